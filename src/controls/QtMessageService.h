@@ -1,0 +1,18 @@
+#pragma once
+
+#include "MessageService.h"
+
+class QWidget;
+
+// Message boxes shown as Qt dialogs: the legacy icon, button set, default button and
+// title; line feeds in the text are kept.
+class QtMessageService final : public MessageService {
+public:
+    using MessageService::show;
+    explicit QtMessageService(QWidget* parent = nullptr) : parent_(parent) {}
+    int show(const MessageBoxRequest& request) override;
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+private:
+    QWidget* parent_;
+};

@@ -1,0 +1,39 @@
+#include "guarded.h"
+
+#include "Database.h"
+#include "LegacyError.h"
+
+#include <exception>
+
+std::string describeCurrentException()
+{
+    try {
+        throw;
+    } catch (const LegacyError& e) {
+        return e.description() + "\n" + " " + std::to_string(e.number());
+    } catch (const DbError& e) {
+        std::string text = e.what();
+        if (e.legacyNumber() != 0) text += "\n " + std::to_string(e.legacyNumber());
+        return text;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Error desconocido";
+    }
+}
+
+bool guarded(MessageService& messages, const std::string& title, const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (...) {
+        const std::string text = describeCurrentException();
+        try {
+            messages.show(text, title, MsgIcon::Critical, MsgButtons::OK, 1);
+        } catch (const std::exception&) {
+            // The box itself failed; there is nowhere left to report to.
+        }
+        return false;
+    }
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A failure of the database engine: the SQLite result code (extended) and, where the
+// system reacts to one, the legacy error number (3022 duplicate key, 3051 locked or
+// cannot open, 3010 table exists; 0 otherwise).
+class DbError : public std::runtime_error {
+public:
+    DbError(int sqliteCode, long legacyNumber, std::string message)
+        : std::runtime_error(message), sqliteCode_(sqliteCode), legacyNumber_(legacyNumber) {}
+
+    int sqliteCode() const { return sqliteCode_; }
+    long legacyNumber() const { return legacyNumber_; }
+
+    static constexpr long kDuplicateKey = 3022;
+    static constexpr long kLockedOrCannotOpen = 3051;
+    static constexpr long kTableExists = 3010;
+
+private:
+    int sqliteCode_;
+    long legacyNumber_;
+};
+
+// A column value as read or bound: NULL, integer, real or text.
+using DbValue = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+// One column of a table as declared, in declared order.
+struct ColumnInfo {
+    std::string name;
+    std::string declaredType; // as written in CREATE TABLE, e.g. "TEXT(11)", "BYTE", "DATE"
+    bool notNull = false;
+    int primaryKeyPosition = 0; // 1-based position in the primary key, 0 when not part of it
+};
+
+// A prepared statement. Move-only; finalized on destruction. Reusable in loops:
+// reset() keeps the compiled statement and clears the bindings.
+class Statement {
+public:
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    // Parameters are 1-based as in SQLite.
+    Statement& bind(int index, std::int64_t value);
+    Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Statement& bind(int index, double value);
+    Statement& bind(int index, std::string_view value);
+    Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+    Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+    Statement& bind(int index, std::nullopt_t);
+    Statement& bind(int index, const DbValue& value);
+    template <typename T>
+    Statement& bind(int index, const std::optional<T>& value)
+    {
+        return value ? bind(index, *value) : bind(index, std::nullopt);
+    }
+    // Binds the arguments to parameters 1, 2, ... in order.
+    template <typename... Args>
+    Statement& bindAll(const Args&... args)
+    {
+        int index = 1;
+        (bind(index++, args), ...);
+        return *this;
+    }
+
+    // Advances to the next row: true when a row is available, false when done.
+    bool step();
+    // Runs the statement to completion (for statements that return no rows).
+    void run();
+    // Makes the statement ready to run again and clears its bindings.
+    void reset();
+
+    int columnCount() const;
+    std::string columnName(int column) const;
+    bool isNull(int column) const;
+    // Typed getters, 0-based columns; NULL gives nullopt. No implicit conversion between
+    // storage classes except that an integer reads as a double and a number as text.
+    std::optional<std::string> getText(int column) const;
+    std::optional<std::int64_t> getInt(int column) const;
+    std::optional<double> getDouble(int column) const;
+    DbValue value(int column) const;
+    // Convenience: the text, "" for NULL.
+    std::string text(int column) const { return getText(column).value_or(std::string()); }
+
+    const std::string& sql() const { return sql_; }
+
+private:
+    friend class Database;
+    Statement(sqlite3* db, sqlite3_stmt* stmt, std::string sql);
+    void check(int rc) const;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::string sql_;
+};
+
+// An open SQLite database. Move-only; closed on destruction.
+class Database {
+public:
+    // Opens an existing database file read-write (never creates one), with the busy
+    // timeout and the Latin-1 case-insensitive collation registered. Throws DbError
+    // (3051) when the file is missing, unreadable or locked.
+    static Database open(const std::filesystem::path& file);
+    // Creates a new, empty database file (tools and tests only).
+    static Database create(const std::filesystem::path& file);
+
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    Statement prepare(std::string_view sql);
+    // Runs SQL text without parameters (one or more statements: DDL, scripts).
+    void exec(std::string_view sql);
+    // Prepares, binds the arguments in order, runs to completion; answers the number of
+    // rows changed.
+    template <typename... Args>
+    int execute(std::string_view sql, const Args&... args)
+    {
+        Statement s = prepare(sql);
+        s.bindAll(args...);
+        s.run();
+        return changes();
+    }
+    // First column of the first row, nullopt when there is no row or it is NULL.
+    template <typename... Args>
+    std::optional<std::string> queryText(std::string_view sql, const Args&... args)
+    {
+        Statement s = prepare(sql);
+        s.bindAll(args...);
+        if (!s.step()) return std::nullopt;
+        return s.getText(0);
+    }
+    template <typename... Args>
+    std::optional<std::int64_t> queryInt(std::string_view sql, const Args&... args)
+    {
+        Statement s = prepare(sql);
+        s.bindAll(args...);
+        if (!s.step()) return std::nullopt;
+        return s.getInt(0);
+    }
+
+    int changes() const;
+    std::int64_t lastInsertRowid() const;
+    bool inTransaction() const;
+
+    // Table names compare case-insensitively, as in the original engine.
+    bool tableExists(std::string_view table);
+    // Columns in declared order with their declared types. Throws DbError when the
+    // table does not exist.
+    std::vector<ColumnInfo> columns(std::string_view table);
+    // The table's name as stored (its case), nullopt when absent.
+    std::optional<std::string> tableName(std::string_view table);
+
+    const std::filesystem::path& file() const { return file_; }
+
+    // Name of the registered collation that folds ASCII and Latin-1 letters.
+    static constexpr const char* kNoCaseCollation = "LATIN1_NOCASE";
+    static constexpr int kBusyTimeoutMs = 5000;
+
+private:
+    Database(sqlite3* db, std::filesystem::path file);
+    void configure();
+
+    sqlite3* db_ = nullptr;
+    std::filesystem::path file_;
+};
+
+// A transaction that rolls back in its destructor unless committed.
+class Transaction {
+public:
+    enum class Mode { Deferred, Immediate };
+    explicit Transaction(Database& db, Mode mode = Mode::Deferred);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+
+    void commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// A settings file with private-profile semantics: section and key names compare
+// case-insensitively, a value read is cut to the 255-character buffer (254 characters),
+// a missing file, section or key gives "", and writing a key keeps every other line
+// (comments, other sections, order) and replaces the file atomically.
+class IniFile {
+public:
+    explicit IniFile(std::filesystem::path path);
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // The value as the profile reader returns it: text after "=" up to the line end,
+    // cut to 254 characters. Blanks are kept; callers trim where the system trims.
+    std::string read(std::string_view section, std::string_view key) const;
+    // Writes key=value into the section (created at the end when missing). Answers
+    // false when the file cannot be written; the old file is then left as it was.
+    bool write(std::string_view section, std::string_view key, std::string_view value) const;
+
+    // Folder the system calls the Windows directory: $WINDIR, else $XDG_CONFIG_HOME/zel,
+    // else ~/.config/zel.
+    static std::filesystem::path windowsDirectory();
+    // QV000.INI in the Windows directory.
+    static IniFile qv000();
+
+    static constexpr std::size_t kBufferSize = 255;
+
+private:
+    std::filesystem::path path_;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+// Per-user single-instance lock of a program: a lock file named after the program in
+// $XDG_RUNTIME_DIR (else the temporary folder), held with an advisory lock for the life
+// of this object. The lock goes away with the process, so a crash leaves nothing stale.
+class InstanceLock {
+public:
+    // nullopt when another running process of this user holds the lock.
+    static std::optional<InstanceLock> acquire(std::string_view programName);
+    // Same in an explicit folder (tests).
+    static std::optional<InstanceLock> acquireIn(const std::filesystem::path& folder,
+                                                 std::string_view programName);
+
+    InstanceLock(InstanceLock&& other) noexcept;
+    InstanceLock& operator=(InstanceLock&& other) noexcept;
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock();
+
+private:
+    explicit InstanceLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The number conversions of the legacy runtime, independent of the process locale:
+// "." is the decimal point and "," the thousands separator.
+namespace LegacyNumber {
+
+// Leading number of the text, as the legacy Val: leading blanks, tabs and line feeds
+// skipped, blanks inside the number skipped, optional sign, digits, one ".", an
+// exponent "E"/"D"; "&H"/"&O" prefixes; stops at the first other character; never fails
+// (0 when nothing numeric leads).
+double Val(std::string_view text);
+
+// Strict conversion as CDbl/IsNumeric on a string: trimmed, optional sign (or
+// parentheses for a negative), digits with "," separators, one ".", optional exponent.
+// Empty or anything else -> nullopt.
+std::optional<double> toDouble(std::string_view text);
+bool IsNumeric(std::string_view text);
+
+// Rounds half to even to a whole number, as the legacy integer conversions do.
+double roundHalfEven(double value);
+// Integer conversions with half-to-even rounding; throw LegacyError 6 ("Overflow")
+// when the value does not fit (Byte 0..255, Integer 16-bit, Long 32-bit).
+std::uint8_t CByte(double value);
+std::int16_t CInt(double value);
+std::int32_t CLng(double value);
+// Same from text: strict conversion first (LegacyError 13 "Type mismatch" when the
+// text is not a number).
+std::uint8_t CByte(std::string_view text);
+std::int16_t CInt(std::string_view text);
+std::int32_t CLng(std::string_view text);
+double CDbl(std::string_view text);
+
+// Plain decimal text of a number as the runtime's Str/CStr without the leading blank:
+// "-" for negatives, "." as decimal point, no thousands separator, no trailing zeros,
+// no "0" before the point for |v| < 1 (".5", "-.5"), up to 15 significant digits.
+std::string plainText(double value);
+
+// The legacy Format with a numeric pattern: "0", "#", ",", ".", literal characters,
+// up to three sections separated by ";" (positive;negative;zero), parentheses in a
+// section. Halves away from zero on the 15-significant-digit decimal form
+// (370.36499999999995 with two decimals gives "370.37"). A pattern of only "#"
+// digits (no "0") shows 0 as "".
+std::string Format(double value, std::string_view pattern);
+// Format of a text: a text that reads as a number (toDouble) is formatted, any other
+// text is returned unchanged, as the legacy Format does with non-numeric strings.
+std::string Format(std::string_view text, std::string_view pattern);
+
+} // namespace LegacyNumber

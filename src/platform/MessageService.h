@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+// Icons and button sets of the legacy message box.
+enum class MsgIcon { None, Critical, Question, Exclamation, Information };
+enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+
+// Legacy answer codes.
+namespace MsgAnswer {
+constexpr int OK = 1;
+constexpr int Cancel = 2;
+constexpr int Abort = 3;
+constexpr int Retry = 4;
+constexpr int Ignore = 5;
+constexpr int Yes = 6;
+constexpr int No = 7;
+} // namespace MsgAnswer
+
+struct MessageBoxRequest {
+    std::string text;  // may hold line feeds
+    std::string title;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::OK;
+    int defaultButton = 1; // 1-based index among the buttons of the set
+
+    // Answer code of the button at the 1-based index (the default answer for
+    // defaultButton).
+    int answerOfButton(int index) const;
+    int defaultAnswer() const { return answerOfButton(defaultButton); }
+    bool operator==(const MessageBoxRequest&) const = default;
+};
+
+// Every message box of the programs goes through this service.
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    virtual int show(const MessageBoxRequest& request) = 0;
+
+    int show(std::string text, std::string title, MsgIcon icon = MsgIcon::None,
+             MsgButtons buttons = MsgButtons::OK, int defaultButton = 1)
+    {
+        return show(MessageBoxRequest{std::move(text), std::move(title), icon, buttons, defaultButton});
+    }
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "cWindows.h"
+
+#include <string>
+
+// The window finder on an X11 display (through libxcb): every viewable window among the
+// root's children and their children (so that windows reparented by a window manager
+// are seen), with the title from _NET_WM_NAME or else WM_NAME. Without a display it
+// finds nothing.
+class X11Windows final : public cWindows {
+public:
+    // The display named by $DISPLAY when `display` is empty.
+    explicit X11Windows(std::string display = {});
+    bool CorreApp(const std::string& sApp) const override;
+
+private:
+    std::string display_;
+};
