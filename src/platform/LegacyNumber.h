@@ -50,4 +50,23 @@ std::string Format(double value, std::string_view pattern);
 // text is returned unchanged, as the legacy Format does with non-numeric strings.
 std::string Format(std::string_view text, std::string_view pattern);
 
+// An exact decimal number: (negative ? -1 : 1) x digits x 10^exponent, `digits`
+// without leading zeros (empty for zero). It carries the decimal form that Format
+// rounds, so amounts kept in cents format without passing through a double.
+struct DecimalNumber {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+
+    bool isZero() const { return digits.empty(); }
+    bool operator==(const DecimalNumber&) const = default;
+};
+// The text read by the strict grammar of toDouble, exactly; nullopt when it does not
+// follow that grammar (toDouble also refuses a value beyond the range of a double).
+std::optional<DecimalNumber> parseDecimal(std::string_view text);
+// The 15-significant-digit decimal form of a double (trailing zeros dropped).
+DecimalNumber decimalForm(double value);
+// Format of an exact decimal number (same patterns and rounding as above).
+std::string Format(const DecimalNumber& number, std::string_view pattern);
+
 } // namespace LegacyNumber

@@ -20,6 +20,7 @@ public:
     // summed as numbers).
     static Money parseOrZero(std::string_view text);
     // From a double, rounding half away from zero on its 15-significant-digit form.
+    // Throws LegacyError 6 ("Overflow") for a value that does not fit (or is not finite).
     static Money fromDouble(double value);
 
     constexpr std::int64_t cents() const { return cents_; }

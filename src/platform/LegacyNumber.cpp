@@ -1,0 +1,531 @@
+#include "LegacyNumber.h"
+
+#include "LegacyError.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace LegacyNumber {
+
+namespace {
+
+// Exponents beyond this are far outside a double; the grammar refuses them rather
+// than overflow an int.
+constexpr long kExponentLimit = 100000;
+
+bool isDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+[[noreturn]] void throwOverflow()
+{
+    throw LegacyError(6, "Overflow");
+}
+
+[[noreturn]] void throwTypeMismatch()
+{
+    throw LegacyError(13, "Type mismatch");
+}
+
+// Leading zeros and trailing zeros dropped; zero has no digits and no sign.
+DecimalNumber normalized(DecimalNumber n)
+{
+    const std::size_t first = n.digits.find_first_not_of('0');
+    if (first == std::string::npos) return {};
+    n.digits.erase(0, first);
+    const std::size_t last = n.digits.find_last_not_of('0');
+    n.exponent += static_cast<int>(n.digits.size() - last - 1);
+    n.digits.erase(last + 1);
+    return n;
+}
+
+// Builds the number from its integer and fraction digits and a power of ten.
+std::optional<DecimalNumber> makeDecimal(bool negative, const std::string& integerDigits,
+                                         const std::string& fractionDigits, long exponent)
+{
+    const long scale = exponent - static_cast<long>(fractionDigits.size());
+    if (scale > kExponentLimit || scale < -kExponentLimit) return std::nullopt;
+    DecimalNumber n;
+    n.negative = negative;
+    n.digits = integerDigits + fractionDigits;
+    n.exponent = static_cast<int>(scale);
+    return normalized(std::move(n));
+}
+
+// The double nearest to the number; nullopt when it lies beyond the range of a double
+// (a value too small for one reads as 0).
+std::optional<double> toDoubleChecked(const DecimalNumber& n)
+{
+    if (n.isZero()) return 0.0;
+    std::string text = n.digits + "e" + std::to_string(n.exponent);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        const long magnitude = static_cast<long>(n.digits.size()) + n.exponent;
+        if (magnitude > 0) return std::nullopt;
+        return 0.0;
+    }
+    if (ec != std::errc()) return std::nullopt;
+    return n.negative ? -value : value;
+}
+
+std::string plainOf(const DecimalNumber& number)
+{
+    const DecimalNumber n = normalized(number);
+    if (n.isZero()) return "0";
+    std::string out = n.negative ? "-" : "";
+    if (n.exponent >= 0) {
+        out += n.digits;
+        out.append(static_cast<std::size_t>(n.exponent), '0');
+        return out;
+    }
+    const long point = static_cast<long>(n.digits.size()) + n.exponent;
+    if (point > 0) {
+        out += n.digits.substr(0, static_cast<std::size_t>(point));
+        out += '.';
+        out += n.digits.substr(static_cast<std::size_t>(point));
+    } else {
+        out += '.';
+        out.append(static_cast<std::size_t>(-point), '0');
+        out += n.digits;
+    }
+    return out;
+}
+
+// Digits of |n| x 10^decimals rounded to a whole number, halves away from zero
+// (no leading zeros; empty for zero).
+std::string roundedDigits(const DecimalNumber& n, int decimals)
+{
+    if (n.isZero()) return {};
+    const long shift = static_cast<long>(n.exponent) + decimals;
+    if (shift >= 0) return n.digits + std::string(static_cast<std::size_t>(shift), '0');
+    const long keep = static_cast<long>(n.digits.size()) + shift;
+    if (keep < 0) return {};
+    if (keep == 0) return n.digits[0] >= '5' ? "1" : "";
+    std::string kept = n.digits.substr(0, static_cast<std::size_t>(keep));
+    if (n.digits[static_cast<std::size_t>(keep)] >= '5') {
+        std::size_t i = kept.size();
+        while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+        if (i == 0) kept.insert(kept.begin(), '1');
+        else ++kept[i - 1];
+    }
+    const std::size_t first = kept.find_first_not_of('0');
+    return first == std::string::npos ? std::string() : kept.substr(first);
+}
+
+// ---- Format patterns -------------------------------------------------------------
+
+struct Token {
+    enum Kind { Literal, Digit, Comma, Point } kind;
+    std::string text; // literal text, or the placeholder ("0" / "#")
+};
+
+using Section = std::vector<Token>;
+
+std::vector<Section> parsePattern(std::string_view pattern)
+{
+    std::vector<Section> sections(1);
+    bool seenPoint = false;
+    auto literal = [&](std::string_view text) {
+        Section& s = sections.back();
+        if (!s.empty() && s.back().kind == Token::Literal) s.back().text += text;
+        else s.push_back({Token::Literal, std::string(text)});
+    };
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == ';') {
+            sections.emplace_back();
+            seenPoint = false;
+        } else if (c == '"') {
+            const std::size_t close = pattern.find('"', i + 1);
+            const std::size_t end = close == std::string_view::npos ? pattern.size() : close;
+            literal(pattern.substr(i + 1, end - i - 1));
+            i = end;
+        } else if (c == '\\' && i + 1 < pattern.size()) {
+            // The next character (all its UTF-8 bytes) stands for itself.
+            std::size_t end = i + 2;
+            while (end < pattern.size() && (static_cast<unsigned char>(pattern[end]) & 0xC0) == 0x80) ++end;
+            literal(pattern.substr(i + 1, end - i - 1));
+            i = end - 1;
+        } else if (c == '0' || c == '#') {
+            sections.back().push_back({Token::Digit, std::string(1, c)});
+        } else if (c == ',') {
+            sections.back().push_back({Token::Comma, {}});
+        } else if (c == '.' && !seenPoint) {
+            sections.back().push_back({Token::Point, {}});
+            seenPoint = true;
+        } else {
+            literal(pattern.substr(i, 1));
+        }
+    }
+    return sections;
+}
+
+// Formats |value| with one section; `shownAsZero` tells whether every digit shown is 0.
+std::string formatSection(const Section& section, const DecimalNumber& value, bool& shownAsZero)
+{
+    std::vector<std::size_t> integerSlots;
+    std::vector<std::size_t> decimalSlots;
+    std::size_t pointAt = section.size();
+    for (std::size_t i = 0; i < section.size(); ++i) {
+        const Token& t = section[i];
+        if (t.kind == Token::Point) pointAt = i;
+        if (t.kind != Token::Digit) continue;
+        (i < pointAt ? integerSlots : decimalSlots).push_back(i);
+    }
+    // A "," between two integer placeholders groups the digits by thousands.
+    bool grouping = false;
+    for (std::size_t i = 0; i < section.size() && integerSlots.size() >= 2; ++i) {
+        if (section[i].kind == Token::Comma && i > integerSlots.front() && i < integerSlots.back()) grouping = true;
+    }
+
+    const int decimals = static_cast<int>(decimalSlots.size());
+    const std::string scaled = roundedDigits(value, decimals);
+    shownAsZero = scaled.empty();
+
+    const std::string padded =
+        scaled.size() < static_cast<std::size_t>(decimals)
+            ? std::string(static_cast<std::size_t>(decimals) - scaled.size(), '0') + scaled
+            : scaled;
+    std::string integerDigits = padded.substr(0, padded.size() - static_cast<std::size_t>(decimals));
+    std::string fraction = padded.substr(padded.size() - static_cast<std::size_t>(decimals));
+
+    // "0" placeholders force digits from the first "0" rightwards; "#" ones do not.
+    std::size_t forced = 0;
+    for (std::size_t k = 0; k < integerSlots.size(); ++k) {
+        if (section[integerSlots[k]].text == "0") {
+            forced = integerSlots.size() - k;
+            break;
+        }
+    }
+    if (integerDigits.size() < forced) integerDigits.insert(0, forced - integerDigits.size(), '0');
+
+    // Trailing "#" decimals drop their zeros; "0" decimals keep them.
+    std::size_t minimumDecimals = 0;
+    for (std::size_t k = 0; k < decimalSlots.size(); ++k) {
+        if (section[decimalSlots[k]].text == "0") minimumDecimals = k + 1;
+    }
+    while (fraction.size() > minimumDecimals && fraction.back() == '0') fraction.pop_back();
+
+    // Integer digits fill the placeholders from the right; digits beyond the
+    // placeholders all go to the leftmost one.
+    std::vector<std::string> slotText(integerSlots.size());
+    std::string unplaced; // digits of a pattern without integer placeholders
+    const std::size_t count = integerDigits.size();
+    for (std::size_t p = 0; p < count; ++p) {
+        std::string piece(1, integerDigits[count - 1 - p]);
+        if (grouping && p > 0 && p % 3 == 0) piece += ',';
+        if (integerSlots.empty()) unplaced.insert(0, piece);
+        else slotText[p < integerSlots.size() ? integerSlots.size() - 1 - p : 0].insert(0, piece);
+    }
+
+    std::string out;
+    std::size_t nextInteger = 0;
+    std::size_t nextDecimal = 0;
+    for (std::size_t i = 0; i < section.size(); ++i) {
+        const Token& t = section[i];
+        switch (t.kind) {
+        case Token::Literal:
+            out += t.text;
+            break;
+        case Token::Comma:
+            break;
+        case Token::Point:
+            out += unplaced;
+            out += '.';
+            break;
+        case Token::Digit:
+            if (i < pointAt) {
+                out += slotText[nextInteger++];
+            } else {
+                if (nextDecimal < fraction.size()) out += fraction[nextDecimal];
+                ++nextDecimal;
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// ---- Val --------------------------------------------------------------------------
+
+double Val(std::string_view text)
+{
+    std::size_t i = 0;
+    // Blanks, tabs and line feeds are passed over wherever they stand.
+    auto peek = [&]() -> int {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : -1;
+    };
+
+    if (peek() == '&') {
+        ++i;
+        const int kind = peek();
+        int base;
+        if (kind == 'H' || kind == 'h') base = 16;
+        else if (kind == 'O' || kind == 'o') base = 8;
+        else return 0;
+        ++i;
+        std::uint64_t value = 0;
+        double wide = 0;
+        bool any = false;
+        while (true) {
+            const int c = peek();
+            int digit;
+            if (isDigit(c)) digit = c - '0';
+            else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            else break;
+            if (digit >= base) break;
+            value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+            wide = wide * base + digit;
+            any = true;
+            ++i;
+        }
+        if (!any) return 0;
+        // As the legacy literals: up to 16 bits reads as a signed Integer, up to 32
+        // bits as a signed Long ("&HFFFF" is -1); larger values read unsigned.
+        if (wide <= 0xFFFF) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+        if (wide <= 0xFFFFFFFFu) return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        return wide;
+    }
+
+    bool negative = false;
+    if (peek() == '+' || peek() == '-') {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::string integerDigits;
+    std::string fractionDigits;
+    while (isDigit(peek())) integerDigits += text[i++];
+    if (peek() == '.') {
+        ++i;
+        while (isDigit(peek())) fractionDigits += text[i++];
+    }
+    if (integerDigits.empty() && fractionDigits.empty()) return 0;
+
+    long exponent = 0;
+    const int e = peek();
+    if (e == 'E' || e == 'e' || e == 'D' || e == 'd') {
+        const std::size_t mark = i;
+        ++i;
+        bool expNegative = false;
+        if (peek() == '+' || peek() == '-') {
+            expNegative = text[i] == '-';
+            ++i;
+        }
+        if (isDigit(peek())) {
+            while (isDigit(peek())) {
+                if (exponent < kExponentLimit) exponent = exponent * 10 + (text[i] - '0');
+                ++i;
+            }
+            if (expNegative) exponent = -exponent;
+        } else {
+            i = mark; // "12E" or "12E+" ends at the "E"
+        }
+    }
+    const auto number = makeDecimal(negative, integerDigits, fractionDigits, exponent);
+    if (!number) return 0;
+    // A value beyond the range of a double has no answer; Val never fails, so it reads 0.
+    return toDoubleChecked(*number).value_or(0);
+}
+
+// ---- strict conversion --------------------------------------------------------------
+
+std::optional<DecimalNumber> parseDecimal(std::string_view text)
+{
+    auto trim = [](std::string_view s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+        return s;
+    };
+    std::string_view s = trim(text);
+    bool negative = false;
+    if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
+        negative = true;
+        s = trim(s.substr(1, s.size() - 2));
+    } else if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+
+    std::size_t i = 0;
+    std::string integerDigits;
+    std::string fractionDigits;
+    // Thousands separators may follow any digit of the integer part.
+    while (i < s.size() && (isDigit(s[i]) || (s[i] == ',' && !integerDigits.empty()))) {
+        if (s[i] != ',') integerDigits += s[i];
+        ++i;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i])) fractionDigits += s[i++];
+    }
+    if (integerDigits.empty() && fractionDigits.empty()) return std::nullopt;
+
+    long exponent = 0;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+        ++i;
+        bool expNegative = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+            expNegative = s[i] == '-';
+            ++i;
+        }
+        if (i >= s.size() || !isDigit(s[i])) return std::nullopt;
+        while (i < s.size() && isDigit(s[i])) {
+            if (exponent < kExponentLimit) exponent = exponent * 10 + (s[i] - '0');
+            ++i;
+        }
+        if (expNegative) exponent = -exponent;
+    }
+    if (i != s.size()) return std::nullopt;
+    return makeDecimal(negative, integerDigits, fractionDigits, exponent);
+}
+
+std::optional<double> toDouble(std::string_view text)
+{
+    const auto number = parseDecimal(text);
+    if (!number) return std::nullopt;
+    return toDoubleChecked(*number);
+}
+
+bool IsNumeric(std::string_view text)
+{
+    return toDouble(text).has_value();
+}
+
+double CDbl(std::string_view text)
+{
+    const auto value = toDouble(text);
+    if (!value) throwTypeMismatch();
+    return *value;
+}
+
+// ---- integer conversions ------------------------------------------------------------
+
+double roundHalfEven(double value)
+{
+    if (!std::isfinite(value)) return value;
+    const double floor = std::floor(value);
+    const double diff = value - floor; // exact for every double
+    if (diff < 0.5) return floor;
+    if (diff > 0.5) return floor + 1;
+    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+}
+
+namespace {
+
+template <typename Int>
+Int toInteger(double value, double lowest, double highest)
+{
+    const double rounded = roundHalfEven(value);
+    if (!(rounded >= lowest && rounded <= highest)) throwOverflow(); // NaN included
+    return static_cast<Int>(rounded);
+}
+
+} // namespace
+
+std::uint8_t CByte(double value)
+{
+    return toInteger<std::uint8_t>(value, 0, 255);
+}
+
+std::int16_t CInt(double value)
+{
+    return toInteger<std::int16_t>(value, -32768, 32767);
+}
+
+std::int32_t CLng(double value)
+{
+    return toInteger<std::int32_t>(value, -2147483648.0, 2147483647.0);
+}
+
+std::uint8_t CByte(std::string_view text)
+{
+    return CByte(CDbl(text));
+}
+
+std::int16_t CInt(std::string_view text)
+{
+    return CInt(CDbl(text));
+}
+
+std::int32_t CLng(std::string_view text)
+{
+    return CLng(CDbl(text));
+}
+
+// ---- text of numbers ----------------------------------------------------------------
+
+DecimalNumber decimalForm(double value)
+{
+    if (!std::isfinite(value) || value == 0) return {};
+    // d.dddddddddddddde±x: 15 significant digits, correctly rounded from the binary value.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::scientific, 14);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::size_t e = text.find('e');
+    DecimalNumber n;
+    n.negative = value < 0;
+    for (char c : text.substr(0, e))
+        if (c != '.') n.digits += c;
+    int exponent = 0;
+    const std::string_view expText = text.substr(e + 1);
+    const char* first = expText.data() + (expText.front() == '+' ? 1 : 0);
+    std::from_chars(first, expText.data() + expText.size(), exponent);
+    n.exponent = exponent - 14;
+    return normalized(std::move(n));
+}
+
+std::string plainText(double value)
+{
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
+    return plainOf(decimalForm(value));
+}
+
+std::string Format(const DecimalNumber& number, std::string_view pattern)
+{
+    std::vector<Section> sections = parsePattern(pattern);
+    if (sections.size() > 3) sections.resize(3);
+    if (sections[0].empty()) return plainOf(number);
+    // A missing or empty section falls back to the first one.
+    const Section& positive = sections[0];
+    const Section* negative = sections.size() > 1 && !sections[1].empty() ? &sections[1] : nullptr;
+    const Section& zero = sections.size() > 2 && !sections[2].empty() ? sections[2] : positive;
+
+    DecimalNumber magnitude = normalized(number);
+    const bool isNegative = magnitude.negative;
+    magnitude.negative = false;
+
+    bool shownAsZero = false;
+    if (!magnitude.isZero()) {
+        const Section& section = isNegative && negative ? *negative : positive;
+        std::string out = formatSection(section, magnitude, shownAsZero);
+        if (!shownAsZero) return (isNegative && !negative ? "-" : "") + out;
+        // A value that rounds to zero shows as zero: never "-0" nor "(0)".
+    }
+    return formatSection(zero, DecimalNumber{}, shownAsZero);
+}
+
+std::string Format(double value, std::string_view pattern)
+{
+    if (!std::isfinite(value)) return plainText(value);
+    return Format(decimalForm(value), pattern);
+}
+
+std::string Format(std::string_view text, std::string_view pattern)
+{
+    const auto value = toDouble(text);
+    if (!value) return std::string(text);
+    return Format(*value, pattern);
+}
+
+} // namespace LegacyNumber

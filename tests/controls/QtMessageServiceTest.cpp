@@ -1,0 +1,67 @@
+#include "QtMessageService.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Shows the box and, once it is up, reports what it shows and presses the button
+// picked by `press` (nullptr: the default button).
+int showAndPress(const MessageBoxRequest& request, const QString& press, QString* seenTitle = nullptr,
+                 QMessageBox::Icon* seenIcon = nullptr, QString* seenDefault = nullptr)
+{
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        if (seenTitle) *seenTitle = box->windowTitle();
+        if (seenIcon) *seenIcon = box->icon();
+        if (seenDefault) *seenDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QAbstractButton* target = box->defaultButton();
+        for (QAbstractButton* b : box->buttons())
+            if (!press.isEmpty() && b->text() == press) target = b;
+        ASSERT_NE(target, nullptr);
+        target->click();
+    });
+    QtMessageService service;
+    return service.show(request);
+}
+
+} // namespace
+
+TEST(QtMessageService, ShowsTitleIconAndDefaultButtonAndAnswersLegacyCodes)
+{
+    QString title;
+    QMessageBox::Icon icon{};
+    QString defaultCaption;
+    const int answer = showAndPress({"¿Desea eliminar la declaración?", "Seleccione", MsgIcon::Question,
+                                     MsgButtons::YesNo, 2},
+                                    QString(), &title, &icon, &defaultCaption);
+    EXPECT_EQ(answer, MsgAnswer::No);
+    EXPECT_EQ(title, QString::fromUtf8("Seleccione"));
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(defaultCaption, QString("&No"));
+}
+
+TEST(QtMessageService, EachButtonOfASetAnswersItsCode)
+{
+    struct Case {
+        MsgButtons buttons;
+        const char* press;
+        int answer;
+    };
+    const Case cases[] = {
+        {MsgButtons::OK, "Aceptar", MsgAnswer::OK},
+        {MsgButtons::OKCancel, "Cancelar", MsgAnswer::Cancel},
+        {MsgButtons::YesNo, "&Sí", MsgAnswer::Yes},
+        {MsgButtons::YesNoCancel, "Cancelar", MsgAnswer::Cancel},
+        {MsgButtons::YesNoCancel, "&No", MsgAnswer::No},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(showAndPress({"texto", "titulo", MsgIcon::Information, c.buttons, 1}, QString::fromUtf8(c.press)),
+                  c.answer)
+            << c.press;
+}
