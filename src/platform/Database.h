@@ -87,7 +87,14 @@ public:
     std::string columnName(int column) const;
     bool isNull(int column) const;
     // Typed getters, 0-based columns; NULL gives nullopt. No implicit conversion between
-    // storage classes except that an integer reads as a double and a number as text.
+    // storage classes except that an integer reads as a double and a number as text:
+    //   getText   integer -> its decimal text ("42"), real -> SQLite's text of it ("2.5"),
+    //             text (or blob) -> as stored;
+    //   getInt    integer only; a real or a text value, even "42", throws DbError
+    //             (SQLITE_MISMATCH): read text columns with getText and convert them
+    //             through the legacy number rules;
+    //   getDouble integer or real; a text value throws DbError (SQLITE_MISMATCH).
+    // Reading a column out of range, or when no row is current, throws DbError.
     std::optional<std::string> getText(int column) const;
     std::optional<std::int64_t> getInt(int column) const;
     std::optional<double> getDouble(int column) const;
@@ -112,9 +119,13 @@ class Database {
 public:
     // Opens an existing database file read-write (never creates one), with the busy
     // timeout and the Latin-1 case-insensitive collation registered. Throws DbError
-    // (3051) when the file is missing, unreadable or locked.
+    // (3051) when the file is missing, is not a database, cannot be written or stays
+    // locked by another connection beyond the busy timeout.
     static Database open(const std::filesystem::path& file);
-    // Creates a new, empty database file (tools and tests only).
+    // Same with another busy timeout from the start (tests of a locked file).
+    static Database open(const std::filesystem::path& file, int busyTimeoutMs);
+    // Creates a new, empty database file (tools and tests only). Throws DbError when the
+    // file already exists.
     static Database create(const std::filesystem::path& file);
 
     Database(Database&& other) noexcept;
@@ -158,7 +169,8 @@ public:
     std::int64_t lastInsertRowid() const;
     bool inTransaction() const;
 
-    // Table names compare case-insensitively, as in the original engine.
+    // Table names compare case-insensitively, as in the original engine. TEMP tables of
+    // this connection count (they are looked up first, as SQLite resolves names).
     bool tableExists(std::string_view table);
     // Columns in declared order with their declared types. Throws DbError when the
     // table does not exist.
@@ -167,6 +179,10 @@ public:
     std::optional<std::string> tableName(std::string_view table);
 
     const std::filesystem::path& file() const { return file_; }
+
+    // How long a statement waits for a lock held by another connection before it fails
+    // with 3051 (kBusyTimeoutMs unless changed; tests use a short one).
+    void setBusyTimeout(int milliseconds);
 
     // Name of the registered collation that folds ASCII and Latin-1 letters.
     static constexpr const char* kNoCaseCollation = "LATIN1_NOCASE";
@@ -180,7 +196,11 @@ private:
     std::filesystem::path file_;
 };
 
-// A transaction that rolls back in its destructor unless committed.
+// A transaction that rolls back in its destructor unless committed. Opened while another
+// transaction of the same connection is running, it becomes a savepoint inside it: its
+// commit keeps its changes for the outer transaction to commit or roll back, its
+// destruction without commit undoes only its own changes (the mode then does not apply).
+// A failed commit leaves the transaction open; the destructor then rolls it back.
 class Transaction {
 public:
     enum class Mode { Deferred, Immediate };
@@ -194,4 +214,5 @@ public:
 private:
     Database& db_;
     bool done_ = false;
+    bool savepoint_ = false;
 };

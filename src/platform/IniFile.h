@@ -16,9 +16,14 @@ public:
 
     // The value as the profile reader returns it: text after "=" up to the line end,
     // cut to 254 characters. Blanks are kept; callers trim where the system trims.
+    // Lines starting with ";" are comments. The file is read as Windows-1252 unless it
+    // is valid UTF-8.
     std::string read(std::string_view section, std::string_view key) const;
-    // Writes key=value into the section (created at the end when missing). Answers
-    // false when the file cannot be written; the old file is then left as it was.
+    // Writes key=value into the section (created at the end when missing; the file and
+    // its folder too). Answers false when the file cannot be written, or when a name is
+    // empty or a name or the value would break the line structure (line breaks, "]" in
+    // the section, "=" in the key); the old file is then left as it was. The file is
+    // written in Windows-1252 with CR LF.
     bool write(std::string_view section, std::string_view key, std::string_view value) const;
 
     // Folder the system calls the Windows directory: $WINDIR, else $XDG_CONFIG_HOME/zel,

@@ -9,7 +9,9 @@
 // of this object. The lock goes away with the process, so a crash leaves nothing stale.
 class InstanceLock {
 public:
-    // nullopt when another running process of this user holds the lock.
+    // nullopt when another holder has the lock (another process, or another live
+    // InstanceLock of this one). Throws std::system_error when the lock file cannot be
+    // opened, std::invalid_argument when the name is not a plain file name.
     static std::optional<InstanceLock> acquire(std::string_view programName);
     // Same in an explicit folder (tests).
     static std::optional<InstanceLock> acquireIn(const std::filesystem::path& folder,

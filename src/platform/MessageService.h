@@ -31,6 +31,12 @@ struct MessageBoxRequest {
     bool operator==(const MessageBoxRequest&) const = default;
 };
 
+// Names for logs and test reports ("Critical", "YesNo") and a one-line description of a
+// box: icon, title, text (line feeds shown as "\n"), buttons and default button.
+std::string toString(MsgIcon icon);
+std::string toString(MsgButtons buttons);
+std::string describe(const MessageBoxRequest& box);
+
 // Every message box of the programs goes through this service.
 class MessageService {
 public:

@@ -1,0 +1,226 @@
+#include "IniFile.h"
+
+#include "LegacyText.h"
+#include "Paths.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string_view trimBlanks(std::string_view s)
+{
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+bool sameName(std::string_view a, std::string_view b) { return LegacyText::UCase(a) == LegacyText::UCase(b); }
+
+// One line of the file as the profile functions see it.
+struct Line {
+    enum Kind { Other, Section, Key } kind = Other;
+    std::string_view name;    // section or key name, blanks around it removed
+    std::size_t valueAt = 0;  // Key: position of the value (just after "=")
+};
+
+Line parse(std::string_view text)
+{
+    const std::string_view trimmed = trimBlanks(text);
+    if (trimmed.empty() || trimmed.front() == ';') return {};
+    if (trimmed.front() == '[') {
+        std::string_view name = trimmed.substr(1);
+        if (const auto close = name.find(']'); close != std::string_view::npos) name = name.substr(0, close);
+        return {Line::Section, trimBlanks(name), 0};
+    }
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos) return {};
+    return {Line::Key, trimBlanks(text.substr(0, equals)), equals + 1};
+}
+
+// The file's bytes; "" when it does not exist, nullopt when it exists but cannot be read.
+std::optional<std::string> loadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        const bool exists = fs::exists(path, ec);
+        if (!exists && !ec) return std::string();
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return bytes.str();
+}
+
+std::vector<std::string> linesOf(const std::string& bytes)
+{
+    return LegacyText::splitLines(LegacyText::decodeFileText(bytes));
+}
+
+// Index of the line holding `key` of `section` (first such line), if any.
+std::optional<std::size_t> findKey(const std::vector<std::string>& lines, std::string_view section,
+                                   std::string_view key)
+{
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line line = parse(lines[i]);
+        if (line.kind == Line::Section)
+            inSection = sameName(line.name, section);
+        else if (line.kind == Line::Key && inSection && sameName(line.name, key))
+            return i;
+    }
+    return std::nullopt;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Writes `bytes` to a temporary file beside `target` and renames it over `target`, so a
+// reader sees either the old file or the new one, never a part of it.
+bool replaceFile(const fs::path& target, std::string_view bytes)
+{
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    fs::create_directories(folder, ec); // a failure shows when the temporary file is made
+
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+
+    struct stat old {};
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    bool ok = writeAll(fd, bytes);
+    ok = ::fchmod(fd, mode) == 0 && ok;
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool hasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+fs::path homeDirectory()
+{
+    if (std::string home = environment("HOME"); !home.empty()) return home;
+    struct passwd entry {};
+    struct passwd* result = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
+        return result->pw_dir;
+    return fs::path(".");
+}
+
+} // namespace
+
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+std::string IniFile::read(std::string_view section, std::string_view key) const
+{
+    section = trimBlanks(section);
+    key = trimBlanks(key);
+    if (section.empty() || key.empty()) return {};
+    const auto bytes = loadBytes(path_);
+    if (!bytes) return {};
+    const std::vector<std::string> lines = linesOf(*bytes);
+    const auto at = findKey(lines, section, key);
+    if (!at) return {};
+    const std::string& line = lines[*at];
+    return LegacyText::Left(std::string_view(line).substr(parse(line).valueAt), kBufferSize - 1);
+}
+
+bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) const
+{
+    // Names and values that would break the line structure of the file are refused.
+    const std::string_view sectionName = trimBlanks(section);
+    const std::string_view keyName = trimBlanks(key);
+    if (sectionName.empty() || keyName.empty() || hasLineBreakOrNul(section) || hasLineBreakOrNul(key) ||
+        hasLineBreakOrNul(value) || sectionName.find(']') != std::string_view::npos ||
+        keyName.find('=') != std::string_view::npos || keyName.front() == '[' || keyName.front() == ';')
+        return false;
+
+    // A link is followed, so the file it names is the one replaced.
+    fs::path target = path_;
+    std::error_code ec;
+    if (fs::is_symlink(path_, ec)) {
+        target = fs::weakly_canonical(path_, ec);
+        if (ec) return false;
+    }
+    const auto bytes = loadBytes(target);
+    if (!bytes) return false;
+    std::vector<std::string> lines = linesOf(*bytes);
+
+    if (const auto at = findKey(lines, sectionName, keyName)) {
+        std::string& line = lines[*at];
+        line = line.substr(0, parse(line).valueAt) + std::string(value);
+    } else {
+        // After the last non-blank line of the section, or a new section at the end.
+        std::optional<std::size_t> insertAt;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line line = parse(lines[i]);
+            if (line.kind == Line::Section) {
+                if (insertAt) break;
+                if (sameName(line.name, sectionName)) insertAt = i + 1;
+            } else if (insertAt && !trimBlanks(lines[i]).empty()) {
+                insertAt = i + 1;
+            }
+        }
+        const std::string entry = std::string(keyName) + "=" + std::string(value);
+        if (insertAt) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertAt), entry);
+        } else {
+            lines.push_back("[" + std::string(sectionName) + "]");
+            lines.push_back(entry);
+        }
+    }
+
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return replaceFile(target, LegacyText::encodeWindows1252(text));
+}
+
+std::filesystem::path IniFile::windowsDirectory()
+{
+    if (std::string windir = environment("WINDIR"); !windir.empty()) return windir;
+    // Per the XDG rules a relative XDG_CONFIG_HOME is ignored.
+    if (fs::path config = environment("XDG_CONFIG_HOME"); config.is_absolute()) return config / "zel";
+    return homeDirectory() / ".config" / "zel";
+}
+
+IniFile IniFile::qv000()
+{
+    // The name is spelled in capitals; an existing file of another case is the same file.
+    return IniFile(Paths::resolve(windowsDirectory() / "QV000.INI"));
+}

@@ -1,0 +1,192 @@
+#include "IniFile.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace {
+
+std::string readBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Sets (or removes, for nullopt) an environment variable for the life of the object.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, std::optional<std::string> value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+    }
+    ~EnvironmentVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// QV000.INI as the integrator leaves it: Windows-1252, CR LF, comments, two sections.
+const std::string kIntegratorIni = "; Configuraci\xF3n del integrador\r\n"
+                                   "Huerfana=antes de toda secci\xF3n\r\n"
+                                   "[Options]\r\n"
+                                   "SysPath=/opt/zel/\r\n"
+                                   "  DBPath = /srv/datos/ \r\n"
+                                   "DBName=QV000.DB\r\n"
+                                   ";SysUser=comentado\r\n"
+                                   "SysUser=PE\xD1" "A\r\n"
+                                   "Formula=a=b\r\n"
+                                   "\r\n"
+                                   "[Otros]\r\n"
+                                   "SysUser=otro\r\n";
+
+class IniFileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::filesystem::path file = dir / "QV000.INI";
+    IniFile ini{file};
+};
+
+} // namespace
+
+TEST_F(IniFileTest, ReadsAsTheProfileReaderDoes)
+{
+    writeBytes(file, kIntegratorIni);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Options", "SysPath", "/opt/zel/"},
+        {"OPTIONS", "syspath", "/opt/zel/"},     // names ignore case
+        {"Options", "DBPath", " /srv/datos/ "},  // blanks kept: callers trim
+        {"Options", "SysUser", "PEÑA"},          // Windows-1252 read as such
+        {"Options", "Formula", "a=b"},           // the first "=" ends the key
+        {"Otros", "SysUser", "otro"},
+        {"Options", "SystemDB", ""},             // missing key
+        {"Nada", "SysPath", ""},                 // missing section
+        {"Options", ";SysUser", ""},             // comments are not keys
+        {"", "Huerfana", ""},                    // keys before every section belong to none
+        {"Options", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ini.read(c.section, c.key), c.value) << c.section << "/" << c.key;
+
+    EXPECT_EQ(IniFile(dir / "missing.ini").read("Options", "SysPath"), "");
+}
+
+TEST_F(IniFileTest, ReadsUtf8FilesAndEveryLineEnding)
+{
+    for (const std::string& text : {std::string("[Options]\nSysUser=PEÑA\nDBName=X.DB\n"),
+                                    std::string("\xEF\xBB\xBF[Options]\r\nSysUser=PEÑA\r\nDBName=X.DB"),
+                                    std::string("[Options]\rSysUser=PE\xD1" "A\rDBName=X.DB\r")}) {
+        writeBytes(file, text);
+        EXPECT_EQ(ini.read("Options", "SysUser"), "PEÑA");
+        EXPECT_EQ(ini.read("Options", "DBName"), "X.DB");
+    }
+}
+
+TEST_F(IniFileTest, LongValueIsCutTo254Characters)
+{
+    std::string ascii(300, 'x');
+    std::string accented;
+    for (int i = 0; i < 300; ++i) accented += "ñ";
+    writeBytes(file, "[Options]\r\nSysPath=" + ascii + "\r\nSysUser=" + accented + "\r\nDBName=" + ascii.substr(0, 254) + "\r\n");
+
+    EXPECT_EQ(ini.read("Options", "SysPath"), ascii.substr(0, 254));
+    EXPECT_EQ(ini.read("Options", "DBName"), ascii.substr(0, 254));
+    EXPECT_EQ(ini.read("Options", "SysUser"), accented.substr(0, 2 * 254)) << "characters are counted, not bytes";
+}
+
+TEST_F(IniFileTest, WritingAKeyKeepsEveryOtherLine)
+{
+    writeBytes(file, kIntegratorIni);
+
+    ASSERT_TRUE(ini.write("options", "DBNAME", "OTRA.DB"));    // existing key, spelled as in the file
+    ASSERT_TRUE(ini.write("Options", "SystemDB", "/opt/zel/QV000.MDW")); // new key: end of its section
+    ASSERT_TRUE(ini.write("Nueva", "Clave", "Año"));            // new section at the end
+    ASSERT_TRUE(ini.write("Options", "DBPath", ""));
+
+    EXPECT_EQ(readBytes(file), "; Configuraci\xF3n del integrador\r\n"
+                               "Huerfana=antes de toda secci\xF3n\r\n"
+                               "[Options]\r\n"
+                               "SysPath=/opt/zel/\r\n"
+                               "  DBPath =\r\n"
+                               "DBName=OTRA.DB\r\n"
+                               ";SysUser=comentado\r\n"
+                               "SysUser=PE\xD1" "A\r\n"
+                               "Formula=a=b\r\n"
+                               "SystemDB=/opt/zel/QV000.MDW\r\n"
+                               "\r\n"
+                               "[Otros]\r\n"
+                               "SysUser=otro\r\n"
+                               "[Nueva]\r\n"
+                               "Clave=A\xF1o\r\n");
+    EXPECT_EQ(ini.read("Nueva", "Clave"), "Año");
+    EXPECT_EQ(ini.read("Options", "SystemDB"), "/opt/zel/QV000.MDW");
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"QV000.INI"}) << "no temporary file is left behind";
+}
+
+TEST_F(IniFileTest, WritingCreatesTheFileAndItsFolder)
+{
+    const IniFile fresh(dir / "windows" / "QV000.INI");
+    ASSERT_TRUE(fresh.write("Options", "SystemDB", "/opt/zel/QV000.MDW"));
+    EXPECT_EQ(readBytes(fresh.path()), "[Options]\r\nSystemDB=/opt/zel/QV000.MDW\r\n");
+}
+
+TEST_F(IniFileTest, RefusedWritesLeaveTheFileAsItWas)
+{
+    writeBytes(file, kIntegratorIni);
+    EXPECT_FALSE(ini.write("Options", "SysUser", "x\r\n[Options]\r\nSysPath=/tmp/")); // would add lines
+    EXPECT_FALSE(ini.write("Options", "", "x"));
+    EXPECT_FALSE(ini.write("Op]tions", "Clave", "x"));
+    EXPECT_FALSE(ini.write("Options", "Cla=ve", "x"));
+    EXPECT_EQ(readBytes(file), kIntegratorIni);
+
+    writeBytes(dir / "afile", "");
+    EXPECT_FALSE(IniFile(dir / "afile" / "QV000.INI").write("Options", "SystemDB", "x")); // folder cannot exist
+}
+
+TEST(IniFileLocation, WindowsDirectoryComesFromTheEnvironment)
+{
+    EnvironmentVariable home("HOME", "/home/juan");
+    {
+        EnvironmentVariable windir("WINDIR", "/srv/windows");
+        EnvironmentVariable config("XDG_CONFIG_HOME", "/home/juan/cfg");
+        EXPECT_EQ(IniFile::windowsDirectory(), "/srv/windows");
+    }
+    {
+        EnvironmentVariable windir("WINDIR", std::nullopt);
+        EnvironmentVariable config("XDG_CONFIG_HOME", "/home/juan/cfg");
+        EXPECT_EQ(IniFile::windowsDirectory(), "/home/juan/cfg/zel");
+    }
+    {
+        EnvironmentVariable windir("WINDIR", "");
+        EnvironmentVariable config("XDG_CONFIG_HOME", std::nullopt);
+        EXPECT_EQ(IniFile::windowsDirectory(), "/home/juan/.config/zel");
+    }
+}
+
+TEST(IniFileLocation, Qv000IsFoundWhateverTheCaseOfItsName)
+{
+    TempDir dir;
+    EnvironmentVariable windir("WINDIR", dir.path().string());
+    EXPECT_EQ(IniFile::qv000().path(), dir / "QV000.INI");
+    writeBytes(dir / "qv000.ini", "[Options]\nSysUser=JUAN\n");
+    EXPECT_EQ(IniFile::qv000().path(), dir / "qv000.ini");
+    EXPECT_EQ(IniFile::qv000().read("Options", "SysUser"), "JUAN");
+}
