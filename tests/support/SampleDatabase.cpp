@@ -1,0 +1,56 @@
+#include "SampleDatabase.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+std::filesystem::path standInFolder()
+{
+    return std::filesystem::path(ZEL_SOURCE_DIR) / "tools" / "zelvanto";
+}
+
+} // namespace
+
+SampleDatabase::SampleDatabase()
+    : tempDir_(std::make_unique<TempDir>()), path_(tempDir_->path() / kFileName)
+{
+    build(path_);
+}
+
+SampleDatabase::SampleDatabase(const std::filesystem::path& folder)
+    : path_(folder / kFileName)
+{
+    std::filesystem::create_directories(folder);
+    build(path_);
+}
+
+Database SampleDatabase::open() const
+{
+    return Database::open(path_);
+}
+
+void SampleDatabase::build(const std::filesystem::path& file)
+{
+    Database db = Database::create(file);
+    Transaction transaction(db);
+    db.exec(script("schema.sql"));
+    db.exec(script("sample.sql"));
+    transaction.commit();
+}
+
+void SampleDatabase::loadLegacyDetail(Database& db)
+{
+    Transaction transaction(db);
+    db.exec(script("sample-legacy-detail.sql"));
+    transaction.commit();
+}
+
+std::string SampleDatabase::script(std::string_view fileName)
+{
+    const std::filesystem::path file = standInFolder() / fileName;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

@@ -1,0 +1,107 @@
+#include "IntegratorFolder.h"
+
+#include "Database.h"
+#include "IniFile.h"
+#include "Paths.h"
+
+#include <QFile>
+
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder as an absolute path without a trailing separator.
+fs::path absoluteFolder(const fs::path& folder)
+{
+    fs::path path = fs::absolute(folder).lexically_normal();
+    if (path.filename().empty() && path.has_parent_path() && path != path.root_path()) path = path.parent_path();
+    return path;
+}
+
+void removeIfPresent(const fs::path& file)
+{
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (ec) throw IntegratorFolder::Refused("cannot remove " + file.string() + ": " + ec.message());
+}
+
+// Builds the database under a new name and puts it in place only once it is complete.
+void writeDatabase(const fs::path& file, const IntegratorFolder::Options& options)
+{
+    const fs::path building = file.string() + ".new";
+    removeIfPresent(building);
+    removeIfPresent(building.string() + "-journal");
+    {
+        Database db = Database::create(building);
+        Transaction transaction(db);
+        db.exec(IntegratorFolder::embeddedFile("schema.sql"));
+        db.exec(IntegratorFolder::embeddedFile("sample.sql"));
+        if (options.legacyDetail) db.exec(IntegratorFolder::embeddedFile("sample-legacy-detail.sql"));
+        transaction.commit();
+    }
+    // A journal left by the replaced database must not be applied to the new one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) removeIfPresent(file.string() + suffix);
+    std::error_code ec;
+    fs::rename(building, file, ec);
+    if (ec) throw IntegratorFolder::Refused("cannot put the database in place as " + file.string() + ": " + ec.message());
+}
+
+void writeFile(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out) throw IntegratorFolder::Refused("cannot write " + file.string());
+}
+
+void writeSettings(const fs::path& folder)
+{
+    const fs::path windowsDirectory = IniFile::windowsDirectory();
+    std::error_code ec;
+    fs::create_directories(windowsDirectory, ec);
+    if (ec) throw IntegratorFolder::Refused("cannot create " + windowsDirectory.string() + ": " + ec.message());
+
+    // SysPath and DBPath are used as prefixes: they keep their trailing separator.
+    const std::string prefix = folder.string() + "/";
+    const IniFile ini = IniFile::qv000();
+    const bool written = ini.write("Options", "SysPath", prefix) && ini.write("Options", "DBPath", prefix) &&
+                         ini.write("Options", "DBName", IntegratorFolder::kDatabaseName) &&
+                         ini.write("Options", "SysUser", IntegratorFolder::kSysUser);
+    if (!written) throw IntegratorFolder::Refused("cannot write " + ini.path().string());
+}
+
+} // namespace
+
+fs::path IntegratorFolder::create(const fs::path& requested, const Options& options)
+{
+    const fs::path folder = absoluteFolder(requested);
+    std::error_code ec;
+    if (fs::exists(folder, ec)) {
+        if (!fs::is_directory(folder, ec)) throw Refused(folder.string() + " exists and is not a folder");
+        if (!fs::is_empty(folder, ec) && !options.force)
+            throw Refused(folder.string() + " is not empty (use --force to replace its database and env747.txt)");
+    }
+    // An existing "rpt" or "tmp" of another case is the same folder.
+    const fs::path reports = Paths::resolve(folder / "RPT");
+    const fs::path temporary = Paths::resolve(folder / "TMP");
+    for (const fs::path& path : {folder, reports, temporary}) {
+        fs::create_directories(path, ec);
+        if (ec) throw Refused("cannot create " + path.string() + ": " + ec.message());
+    }
+
+    writeDatabase(folder / kDatabaseName, options);
+    writeFile(Paths::resolve(temporary / "env747.txt"), embeddedFile("env747.txt"));
+    writeSettings(folder);
+    return folder;
+}
+
+std::string IntegratorFolder::embeddedFile(const std::string& name)
+{
+    QFile file(QString::fromStdString(":/zelvanto/" + name));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("the program holds no file " + name);
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}

@@ -1,0 +1,70 @@
+// zelvanto: the integrator stand-in of the 0747 module (development tooling).
+//
+//   zelvanto init DIR [--force] [--legacy-detail]
+//       writes a sample integrator folder DIR and points QV000.INI at it
+//   zelvanto
+//       shows the window titled "Zelvanto" from which QV747 is started
+
+#include "IntegratorFolder.h"
+#include "IniFile.h"
+#include "ZelvantoWindow.h"
+
+#include <QApplication>
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+int usage()
+{
+    std::cerr << "usage: zelvanto init DIR [--force] [--legacy-detail]\n"
+                 "       zelvanto            (shows the integrator window)\n";
+    return kUsageError;
+}
+
+int init(const std::vector<std::string>& arguments)
+{
+    IntegratorFolder::Options options;
+    std::string folder;
+    for (const std::string& argument : arguments) {
+        if (argument == "--force")
+            options.force = true;
+        else if (argument == "--legacy-detail")
+            options.legacyDetail = true;
+        else if (!argument.empty() && argument.front() != '-' && folder.empty())
+            folder = argument;
+        else
+            return usage();
+    }
+    if (folder.empty()) return usage();
+    try {
+        const auto written = IntegratorFolder::create(folder, options);
+        std::cout << "Integrator folder: " << written.string() << "/\n"
+                  << "Database: " << (written / IntegratorFolder::kDatabaseName).string() << "\n"
+                  << "Settings: " << IniFile::qv000().path().string() << "\n";
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "zelvanto init: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty()) {
+        if (arguments.front() == "init") return init({arguments.begin() + 1, arguments.end()});
+        return usage();
+    }
+    QApplication application(argc, argv);
+    ZelvantoWindow window;
+    window.show();
+    return application.exec();
+}
