@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 class FuncionesComunes;
@@ -45,6 +46,12 @@ struct ProgramState {
     double gTasaPJDom = 0;
     double gTasa3ra = 0;
     double gTasaDiv = 0;
+    // Rates read by the older second-category import routines; nothing loads them, so
+    // they stay 0 for the whole run.
+    double gFactorRenta1 = 0;
+    double gTasaRenta1 = 0;
+    double gTasaRenta2 = 0;
+    double gTasaRenta3 = 0;
 
     // Hand-overs between screens.
     std::string gModoDetalle; // "0" new, "1" modify

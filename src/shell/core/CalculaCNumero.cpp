@@ -1,0 +1,165 @@
+#include "CalculaCNumero.h"
+
+#include "LegacyError.h"
+#include "LegacyNumber.h"
+#include "LegacyText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+// "TEXT(11)" -> "TEXT"; "long integer" -> "LONG INTEGER".
+std::string baseTypeName(std::string_view declared)
+{
+    std::string upper = LegacyText::UCase(declared);
+    auto paren = upper.find('(');
+    if (paren != std::string::npos) upper.erase(paren);
+    return LegacyText::Trim(upper);
+}
+
+// The text of a number read from a numeric column that holds text (SQLite keeps a
+// text that is not a number as text even in a numeric column).
+std::string numberTextOf(const std::string& text)
+{
+    if (auto v = LegacyNumber::toDouble(text)) return LegacyNumber::plainText(*v);
+    return {};
+}
+
+std::string numericText(const DbValue& value, bool single)
+{
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+    if (const auto* d = std::get_if<double>(&value)) {
+        double v = *d;
+        if (single) {
+            // A single float shows 7 significant digits.
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%.7g", v);
+            v = std::strtod(buffer, nullptr);
+        }
+        return LegacyNumber::plainText(v);
+    }
+    if (const auto* s = std::get_if<std::string>(&value)) return numberTextOf(*s);
+    return {};
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss" -> "yyyymmdd".
+std::string dateText(const DbValue& value)
+{
+    const auto* s = std::get_if<std::string>(&value);
+    if (!s) return {};
+    const std::string& t = *s;
+    if (t.size() < 10 || t[4] != '-' || t[7] != '-') return {};
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!isDigit(t[static_cast<std::size_t>(i)])) return {};
+    return t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2);
+}
+
+// Numeric value of a text made of an optional sign, digits and at most one decimal
+// point; 0 for anything else.
+double keyNumber(const std::string& text)
+{
+    std::string_view t = text;
+    bool negative = false;
+    if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    int digits = 0;
+    int points = 0;
+    for (char c : t) {
+        if (isDigit(c)) ++digits;
+        else if (c == '.') ++points;
+        else return 0;
+    }
+    if (digits == 0 || points > 1) return 0;
+    double v = 0;
+    std::string plain(t);
+    if (plain.front() == '.') plain.insert(plain.begin(), '0');
+    if (plain.back() == '.') plain.pop_back();
+    auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+    if (ec != std::errc() || ptr != plain.data() + plain.size()) return 0;
+    return negative ? -v : v;
+}
+
+// Last 3 digits of the number rounded to a whole number and written with 20 digits.
+std::string lastThreeDigits(double sum)
+{
+    std::string formatted = LegacyNumber::Format(sum, "00000000000000000000");
+    return LegacyText::Right(formatted, 3);
+}
+
+} // namespace
+
+CNumeroKind cNumeroKindOf(std::string_view declaredType)
+{
+    const std::string t = baseTypeName(declaredType);
+    if (t == "BYTE" || t == "SHORT" || t == "INTEGER" || t == "LONG" || t == "COUNTER" || t == "INT"
+        || t == "SMALLINT" || t == "TINYINT" || t == "BIGINT" || t == "AUTOINCREMENT" || t == "LONG INTEGER")
+        return CNumeroKind::Integer;
+    if (t == "SINGLE") return CNumeroKind::Single;
+    if (t == "DOUBLE" || t == "REAL" || t == "CURRENCY" || t == "NUMERIC" || t == "DECIMAL" || t == "FLOAT"
+        || t == "MONEY")
+        return CNumeroKind::Number;
+    if (t == "DATE" || t == "DATETIME") return CNumeroKind::Date;
+    if (t == "TEXT" || t == "VARCHAR" || t == "CHAR" || t == "MEMO" || t == "LONGTEXT")
+        return CNumeroKind::Text;
+    return CNumeroKind::Other; // BIT, BOOLEAN, YESNO and anything unknown
+}
+
+std::string cNumeroValueText(CNumeroKind kind, const DbValue& value)
+{
+    switch (kind) {
+    case CNumeroKind::Integer:
+    case CNumeroKind::Number:
+        return numericText(value, false);
+    case CNumeroKind::Single:
+        return numericText(value, true);
+    case CNumeroKind::Date:
+        return dateText(value);
+    case CNumeroKind::Text:
+        if (const auto* s = std::get_if<std::string>(&value)) return LegacyText::Trim(*s);
+        if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+        if (const auto* d = std::get_if<double>(&value)) return LegacyNumber::plainText(*d);
+        return {};
+    case CNumeroKind::Other:
+        return {};
+    }
+    return {};
+}
+
+std::string CalculaCNumero(const std::vector<ColumnInfo>& columns, const std::vector<DbValue>& values, int n)
+{
+    if (columns.size() != values.size())
+        throw std::invalid_argument("CalculaCNumero: the row has " + std::to_string(values.size())
+                                    + " values for " + std::to_string(columns.size()) + " columns");
+    if (n < 0) throw std::invalid_argument("CalculaCNumero: negative key length");
+
+    const long count = static_cast<long>(columns.size());
+    const long keyEnd = std::min<long>(n, count); // key part: 0 .. n-1
+    const long contentEnd = count - 1;            // content part: n .. count-2
+
+    double a = 0;
+    for (long i = 0; i < keyEnd; ++i) {
+        const auto idx = static_cast<std::size_t>(i);
+        a += keyNumber(cNumeroValueText(cNumeroKindOf(columns[idx].declaredType), values[idx]));
+    }
+
+    std::int64_t b = 0;
+    for (long i = n; i < contentEnd; ++i) {
+        const auto idx = static_cast<std::size_t>(i);
+        const std::u32string text
+            = LegacyText::toUtf32(cNumeroValueText(cNumeroKindOf(columns[idx].declaredType), values[idx]));
+        for (std::size_t j = 0; j < text.size(); ++j) {
+            const long product = static_cast<long>(j + 1) * LegacyText::windows1252Code(text[j]);
+            if (product > 32767) throw LegacyError(6, "Overflow", "CalculaCNumero");
+            b += product;
+        }
+    }
+
+    return lastThreeDigits(a) + lastThreeDigits(static_cast<double>(b));
+}

@@ -1,0 +1,31 @@
+#include "EjecutaSQL.h"
+
+#include "LegacyError.h"
+
+#include <string>
+
+namespace {
+
+void muestraError(MessageService& mensajes, long numero, const std::string& descripcion)
+{
+    mensajes.show("Error Número : " + std::to_string(numero) + "\n" + descripcion, "Error al Ejecutar Sentencia SQL",
+                  MsgIcon::Critical, MsgButtons::OK, 1);
+}
+
+} // namespace
+
+bool EjecutaSQL(Database& db, MessageService& mensajes, std::string_view sql, const std::vector<DbValue>& valores)
+{
+    try {
+        Statement s = db.prepare(sql);
+        int indice = 1;
+        for (const auto& v : valores) s.bind(indice++, v);
+        s.run();
+        return true;
+    } catch (const DbError& e) {
+        muestraError(mensajes, e.legacyNumber() != 0 ? e.legacyNumber() : e.sqliteCode(), e.what());
+    } catch (const LegacyError& e) {
+        muestraError(mensajes, e.number(), e.description());
+    }
+    return false;
+}

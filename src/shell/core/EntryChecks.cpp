@@ -1,0 +1,91 @@
+#include "EntryChecks.h"
+
+#include "FuncionesComunes.h"
+#include "LegacyError.h"
+#include "LegacyNumber.h"
+#include "LegacyText.h"
+#include "ParamLookups.h"
+
+#include <cstdio>
+
+bool ValidaNumDoc(Database& db, std::string_view tipo, std::string_view numero)
+{
+    if (LegacyText::Trim(tipo).empty() || LegacyText::Trim(numero).empty()) return false;
+    // The number the type begins with, without leading zeros ("06" -> "6").
+    const std::string argumento = LegacyNumber::plainText(LegacyNumber::Val(tipo));
+    Statement s = db.prepare("SELECT Funcion FROM PARAM WHERE Numero = '044' AND Argumento = ?1 LIMIT 1");
+    s.bindAll(argumento);
+    if (!s.step()) return false;
+    const std::string funcion = s.text(0);
+
+    const double largo = LegacyNumber::Val(LegacyText::Mid(funcion, 46, 2));
+    const double largoNumero = static_cast<double>(LegacyText::Len(LegacyText::Trim(numero)));
+    const bool exacto = LegacyNumber::Val(LegacyText::Mid(funcion, 130, 1)) != 0;
+    const bool largoValido = exacto ? largoNumero == largo : largoNumero <= largo;
+
+    const bool soloDigitos = LegacyNumber::Val(LegacyText::Mid(funcion, 128, 1)) != 0;
+    const bool caracteresValidos
+        = soloDigitos ? FuncionesComunes::EsNumerico(numero) : FuncionesComunes::EsAlfanumerico(numero);
+    return largoValido && caracteresValidos;
+}
+
+std::string GeneraNumDoc(Database& db, int tipRetencion)
+{
+    const std::int64_t mayor
+        = db.queryInt("SELECT max(CAST(trim(NUM_DOC_R) AS INTEGER)) FROM x0747_tmp1 "
+                      "WHERE TIP_RETENCION = ?1 AND trim(NUM_DOC_R) <> '' AND trim(NUM_DOC_R) NOT GLOB '*[^0-9]*' "
+                      "AND length(trim(NUM_DOC_R)) <= 18",
+                      tipRetencion)
+              .value_or(0);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%08lld", static_cast<long long>(mayor + 1));
+    return buffer;
+}
+
+std::string QuitaSeparadores(std::string_view texto, std::string* parteEntera)
+{
+    const auto punto = texto.find('.');
+    std::string entera(texto.substr(0, punto));
+    const std::string decimal = punto == std::string_view::npos ? std::string() : std::string(texto.substr(punto));
+    entera = LegacyText::Replace(entera, ",", "");
+    if (parteEntera) *parteEntera = entera;
+    const std::string enteraSinBlancos = LegacyText::Trim(entera);
+    if ((enteraSinBlancos.empty() || enteraSinBlancos == "0") && decimal.empty()) return "0.00";
+    return entera + decimal;
+}
+
+bool ValidaMonto(FuncionesComunes& funciones, std::string_view texto)
+{
+    std::string parteEntera;
+    const std::string monto = QuitaSeparadores(texto, &parteEntera);
+    switch (FuncionesComunes::ValidaFormatoMonto(monto, 12, 2)) {
+    case 1:
+    case 2:
+        funciones.MuestraMensaje("Registre como máximo 12 enteros y 2 decimales", "Error", 1, 1, 1);
+        return false;
+    case 3:
+        funciones.MuestraMensaje("Registre sólo un punto decimal", "Error", 1, 1, 1);
+        return false;
+    case 0:
+        return !LegacyText::Trim(parteEntera).empty();
+    default:
+        return false; // characters that are not part of an amount
+    }
+}
+
+bool ExisteTabla(Database& db, std::string_view nombre)
+{
+    return db.queryInt("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = ?1 COLLATE LATIN1_NOCASE "
+                       "UNION ALL "
+                       "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE LATIN1_NOCASE",
+                       nombre)
+        .has_value();
+}
+
+std::string SumaPos(std::int16_t& pos, std::int16_t paso)
+{
+    const int suma = static_cast<int>(pos) + static_cast<int>(paso);
+    if (suma < -32768 || suma > 32767) throw LegacyError(6, "Overflow", "SumaPos");
+    pos = static_cast<std::int16_t>(suma);
+    return std::to_string(suma);
+}

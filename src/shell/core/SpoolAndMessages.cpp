@@ -1,0 +1,76 @@
+#include "SpoolAndMessages.h"
+
+#include "LegacyNumber.h"
+#include "LegacyText.h"
+#include "Paths.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+std::string ceros(std::int64_t valor, int digitos)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%0*lld", digitos, static_cast<long long>(valor));
+    return buffer;
+}
+
+} // namespace
+
+std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario, std::string_view codRep,
+                          const DbValue& tipDoc, std::string_view docId)
+{
+    Transaction tx(db, Transaction::Mode::Immediate);
+
+    // The maxima are taken over the numeric values, so a hand-written or foreign name
+    // (not zero-filled, or not a number) cannot send the numbering back.
+    const std::int64_t secuencia
+        = db.queryInt("SELECT max(CAST(Secuencia AS INTEGER)) FROM SPOOL WHERE CodRep = ?1", codRep).value_or(0);
+    const std::int64_t archivo
+        = db.queryInt("SELECT max(CAST(substr(Archivo, 1, 8) AS INTEGER)) FROM SPOOL").value_or(0);
+
+    const std::string nombre = ceros(archivo + 1, 8) + ".PRN";
+    Statement insert = db.prepare("INSERT INTO SPOOL (CodRep, Secuencia, Archivo, Fecha, Usuario, tip_doc_d, Doc_id_d) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    insert.bindAll(codRep, ceros(secuencia + 1, 6), nombre, reloj.now().isoDateTime(), usuario);
+    insert.bind(6, tipDoc);
+    insert.bind(7, docId);
+    insert.run();
+    tx.commit();
+    return nombre;
+}
+
+std::string DescError(Database& db, int codigo)
+{
+    const std::string clave = LegacyNumber::Format(static_cast<double>(codigo), "0000");
+    Statement s = db.prepare("SELECT DescError FROM ERROR WHERE CodError = ?1 LIMIT 1");
+    s.bindAll(clave);
+    if (!s.step()) return {};
+    return s.text(0);
+}
+
+std::optional<int> NumeroHojas(const std::filesystem::path& rptDir, std::string_view archivo)
+{
+    if (!Paths::isPlainFileName(archivo)) return std::nullopt;
+    std::vector<std::string> lineas;
+    try {
+        lineas = LegacyText::readTextLines(Paths::resolve(rptDir / std::string(archivo)));
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+    static constexpr std::string_view abre = "<!nHojas!>";
+    static constexpr std::string_view cierra = "<!/nHojas!>";
+    for (const auto& linea : lineas) {
+        const long inicio = LegacyText::InStr(linea, abre);
+        if (inicio == 0) continue;
+        // The number stands between the opening tag and the closing one (or the end of
+        // the line when the closing tag is missing).
+        const long desde = inicio + static_cast<long>(abre.size());
+        const long hasta = LegacyText::InStr(linea, cierra, desde);
+        const std::string numero = hasta == 0 ? LegacyText::Mid(linea, desde)
+                                              : LegacyText::Mid(linea, desde, hasta - desde);
+        return LegacyNumber::CInt(LegacyNumber::Val(LegacyText::Trim(numero)));
+    }
+    return 0;
+}

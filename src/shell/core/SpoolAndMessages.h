@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Clock.h"
+#include "Database.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Registers a new report in the integrator's spool table SPOOL and answers the name of
+// its file in the report folder: an 8-digit number common to every report code,
+// followed by ".PRN" ("00000124.PRN"). The row: CodRep, Secuencia (the report's number
+// within its code, "000001"...), Archivo, Fecha (now), Usuario, tip_doc_d, Doc_id_d.
+// Both maxima and the insert run in one immediate transaction, so two programs that
+// register at the same moment never draw the same number. The caller then creates the
+// file exclusively (it must not overwrite a file that is already there).
+std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario, std::string_view codRep,
+                          const DbValue& tipDoc, std::string_view docId);
+inline std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario, std::string_view codRep,
+                                 int tipDoc, std::string_view docId)
+{
+    return RegistraSpool(db, reloj, usuario, codRep, DbValue{static_cast<std::int64_t>(tipDoc)}, docId);
+}
+
+// The message text of ERROR by its code written with 4 digits (9 reads "0009"); ""
+// when there is no such row.
+std::string DescError(Database& db, int codigo);
+
+// The page count of a report file of the folder `rptDir`: the number on its line
+// "<!nHojas!>n<!/nHojas!>"; 0 when no line holds the tag; nullopt when the file cannot
+// be read (missing, or a name that is not a plain file name).
+std::optional<int> NumeroHojas(const std::filesystem::path& rptDir, std::string_view archivo);
