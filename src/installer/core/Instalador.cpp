@@ -1,0 +1,145 @@
+#include "Instalador.h"
+
+#include "EnvioModulo.h"
+#include "ErrorInstalacion.h"
+#include "LegacyError.h"
+#include "LegacyText.h"
+#include "ParametrosModulo.h"
+#include "Paths.h"
+#include "TablaDetalle.h"
+#include "TablasDetalle.h"
+
+#include <system_error>
+
+namespace {
+
+// Number shown for a database error: the legacy number where the system knows one,
+// else the engine's own code.
+long numeroDe(const DbError& e) { return e.legacyNumber() != 0 ? e.legacyNumber() : e.sqliteCode(); }
+
+// Number of the original engine for a database file that is not there.
+constexpr long kArchivoNoEncontrado = 3024;
+
+} // namespace
+
+Instalador::Instalador(IniFile ini, MessageService& mensajes) : ini_(std::move(ini)), mensajes_(mensajes) {}
+
+std::string Instalador::LeeSysPath(const IniFile& ini)
+{
+    std::string ruta = Paths::toSlashes(LegacyText::Trim(ini.read("Options", "SysPath")));
+    if (ruta.empty()) return ruta;
+    if (ruta.size() >= 2 && ruta.ends_with("//")) ruta.pop_back();
+    // The folder's files are named by appending to it, so it must end with its separator.
+    if (!ruta.ends_with('/')) ruta += '/';
+    return ruta;
+}
+
+int Instalador::Main()
+{
+    fallidos_.clear();
+    gSysPath = LeeSysPath(ini_);
+    if (gSysPath.empty()) {
+        mensajes_.show("Debe instalar primero el ZEL ", kTituloMensaje, MsgIcon::Information);
+        return kSinConfiguracion;
+    }
+
+    if (!AbreBase(gSysPath)) return kSinConexion;
+    CargaParametros();
+    const bool conectado = InstalaTablas(gSysPath);
+    gDB.reset();
+    if (!conectado) return kSinConexion;
+
+    if (fallidos_.empty()) return kExito;
+    std::string texto = "La instalación no se completó. Estos pasos no se grabaron (sus cambios se deshicieron):";
+    for (const auto& paso : fallidos_) texto += "\n- " + paso;
+    texto += "\nCorrija los errores indicados y vuelva a ejecutar la instalación.";
+    mensajes_.show(texto, kTituloMensaje, MsgIcon::Critical);
+    return kPasoFallido;
+}
+
+bool Instalador::AbreBase(const std::string& sysPath)
+{
+    gDB.reset();
+    const std::string dbName = Paths::toSlashes(LegacyText::Trim(ini_.read("Options", "DBName")));
+    const std::filesystem::path archivo = Paths::resolve(std::filesystem::path(sysPath + dbName));
+
+    std::error_code ec;
+    if (dbName.empty() || !std::filesystem::is_regular_file(archivo, ec)) {
+        mensajes_.show("No se encontró la base de datos " + archivo.string() + "\n "
+                           + std::to_string(kArchivoNoEncontrado),
+                       kTituloConexion);
+        return false;
+    }
+    try {
+        gDB.emplace(Database::open(archivo));
+        return true;
+    } catch (const DbError& e) {
+        if (e.legacyNumber() == DbError::kLockedOrCannotOpen)
+            mensajes_.show(" " + std::to_string(e.legacyNumber()) + "- Base de datos esta bloqueda", kTituloConexion);
+        else
+            mensajes_.show(std::string(e.what()) + "\n " + std::to_string(numeroDe(e)), kTituloConexion);
+    }
+    return false;
+}
+
+void Instalador::CargaParametros()
+{
+    EjecutaSQL("los parámetros del módulo (PARAM)", [](Database& db) { ParametrosModulo(db).CargaParam(); });
+    EjecutaSQL("los títulos de los reportes (REPORTES)", [](Database& db) { ParametrosModulo(db).CargaReportes(); });
+    EjecutaSQL("los mensajes de la importación (ERROR)", [](Database& db) { ParametrosModulo(db).CargaErrores(); });
+    // The purge and the load go together: when the file cannot be loaded, the form keeps
+    // the rows of the previous run.
+    EjecutaSQL("el formato de envío (ENVIO_T)", [this](Database& db) {
+        const auto lineas = EnvioModulo::LeeArchivo(EnvioModulo::archivo(gSysPath));
+        EnvioModulo envio(db);
+        envio.Purga();
+        envio.Carga(lineas);
+    });
+}
+
+bool Instalador::InstalaTablas(const std::string& sysPath)
+{
+    if (!AbreBase(sysPath)) return false;
+    for (const TablaDetalle& tabla : {TablaDetalle::F747ZORBATE2(), TablaDetalle::HF747ZORBATE2()}) {
+        // Creation and migration go together: a table whose rows could not be copied is
+        // not left behind empty, so the next run creates and migrates it again.
+        EjecutaSQL("la tabla " + tabla.nombre, [&tabla](Database& db) { TablasDetalle(db).CreaTablaDetalle(tabla); });
+    }
+    TablasDetalle tablas(*gDB);
+    tablas.PermiteVacios("F747ZORBATE2");
+    tablas.PermiteVacios("HF747ZORBATE2");
+    return true;
+}
+
+bool Instalador::EjecutaSQL(const std::string& paso, const std::function<void(Database&)>& cuerpo)
+{
+    // The transaction is rolled back (by its destructor) before any box is shown, so no
+    // lock is held while the user reads the message.
+    try {
+        Transaction transaccion(*gDB, Transaction::Mode::Immediate);
+        cuerpo(*gDB);
+        transaccion.commit();
+        return true;
+    } catch (const DbError& e) {
+        MuestraErrorSQL(e);
+    } catch (const LegacyError& e) {
+        mensajes_.show("Error Número : " + std::to_string(e.number()) + "\n" + e.description(), kTituloErrorSQL,
+                       MsgIcon::Critical);
+    } catch (const std::exception& e) {
+        mensajes_.show(e.what(), kTituloMensaje, MsgIcon::Critical);
+    }
+    fallidos_.push_back(paso);
+    return false;
+}
+
+void Instalador::MuestraErrorSQL(const DbError& error)
+{
+    if (error.legacyNumber() == DbError::kTableExists) {
+        // The answer changes nothing: the statement is not repeated.
+        mensajes_.show("\nSe  detectado que ya existen las tablas del ZEL Desea Sobreescribirlas?", kTituloMensaje,
+                       MsgIcon::Question, MsgButtons::YesNo, 2);
+        return;
+    }
+    mensajes_.show("Error Número : " + std::to_string(numeroDe(error)) + "\n" + error.what(), kTituloErrorSQL,
+                   MsgIcon::Critical);
+}
