@@ -1,5 +1,7 @@
 #include "ParametrosModulo.h"
 
+#include "ParamLookups.h"
+
 const std::vector<ParametrosModulo::Param>& ParametrosModulo::filasParam()
 {
     // Funcion records are fixed-width: every blank is part of the record.
@@ -59,14 +61,9 @@ void ParametrosModulo::CargaParam()
     for (const auto& fila : filasParam()) GrabaParam(fila);
 }
 
-bool ParametrosModulo::ExisteParam(const std::string& numero, const std::string& argumento)
-{
-    return db_.queryInt("SELECT 1 FROM PARAM WHERE Numero = ? AND Argumento = ?", numero, argumento).has_value();
-}
-
 void ParametrosModulo::GrabaParam(const Param& fila)
 {
-    if (ExisteParam(fila.numero, fila.argumento))
+    if (::ExisteParam(db_, fila.numero, fila.argumento))
         db_.execute("UPDATE PARAM SET Funcion = ?, Correl_param = ? WHERE Numero = ? AND Argumento = ?", fila.funcion,
                     fila.correlParam, fila.numero, fila.argumento);
     else

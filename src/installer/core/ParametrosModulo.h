@@ -41,8 +41,6 @@ public:
     // Writes one PARAM row: updates Funcion and Correl_param of the rows with that
     // Numero and Argumento when there are any, else inserts it.
     void GrabaParam(const Param& fila);
-    // True when PARAM has a row with exactly that Numero and Argumento.
-    bool ExisteParam(const std::string& numero, const std::string& argumento);
     // Each report code's rows are deleted and its row inserted again, so every code
     // keeps exactly one row.
     void CargaReportes();

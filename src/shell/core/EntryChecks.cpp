@@ -73,14 +73,7 @@ bool ValidaMonto(FuncionesComunes& funciones, std::string_view texto)
     }
 }
 
-bool ExisteTabla(Database& db, std::string_view nombre)
-{
-    return db.queryInt("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = ?1 COLLATE LATIN1_NOCASE "
-                       "UNION ALL "
-                       "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE LATIN1_NOCASE",
-                       nombre)
-        .has_value();
-}
+bool ExisteTabla(Database& db, std::string_view nombre) { return db.tableExists(nombre); }
 
 std::string SumaPos(std::int16_t& pos, std::int16_t paso)
 {
