@@ -1,0 +1,38 @@
+// QV747: the interactive program of the 0747 module, started from the integrator.
+#include "IniFile.h"
+#include "InstanceLock.h"
+#include "MDIFrm.h"
+#include "Main.h"
+#include "ProgramState.h"
+#include "QtMessageService.h"
+#include "ScreenRegistry.h"
+#include "ShellScreens.h"
+#include "X11Windows.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    // The integrator is found among the X11 windows, so the program is an X11 client too.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QV747"));
+
+    ProgramState state;
+    QtMessageService messages;
+    ScreenRegistry screens;
+    ShellScreens::registerIn(screens, state);
+    X11Windows finder;
+
+    Startup startup = Main(StartupServices{
+        .finder = finder,
+        .acquireLock = [] { return InstanceLock::acquire("QV747"); },
+        .messages = messages,
+        .screens = screens,
+        .state = state,
+        .settings = ShellSettings(IniFile::qv000()),
+        .endProgram = [](int code) { QCoreApplication::exit(code); },
+    });
+    if (!startup.runEventLoop()) return startup.exitCode;
+    return app.exec();
+}

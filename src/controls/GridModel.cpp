@@ -1,0 +1,160 @@
+#include "GridModel.h"
+
+#include "LegacyNumber.h"
+#include "Twips.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+#include <algorithm>
+
+GridModel::GridModel(std::vector<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(std::move(columns))
+{
+}
+
+void GridModel::setRows(std::vector<GridRow> rows)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void GridModel::setTextRows(const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<GridRow> converted;
+    converted.reserve(rows.size());
+    for (const auto& row : rows) converted.emplace_back(row.begin(), row.end());
+    setRows(std::move(converted));
+}
+
+void GridModel::clear() { setRows({}); }
+
+DbValue GridModel::value(int row, int column) const
+{
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
+    if (column < 0 || column >= static_cast<int>(columns_.size())) return {};
+    const int source = columns_[column].source >= 0 ? columns_[column].source : column;
+    const GridRow& values = rows_[row];
+    if (source >= static_cast<int>(values.size())) return {};
+    return values[source];
+}
+
+std::string GridModel::toText(const DbValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) return std::to_string(*integer);
+    if (const auto* real = std::get_if<double>(&value)) return LegacyNumber::plainText(*real);
+    return {};
+}
+
+std::string GridModel::storedText(int row, int column) const { return toText(value(row, column)); }
+
+const GridValueItem* GridModel::itemFor(int row, int column) const
+{
+    if (column < 0 || column >= static_cast<int>(columns_.size())) return nullptr;
+    const auto& items = columns_[column].valueItems;
+    if (items.empty()) return nullptr;
+    const std::string stored = storedText(row, column);
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [&](const GridValueItem& item) { return item.value == stored; });
+    return found == items.end() ? nullptr : &*found;
+}
+
+QString GridModel::text(int row, int column) const
+{
+    if (column < 0 || column >= static_cast<int>(columns_.size())) return {};
+    if (const GridValueItem* item = itemFor(row, column)) return item->display;
+    const std::string stored = storedText(row, column);
+    const std::string& pattern = columns_[column].numberFormat;
+    if (pattern.empty() || stored.empty()) return QString::fromStdString(stored);
+    return QString::fromStdString(LegacyNumber::Format(std::string_view(stored), pattern));
+}
+
+void GridModel::applyLayout(QTableView* view)
+{
+    if (!view) return;
+    view->setModel(this);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    QHeaderView* header = view->horizontalHeader();
+    for (int column = 0; column < static_cast<int>(columns_.size()); ++column) {
+        const GridColumn& layout = columns_[column];
+        view->setColumnHidden(column, layout.hidden);
+        if (layout.widthTwips > 0) view->setColumnWidth(column, Twips::toPixelsX(layout.widthTwips, view));
+    }
+    // Display order: columns with a position go to it (ascending, the next free place
+    // when it is taken), the others fill the remaining places in their own order.
+    const int count = static_cast<int>(columns_.size());
+    std::vector<int> placed(count, -1);
+    std::vector<int> positioned;
+    for (int column = 0; column < count; ++column)
+        if (columns_[column].displayPosition >= 0) positioned.push_back(column);
+    std::stable_sort(positioned.begin(), positioned.end(), [&](int a, int b) {
+        return columns_[a].displayPosition < columns_[b].displayPosition;
+    });
+    // The first free place from `start`, wrapping round (there is always one left).
+    auto freeFrom = [&](int start) {
+        for (int step = 0; step < count; ++step)
+            if (const int slot = (start + step) % count; placed[slot] < 0) return slot;
+        return 0;
+    };
+    for (int column : positioned) placed[freeFrom(std::min(columns_[column].displayPosition, count - 1))] = column;
+    for (int column = 0; column < count; ++column)
+        if (columns_[column].displayPosition < 0) placed[freeFrom(0)] = column;
+    for (int visual = 0; visual < count; ++visual) {
+        const int current = header->visualIndex(placed[visual]);
+        if (current != visual) header->moveSection(current, visual);
+    }
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) return {};
+    const int row = index.row();
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole: {
+        const GridValueItem* item = itemFor(row, column);
+        if (item && !item->picture.isNull() && item->display.isEmpty()) return {};
+        return text(row, column);
+    }
+    case Qt::DecorationRole:
+        if (const GridValueItem* item = itemFor(row, column); item && !item->picture.isNull()) return item->picture;
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(columns_[column].alignment);
+    case Qt::EditRole:
+    case Qt::UserRole:
+        return QString::fromStdString(storedText(row, column));
+    case Qt::ToolTipRole:
+        return text(row, column);
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return {};
+    if (section < 0 || section >= static_cast<int>(columns_.size())) return {};
+    return columns_[section].caption;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QTableView;
+
+// One row of a grid as the core hands it over: the values of the query's columns in
+// their order.
+using GridRow = std::vector<DbValue>;
+
+// A translation of a stored value into what the grid shows (a text, a picture or both).
+struct GridValueItem {
+    std::string value;  // the cell's text as stored
+    QString display;    // the text shown in its place
+    QIcon picture;      // shown when not null (the text is then shown only when not empty)
+};
+
+// The layout of one grid column.
+struct GridColumn {
+    QString caption;
+    int source = -1;        // index of the row value the column shows; -1: the column's own index
+    bool hidden = false;
+    int widthTwips = 0;     // 0 leaves the view's default width
+    std::vector<GridValueItem> valueItems;
+    std::string numberFormat; // legacy Format pattern ("###,###,###,##0.00"); empty: shown as stored
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int displayPosition = -1; // place (visual index) in the view; -1: the first free place in column order
+};
+
+// The read-only table model of the grids: rows from the core, shown with the screen's
+// column layout (captions, hidden columns, widths, value translations, number formats,
+// display order). Cells are read back by column index, as shown or as stored.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(std::vector<GridColumn> columns, QObject* parent = nullptr);
+
+    const std::vector<GridColumn>& layout() const { return columns_; }
+
+    void setRows(std::vector<GridRow> rows);
+    // Rows of plain texts.
+    void setTextRows(const std::vector<std::vector<std::string>>& rows);
+    void clear();
+    const std::vector<GridRow>& rows() const { return rows_; }
+    bool isEmpty() const { return rows_.empty(); }
+
+    // The value under a cell as stored (NULL when the row lacks it).
+    DbValue value(int row, int column) const;
+    // The stored value as text ("" for NULL).
+    std::string storedText(int row, int column) const;
+    // The text the cell shows (translation and number format applied).
+    QString text(int row, int column) const;
+
+    // Applies the layout to a view: read-only whole-row selection, hidden columns,
+    // widths (twips) and the display order of the columns.
+    void applyLayout(QTableView* view);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Text of a stored value as the grid has it before any translation.
+    static std::string toText(const DbValue& value);
+
+private:
+    const GridValueItem* itemFor(int row, int column) const;
+
+    std::vector<GridColumn> columns_;
+    std::vector<GridRow> rows_;
+};

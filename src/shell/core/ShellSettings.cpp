@@ -1,0 +1,83 @@
+#include "ShellSettings.h"
+
+#include "Database.h"
+#include "LegacyText.h"
+#include "Paths.h"
+#include "ProgramState.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// A folder as the system appends names to it: ending with the separator.
+std::string asFolder(std::string value)
+{
+    if (!value.empty() && value.back() != '/') value += '/';
+    return value;
+}
+
+} // namespace
+
+void ShellSettings::LeeIni(ProgramState& state) const
+{
+    const std::string sysPath = LegacyText::Trim(ini_.read(kSeccion, "SysPath"));
+    const std::string dbPath = LegacyText::Trim(ini_.read(kSeccion, "DBPath"));
+    const std::string dbName = LegacyText::Trim(ini_.read(kSeccion, "DBName"));
+    const std::string sysUser = LegacyText::Trim(ini_.read(kSeccion, "SysUser"));
+
+    state.gSysPath = asFolder(sysPath);
+    std::error_code ignored; // a folder that cannot be entered is reported by VerificaCarpeta
+    if (!state.gSysPath.empty()) std::filesystem::current_path(state.gSysPath, ignored);
+    state.gBaseDatos = asFolder(dbPath) + dbName;
+    state.gRptDir = state.gSysPath + "RPT";
+    state.gUsuario = sysUser;
+}
+
+std::optional<MessageBoxRequest> ShellSettings::VerificaCarpeta(const ProgramState& state) const
+{
+    const std::string where = " (" + ini_.path().string() + ", sección [Options])";
+    if (state.gSysPath.empty())
+        return MessageBoxRequest{"No se ha indicado la carpeta del Integrador del ZEL (SysPath)" + where,
+                                 "Error al ejecutar el módulo", MsgIcon::Critical, MsgButtons::OK, 1};
+    std::error_code error;
+    if (!std::filesystem::is_directory(state.gSysPath, error))
+        return MessageBoxRequest{"No existe la carpeta del Integrador del ZEL: " + state.gSysPath +
+                                     "\nRevise el valor SysPath" + where,
+                                 "Error al ejecutar el módulo", MsgIcon::Critical, MsgButtons::OK, 1};
+    return std::nullopt;
+}
+
+std::optional<MessageBoxRequest> ShellSettings::AbreBase(ProgramState& state) const
+{
+    // Rewritten on every start, before the connection; a file that cannot be written
+    // does not stop the start-up.
+    (void)ini_.write(kSeccion, "SystemDB", state.gSysPath + "QV000.MDW");
+
+    const std::filesystem::path file = Paths::resolve(state.gBaseDatos);
+    std::error_code error;
+    if (state.gBaseDatos.empty() || !std::filesystem::is_regular_file(file, error))
+        return MessageBoxRequest{"No existe la base de datos del Integrador del ZEL: " + state.gBaseDatos +
+                                     "\nRevise los valores DBPath y DBName (" + ini_.path().string() +
+                                     ", sección [Options])",
+                                 kTituloConeccion, MsgIcon::Critical, MsgButtons::OK, 1};
+    try {
+        state.gDB.emplace(Database::open(file));
+    } catch (const DbError& e) {
+        state.gDB.reset();
+        return ErrorDeConeccion(e);
+    }
+    return std::nullopt;
+}
+
+MessageBoxRequest ShellSettings::ErrorDeConeccion(const DbError& error)
+{
+    std::string text;
+    if (error.legacyNumber() == DbError::kLockedOrCannotOpen) {
+        text = " " + std::to_string(DbError::kLockedOrCannotOpen) + "- Base esta bloqueda";
+    } else {
+        const long number = error.legacyNumber() != 0 ? error.legacyNumber() : error.sqliteCode();
+        text = std::string(error.what()) + "\n" + " " + std::to_string(number);
+    }
+    return MessageBoxRequest{text, kTituloConeccion, MsgIcon::None, MsgButtons::OK, 1};
+}

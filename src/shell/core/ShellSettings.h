@@ -1,0 +1,45 @@
+#pragma once
+
+#include "IniFile.h"
+#include "MessageService.h"
+
+#include <optional>
+#include <string>
+
+class DbError;
+struct ProgramState;
+
+// QV747's settings and its connection to the shared database: what the main window's
+// load runs before anything else. Each step that must end the program answers the box
+// to show; nullopt means it went through.
+class ShellSettings {
+public:
+    explicit ShellSettings(IniFile ini) : ini_(std::move(ini)) {}
+
+    const IniFile& ini() const { return ini_; }
+
+    // Reads [Options] SysPath, DBPath, DBName and SysUser, trimmed, into gSysPath,
+    // gBaseDatos (DBPath followed by DBName), gRptDir (gSysPath & "RPT") and gUsuario,
+    // and makes gSysPath the current directory. A folder value that lacks its final "/"
+    // gets one, so that names appended to it stay inside it. Reports nothing itself.
+    void LeeIni(ProgramState& state) const;
+
+    // The integrator's folder must exist: a critical box when SysPath is empty or names
+    // no folder.
+    std::optional<MessageBoxRequest> VerificaCarpeta(const ProgramState& state) const;
+
+    // Writes SystemDB (gSysPath & "QV000.MDW") into QV000.INI, whatever follows; then
+    // opens gBaseDatos into gDB. A database file that does not exist gives a critical
+    // box naming it; any failure of the opening gives the "Error de Conección" box.
+    std::optional<MessageBoxRequest> AbreBase(ProgramState& state) const;
+
+    // The connection failure box: " 3051- Base esta bloqueda" for a database that is
+    // locked or cannot be opened, else the error's text, a line feed and its number.
+    static MessageBoxRequest ErrorDeConeccion(const DbError& error);
+
+    static constexpr const char* kSeccion = "Options";
+    static constexpr const char* kTituloConeccion = "Error de Conección";
+
+private:
+    IniFile ini_;
+};

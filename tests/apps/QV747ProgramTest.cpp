@@ -1,0 +1,145 @@
+// QV747 as a whole program on a private X server: the integrator check through the real
+// window finder, the second-copy check, and the main window coming up.
+#include "ChildProcess.h"
+#include "IniFile.h"
+#include "SampleDatabase.h"
+#include "TempDir.h"
+#include "X11Probe.h"
+#include "X11TestWindow.h"
+#include "X11Windows.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kMainCaption = "0747 Zoduza y Zorbatemilos - v 1.2";
+constexpr const char* kNoIntegratorTitle = "Error al ejecutar el módulo";
+constexpr const char* kSecondCopyTitle = "Brenquilo";
+constexpr auto kPatience = 30s;
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+class QV747ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!xvfb.installed()) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(xvfb.running()) << xvfb.problem();
+        ASSERT_TRUE(fs::exists(program)) << program << " is not built";
+        fs::create_directories(windowsDir);
+        fs::create_directories(runtimeDir);
+        fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
+        IniFile ini(windowsDir / "QV000.INI");
+        ini.write("Options", "SysPath", sysPath.string() + "/");
+        ini.write("Options", "DBPath", sysPath.string() + "/");
+        ini.write("Options", "DBName", SampleDatabase::kFileName);
+        ini.write("Options", "SysUser", "JPEREZ");
+    }
+
+    std::unique_ptr<ChildProcess> startQV747(const std::string& name)
+    {
+        return std::make_unique<ChildProcess>(program, std::vector<std::string>{},
+                                              std::map<std::string, std::string>{
+                                                  {"DISPLAY", xvfb.display()},
+                                                  {"QT_QPA_PLATFORM", "xcb"},
+                                                  {"WINDIR", windowsDir.string()},
+                                                  {"XDG_RUNTIME_DIR", runtimeDir.string()},
+                                                  {"WAYLAND_DISPLAY", ""},
+                                              },
+                                              sysPath, root.path() / (name + ".out"));
+    }
+
+    // Waits for a window of the title, or for the program to end.
+    bool windowAppears(const std::string& title, ChildProcess& process)
+    {
+        X11Windows finder(xvfb.display());
+        return waitUntil([&] { return finder.CorreApp(title) || !process.running(); }, kPatience) &&
+               finder.CorreApp(title);
+    }
+
+    XvfbServer xvfb;
+    TempDir root;
+    fs::path sysPath = root.path() / "zel";
+    fs::path windowsDir = root.path() / "windows";
+    fs::path runtimeDir = root.path() / "runtime";
+    SampleDatabase sample{sysPath};
+    fs::path program = fs::path(ZEL_BINARY_DIR) / "bin" / "QV747";
+};
+
+TEST_F(QV747ProgramTest, RefusesToStartWithoutAVisibleWindowTitledZelvanto)
+{
+    struct Case {
+        const char* name;
+        std::optional<X11TestWindow::Spec> window;
+    };
+    const Case cases[] = {
+        {"no window", std::nullopt},
+        {"hidden window", X11TestWindow::Spec{.netWmName = "Zelvanto", .wmName = "Zelvanto", .mapped = false}},
+        {"other case", X11TestWindow::Spec{.netWmName = "ZELVANTO", .wmName = "ZELVANTO"}},
+        {"extra blank", X11TestWindow::Spec{.netWmName = "Zelvanto ", .wmName = "Zelvanto "}},
+    };
+    X11Probe probe(xvfb.display());
+    ASSERT_TRUE(probe.connected());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<X11TestWindow> lookalike;
+        if (c.window) lookalike.emplace(xvfb.display(), *c.window);
+        auto qv747 = startQV747(std::string("refused-") + c.name);
+        ASSERT_TRUE(qv747->started());
+
+        ASSERT_TRUE(windowAppears(kNoIntegratorTitle, *qv747)) << qv747->output();
+        EXPECT_TRUE(probe.windowsTitled(kMainCaption).empty()) << "the main window never shows";
+        EXPECT_TRUE(probe.windowsTitled(kSecondCopyTitle).empty());
+        // Closing the box ends the program, with a failure code.
+        probe.close(kNoIntegratorTitle);
+        const std::optional<int> exitCode = qv747->waitFor(kPatience);
+        ASSERT_TRUE(exitCode.has_value()) << "still running after its box was closed";
+        EXPECT_NE(*exitCode, 0);
+    }
+}
+
+TEST_F(QV747ProgramTest, StartsUnderTheIntegratorAndRefusesASecondCopy)
+{
+    X11TestWindow integrator(xvfb.display(), "Zelvanto");
+    X11Probe probe(xvfb.display());
+    ASSERT_TRUE(probe.connected());
+
+    auto first = startQV747("first");
+    ASSERT_TRUE(windowAppears(kMainCaption, *first)) << first->output();
+    EXPECT_TRUE(probe.windowsTitled(kNoIntegratorTitle).empty());
+    EXPECT_EQ(IniFile(windowsDir / "QV000.INI").read("Options", "SystemDB"), sysPath.string() + "/QV000.MDW");
+
+    auto second = startQV747("second");
+    ASSERT_TRUE(windowAppears(kSecondCopyTitle, *second)) << second->output();
+    probe.close(kSecondCopyTitle);
+    const std::optional<int> secondExit = second->waitFor(kPatience);
+    ASSERT_TRUE(secondExit.has_value()) << "the second copy still runs after its box was closed";
+    EXPECT_NE(*secondExit, 0);
+    EXPECT_TRUE(first->running()) << "the first copy goes on";
+
+    // Closing the main window ends the program normally.
+    EXPECT_EQ(probe.close(kMainCaption), 1);
+    const std::optional<int> firstExit = first->waitFor(kPatience);
+    ASSERT_TRUE(firstExit.has_value()) << "still running after its main window was closed";
+    EXPECT_EQ(*firstExit, 0) << first->output();
+}
+
+} // namespace

@@ -1,0 +1,282 @@
+// The main window: menus, toolbar, the command table, Exit, help and placement.
+#include "ShellFixture.h"
+
+#include "HelpWindow.h"
+#include "LegacyText.h"
+#include "MDIFrm.h"
+#include "ScriptedMessageService.h"
+#include "Twips.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        window.setEndProgram([this](int code) { endedWith = code; });
+        ASSERT_TRUE(window.Form_Load());
+        ASSERT_TRUE(messages.shown().empty());
+    }
+
+    void clickToolbar(int index)
+    {
+        QAction* action = window.toolbarButton(index);
+        ASSERT_NE(action, nullptr) << "no toolbar button " << index;
+        auto* button = qobject_cast<QAbstractButton*>(window.Toolbar1()->widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        button->click();
+    }
+
+    void triggerMenu(const char* name)
+    {
+        QAction* action = window.findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << "no menu item " << name;
+        action->trigger();
+    }
+
+    IntegratorSetup setup;
+    ProgramState state;
+    RecordingScreens screens{state};
+    ScriptedMessageService messages;
+    MDIFrm window{state, messages, screens, setup.settings()};
+    std::optional<int> endedWith;
+};
+
+std::vector<std::string> captionsOf(const QList<QAction*>& actions)
+{
+    std::vector<std::string> captions;
+    for (QAction* action : actions) captions.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return captions;
+}
+
+TEST_F(MainWindowTest, MenusHaveTheirCaptionsAccessKeysAndSeparators)
+{
+    using Captions = std::vector<std::string>;
+    EXPECT_EQ(captionsOf(window.menuBar()->actions()),
+              (Captions{"&Declaraciones", "Declaraciones &Enviadas", "&Consultas", "&Ayuda"}));
+    const std::pair<const char*, Captions> menus[] = {
+        {"mnuDeclara", {"&Nueva", "&Modificar", "&Eliminar", "-", "&Imprimir", "-", "&Salir"}},
+        {"mnuDeclaraE", {"&Registrar número de orden", "&Eliminar", "-", "&Imprimir"}},
+        {"mnuConsultas", {"&Bancos"}},
+        {"mnuayuda", {"&Contenido de la Ayuda", "-", "&Acerca de ..."}},
+    };
+    for (const auto& [name, captions] : menus) {
+        QMenu* menu = window.findChild<QMenu*>(name);
+        ASSERT_NE(menu, nullptr) << name;
+        EXPECT_EQ(captionsOf(menu->actions()), captions) << name;
+    }
+    // Items keep the system's names.
+    const char* names[] = {"mnuNueva", "mnuModificar", "mnuEliminar", "mnuImprimir", "mnuSalir", "mnuRegistrar",
+                           "mnuEliminarE", "mnuImprimirE", "mnuBancos", "mnuContenido", "mnuAcerca"};
+    for (const char* name : names) EXPECT_NE(window.findChild<QAction*>(name), nullptr) << name;
+}
+
+TEST_F(MainWindowTest, ToolbarButtonsSitAtTheirIndices)
+{
+    const std::pair<int, const char*> buttons[] = {{1, "Nueva"},    {2, "Abrir"}, {3, "Eliminar"},
+                                                   {4, "Imprimir"}, {5, "Salir"}, {7, "Numero de orden"}};
+    for (const auto& [index, caption] : buttons) {
+        ASSERT_NE(window.toolbarButton(index), nullptr) << index;
+        EXPECT_EQ(window.toolbarButton(index)->text().toStdString(), caption);
+    }
+    EXPECT_NE(window.toolbarButton(10), nullptr);
+    for (int empty : {6, 8, 9}) EXPECT_EQ(window.toolbarButton(empty), nullptr);
+    // Button n is the n-th item of the toolbar (separators hold the empty places).
+    const QList<QAction*> items = window.Toolbar1()->actions();
+    ASSERT_EQ(items.size(), 10);
+    for (int index : {1, 2, 3, 4, 5, 7, 10}) EXPECT_EQ(items[index - 1], window.toolbarButton(index)) << index;
+    for (int empty : {6, 8, 9}) EXPECT_TRUE(items[empty - 1]->isSeparator());
+}
+
+TEST_F(MainWindowTest, EveryCommandSetsItsStateAndAsksForItsScreen)
+{
+    struct Command {
+        const char* name;
+        std::function<void(MainWindowTest&)> run;
+        std::optional<int> gOperacion; // nullopt: left as it was
+        std::optional<bool> gEnviadas;
+        std::optional<bool> gRegistraOrden;
+        const char* screen;
+        bool fresh;
+    };
+    auto menu = [](const char* name) { return [name](MainWindowTest& t) { t.triggerMenu(name); }; };
+    auto button = [](int index) { return [index](MainWindowTest& t) { t.clickToolbar(index); }; };
+    const Command commands[] = {
+        {"mnuNueva", menu("mnuNueva"), 1, {}, {}, "frm746", true},
+        {"button 1", button(1), 1, {}, {}, "frm746", true},
+        {"mnuModificar", menu("mnuModificar"), 2, false, {}, "frmModFor", false},
+        {"button 2", button(2), 2, false, {}, "frmModFor", false},
+        {"mnuEliminar", menu("mnuEliminar"), 3, false, false, "frmModFor", false},
+        {"button 3", button(3), 3, false, false, "frmModFor", false},
+        {"mnuImprimir", menu("mnuImprimir"), {}, false, false, "frmImprimir", true},
+        {"button 4", button(4), {}, false, {}, "frmImprimir", true},
+        {"mnuRegistrar", menu("mnuRegistrar"), 2, true, true, "frmAbrirEnv", true},
+        {"button 7", button(7), 2, true, true, "frmAbrirEnv", true},
+        {"mnuEliminarE", menu("mnuEliminarE"), 3, true, false, "frmModFor", false},
+        {"mnuImprimirE", menu("mnuImprimirE"), {}, true, false, "frmImprimir", true},
+        {"mnuBancos", menu("mnuBancos"), {}, {}, {}, "frmBancos", true},
+        {"mnuAcerca", menu("mnuAcerca"), {}, {}, {}, "frmAcercade", false},
+    };
+    for (const Command& command : commands) {
+        // From both settings of the flags, so that a flag the command leaves alone shows.
+        for (bool before : {false, true}) {
+            SCOPED_TRACE(std::string(command.name) + (before ? " from True" : " from False"));
+            state.gOperacion = 99;
+            state.gEnviadas = before;
+            state.gRegistraOrden = before;
+            screens.requests.clear();
+            command.run(*this);
+            ASSERT_EQ(screens.requests.size(), 1u);
+            const RecordingScreens::Request& asked = screens.requests[0];
+            EXPECT_EQ(asked.screen, command.screen);
+            EXPECT_EQ(asked.fresh, command.fresh);
+            EXPECT_EQ(asked.gOperacion, command.gOperacion.value_or(99));
+            EXPECT_EQ(asked.gEnviadas, command.gEnviadas.value_or(before));
+            EXPECT_EQ(asked.gRegistraOrden, command.gRegistraOrden.value_or(before));
+        }
+    }
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_FALSE(endedWith);
+}
+
+TEST_F(MainWindowTest, OtherToolbarIndicesDoNothing)
+{
+    state.gOperacion = 99;
+    for (int index : {0, 6, 8, 9, 11, -1}) window.Toolbar1_ButtonClick(index);
+    EXPECT_TRUE(screens.requests.empty());
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(state.gOperacion, 99);
+    EXPECT_FALSE(endedWith);
+}
+
+TEST_F(MainWindowTest, MenuExitUnloadsTheWindowClosesTheDatabaseAndEnds)
+{
+    triggerMenu("mnuSalir");
+    EXPECT_EQ(endedWith, 0);
+    EXPECT_FALSE(state.gDB.has_value());
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, ToolbarExitClosesTheDatabaseAndEnds)
+{
+    clickToolbar(5);
+    EXPECT_EQ(endedWith, 0);
+    EXPECT_FALSE(state.gDB.has_value());
+    EXPECT_TRUE(window.isVisible()) << "the toolbar does not unload the window first";
+}
+
+TEST_F(MainWindowTest, HelpContentsComeFromTheHelpFolder)
+{
+    // The pages lie outside the program: without them, a message.
+    messages.expect(std::nullopt);
+    triggerMenu("mnuContenido");
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].title, "Ayuda");
+    EXPECT_NE(messages.shown()[0].text.find("index.html"), std::string::npos);
+    EXPECT_FALSE(window.CMDlgHlp()->isVisible());
+
+    const fs::path folder = setup.sysPath / "0747" / "QV747";
+    fs::create_directories(folder);
+    LegacyText::writeTextFile(folder / "index.html", "<html><body><h1>Contenido</h1></body></html>");
+    LegacyText::writeTextFile(folder / "1017.html", "<html><body><h1>Modificar</h1></body></html>");
+    clickToolbar(10);
+    EXPECT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(window.CMDlgHlp()->isVisible());
+    EXPECT_EQ(window.CMDlgHlp()->currentPage().filename(), "index.html");
+
+    // F1 opens the page of the focused control's help context.
+    QDialog screen(&window);
+    auto* edit = new QLineEdit(&screen);
+    HelpWindow::setHelpContextID(&screen, 1017);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_EQ(window.CMDlgHlp()->currentPage().filename(), "1017.html");
+    EXPECT_EQ(messages.shown().size(), 1u);
+}
+
+TEST_F(MainWindowTest, PCuadraPutsTheWindowJustOutsideTheTopLeftCorner)
+{
+    window.move(200, 150);
+    window.resize(300, 200);
+    window.pCuadra();
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(Twips::toPixelsX(-60, &window), Twips::toPixelsY(-60, &window)));
+    EXPECT_EQ(window.frameGeometry().size(), QSize(Twips::toPixelsX(9720, &window), Twips::toPixelsY(7420, &window)));
+}
+
+// Makes `widget` the active window and lets the activation events through.
+bool activate(QWidget* widget)
+{
+    widget->activateWindow();
+    QApplication::setActiveWindow(widget);
+    const bool active = QTest::qWaitForWindowActive(widget);
+    QTest::qWait(20);
+    return active && QGuiApplication::focusWindow() == widget->windowHandle();
+}
+
+TEST_F(MainWindowTest, ComingBackFromAScreenPlacesTheWindowAgainButNotFromAMessageBox)
+{
+    if (!activate(&window)) GTEST_SKIP() << "the platform does not activate windows";
+
+    window.move(200, 150);
+    {
+        QMessageBox box(QMessageBox::Information, "Mensaje", "texto", QMessageBox::Ok, &window);
+        box.show();
+        ASSERT_TRUE(activate(&box));
+        box.hide();
+    }
+    ASSERT_TRUE(activate(&window));
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(200, 150));
+
+    {
+        QDialog screen(&window);
+        screen.show();
+        ASSERT_TRUE(activate(&screen));
+        screen.hide();
+    }
+    ASSERT_TRUE(activate(&window));
+    // The platform may keep the frame on the screen; the place is the top-left corner.
+    EXPECT_LE(window.frameGeometry().x(), 0);
+    EXPECT_LE(window.frameGeometry().y(), 0);
+    EXPECT_EQ(window.frameGeometry().size(), QSize(Twips::toPixelsX(9720, &window), Twips::toPixelsY(7420, &window)));
+}
+
+TEST_F(MainWindowTest, AFailingScreenShowsOneBoxAndTheProgramGoesOn)
+{
+    class ThrowingScreens final : public ScreenFactory {
+    public:
+        std::optional<int> show(const std::string&, bool, QWidget*) override
+        {
+            throw DbError(1, 0, "no such table: PARAM");
+        }
+    } throwing;
+    MDIFrm other(state, messages, throwing, setup.settings());
+    other.setEndProgram([this](int code) { endedWith = code; });
+    messages.expect("no such table: PARAM");
+    other.mnuBancos_Click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].title, MDIFrm::kCaption);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Critical);
+    EXPECT_FALSE(endedWith);
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+// Start-up of QV747: integrator check, second copy, settings and connection.
+#include "ShellFixture.h"
+
+#include "BarradeEstadoZEL.h"
+#include "FakeWindows.h"
+#include "LegacyText.h"
+#include "MDIFrm.h"
+#include "Main.h"
+#include "ScriptedMessageService.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+MessageBoxRequest sinIntegrador()
+{
+    return {"Debe ejecutar este módulo desde el Integrador del ZEL", "Error al ejecutar el módulo", MsgIcon::Critical,
+            MsgButtons::OK, 1};
+}
+
+MessageBoxRequest segundaCopia()
+{
+    return {"La Aplicación ya se encuentra en ejecución", "Brenquilo", MsgIcon::Information, MsgButtons::OK, 1};
+}
+
+// Records, with each box, whether the main window was on screen behind it.
+class WatchingMessages final : public MessageService {
+public:
+    using MessageService::show;
+    int show(const MessageBoxRequest& request) override
+    {
+        bool visible = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<MDIFrm*>(top) && top->isVisible()) visible = true;
+        mainWindowVisible.push_back(visible);
+        return scripted.show(request);
+    }
+    ScriptedMessageService scripted;
+    std::vector<bool> mainWindowVisible;
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    Startup start(const std::vector<std::string>& windows, bool lockFree = true)
+    {
+        FakeWindows finder(windows);
+        return Main(StartupServices{
+            .finder = finder,
+            .acquireLock =
+                [this, lockFree]() -> std::optional<InstanceLock> {
+                    ++lockRequests;
+                    if (!lockFree) return std::nullopt;
+                    return InstanceLock::acquireIn(setup.root.path(), "QV747");
+                },
+            .messages = messages,
+            .screens = screens,
+            .state = state,
+            .settings = setup.settings(),
+            .endProgram = [this](int code) { endedWith = code; },
+        });
+    }
+
+    IntegratorSetup setup;
+    ProgramState state;
+    RecordingScreens screens{state};
+    WatchingMessages messages;
+    int lockRequests = 0;
+    std::optional<int> endedWith;
+};
+
+TEST_F(StartupTest, WithoutTheIntegratorOnlyItsMessageIsShownAndTheProgramEnds)
+{
+    // Look-alike titles are no integrator; with no free instance either, only the
+    // integrator's message comes.
+    messages.scripted.expectBox(sinIntegrador());
+    Startup startup = start({"zelvanto", "Zelvanto ", " Zelvanto", "Zelvanto - otro"}, /*lockFree=*/false);
+
+    EXPECT_FALSE(startup.runEventLoop());
+    EXPECT_NE(startup.exitCode, 0);
+    EXPECT_EQ(lockRequests, 0);
+    EXPECT_EQ(messages.scripted.shown().size(), 1u);
+    EXPECT_TRUE(messages.scripted.failures().empty()) << messages.scripted.failures().front();
+    EXPECT_TRUE(state.gSysPath.empty()) << "the settings are not read";
+    EXPECT_FALSE(state.gDB.has_value());
+}
+
+TEST_F(StartupTest, ASecondCopyIsRefusedWithItsMessage)
+{
+    messages.scripted.expectBox(segundaCopia());
+    Startup startup = start({"Otra ventana", "Zelvanto"}, /*lockFree=*/false);
+
+    EXPECT_FALSE(startup.runEventLoop());
+    EXPECT_NE(startup.exitCode, 0);
+    EXPECT_EQ(messages.scripted.shown().size(), 1u);
+    EXPECT_TRUE(messages.scripted.failures().empty()) << messages.scripted.failures().front();
+    EXPECT_FALSE(state.gDB.has_value());
+}
+
+TEST_F(StartupTest, TheInstanceLockOfARunningCopyRefusesTheNextOne)
+{
+    std::optional<InstanceLock> running = InstanceLock::acquireIn(setup.root.path(), "QV747");
+    ASSERT_TRUE(running);
+    messages.scripted.expectBox(segundaCopia());
+    Startup startup = start({"Zelvanto"});
+    EXPECT_FALSE(startup.runEventLoop());
+    EXPECT_TRUE(messages.scripted.failures().empty()) << messages.scripted.failures().front();
+
+    // Once the running copy is gone the program starts.
+    running.reset();
+    Startup next = start({"Zelvanto"});
+    EXPECT_TRUE(next.runEventLoop());
+}
+
+TEST_F(StartupTest, StartsWithTheSettingsTheConnectionAndTheStatusBar)
+{
+    // Blanks around the values are removed.
+    setup.ini.write("Options", "SysPath", "  " + setup.sysPathText() + "  ");
+    setup.ini.write("Options", "SysUser", "  JPEREZ ");
+    Startup startup = start({"Zelvanto"});
+
+    ASSERT_TRUE(startup.runEventLoop());
+    EXPECT_EQ(startup.exitCode, 0);
+    EXPECT_TRUE(startup.lock.has_value());
+    EXPECT_TRUE(messages.scripted.shown().empty());
+
+    EXPECT_EQ(state.gSysPath, setup.sysPathText());
+    EXPECT_EQ(state.gBaseDatos, setup.sysPathText() + "zel.db");
+    EXPECT_EQ(state.gRptDir, setup.sysPathText() + "RPT");
+    EXPECT_EQ(state.gUsuario, "JPEREZ");
+    EXPECT_EQ(fs::current_path(), setup.sysPath);
+    ASSERT_TRUE(state.gDB.has_value());
+    EXPECT_TRUE(state.gDB->tableExists("PARAM"));
+    EXPECT_EQ(state.gFormulario, "0747");
+    ASSERT_TRUE(state.gFunciones);
+    EXPECT_EQ(setup.ini.read("Options", "SystemDB"), setup.sysPathText() + "QV000.MDW");
+    // The other settings are kept as they were.
+    EXPECT_EQ(setup.ini.read("Options", "DBName"), "zel.db");
+
+    MDIFrm& window = *startup.mainWindow;
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle().toStdString(), "0747 Zoduza y Zorbatemilos - v 1.2");
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    BarradeEstadoZEL* bar = window.findChild<BarradeEstadoZEL*>("BarradeEstadoZEL1");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->property("formulario").toString(), "0747");
+    EXPECT_EQ(bar->property("esruc").toInt(), 1);
+    EXPECT_EQ(bar->property("numdoc").toString(), "");
+    EXPECT_EQ(bar->property("razonsocial").toString(), "");
+    EXPECT_EQ(bar->property("periodo_ejercicio").toString(), "");
+    EXPECT_EQ(bar->property("semana").toString(), "");
+}
+
+TEST_F(StartupTest, FolderValuesWithoutTheirFinalSeparatorStillNameTheFilesInside)
+{
+    setup.ini.write("Options", "SysPath", setup.sysPath.string());
+    setup.ini.write("Options", "DBPath", setup.sysPath.string());
+    Startup startup = start({"Zelvanto"});
+    ASSERT_TRUE(startup.runEventLoop());
+    EXPECT_EQ(state.gSysPath, setup.sysPathText());
+    EXPECT_EQ(state.gBaseDatos, setup.sysPathText() + "zel.db");
+    EXPECT_EQ(state.gRptDir, setup.sysPathText() + "RPT");
+}
+
+TEST_F(StartupTest, ALockedDatabaseGivesTheConnectionBoxBehindWhichTheWindowIsVisible)
+{
+    Database holder = setup.sample.open();
+    holder.exec("BEGIN EXCLUSIVE");
+    holder.exec("UPDATE PARAM SET Funcion = Funcion WHERE Numero = '004'");
+    setup.ini.write("Options", "SystemDB", "old value");
+
+    messages.scripted.expectBox({" 3051- Base esta bloqueda", "Error de Conección", MsgIcon::None, MsgButtons::OK, 1});
+    Startup startup = start({"Zelvanto"});
+
+    EXPECT_FALSE(startup.runEventLoop());
+    EXPECT_NE(startup.exitCode, 0);
+    EXPECT_TRUE(messages.scripted.failures().empty()) << messages.scripted.failures().front();
+    ASSERT_EQ(messages.mainWindowVisible.size(), 1u);
+    EXPECT_TRUE(messages.mainWindowVisible[0]);
+    EXPECT_FALSE(state.gDB.has_value());
+    // SystemDB is written on every start, also when the connection then fails.
+    EXPECT_EQ(setup.ini.read("Options", "SystemDB"), setup.sysPathText() + "QV000.MDW");
+    holder.exec("ROLLBACK");
+}
+
+TEST_F(StartupTest, BadSettingsEndTheProgramWithOneCriticalBox)
+{
+    struct Case {
+        const char* name;
+        std::function<void(IntegratorSetup&)> spoil;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"no SysPath", [](IntegratorSetup& s) { s.ini.write("Options", "SysPath", ""); }, "Error al ejecutar el módulo"},
+        {"SysPath names no folder",
+         [](IntegratorSetup& s) { s.ini.write("Options", "SysPath", (s.root.path() / "missing").string() + "/"); },
+         "Error al ejecutar el módulo"},
+        {"SysPath names a file",
+         [](IntegratorSetup& s) { s.ini.write("Options", "SysPath", s.sample.path().string()); },
+         "Error al ejecutar el módulo"},
+        {"database file missing", [](IntegratorSetup& s) { s.ini.write("Options", "DBName", "otra.db"); },
+         "Error de Conección"},
+        {"no DBName", [](IntegratorSetup& s) { s.ini.write("Options", "DBName", ""); }, "Error de Conección"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IntegratorSetup local;
+        c.spoil(local);
+        ProgramState localState;
+        RecordingScreens localScreens(localState);
+        ScriptedMessageService localMessages;
+        localMessages.expect(std::nullopt);
+        FakeWindows finder({"Zelvanto"});
+        Startup startup = Main(StartupServices{
+            .finder = finder,
+            .acquireLock = [&] { return InstanceLock::acquireIn(local.root.path(), "QV747"); },
+            .messages = localMessages,
+            .screens = localScreens,
+            .state = localState,
+            .settings = local.settings(),
+            .endProgram = [](int) {},
+        });
+        EXPECT_FALSE(startup.runEventLoop());
+        EXPECT_NE(startup.exitCode, 0);
+        ASSERT_EQ(localMessages.shown().size(), 1u);
+        EXPECT_EQ(localMessages.shown()[0].icon, MsgIcon::Critical);
+        EXPECT_EQ(localMessages.shown()[0].title, c.title);
+        EXPECT_FALSE(localState.gDB.has_value());
+    }
+}
+
+TEST(ShellSettingsTest, ConnectionErrorsOtherThanTheLockShowTextAndNumber)
+{
+    const DbError locked(5, DbError::kLockedOrCannotOpen, "database is locked");
+    EXPECT_EQ(ShellSettings::ErrorDeConeccion(locked),
+              (MessageBoxRequest{" 3051- Base esta bloqueda", "Error de Conección", MsgIcon::None, MsgButtons::OK, 1}));
+    const DbError other(11, 0, "database disk image is malformed");
+    EXPECT_EQ(ShellSettings::ErrorDeConeccion(other).text, "database disk image is malformed\n 11");
+}
+
+TEST(ShellSettingsTest, AnUnreadableDatabaseFileMapsTo3051)
+{
+    IntegratorSetup setup;
+    const fs::path garbage = setup.sysPath / "basura.db";
+    LegacyText::writeTextFile(garbage, "this is not a database file, it is only text; and some more text here");
+    setup.ini.write("Options", "DBName", "basura.db");
+    ProgramState state;
+    const ShellSettings settings = setup.settings();
+    settings.LeeIni(state);
+    ASSERT_FALSE(settings.VerificaCarpeta(state));
+    const auto box = settings.AbreBase(state);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, " 3051- Base esta bloqueda");
+    EXPECT_EQ(box->title, "Error de Conección");
+}
+
+TEST(ShellSettingsTest, LongValuesAreCutByTheProfileBuffer)
+{
+    IntegratorSetup setup;
+    setup.ini.write("Options", "SysUser", std::string(300, 'U'));
+    ProgramState state;
+    setup.settings().LeeIni(state);
+    EXPECT_EQ(state.gUsuario.size(), 254u);
+}
+
+} // namespace
