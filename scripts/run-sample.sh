@@ -10,12 +10,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "run-sample.sh: DISPLAY is not set. QV747 and the integrator stand-in are X11 programs:" >&2
-  echo "run this from a desktop session (on Wayland, XWayland provides DISPLAY)." >&2
-  exit 1
-fi
-
 bash "$root/scripts/build.sh"
 
 bin="$root/build/bin"
@@ -47,6 +41,13 @@ if [ -x "$bin/act747" ] && [ ! -f "$installed" ]; then
     echo "run-sample.sh: act747 failed; the module's tables may be missing." >&2
     exit 1
   fi
+fi
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "run-sample.sh: the sample folder $sample is ready, but DISPLAY is not set. QV747 and the" >&2
+  echo "integrator stand-in are X11 programs: run this again from a desktop session (on Wayland," >&2
+  echo "XWayland provides DISPLAY)." >&2
+  exit 1
 fi
 
 zelvanto_pid=""
