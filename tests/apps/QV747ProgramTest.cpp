@@ -1,9 +1,7 @@
 // QV747 as a whole program on a private X server: the integrator check through the real
 // window finder, the second-copy check, and the main window coming up.
 #include "ChildProcess.h"
-#include "IniFile.h"
-#include "SampleDatabase.h"
-#include "TempDir.h"
+#include "SampleIntegratorFolder.h"
 #include "X11Probe.h"
 #include "X11TestWindow.h"
 #include "X11Windows.h"
@@ -44,27 +42,21 @@ protected:
         if (!xvfb.installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(xvfb.running()) << xvfb.problem();
         ASSERT_TRUE(fs::exists(program)) << program << " is not built";
-        fs::create_directories(windowsDir);
         fs::create_directories(runtimeDir);
         fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
-        IniFile ini(windowsDir / "QV000.INI");
-        ini.write("Options", "SysPath", sysPath.string() + "/");
-        ini.write("Options", "DBPath", sysPath.string() + "/");
-        ini.write("Options", "DBName", SampleDatabase::kFileName);
-        ini.write("Options", "SysUser", "JPEREZ");
     }
 
     std::unique_ptr<ChildProcess> startQV747(const std::string& name)
     {
         return std::make_unique<ChildProcess>(program, std::vector<std::string>{},
-                                              std::map<std::string, std::string>{
+                                              ChildProcess::Environment{
                                                   {"DISPLAY", xvfb.display()},
                                                   {"QT_QPA_PLATFORM", "xcb"},
-                                                  {"WINDIR", windowsDir.string()},
+                                                  {"WINDIR", folder.windowsDir().string()},
                                                   {"XDG_RUNTIME_DIR", runtimeDir.string()},
-                                                  {"WAYLAND_DISPLAY", ""},
+                                                  {"WAYLAND_DISPLAY", std::nullopt},
                                               },
-                                              sysPath, root.path() / (name + ".out"));
+                                              folder.root() / (name + ".out"), folder.sysPath());
     }
 
     // Waits for a window of the title, or for the program to end.
@@ -76,11 +68,8 @@ protected:
     }
 
     XvfbServer xvfb;
-    TempDir root;
-    fs::path sysPath = root.path() / "zel";
-    fs::path windowsDir = root.path() / "windows";
-    fs::path runtimeDir = root.path() / "runtime";
-    SampleDatabase sample{sysPath};
+    SampleIntegratorFolder folder;
+    fs::path runtimeDir = folder.root() / "runtime";
     fs::path program = fs::path(ZEL_BINARY_DIR) / "bin" / "QV747";
 };
 
@@ -110,7 +99,7 @@ TEST_F(QV747ProgramTest, RefusesToStartWithoutAVisibleWindowTitledZelvanto)
         EXPECT_TRUE(probe.windowsTitled(kSecondCopyTitle).empty());
         // Closing the box ends the program, with a failure code.
         probe.close(kNoIntegratorTitle);
-        const std::optional<int> exitCode = qv747->waitFor(kPatience);
+        const std::optional<int> exitCode = qv747->wait(kPatience);
         ASSERT_TRUE(exitCode.has_value()) << "still running after its box was closed";
         EXPECT_NE(*exitCode, 0);
     }
@@ -125,19 +114,19 @@ TEST_F(QV747ProgramTest, StartsUnderTheIntegratorAndRefusesASecondCopy)
     auto first = startQV747("first");
     ASSERT_TRUE(windowAppears(kMainCaption, *first)) << first->output();
     EXPECT_TRUE(probe.windowsTitled(kNoIntegratorTitle).empty());
-    EXPECT_EQ(IniFile(windowsDir / "QV000.INI").read("Options", "SystemDB"), sysPath.string() + "/QV000.MDW");
+    EXPECT_EQ(folder.ini().read("Options", "SystemDB"), folder.sysPathText() + "QV000.MDW");
 
     auto second = startQV747("second");
     ASSERT_TRUE(windowAppears(kSecondCopyTitle, *second)) << second->output();
     probe.close(kSecondCopyTitle);
-    const std::optional<int> secondExit = second->waitFor(kPatience);
+    const std::optional<int> secondExit = second->wait(kPatience);
     ASSERT_TRUE(secondExit.has_value()) << "the second copy still runs after its box was closed";
     EXPECT_NE(*secondExit, 0);
     EXPECT_TRUE(first->running()) << "the first copy goes on";
 
     // Closing the main window ends the program normally.
     EXPECT_EQ(probe.close(kMainCaption), 1);
-    const std::optional<int> firstExit = first->waitFor(kPatience);
+    const std::optional<int> firstExit = first->wait(kPatience);
     ASSERT_TRUE(firstExit.has_value()) << "still running after its main window was closed";
     EXPECT_EQ(*firstExit, 0) << first->output();
 }

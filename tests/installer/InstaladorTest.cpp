@@ -1,9 +1,10 @@
 // The installer run on sample integrator folders: tables, rows, repeated runs, failures.
 
 #include "CalculaCNumero.h"
-#include "CarpetaIntegrador.h"
+#include "FileText.h"
 #include "Instalador.h"
 #include "LegacyText.h"
+#include "SampleIntegratorFolder.h"
 #include "ScriptedMessageService.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,7 @@ protected:
 
         // ENVIO_T: one row per table named in the shipped env747.txt.
         std::set<std::string> tablasArchivo;
-        for (const auto& linea : LegacyText::splitLines(leeArchivo(carpeta.env747()))) {
+        for (const auto& linea : LegacyText::splitLines(fileText(carpeta.env747()))) {
             if (LegacyText::Trim(linea).empty()) break;
             const auto desde = linea.find('|') + 1;
             tablasArchivo.insert(LegacyText::Trim(linea.substr(desde, linea.find('|', desde) - desde)));
@@ -185,20 +186,20 @@ protected:
         EXPECT_FALSE(tablasArchivo.empty());
     }
 
-    CarpetaIntegrador carpeta;
+    SampleIntegratorFolder carpeta;
     ScriptedMessageService mensajes;
     std::vector<std::string> fallidos;
 };
 
 TEST_F(InstaladorTest, TwoRunsOnAFreshSampleLeaveTheSameTablesAndOneRowPerKey)
 {
-    std::int64_t filasParamAntes = *carpeta.abre().queryInt("SELECT count(*) FROM PARAM");
+    std::int64_t filasParamAntes = *carpeta.open().queryInt("SELECT count(*) FROM PARAM");
     for (int corrida = 1; corrida <= 2; ++corrida) {
         SCOPED_TRACE("run " + std::to_string(corrida));
         EXPECT_EQ(corre(), Instalador::kExito);
         EXPECT_TRUE(fallidos.empty());
         sinMensajes();
-        Database db = carpeta.abre();
+        Database db = carpeta.open();
         verificaTablas(db);
         verificaFilas(db);
         EXPECT_EQ(db.queryInt("SELECT count(*) FROM PARAM"), filasParamAntes + static_cast<int>(kParam.size()));
@@ -208,7 +209,7 @@ TEST_F(InstaladorTest, TwoRunsOnAFreshSampleLeaveTheSameTablesAndOneRowPerKey)
 TEST_F(InstaladorTest, ParamRowsFollowTheLayoutsTheReadersUse)
 {
     ASSERT_EQ(corre(), Instalador::kExito);
-    Database db = carpeta.abre();
+    Database db = carpeta.open();
     auto funcion = [&](const char* numero, const char* argumento) {
         return db.queryText("SELECT Funcion FROM PARAM WHERE Numero = ? AND Argumento = ?", numero, argumento)
             .value_or("");
@@ -244,14 +245,14 @@ TEST_F(InstaladorTest, ParamRowsFollowTheLayoutsTheReadersUse)
 TEST_F(InstaladorTest, IntegratorRowsOfTheSameListsAreKeptAndTheDniRowIsOverwritten)
 {
     {
-        Database db = carpeta.abre();
+        Database db = carpeta.open();
         db.execute("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES ('044', '1', ?, '009')",
                    std::string(130, '0'));
     }
     const std::string ruc
-        = *carpeta.abre().queryText("SELECT Funcion FROM PARAM WHERE Numero = '044' AND Argumento = '6'");
+        = *carpeta.open().queryText("SELECT Funcion FROM PARAM WHERE Numero = '044' AND Argumento = '6'");
     ASSERT_EQ(corre(), Instalador::kExito);
-    Database db = carpeta.abre();
+    Database db = carpeta.open();
     EXPECT_EQ(db.queryText("SELECT Funcion FROM PARAM WHERE Numero = '044' AND Argumento = '1'"),
               std::optional<std::string>(kParam[0].funcion));
     EXPECT_EQ(db.queryText("SELECT Correl_param FROM PARAM WHERE Numero = '044' AND Argumento = '1'"),
@@ -322,14 +323,14 @@ void insertaViejas(Database& db, const std::string& tabla, bool historica)
 TEST_F(InstaladorTest, PreviousGenerationRowsAreMigratedOnceWithAFreshControlNumber)
 {
     {
-        Database db = carpeta.abre();
+        Database db = carpeta.open();
         insertaViejas(db, "F747ZORBATEM", false);
         insertaViejas(db, "HF747ZORBATEM", true);
     }
     ASSERT_EQ(corre(), Instalador::kExito);
     sinMensajes();
 
-    Database db = carpeta.abre();
+    Database db = carpeta.open();
     EXPECT_EQ(verificaMigracion(db, false), 2u);
     EXPECT_EQ(verificaMigracion(db, true), 2u);
     EXPECT_EQ(db.queryText("SELECT correl FROM HF747ZORBATE2 LIMIT 1"), std::optional<std::string>("001"));
@@ -347,13 +348,13 @@ TEST_F(InstaladorTest, OnlyTheMissingTableIsCreatedAndAnExistingOneIsLeftAlone)
 {
     ASSERT_EQ(corre(), Instalador::kExito);
     {
-        Database db = carpeta.abre();
+        Database db = carpeta.open();
         db.exec("DROP TABLE HF747ZORBATE2");
         insertaViejas(db, "F747ZORBATEM", false);
         insertaViejas(db, "HF747ZORBATEM", true);
     }
     ASSERT_EQ(corre(), Instalador::kExito);
-    Database db = carpeta.abre();
+    Database db = carpeta.open();
     EXPECT_EQ(db.queryInt("SELECT count(*) FROM F747ZORBATE2"), 0);
     EXPECT_EQ(db.queryInt("SELECT count(*) FROM HF747ZORBATE2"), 2);
 }
@@ -361,7 +362,7 @@ TEST_F(InstaladorTest, OnlyTheMissingTableIsCreatedAndAnExistingOneIsLeftAlone)
 TEST_F(InstaladorTest, TheTablesRefuseWhatTheirColumnsCannotHoldAndAcceptEmptyTexts)
 {
     ASSERT_EQ(corre(), Instalador::kExito);
-    Database db = carpeta.abre();
+    Database db = carpeta.open();
     const std::string inserta = "INSERT INTO F747ZORBATE2 (tip_doc_d, doc_id_d, periodo, formulario, tip_retencion, "
                                 "tip_persona, tip_doc_r, num_doc_r, tip_renta, des_razon, mto_pagado) "
                                 "VALUES (?, '20501234011', '2010', '0747', 1, '1', 1, ?, ?, ?, ?)";
@@ -415,7 +416,7 @@ TEST_F(InstaladorTest, TheTablesRefuseWhatTheirColumnsCannotHoldAndAcceptEmptyTe
 TEST_F(InstaladorTest, AnOldValueTooLongForItsColumnIsRefusedWithAMessageAndTheTableWaitsForTheNextRun)
 {
     {
-        Database db = carpeta.abre();
+        Database db = carpeta.open();
         insertaViejas(db, "F747ZORBATEM", false);
         insertaViejas(db, "HF747ZORBATEM", true);
         db.execute("UPDATE F747ZORBATEM SET des_razon = ? WHERE tip_retencion = 8", std::string(41, 'X'));
@@ -435,7 +436,7 @@ TEST_F(InstaladorTest, AnOldValueTooLongForItsColumnIsRefusedWithAMessageAndTheT
     EXPECT_NE(mensajes.shown()[1].text.find("la tabla F747ZORBATE2"), std::string::npos);
     EXPECT_EQ(fallidos, std::vector<std::string>{"la tabla F747ZORBATE2"});
     {
-        Database db = carpeta.abre();
+        Database db = carpeta.open();
         EXPECT_FALSE(db.tableExists("F747ZORBATE2")) << "the failed creation is rolled back";
         EXPECT_EQ(db.queryInt("SELECT count(*) FROM HF747ZORBATE2"), 2);
         // Corrected at the source, the next run creates and migrates the table.
@@ -444,7 +445,7 @@ TEST_F(InstaladorTest, AnOldValueTooLongForItsColumnIsRefusedWithAMessageAndTheT
     mensajes.clear();
     EXPECT_EQ(corre(), Instalador::kExito);
     sinMensajes();
-    EXPECT_EQ(carpeta.abre().queryInt("SELECT count(*) FROM F747ZORBATE2"), 2);
+    EXPECT_EQ(carpeta.open().queryInt("SELECT count(*) FROM F747ZORBATE2"), 2);
 }
 
 TEST_F(InstaladorTest, OldValuesThatAreNotBytesAreRefusedByName)
@@ -460,9 +461,9 @@ TEST_F(InstaladorTest, OldValuesThatAreNotBytesAreRefusedByName)
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.cambio);
-        CarpetaIntegrador otra;
+        SampleIntegratorFolder otra;
         {
-            Database db = otra.abre();
+            Database db = otra.open();
             insertaViejas(db, "F747ZORBATEM", false);
             db.exec(caso.cambio);
         }
@@ -472,16 +473,16 @@ TEST_F(InstaladorTest, OldValuesThatAreNotBytesAreRefusedByName)
         EXPECT_EQ(instalador.Main(), Instalador::kPasoFallido);
         ASSERT_EQ(m.shown().size(), 2u);
         EXPECT_NE(m.shown()[0].text.find(caso.esperado), std::string::npos) << m.shown()[0].text;
-        EXPECT_FALSE(otra.abre().tableExists("F747ZORBATE2"));
+        EXPECT_FALSE(otra.open().tableExists("F747ZORBATE2"));
     }
 }
 
 TEST_F(InstaladorTest, TheLegacySampleRowsMigrateWithEmptyNonBusinessIncomeAndTheirControlNumber)
 {
-    carpeta.cargaDetalleAnterior();
+    carpeta.loadLegacyDetail();
     ASSERT_EQ(corre(), Instalador::kExito);
     sinMensajes();
-    Database db = carpeta.abre();
+    Database db = carpeta.open();
     EXPECT_GT(verificaMigracion(db, false), 0u);
     EXPECT_GT(verificaMigracion(db, true), 0u);
 }
@@ -490,19 +491,19 @@ TEST_F(InstaladorTest, TheLegacySampleRowsMigrateWithEmptyNonBusinessIncomeAndTh
 
 TEST_F(InstaladorTest, SendLayoutLinesFollowTheFileRules)
 {
-    carpeta.escribeEnv("xx| CAB |HCAB |  0747CAB |1|1|1|2|4|3|11|0|0| anything after\r\n"
-                       "01|O'HIGGINS|D'ARCY||0| 255 |0|2.5|4|3|0|0|-1|\r\n"
-                       "02|CAB|HCAB2|0747CAB2|2|0|1|2|4|3|12|0|0|\r\n"
-                       "   \r\n"
-                       "03|DET|HDET|0747DET|2|1|1|2|4|3|0|0|0|\r\n");
+    carpeta.writeEnv747("xx| CAB |HCAB |  0747CAB |1|1|1|2|4|3|11|0|0| anything after\r\n"
+                        "01|O'HIGGINS|D'ARCY||0| 255 |0|2.5|4|3|0|0|-1|\r\n"
+                        "02|CAB|HCAB2|0747CAB2|2|0|1|2|4|3|12|0|0|\r\n"
+                        "   \r\n"
+                        "03|DET|HDET|0747DET|2|1|1|2|4|3|0|0|0|\r\n");
     {
-        Database db = carpeta.abre();
+        Database db = carpeta.open();
         db.exec("INSERT INTO ENVIO_T (formulario, tabla_o, tabla_d) VALUES ('0747', 'VIEJA', 'X'), "
                 "('0746', 'CAB', 'HCAB')");
     }
     ASSERT_EQ(corre(), Instalador::kExito);
     sinMensajes();
-    Database db = carpeta.abre();
+    Database db = carpeta.open();
     Statement s = db.prepare("SELECT tabla_o, tabla_d, tabla_ext, indice, obliga, c_tip_doc_d, c_doc_id_d, c_semana, "
                              "c_estado FROM ENVIO_T WHERE formulario = '0747' ORDER BY tabla_o");
     ASSERT_TRUE(s.step());
@@ -528,7 +529,7 @@ TEST_F(InstaladorTest, ABrokenSendLayoutFileLeavesThePreviousRowsAndFailsTheRun)
     ASSERT_EQ(corre(), Instalador::kExito);
     std::vector<std::map<std::string, DbValue>> antes;
     {
-        Database db = carpeta.abre();
+        Database db = carpeta.open();
         antes = filas(db, "ENVIO_T", "tabla_o");
     }
 
@@ -545,7 +546,7 @@ TEST_F(InstaladorTest, ABrokenSendLayoutFileLeavesThePreviousRowsAndFailsTheRun)
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.contenido);
-        carpeta.escribeEnv(caso.contenido);
+        carpeta.writeEnv747(caso.contenido);
         mensajes.clear();
         mensajes.expect(std::nullopt).expect(std::nullopt);
         EXPECT_EQ(corre(), Instalador::kPasoFallido);
@@ -553,7 +554,7 @@ TEST_F(InstaladorTest, ABrokenSendLayoutFileLeavesThePreviousRowsAndFailsTheRun)
         ASSERT_EQ(mensajes.shown().size(), 2u);
         EXPECT_NE(mensajes.shown()[0].text.find(caso.esperado), std::string::npos) << mensajes.shown()[0].text;
         EXPECT_EQ(fallidos, std::vector<std::string>{"el formato de envío (ENVIO_T)"});
-        Database db = carpeta.abre();
+        Database db = carpeta.open();
         EXPECT_EQ(filas(db, "ENVIO_T", "tabla_o"), antes);
         EXPECT_TRUE(db.tableExists("F747ZORBATE2")) << "the other steps still run";
     }
@@ -571,7 +572,7 @@ TEST_F(InstaladorTest, TheSendLayoutFileIsFoundWhateverTheCaseOfItsFolder)
     std::filesystem::rename(carpeta.env747().parent_path(), carpeta.env747().parent_path().parent_path() / "TMP");
     EXPECT_EQ(corre(), Instalador::kExito);
     sinMensajes();
-    EXPECT_EQ(carpeta.abre().queryInt("SELECT count(*) FROM ENVIO_T WHERE formulario = '0747'"), 3);
+    EXPECT_EQ(carpeta.open().queryInt("SELECT count(*) FROM ENVIO_T WHERE formulario = '0747'"), 3);
 }
 
 // ---- failures ------------------------------------------------------------------------
@@ -579,7 +580,7 @@ TEST_F(InstaladorTest, TheSendLayoutFileIsFoundWhateverTheCaseOfItsFolder)
 TEST_F(InstaladorTest, AFailingStepIsRolledBackReportedAndTheOthersStillRun)
 {
     {
-        Database db = carpeta.abre();
+        Database db = carpeta.open();
         db.exec("INSERT INTO ERROR (CodError, DescError) VALUES ('0853', 'texto anterior')");
         db.exec("CREATE TRIGGER rechaza BEFORE INSERT ON ERROR WHEN NEW.CodError = '0302' "
                 "BEGIN SELECT RAISE(ABORT, 'codigo rechazado'); END");
@@ -596,7 +597,7 @@ TEST_F(InstaladorTest, AFailingStepIsRolledBackReportedAndTheOthersStillRun)
     EXPECT_EQ(mensajes.shown()[1].title, "Mensaje");
     EXPECT_NE(mensajes.shown()[1].text.find("los mensajes de la importación (ERROR)"), std::string::npos);
 
-    Database db = carpeta.abre();
+    Database db = carpeta.open();
     EXPECT_EQ(db.queryText("SELECT DescError FROM ERROR WHERE CodError = '0853'"),
               std::optional<std::string>("texto anterior"));
     EXPECT_EQ(db.queryInt("SELECT count(*) FROM ERROR WHERE CodError IN ('0854', '0855', '0856', '0323')"), 0);
@@ -631,19 +632,19 @@ TEST(InstaladorSysPath, TerminatorAndSeparatorRules)
 
 TEST_F(InstaladorTest, WithoutSysPathOnlyTheInstallMessageIsShown)
 {
-    carpeta.escribeIni("  ", CarpetaIntegrador::kBaseDatos);
+    carpeta.setOption("SysPath", "  ");
     mensajes.expectBox({"Debe instalar primero el ZEL ", "Mensaje", MsgIcon::Information, MsgButtons::OK, 1});
     EXPECT_EQ(corre(), Instalador::kSinConfiguracion);
     sinMensajes();
-    EXPECT_FALSE(carpeta.abre().tableExists("F747ZORBATE2"));
-    EXPECT_EQ(carpeta.abre().queryInt("SELECT count(*) FROM REPORTES"), 0);
+    EXPECT_FALSE(carpeta.open().tableExists("F747ZORBATE2"));
+    EXPECT_EQ(carpeta.open().queryInt("SELECT count(*) FROM REPORTES"), 0);
 }
 
 TEST_F(InstaladorTest, ADatabaseThatCannotBeFoundEndsTheRunWithTheConnectionBox)
 {
     for (const std::string& dbName : {std::string(), std::string("OTRA.db")}) {
         SCOPED_TRACE(dbName);
-        carpeta.escribeIni(carpeta.sysPath(), dbName);
+        carpeta.setOption("DBName", dbName);
         mensajes.clear();
         mensajes.expect(std::nullopt);
         EXPECT_EQ(corre(), Instalador::kSinConexion);
@@ -654,12 +655,12 @@ TEST_F(InstaladorTest, ADatabaseThatCannotBeFoundEndsTheRunWithTheConnectionBox)
         EXPECT_TRUE(mensajes.shown()[0].text.starts_with("No se encontró la base de datos "));
         EXPECT_TRUE(mensajes.shown()[0].text.ends_with("\n 3024"));
     }
-    EXPECT_FALSE(carpeta.abre().tableExists("F747ZORBATE2"));
+    EXPECT_FALSE(carpeta.open().tableExists("F747ZORBATE2"));
 }
 
 TEST_F(InstaladorTest, TheDatabaseNameIsFoundWhateverItsCase)
 {
-    carpeta.escribeIni(carpeta.sysPath(), "ZEL.DB");
+    carpeta.setOption("DBName", "ZEL.DB");
     EXPECT_EQ(corre(), Instalador::kExito);
     sinMensajes();
 }

@@ -27,7 +27,7 @@ class BancosTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        state.gDB.emplace(setup.sample.open());
+        state.gDB.emplace(setup.open());
         state.gFormulario = "0747";
         // A code "00" with blanks around it, a long name, and a row of another list.
         state.db().execute("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES (?1, ?2, ?3, ?4)",
@@ -38,7 +38,7 @@ protected:
                            "005", "07", "NO ES UN BANCO", "001");
     }
 
-    IntegratorSetup setup;
+    SampleIntegratorFolder setup;
     ProgramState state;
 };
 
@@ -109,7 +109,7 @@ TEST_F(BancosTest, TheMenuOpensTheQueryFreshAndSalirUnloadsIt)
     ScriptedMessageService messages;
     ScreenRegistry registry;
     ShellScreens::registerIn(registry, state);
-    MDIFrm window(state, messages, registry, setup.settings());
+    MDIFrm window(state, messages, registry, ShellSettings(setup.ini()));
 
     int rowsSeen = -1;
     whenModalUp([&](QWidget* modal) {
@@ -139,7 +139,7 @@ TEST_F(BancosTest, AQueryThatFailsShowsOneBoxAndTheProgramGoesOn)
     messages.expect(std::nullopt);
     ScreenRegistry registry;
     ShellScreens::registerIn(registry, state);
-    MDIFrm window(state, messages, registry, setup.settings());
+    MDIFrm window(state, messages, registry, ShellSettings(setup.ini()));
     window.mnuBancos_Click();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Critical);
@@ -182,7 +182,7 @@ TEST_F(BancosTest, TheAboutBoxIsKeptByTheMenuButUnloadsItselfOnAceptar)
     ScriptedMessageService messages;
     ScreenRegistry registry;
     ShellScreens::registerIn(registry, state);
-    MDIFrm window(state, messages, registry, setup.settings());
+    MDIFrm window(state, messages, registry, ShellSettings(setup.ini()));
     bool shown = false;
     whenModalUp([&](QWidget* modal) {
         shown = modal->objectName() == "frmAcercade";

@@ -52,11 +52,11 @@ public:
         action->trigger();
     }
 
-    IntegratorSetup setup;
+    SampleIntegratorFolder setup;
     ProgramState state;
     RecordingScreens screens{state};
     ScriptedMessageService messages;
-    MDIFrm window{state, messages, screens, setup.settings()};
+    MDIFrm window{state, messages, screens, ShellSettings(setup.ini())};
     std::optional<int> endedWith;
 };
 
@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, HelpContentsComeFromTheHelpFolder)
     EXPECT_NE(messages.shown()[0].text.find("index.html"), std::string::npos);
     EXPECT_FALSE(window.CMDlgHlp()->isVisible());
 
-    const fs::path folder = setup.sysPath / "0747" / "QV747";
+    const fs::path folder = setup.sysPath() / "0747" / "QV747";
     fs::create_directories(folder);
     LegacyText::writeTextFile(folder / "index.html", "<html><body><h1>Contenido</h1></body></html>");
     LegacyText::writeTextFile(folder / "1017.html", "<html><body><h1>Modificar</h1></body></html>");
@@ -269,7 +269,7 @@ TEST_F(MainWindowTest, AFailingScreenShowsOneBoxAndTheProgramGoesOn)
             throw DbError(1, 0, "no such table: PARAM");
         }
     } throwing;
-    MDIFrm other(state, messages, throwing, setup.settings());
+    MDIFrm other(state, messages, throwing, ShellSettings(setup.ini()));
     other.setEndProgram([this](int code) { endedWith = code; });
     messages.expect("no such table: PARAM");
     other.mnuBancos_Click();

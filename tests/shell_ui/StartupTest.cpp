@@ -54,17 +54,17 @@ protected:
                 [this, lockFree]() -> std::optional<InstanceLock> {
                     ++lockRequests;
                     if (!lockFree) return std::nullopt;
-                    return InstanceLock::acquireIn(setup.root.path(), "QV747");
+                    return InstanceLock::acquireIn(setup.root(), "QV747");
                 },
             .messages = messages,
             .screens = screens,
             .state = state,
-            .settings = setup.settings(),
+            .settings = ShellSettings(setup.ini()),
             .endProgram = [this](int code) { endedWith = code; },
         });
     }
 
-    IntegratorSetup setup;
+    SampleIntegratorFolder setup;
     ProgramState state;
     RecordingScreens screens{state};
     WatchingMessages messages;
@@ -102,7 +102,7 @@ TEST_F(StartupTest, ASecondCopyIsRefusedWithItsMessage)
 
 TEST_F(StartupTest, TheInstanceLockOfARunningCopyRefusesTheNextOne)
 {
-    std::optional<InstanceLock> running = InstanceLock::acquireIn(setup.root.path(), "QV747");
+    std::optional<InstanceLock> running = InstanceLock::acquireIn(setup.root(), "QV747");
     ASSERT_TRUE(running);
     messages.scripted.expectBox(segundaCopia());
     Startup startup = start({"Zelvanto"});
@@ -118,8 +118,8 @@ TEST_F(StartupTest, TheInstanceLockOfARunningCopyRefusesTheNextOne)
 TEST_F(StartupTest, StartsWithTheSettingsTheConnectionAndTheStatusBar)
 {
     // Blanks around the values are removed.
-    setup.ini.write("Options", "SysPath", "  " + setup.sysPathText() + "  ");
-    setup.ini.write("Options", "SysUser", "  JPEREZ ");
+    setup.setOption("SysPath", "  " + setup.sysPathText() + "  ");
+    setup.setOption("SysUser", "  JPEREZ ");
     Startup startup = start({"Zelvanto"});
 
     ASSERT_TRUE(startup.runEventLoop());
@@ -131,14 +131,14 @@ TEST_F(StartupTest, StartsWithTheSettingsTheConnectionAndTheStatusBar)
     EXPECT_EQ(state.gBaseDatos, setup.sysPathText() + "zel.db");
     EXPECT_EQ(state.gRptDir, setup.sysPathText() + "RPT");
     EXPECT_EQ(state.gUsuario, "JPEREZ");
-    EXPECT_EQ(fs::current_path(), setup.sysPath);
+    EXPECT_EQ(fs::current_path(), setup.sysPath());
     ASSERT_TRUE(state.gDB.has_value());
     EXPECT_TRUE(state.gDB->tableExists("PARAM"));
     EXPECT_EQ(state.gFormulario, "0747");
     ASSERT_TRUE(state.gFunciones);
-    EXPECT_EQ(setup.ini.read("Options", "SystemDB"), setup.sysPathText() + "QV000.MDW");
+    EXPECT_EQ(setup.ini().read("Options", "SystemDB"), setup.sysPathText() + "QV000.MDW");
     // The other settings are kept as they were.
-    EXPECT_EQ(setup.ini.read("Options", "DBName"), "zel.db");
+    EXPECT_EQ(setup.ini().read("Options", "DBName"), "zel.db");
 
     MDIFrm& window = *startup.mainWindow;
     EXPECT_TRUE(window.isVisible());
@@ -158,8 +158,8 @@ TEST_F(StartupTest, StartsWithTheSettingsTheConnectionAndTheStatusBar)
 
 TEST_F(StartupTest, FolderValuesWithoutTheirFinalSeparatorStillNameTheFilesInside)
 {
-    setup.ini.write("Options", "SysPath", setup.sysPath.string());
-    setup.ini.write("Options", "DBPath", setup.sysPath.string());
+    setup.setOption("SysPath", setup.sysPath().string());
+    setup.setOption("DBPath", setup.sysPath().string());
     Startup startup = start({"Zelvanto"});
     ASSERT_TRUE(startup.runEventLoop());
     EXPECT_EQ(state.gSysPath, setup.sysPathText());
@@ -169,10 +169,10 @@ TEST_F(StartupTest, FolderValuesWithoutTheirFinalSeparatorStillNameTheFilesInsid
 
 TEST_F(StartupTest, ALockedDatabaseGivesTheConnectionBoxBehindWhichTheWindowIsVisible)
 {
-    Database holder = setup.sample.open();
+    Database holder = setup.open();
     holder.exec("BEGIN EXCLUSIVE");
     holder.exec("UPDATE PARAM SET Funcion = Funcion WHERE Numero = '004'");
-    setup.ini.write("Options", "SystemDB", "old value");
+    setup.setOption("SystemDB", "old value");
 
     messages.scripted.expectBox({" 3051- Base esta bloqueda", "Error de Conección", MsgIcon::None, MsgButtons::OK, 1});
     Startup startup = start({"Zelvanto"});
@@ -184,7 +184,7 @@ TEST_F(StartupTest, ALockedDatabaseGivesTheConnectionBoxBehindWhichTheWindowIsVi
     EXPECT_TRUE(messages.mainWindowVisible[0]);
     EXPECT_FALSE(state.gDB.has_value());
     // SystemDB is written on every start, also when the connection then fails.
-    EXPECT_EQ(setup.ini.read("Options", "SystemDB"), setup.sysPathText() + "QV000.MDW");
+    EXPECT_EQ(setup.ini().read("Options", "SystemDB"), setup.sysPathText() + "QV000.MDW");
     holder.exec("ROLLBACK");
 }
 
@@ -192,24 +192,24 @@ TEST_F(StartupTest, BadSettingsEndTheProgramWithOneCriticalBox)
 {
     struct Case {
         const char* name;
-        std::function<void(IntegratorSetup&)> spoil;
+        std::function<void(SampleIntegratorFolder&)> spoil;
         const char* title;
     };
     const Case cases[] = {
-        {"no SysPath", [](IntegratorSetup& s) { s.ini.write("Options", "SysPath", ""); }, "Error al ejecutar el módulo"},
+        {"no SysPath", [](SampleIntegratorFolder& s) { s.setOption("SysPath", ""); }, "Error al ejecutar el módulo"},
         {"SysPath names no folder",
-         [](IntegratorSetup& s) { s.ini.write("Options", "SysPath", (s.root.path() / "missing").string() + "/"); },
+         [](SampleIntegratorFolder& s) { s.setOption("SysPath", (s.root() / "missing").string() + "/"); },
          "Error al ejecutar el módulo"},
         {"SysPath names a file",
-         [](IntegratorSetup& s) { s.ini.write("Options", "SysPath", s.sample.path().string()); },
+         [](SampleIntegratorFolder& s) { s.setOption("SysPath", s.databaseFile().string()); },
          "Error al ejecutar el módulo"},
-        {"database file missing", [](IntegratorSetup& s) { s.ini.write("Options", "DBName", "otra.db"); },
+        {"database file missing", [](SampleIntegratorFolder& s) { s.setOption("DBName", "otra.db"); },
          "Error de Conección"},
-        {"no DBName", [](IntegratorSetup& s) { s.ini.write("Options", "DBName", ""); }, "Error de Conección"},
+        {"no DBName", [](SampleIntegratorFolder& s) { s.setOption("DBName", ""); }, "Error de Conección"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        IntegratorSetup local;
+        SampleIntegratorFolder local;
         c.spoil(local);
         ProgramState localState;
         RecordingScreens localScreens(localState);
@@ -218,11 +218,11 @@ TEST_F(StartupTest, BadSettingsEndTheProgramWithOneCriticalBox)
         FakeWindows finder({"Zelvanto"});
         Startup startup = Main(StartupServices{
             .finder = finder,
-            .acquireLock = [&] { return InstanceLock::acquireIn(local.root.path(), "QV747"); },
+            .acquireLock = [&] { return InstanceLock::acquireIn(local.root(), "QV747"); },
             .messages = localMessages,
             .screens = localScreens,
             .state = localState,
-            .settings = local.settings(),
+            .settings = ShellSettings(local.ini()),
             .endProgram = [](int) {},
         });
         EXPECT_FALSE(startup.runEventLoop());
@@ -245,12 +245,12 @@ TEST(ShellSettingsTest, ConnectionErrorsOtherThanTheLockShowTextAndNumber)
 
 TEST(ShellSettingsTest, AnUnreadableDatabaseFileMapsTo3051)
 {
-    IntegratorSetup setup;
-    const fs::path garbage = setup.sysPath / "basura.db";
+    SampleIntegratorFolder setup;
+    const fs::path garbage = setup.sysPath() / "basura.db";
     LegacyText::writeTextFile(garbage, "this is not a database file, it is only text; and some more text here");
-    setup.ini.write("Options", "DBName", "basura.db");
+    setup.setOption("DBName", "basura.db");
     ProgramState state;
-    const ShellSettings settings = setup.settings();
+    const ShellSettings settings(setup.ini());
     settings.LeeIni(state);
     ASSERT_FALSE(settings.VerificaCarpeta(state));
     const auto box = settings.AbreBase(state);
@@ -261,10 +261,10 @@ TEST(ShellSettingsTest, AnUnreadableDatabaseFileMapsTo3051)
 
 TEST(ShellSettingsTest, LongValuesAreCutByTheProfileBuffer)
 {
-    IntegratorSetup setup;
-    setup.ini.write("Options", "SysUser", std::string(300, 'U'));
+    SampleIntegratorFolder setup;
+    setup.setOption("SysUser", std::string(300, 'U'));
     ProgramState state;
-    setup.settings().LeeIni(state);
+    ShellSettings(setup.ini()).LeeIni(state);
     EXPECT_EQ(state.gUsuario.size(), 254u);
 }
 

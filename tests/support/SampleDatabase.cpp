@@ -1,8 +1,6 @@
 #include "SampleDatabase.h"
 
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+#include "FileText.h"
 
 namespace {
 
@@ -49,8 +47,5 @@ void SampleDatabase::loadLegacyDetail(Database& db)
 
 std::string SampleDatabase::script(std::string_view fileName)
 {
-    const std::filesystem::path file = standInFolder() / fileName;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file.string());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return fileText(standInFolder() / fileName);
 }

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "Database.h"
+#include "FileText.h"
 #include "IniFile.h"
 #include "LegacyText.h"
 #include "SampleDatabase.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kZelvanto = fs::path(ZEL_BINARY_DIR) / "bin" / "zelvanto";
-
-std::string fileBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A Windows directory of its own for each test, so QV000.INI never lands in the user's.
 class ZelvantoInit : public ::testing::Test {
@@ -51,8 +45,8 @@ TEST_F(ZelvantoInit, WritesFolderDatabaseAndSettings)
 
     EXPECT_TRUE(fs::is_directory(folder / "RPT"));
     EXPECT_TRUE(fs::is_directory(folder / "TMP"));
-    EXPECT_EQ(fileBytes(folder / "TMP" / "env747.txt"),
-              fileBytes(fs::path(ZEL_SOURCE_DIR) / "tools" / "zelvanto" / "env747.txt"));
+    EXPECT_EQ(fileText(folder / "TMP" / "env747.txt"),
+              fileText(fs::path(ZEL_SOURCE_DIR) / "tools" / "zelvanto" / "env747.txt"));
 
     // SysPath and DBPath are prefixes to which names are appended: the absolute folder
     // with its trailing "/".
@@ -139,7 +133,7 @@ TEST_F(ZelvantoInit, RefusesAFolderThatIsNotEmptyUnlessForced)
 
     // Forced, it writes the database and leaves the other files alone.
     ASSERT_EQ(init({folder.string(), "--force"}).exitCode, 0);
-    EXPECT_EQ(fileBytes(folder / "notas.txt"), "keep me");
+    EXPECT_EQ(fileText(folder / "notas.txt"), "keep me");
     EXPECT_NO_THROW(Database::open(folder / "zel.db"));
 
     // Forced again over a database holding rows of its own: the database is built anew.

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace {
@@ -28,12 +26,6 @@ bool becomes(Condition condition, std::chrono::milliseconds limit)
     return true;
 }
 
-std::string fileText(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(ZelvantoWindow, IsFoundByTheWindowFinderWhileItRuns)
 {
     XvfbServer xvfb;
@@ -43,16 +35,15 @@ TEST(ZelvantoWindow, IsFoundByTheWindowFinderWhileItRuns)
     ASSERT_FALSE(finder.CorreApp("Zelvanto"));
 
     TempDir temp;
-    const auto output = temp / "zelvanto.txt";
     ChildProcess zelvanto(std::filesystem::path(ZEL_BINARY_DIR) / "bin" / "zelvanto", {},
                           {{"DISPLAY", xvfb.display()},
                            {"QT_QPA_PLATFORM", "xcb"},
                            {"WAYLAND_DISPLAY", std::nullopt},
                            {"WINDIR", (temp / "windows").string()}},
-                          output);
+                          temp / "zelvanto.txt");
     const bool found = becomes([&] { return finder.CorreApp("Zelvanto") || !zelvanto.running(); }, 30s) &&
                        zelvanto.running();
-    ASSERT_TRUE(found) << "zelvanto output:\n" << fileText(output);
+    ASSERT_TRUE(found) << "zelvanto output:\n" << zelvanto.output();
     // The title is compared exactly.
     EXPECT_FALSE(finder.CorreApp("zelvanto"));
     EXPECT_FALSE(finder.CorreApp("Zelvanto "));

@@ -1,0 +1,45 @@
+#include "SampleIntegratorFolder.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+SampleIntegratorFolder::SampleIntegratorFolder()
+    : previousDirectory_(fs::current_path()), database_(root_.path() / "zel")
+{
+    fs::create_directories(env747().parent_path());
+    fs::create_directories(windowsDir());
+    writeEnv747(SampleDatabase::script("env747.txt"));
+    setOption("SysPath", sysPathText());
+    setOption("DBPath", sysPathText());
+    setOption("DBName", kDatabaseName);
+    setOption("SysUser", kSysUser);
+}
+
+SampleIntegratorFolder::~SampleIntegratorFolder()
+{
+    std::error_code ignored;
+    fs::current_path(previousDirectory_, ignored);
+}
+
+void SampleIntegratorFolder::setOption(const std::string& key, const std::string& value) const
+{
+    const IniFile file = ini();
+    if (!file.write("Options", key, value)) throw std::runtime_error("cannot write " + key + " in " + file.path().string());
+}
+
+void SampleIntegratorFolder::writeEnv747(const std::string& bytes) const
+{
+    std::ofstream out(env747(), std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + env747().string());
+}
+
+void SampleIntegratorFolder::loadLegacyDetail() const
+{
+    Database db = open();
+    SampleDatabase::loadLegacyDetail(db);
+}
