@@ -21,6 +21,11 @@ double Val(std::string_view text);
 std::optional<double> toDouble(std::string_view text);
 bool IsNumeric(std::string_view text);
 
+// A plain decimal number as the system writes numbers in texts and layout files: an
+// optional sign, digits and at most one "." (at least one digit; ".5" and "5." are
+// numbers), nothing else: no blanks, separators or exponent. Anything else -> nullopt.
+std::optional<double> plainNumber(std::string_view text);
+
 // Rounds half to even to a whole number, as the legacy integer conversions do.
 double roundHalfEven(double value);
 // Integer conversions with half-to-even rounding; throw LegacyError 6 ("Overflow")

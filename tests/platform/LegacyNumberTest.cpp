@@ -434,3 +434,14 @@ TEST(LegacyNumberInteger, ErrorsCarryTheLegacyDescriptions)
     }
     EXPECT_DOUBLE_EQ(CDbl("(1,234.5)"), -1234.5);
 }
+
+TEST(LegacyNumberPlainNumber, AcceptsSignDigitsAndOnePointOnly)
+{
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"0747", 747}, {"-12.5", -12.5}, {"+3", 3}, {".5", 0.5}, {"5.", 5},
+        {"", std::nullopt}, {".", std::nullopt}, {"-", std::nullopt}, {"1.2.3", std::nullopt},
+        {"1,234", std::nullopt}, {" 12", std::nullopt}, {"1e3", std::nullopt}, {"12A", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(LegacyNumber::plainNumber(text), expected) << '"' << text << '"';
+}

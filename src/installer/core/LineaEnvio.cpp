@@ -1,6 +1,7 @@
 #include "LineaEnvio.h"
 
 #include "ErrorInstalacion.h"
+#include "LegacyNumber.h"
 #include "LegacyText.h"
 
 #include <charconv>
@@ -12,31 +13,7 @@ namespace {
 
 // A decimal number: optional sign, digits with at most one "." (at least one digit),
 // blanks around it allowed.
-std::optional<double> decimal(std::string_view campo)
-{
-    std::string t = LegacyText::Trim(campo);
-    std::string_view v = t;
-    bool negativo = false;
-    if (!v.empty() && (v.front() == '+' || v.front() == '-')) {
-        negativo = v.front() == '-';
-        v.remove_prefix(1);
-    }
-    int digitos = 0;
-    int puntos = 0;
-    for (char c : v) {
-        if (c >= '0' && c <= '9') ++digitos;
-        else if (c == '.') ++puntos;
-        else return std::nullopt;
-    }
-    if (digitos == 0 || puntos > 1) return std::nullopt;
-    std::string plano(v);
-    if (plano.front() == '.') plano.insert(plano.begin(), '0');
-    if (plano.back() == '.') plano.pop_back();
-    double numero = 0;
-    auto [fin, ec] = std::from_chars(plano.data(), plano.data() + plano.size(), numero);
-    if (ec != std::errc() || fin != plano.data() + plano.size()) return std::nullopt;
-    return negativo ? -numero : numero;
-}
+std::optional<double> decimal(std::string_view campo) { return LegacyNumber::plainNumber(LegacyText::Trim(campo)); }
 
 std::int64_t byteDe(const std::vector<std::string>& campos, int numeroCampo)
 {

@@ -61,30 +61,7 @@ std::string dateText(const DbValue& value)
 
 // Numeric value of a text made of an optional sign, digits and at most one decimal
 // point; 0 for anything else.
-double keyNumber(const std::string& text)
-{
-    std::string_view t = text;
-    bool negative = false;
-    if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
-        negative = t.front() == '-';
-        t.remove_prefix(1);
-    }
-    int digits = 0;
-    int points = 0;
-    for (char c : t) {
-        if (isDigit(c)) ++digits;
-        else if (c == '.') ++points;
-        else return 0;
-    }
-    if (digits == 0 || points > 1) return 0;
-    double v = 0;
-    std::string plain(t);
-    if (plain.front() == '.') plain.insert(plain.begin(), '0');
-    if (plain.back() == '.') plain.pop_back();
-    auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
-    if (ec != std::errc() || ptr != plain.data() + plain.size()) return 0;
-    return negative ? -v : v;
-}
+double keyNumber(const std::string& text) { return LegacyNumber::plainNumber(text).value_or(0); }
 
 // Last 3 digits of the number rounded to a whole number and written with 20 digits.
 std::string lastThreeDigits(double sum)
