@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "LegacyNumber.h"
+
 #include <sqlite3.h>
 
 #include <string>
@@ -152,7 +154,7 @@ Statement::Statement(sqlite3* db, sqlite3_stmt* stmt, std::string sql)
 
 Statement::Statement(Statement&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)),
-      sql_(std::move(other.sql_))
+      sql_(std::move(other.sql_)), stepped_(std::exchange(other.stepped_, false))
 {
 }
 
@@ -163,6 +165,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
         db_ = std::exchange(other.db_, nullptr);
         stmt_ = std::exchange(other.stmt_, nullptr);
         sql_ = std::move(other.sql_);
+        stepped_ = std::exchange(other.stepped_, false);
     }
     return *this;
 }
@@ -174,20 +177,31 @@ void Statement::check(int rc) const
     if (rc != SQLITE_OK) throw errorOf(db_, rc, whileRunning(sql_));
 }
 
+void Statement::rewindForBinding()
+{
+    // SQLite refuses new bindings on a statement that has run until it is reset.
+    if (!stepped_) return;
+    sqlite3_reset(stmt_);
+    stepped_ = false;
+}
+
 Statement& Statement::bind(int index, std::int64_t value)
 {
+    rewindForBinding();
     check(sqlite3_bind_int64(stmt_, index, value));
     return *this;
 }
 
 Statement& Statement::bind(int index, double value)
 {
+    rewindForBinding();
     check(sqlite3_bind_double(stmt_, index, value));
     return *this;
 }
 
 Statement& Statement::bind(int index, std::string_view value)
 {
+    rewindForBinding();
     // A non-null pointer even for "", so an empty text binds as text and not as NULL.
     check(sqlite3_bind_text64(stmt_, index, value.empty() ? "" : value.data(), value.size(), SQLITE_TRANSIENT,
                               SQLITE_UTF8));
@@ -196,6 +210,7 @@ Statement& Statement::bind(int index, std::string_view value)
 
 Statement& Statement::bind(int index, std::nullopt_t)
 {
+    rewindForBinding();
     check(sqlite3_bind_null(stmt_, index));
     return *this;
 }
@@ -216,11 +231,13 @@ Statement& Statement::bind(int index, const DbValue& value)
 
 bool Statement::step()
 {
+    stepped_ = true;
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     DbError error = errorOf(db_, rc, whileRunning(sql_));
     sqlite3_reset(stmt_); // ready to run again once the caller has dealt with the error
+    stepped_ = false;
     throw error;
 }
 
@@ -230,12 +247,14 @@ void Statement::run()
     }
     // Releases what the statement holds (read locks of a SELECT); bindings stay.
     sqlite3_reset(stmt_);
+    stepped_ = false;
 }
 
 void Statement::reset()
 {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
+    stepped_ = false;
 }
 
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
@@ -284,15 +303,10 @@ std::optional<std::string> Statement::getText(int column) const
         return std::nullopt;
     case SQLITE_INTEGER:
         return std::to_string(sqlite3_column_int64(stmt_, column));
-    case SQLITE_FLOAT: {
-        // Converted on a copy, so the column keeps its storage class for later getters.
-        sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(stmt_, column));
-        if (!copy) throw DbError(SQLITE_NOMEM, 0, "out of memory (" + whileRunning(sql_) + ")");
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(copy));
-        std::string result = text ? text : "";
-        sqlite3_value_free(copy);
-        return result;
-    }
+    case SQLITE_FLOAT:
+        // The number's default text, as a number field read into text always was ("5", not
+        // SQLite's "5.0"; never an exponent). The column keeps its storage class.
+        return LegacyNumber::CStr(sqlite3_column_double(stmt_, column));
     default:
         return rawText(stmt_, column);
     }

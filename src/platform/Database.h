@@ -43,8 +43,10 @@ struct ColumnInfo {
     int primaryKeyPosition = 0; // 1-based position in the primary key, 0 when not part of it
 };
 
-// A prepared statement. Move-only; finalized on destruction. Reusable in loops:
-// reset() keeps the compiled statement and clears the bindings.
+// A prepared statement. Move-only; finalized on destruction. Reusable in loops: binding
+// a value after the statement has run (to its end or for some rows only) first makes it
+// ready to run again, keeping the other bindings; reset() does the same and also clears
+// the bindings.
 class Statement {
 public:
     Statement(Statement&& other) noexcept;
@@ -88,8 +90,8 @@ public:
     bool isNull(int column) const;
     // Typed getters, 0-based columns; NULL gives nullopt. No implicit conversion between
     // storage classes except that an integer reads as a double and a number as text:
-    //   getText   integer -> its decimal text ("42"), real -> SQLite's text of it ("2.5"),
-    //             text (or blob) -> as stored;
+    //   getText   integer -> its decimal text ("42"), real -> its default text through
+    //             the legacy number rules ("2.5", "5", "0.3"), text (or blob) -> as stored;
     //   getInt    integer only; a real or a text value, even "42", throws DbError
     //             (SQLITE_MISMATCH): read text columns with getText and convert them
     //             through the legacy number rules;
@@ -108,10 +110,13 @@ private:
     friend class Database;
     Statement(sqlite3* db, sqlite3_stmt* stmt, std::string sql);
     void check(int rc) const;
+    // Rewinds a statement that has been stepped, so that it can take new bindings.
+    void rewindForBinding();
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     std::string sql_;
+    bool stepped_ = false; // stepped since it was last rewound
 };
 
 // An open SQLite database. Move-only; closed on destruction.

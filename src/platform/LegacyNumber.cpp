@@ -491,6 +491,14 @@ std::string plainText(double value)
     return plainOf(decimalForm(value));
 }
 
+std::string CStr(double value)
+{
+    std::string text = plainText(value);
+    if (text.starts_with('.')) text.insert(0, 1, '0');
+    else if (text.starts_with("-.")) text.insert(1, 1, '0');
+    return text;
+}
+
 std::string Format(const DecimalNumber& number, std::string_view pattern)
 {
     std::vector<Section> sections = parsePattern(pattern);

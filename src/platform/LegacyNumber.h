@@ -44,6 +44,10 @@ double CDbl(std::string_view text);
 // "-" for negatives, "." as decimal point, no thousands separator, no trailing zeros,
 // no "0" before the point for |v| < 1 (".5", "-.5"), up to 15 significant digits.
 std::string plainText(double value);
+// The default conversion of a number to text, as a number written into a box or a text
+// column becomes: plainText with a "0" before the point of a value between -1 and 1
+// ("0.3", "-0.5", "0.00003"); never exponent notation.
+std::string CStr(double value);
 
 // The legacy Format with a numeric pattern: "0", "#", ",", ".", literal characters,
 // up to three sections separated by ";" (positive;negative;zero), parentheses in a

@@ -24,10 +24,15 @@ struct MessageBoxRequest {
     MsgButtons buttons = MsgButtons::OK;
     int defaultButton = 1; // 1-based index among the buttons of the set
 
-    // Answer code of the button at the 1-based index (the default answer for
-    // defaultButton).
+    // Answer code of the button at the 1-based index; 0 when the set has no such button.
     int answerOfButton(int index) const;
-    int defaultAnswer() const { return answerOfButton(defaultButton); }
+    // Answer of the default button; a default beyond the set falls back to the first
+    // button, as the legacy box does, so the answer is always one of the set's codes.
+    int defaultAnswer() const
+    {
+        const int answer = answerOfButton(defaultButton);
+        return answer != 0 ? answer : answerOfButton(1);
+    }
     bool operator==(const MessageBoxRequest&) const = default;
 };
 

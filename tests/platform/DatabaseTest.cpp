@@ -107,6 +107,48 @@ TEST_F(DatabaseTest, PreparedStatementIsReusedInALoop)
     }
 }
 
+TEST_F(DatabaseTest, StatementTakesNewBindingsAfterItRanWithoutAnExplicitReset)
+{
+    // The usual lookup loop: bind, read the first row (or none), bind the next key.
+    db.execute("INSERT INTO CONT (Doc_id_d, Nombre) VALUES (?, ?)", "1", "Uno");
+    db.execute("INSERT INTO CONT (Doc_id_d, Nombre) VALUES (?, ?)", "2", "");
+    db.execute("INSERT INTO CONT (Doc_id_d, Nombre) VALUES (?, ?)", "3", std::nullopt);
+    Statement lookup = db.prepare("SELECT Nombre FROM CONT WHERE Doc_id_d = ?");
+    const std::pair<const char*, std::optional<std::optional<std::string>>> keys[] = {
+        {"1", std::optional<std::string>("Uno")},
+        {"2", std::optional<std::string>("")},        // an empty text is not NULL
+        {"3", std::optional<std::string>()},          // NULL
+        {"9", std::nullopt},                          // no row
+        {"1", std::optional<std::string>("Uno")},
+    };
+    for (const auto& [key, expected] : keys) {
+        lookup.bind(1, key);
+        if (lookup.step()) {
+            ASSERT_TRUE(expected.has_value()) << key;
+            EXPECT_EQ(lookup.getText(0), *expected) << key;
+        } else {
+            EXPECT_FALSE(expected.has_value()) << key;
+        }
+    }
+
+    // An insert stepped by hand, then bound again: the other bindings stay.
+    Statement insert = db.prepare("INSERT INTO CONT (Doc_id_d, Nombre, Tipo) VALUES (?, ?, 6)");
+    insert.bindAll("10", std::nullopt);
+    EXPECT_FALSE(insert.step());
+    insert.bind(1, "11");
+    EXPECT_FALSE(insert.step());
+    insert.bindAll("12", "");
+    insert.run();
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM CONT WHERE Tipo = 6 AND Nombre IS NULL"), 2);
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM CONT WHERE Tipo = 6 AND Nombre = ''"), 1);
+
+    // A failed run leaves the statement ready for the next row.
+    EXPECT_EQ(errorOf([&] { insert.bindAll("12", "otra vez").run(); }).legacyNumber(), DbError::kDuplicateKey);
+    insert.bindAll("13", "sigue");
+    insert.run();
+    EXPECT_EQ(db.queryText("SELECT Nombre FROM CONT WHERE Doc_id_d = ?", "13"), "sigue");
+}
+
 TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
 {
     {
@@ -274,6 +316,20 @@ TEST_F(DatabaseTest, TableLookupIgnoresCaseAndSeesTempTables)
     EXPECT_EQ(db.tableName("X0747_tmp1"), "x0747_TMP1");
     EXPECT_EQ(db.columns("x0747_tmp1").at(0).declaredType, "TEXT(11)");
     EXPECT_FALSE(Database::open(file).tableExists("x0747_tmp1")) << "a TEMP table belongs to its connection";
+
+    // Created again on the same connection: the legacy "table exists".
+    EXPECT_EQ(errorOf([&] { db.exec("CREATE TEMP TABLE X0747_tmp1 (ruc TEXT(11))"); }).legacyNumber(),
+              DbError::kTableExists);
+    db.exec("DROP TABLE x0747_tmp1");
+    EXPECT_FALSE(db.tableExists("x0747_tmp1"));
+
+    // A TEMP table of the same name as a shared one hides it, as statements see it.
+    db.exec("CREATE TEMP TABLE cont (solo TEXT(1), otra REAL)");
+    EXPECT_EQ(db.tableName("CONT"), "cont");
+    const std::vector<ColumnInfo> columns = db.columns("CONT");
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns[0].name, "solo");
+    EXPECT_EQ(count(db, "CONT"), 0);
 }
 
 TEST_F(DatabaseTest, GettersConvertOnlyAsDocumented)
@@ -306,6 +362,13 @@ TEST_F(DatabaseTest, GettersConvertOnlyAsDocumented)
     EXPECT_FALSE(s.isNull(4));
     EXPECT_EQ(s.getText(4), "");
     EXPECT_EQ(errorOf([&] { (void)s.getText(5); }).sqliteCode(), SQLITE_RANGE);
+
+    // A real reads as text the way the system writes a number: no ".0", no exponent.
+    Statement reals = db.prepare("SELECT 5.0, total(x), 1e20, 0.00001, -0.5, 0.1 + 0.2 FROM (SELECT 2 AS x UNION ALL SELECT 3)");
+    ASSERT_TRUE(reals.step());
+    const char* expected[] = {"5", "5", "100000000000000000000", "0.00001", "-0.5", "0.3"};
+    for (int column = 0; column < 6; ++column) EXPECT_EQ(reals.getText(column), expected[column]) << column;
+    EXPECT_EQ(reals.value(1), DbValue(5.0)); // still a real
 }
 
 TEST_F(DatabaseTest, NullAndOptionalBindings)

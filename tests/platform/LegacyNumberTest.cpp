@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(LegacyNumberAmounts, LegacyNumberFormat, testing::Value
     FormatCase{-2.5, "###,###,###,##0", "-3"},
     FormatCase{0.5, "###,###,###,##0", "1"},
     FormatCase{999.5, "###,###,###,##0", "1,000"},
+    FormatCase{-0.5, "###,###,###,##0", "-1"},
+    FormatCase{1234.5, "###,###,###,##0", "1,235"}, // a 2-decimal total written into a box
+    FormatCase{1e15, "###,###,###,##0", "1,000,000,000,000,000"},
     FormatCase{1234567, "###,###,###,##0", "1,234,567"},
     FormatCase{123456789012, "###,###,###,##0", "123,456,789,012"},
     FormatCase{1234567890123, "###,###,###,##0", "1,234,567,890,123"}, // more digits print whole
@@ -72,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(LegacyNumberAmounts, LegacyNumberFormat, testing::Value
     FormatCase{123456789012.34, "###,###,###,##0.00", "123,456,789,012.34"},
     FormatCase{999999999999.99, "###,###,###,##0.00", "999,999,999,999.99"},
     FormatCase{999.995, "###,###,###,##0.00", "1,000.00"},
+    FormatCase{-999.995, "###,###,###,##0.00", "-1,000.00"},
+    // 17 digits: the 15-significant-digit form decides
+    FormatCase{123456789012345.67, "###,###,###,##0.00", "123,456,789,012,346.00"},
     FormatCase{-0.004, "###,###,###,##0.00", "0.00"},
     // halves on the 15-significant-digit form, not on the binary value
     FormatCase{370.36499999999995, "###,###,###,##0.00", "370.37"},
@@ -113,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(LegacyNumberAmounts, LegacyNumberFormat, testing::Value
     FormatCase{123456789012.345, "###########0.00", "123456789012.35"},
     FormatCase{-1.5, "###########0.00", "-1.50"},
     FormatCase{0, "###########0.00", "0.00"},
-    FormatCase{0.005, "###########0.00", "0.01"}));
+    FormatCase{0.005, "###########0.00", "0.01"},
+    FormatCase{-0.005, "###########0.00", "-0.01"},
+    FormatCase{-0.5, "###########0.00", "-0.50"}));
 
 // Patterns made only of "#": zero shows as nothing.
 INSTANTIATE_TEST_SUITE_P(LegacyNumberHashOnly, LegacyNumberFormat, testing::Values(
@@ -122,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(LegacyNumberHashOnly, LegacyNumberFormat, testing::Valu
     FormatCase{0.4, "############", ""},
     FormatCase{0.5, "############", "1"},
     FormatCase{-7, "############", "-7"},
+    FormatCase{-0.4, "############", ""},
     FormatCase{123456789012, "############", "123456789012"},
     FormatCase{12345678, "########", "12345678"},
     FormatCase{0, "########", ""},
@@ -130,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(LegacyNumberHashOnly, LegacyNumberFormat, testing::Valu
     FormatCase{1234, "(###,###,###,###)", "(1,234)"},
     FormatCase{500, "(###,###,###,###)", "(500)"},
     FormatCase{123456789012, "(###,###,###,###)", "(123,456,789,012)"},
-    FormatCase{0, "(###,###,###,###)", "()"}));
+    FormatCase{0, "(###,###,###,###)", "()"},
+    // a negative given to the one-section pattern keeps its sign before the parenthesis
+    FormatCase{-1234, "(###,###,###,###)", "-(1,234)"}));
 
 // Sections separated by ";": positive;negative;zero.
 INSTANTIATE_TEST_SUITE_P(LegacyNumberSections, LegacyNumberFormat, testing::Values(
@@ -139,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(LegacyNumberSections, LegacyNumberFormat, testing::Valu
     FormatCase{-2.5, "###,###,###,##0;(###,###,###,##0)", "(3)"},
     FormatCase{0, "###,###,###,##0;(###,###,###,##0)", "0"},
     FormatCase{-0.4, "###,###,###,##0;(###,###,###,##0)", "0"},
+    FormatCase{-0.5, "###,###,###,##0;(###,###,###,##0)", "(1)"},
+    FormatCase{-1234.5, "###,###,###,##0;(###,###,###,##0)", "(1,235)"},
     FormatCase{-123456789012, "###,###,###,##0;(###,###,###,##0)", "(123,456,789,012)"},
     FormatCase{-1, "0.00;(0.00);\"cero\"", "(1.00)"},
     FormatCase{0, "0.00;(0.00);\"cero\"", "cero"},
@@ -168,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(LegacyNumberZeroFill, LegacyNumberFormat, testing::Valu
     FormatCase{100000000, "00000000", "100000000"},
     FormatCase{5, "0#", "05"},
     FormatCase{26, "0#", "26"},
+    FormatCase{0, "0#", "00"},
+    FormatCase{-5, "0#", "-05"},
+    FormatCase{-5, "000", "-005"},
+    FormatCase{2.5, "000", "003"},
     FormatCase{753, "00000000000000000000", "00000000000000000753"},
     FormatCase{753.5, "00000000000000000000", "00000000000000000754"},
     FormatCase{20240131, "00000000000000000000", "00000000000020240131"},
@@ -249,6 +266,38 @@ TEST(LegacyNumberPlainText, WritesUpTo15SignificantDigitsWithoutLeadingZero)
     for (const auto& c : cases) EXPECT_EQ(plainText(c.value), c.expected) << c.expected;
 }
 
+// The default conversion: what a computed number becomes when it is written into a box
+// or a text column (withholdings, rates shown beside a combo, imported amounts).
+TEST(LegacyNumberPlainText, DefaultConversionKeepsTheZeroBeforeThePoint)
+{
+    struct Case {
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {1 * 0.3, "0.3"},
+        {10 * 0.3, "3"},
+        {1000 * 0.3, "300"},
+        {0.15, "0.15"},
+        {0.041, "0.041"},
+        {-0.5, "-0.5"},
+        {37.5, "37.5"},
+        {1234.50, "1234.5"},
+        {100.50, "100.5"},
+        {-1234.25, "-1234.25"},
+        {370.36499999999995, "370.365"},
+        {1234.57 * 0.3, "370.371"},
+        {1000 * 0.15 * 0.9, "135"},
+        {2.0 / 3, "0.666666666666667"},
+        {3e-05, "0.00003"},
+        {1e20, "100000000000000000000"},
+        {9999999999999 * 0.3, "2999999999999.7"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CStr(c.value), c.expected) << c.expected;
+}
+
 TEST(LegacyNumberVal, ReadsTheLeadingNumberAndNeverFails)
 {
     struct Case {
@@ -286,6 +335,8 @@ TEST(LegacyNumberVal, ReadsTheLeadingNumberAndNeverFails)
         {"&H8000", -32768},
         {"&H10000", 65536},
         {"&HFFFFFFFF", -1},
+        {"&H00FFFFC0", 16777152}, // colours of the report mark-up
+        {"&H80000005", -2147483643},
         {"&O17", 15},
         {"&H", 0},
         {"&X12", 0},

@@ -30,6 +30,11 @@ TEST(MessageBoxRequest, AnswerCodesOfEachButtonSet)
         EXPECT_EQ(box.answerOfButton(-1), 0);
         box.defaultButton = static_cast<int>(answers.size());
         EXPECT_EQ(box.defaultAnswer(), answers.back());
+        // a default beyond the set answers the first button, never a code outside it
+        for (int beyond : {0, static_cast<int>(answers.size()) + 1, 4}) {
+            box.defaultButton = beyond;
+            EXPECT_EQ(box.defaultAnswer(), answers.front()) << toString(buttons) << " default " << beyond;
+        }
     }
 }
 
