@@ -91,6 +91,8 @@ std::vector<EdgeCase> edgeCases()
         Row r;
         r.add("BYTE", num(6)).add("TEXT(4)", txt("0747")).add("TEXT(2)", txt("AB")).stamp(txt("999999"));
         cases.push_back({"the stamp column never counts", r, 2, "753197"});
+        cases.push_back({"not even when n reaches it", r, 4, "753000"});
+        cases.push_back({"nor when n passes it", r, 9, "753000"});
     }
     {
         Row r;

@@ -1,5 +1,6 @@
 #include "Fechas.h"
 #include "FuncionesComunes.h"
+#include "LegacyText.h"
 #include "SampleDatabase.h"
 #include "ScriptedMessageService.h"
 #include "TempDir.h"
@@ -71,7 +72,13 @@ TEST(FuncionesComunes, FillingToAWidth)
     EXPECT_EQ(F::RellenaIzquierdaCon("5", 2, "0"), "05");
     EXPECT_EQ(F::RellenaIzquierdaCon("1", 2, "0"), "01");
     EXPECT_EQ(F::RellenaIzquierdaCon("12", 2, "0"), "12");
-    EXPECT_EQ(F::RellenaIzquierdaCon("123", 2, "0"), "23");
+    // A longer text comes back whole, so a caller that keeps its first characters (the
+    // bank name of the printed declaration) keeps the beginning of the name.
+    EXPECT_EQ(F::RellenaIzquierdaCon("123", 2, "0"), "123");
+    EXPECT_EQ(LegacyText::Left(F::RellenaIzquierdaCon("BANCO CONTINENTAL DE LOS ANDES S.A.", 17, " "), 17),
+              "BANCO CONTINENTAL");
+    EXPECT_EQ(F::RellenaIzquierda("Ñandú inversiones", 16), "Ñandú inversiones");
+    EXPECT_EQ(F::RellenaIzquierda("Ñandú", 7), "  Ñandú");
     EXPECT_EQ(F::RellenaDerechaCon("7", 3, "*"), "7**");
     EXPECT_EQ(F::RellenaDerechaCon("7", 3, ""), "7  ");
     EXPECT_EQ(F::RellenaDerecha("x", 0), "");

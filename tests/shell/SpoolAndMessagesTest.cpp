@@ -1,5 +1,6 @@
 #include "SpoolAndMessages.h"
 
+#include "LegacyError.h"
 #include "LegacyText.h"
 #include "SampleDatabase.h"
 #include "TempDir.h"
@@ -102,6 +103,38 @@ TEST_F(SpoolTest, ConcurrentRegistrationsGetDistinctNames)
     EXPECT_EQ(todos.size(), 2u * kPorPrograma);
     EXPECT_EQ(*todos.rbegin(), "00000080.PRN");
     EXPECT_EQ(db.queryInt("SELECT count(DISTINCT Secuencia) FROM SPOOL WHERE CodRep = 'ZRB001'"), kPorPrograma);
+}
+
+TEST_F(SpoolTest, WithTheReportFolderTheFileIsCreatedAndNeverWrittenOver)
+{
+    TempDir rpt;
+    auto registraEn = [&](const std::filesystem::path& carpeta, const char* codRep) {
+        return RegistraSpool(db, reloj, "JPEREZ", carpeta, codRep, 6, "20501234011");
+    };
+    EXPECT_EQ(registraEn(rpt.path(), "ZRB001"), "00000001.PRN");
+    EXPECT_TRUE(std::filesystem::exists(rpt / "00000001.PRN"));
+    EXPECT_EQ(std::filesystem::file_size(rpt / "00000001.PRN"), 0u);
+
+    // Reports left in the folder without a row (any case of the name) keep their
+    // contents: their numbers are passed over.
+    LegacyText::writeTextLines(rpt / "00000002.PRN", {"otro reporte"});
+    LegacyText::writeTextLines(rpt / "00000003.prn", {"otro reporte"});
+    EXPECT_EQ(registraEn(rpt.path(), "ZRB001"), "00000004.PRN");
+    EXPECT_EQ(LegacyText::readTextLines(rpt / "00000002.PRN"), std::vector<std::string>{"otro reporte"});
+    EXPECT_EQ(db.queryText("SELECT Secuencia FROM SPOOL WHERE Archivo = '00000004.PRN'"), "000002");
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM SPOOL"), 2);
+
+    // A missing folder: the failure reaches the caller and no row is added.
+    try {
+        registraEn(rpt / "NOEXISTE", "ZRB001");
+        FAIL() << "expected a failure";
+    } catch (const LegacyError& e) {
+        EXPECT_EQ(e.number(), 76);
+    }
+    // A row that cannot be stored leaves no file behind.
+    EXPECT_THROW(registraEn(rpt.path(), "ZRB0011"), DbError);
+    EXPECT_FALSE(std::filesystem::exists(rpt / "00000005.PRN"));
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM SPOOL"), 2);
 }
 
 TEST(DescError, ReadsTheCodeWithFourDigits)

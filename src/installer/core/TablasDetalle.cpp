@@ -14,7 +14,7 @@ std::string muestraValor(const DbValue& valor)
 {
     if (const auto* s = std::get_if<std::string>(&valor)) return "\"" + *s + "\"";
     if (const auto* i = std::get_if<std::int64_t>(&valor)) return std::to_string(*i);
-    if (const auto* d = std::get_if<double>(&valor)) return LegacyNumber::plainText(*d);
+    if (const auto* d = std::get_if<double>(&valor)) return LegacyNumber::CStr(*d);
     return "Null";
 }
 
@@ -52,7 +52,7 @@ DbValue valorNuevo(const ColumnaDetalle& columna, const DbValue& viejo)
     std::string texto;
     if (const auto* s = std::get_if<std::string>(&viejo)) texto = *s;
     else if (const auto* i = std::get_if<std::int64_t>(&viejo)) texto = std::to_string(*i);
-    else texto = LegacyNumber::plainText(std::get<double>(viejo));
+    else texto = LegacyNumber::CStr(std::get<double>(viejo));
     const long largo = LegacyText::Len(texto);
     if (largo > columna.ancho)
         throw ErrorInstalacion("el valor " + muestraValor(viejo) + " de la columna "

@@ -117,8 +117,8 @@ std::string CalculaCNumero(const std::vector<ColumnInfo>& columns, const std::ve
     if (n < 0) throw std::invalid_argument("CalculaCNumero: negative key length");
 
     const long count = static_cast<long>(columns.size());
-    const long keyEnd = std::min<long>(n, count); // key part: 0 .. n-1
-    const long contentEnd = count - 1;            // content part: n .. count-2
+    const long contentEnd = count - 1;                 // content part: n .. count-2
+    const long keyEnd = std::min<long>(n, contentEnd); // key part: 0 .. n-1, never the stamp
 
     double a = 0;
     for (long i = 0; i < keyEnd; ++i) {

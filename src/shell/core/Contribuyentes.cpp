@@ -13,14 +13,6 @@ std::string TipoUsuario(Database& db, std::string_view usuario)
     return s.text(0);
 }
 
-Statement ConsultaSql::prepara(Database& db) const
-{
-    Statement s = db.prepare(sql);
-    int indice = 1;
-    for (const auto& v : valores) s.bind(indice++, v);
-    return s;
-}
-
 ConsultaSql SqlContribuyentes(Database& db, std::string_view usuario)
 {
     ConsultaSql consulta;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConsultaSql.h"
 #include "Database.h"
 
 #include <string>
@@ -11,14 +12,6 @@
 
 // The user's Tipo in CLAVES; "1" when the user has no row. "0" sees every taxpayer.
 std::string TipoUsuario(Database& db, std::string_view usuario);
-
-// A query with its bound values.
-struct ConsultaSql {
-    std::string sql;
-    std::vector<DbValue> valores;
-
-    Statement prepara(Database& db) const;
-};
 
 // The taxpayers (Tip_doc_d 6) that `usuario` may see, with the columns Tip_doc_d,
 // Doc_id_d, Nombre, Usuario, ordered by Tip_doc_d and Doc_id_d. When the document type 6

@@ -1,5 +1,6 @@
 #include "EjecutaSQL.h"
 
+#include "ConsultaSql.h"
 #include "LegacyError.h"
 
 #include <string>
@@ -17,10 +18,7 @@ void muestraError(MessageService& mensajes, long numero, const std::string& desc
 bool EjecutaSQL(Database& db, MessageService& mensajes, std::string_view sql, const std::vector<DbValue>& valores)
 {
     try {
-        Statement s = db.prepare(sql);
-        int indice = 1;
-        for (const auto& v : valores) s.bind(indice++, v);
-        s.run();
+        ConsultaSql::prepara(db, sql, valores).run();
         return true;
     } catch (const DbError& e) {
         muestraError(mensajes, e.legacyNumber() != 0 ? e.legacyNumber() : e.sqliteCode(), e.what());

@@ -57,9 +57,8 @@ std::string FuncionesComunes::RellenaDerechaCon(std::string_view texto, long anc
 
 std::string FuncionesComunes::RellenaIzquierdaCon(std::string_view texto, long ancho, std::string_view relleno)
 {
-    if (ancho <= 0) return {};
     const long largo = LegacyText::Len(texto);
-    if (largo >= ancho) return LegacyText::Right(texto, ancho);
+    if (largo >= ancho) return std::string(texto);
     return repite(relleno1(relleno), ancho - largo) + std::string(texto);
 }
 

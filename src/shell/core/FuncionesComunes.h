@@ -24,10 +24,12 @@ public:
     // --- Filling to a width (widths in characters) ---
     // texto then blanks, exactly `ancho` characters (a longer text is cut).
     static std::string RellenaDerecha(std::string_view texto, long ancho);
-    // texto right-aligned in `ancho` characters, blanks on the left (a longer text keeps
-    // its last `ancho` characters).
+    // texto right-aligned in `ancho` characters, blanks on the left. A text as long as
+    // `ancho` or longer comes back whole: the report callers cut it themselves and must
+    // keep its beginning (the first 17 characters of a bank name, not its last ones).
     static std::string RellenaIzquierda(std::string_view texto, long ancho);
-    // The same with the first character of `relleno` as filler (a blank when empty).
+    // The same with the first character of `relleno` as filler (a blank when empty);
+    // RellenaDerechaCon cuts a longer text to `ancho` as RellenaDerecha does.
     static std::string RellenaDerechaCon(std::string_view texto, long ancho, std::string_view relleno);
     static std::string RellenaIzquierdaCon(std::string_view texto, long ancho, std::string_view relleno);
 

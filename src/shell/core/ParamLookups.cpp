@@ -197,7 +197,7 @@ std::string TasaVigente(Database& db, std::string_view codigo, std::string_view 
     while (s.step()) ultima = funcionDe(s, 0);
     if (!ultima) return {};
     const double tasa = LegacyNumber::Val(LegacyText::Trim(LegacyText::Mid(*ultima, 2, 9)));
-    return LegacyNumber::plainText(tasa);
+    return LegacyNumber::CStr(tasa);
 }
 
 std::string TasaFaltante::mensaje() const

@@ -1,10 +1,14 @@
 #include "SpoolAndMessages.h"
 
+#include "LegacyError.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
 #include "Paths.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <stdexcept>
 
 namespace {
@@ -16,10 +20,26 @@ std::string ceros(std::int64_t valor, int digitos)
     return buffer;
 }
 
-} // namespace
+// Creates the file, empty, when no file of that name is there (in any case of the
+// name) and answers its path; nullopt when one is there.
+std::optional<std::filesystem::path> creaArchivoNuevo(const std::filesystem::path& ruta)
+{
+    std::filesystem::path resuelta = Paths::resolve(ruta);
+    std::error_code ec;
+    if (std::filesystem::exists(resuelta, ec)) return std::nullopt;
+    const int fd = ::open(resuelta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return resuelta;
+    }
+    if (errno == EEXIST) return std::nullopt;
+    if (errno == ENOENT || errno == ENOTDIR) throw LegacyError(76, "Path not found", "RegistraSpool");
+    throw LegacyError(75, "Path/File access error", "RegistraSpool");
+}
 
-std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario, std::string_view codRep,
-                          const DbValue& tipDoc, std::string_view docId)
+std::string registra(Database& db, const Clock& reloj, std::string_view usuario,
+                     const std::filesystem::path* rptDir, std::string_view codRep, const DbValue& tipDoc,
+                     std::string_view docId)
 {
     Transaction tx(db, Transaction::Mode::Immediate);
 
@@ -27,18 +47,45 @@ std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usu
     // (not zero-filled, or not a number) cannot send the numbering back.
     const std::int64_t secuencia
         = db.queryInt("SELECT max(CAST(Secuencia AS INTEGER)) FROM SPOOL WHERE CodRep = ?1", codRep).value_or(0);
-    const std::int64_t archivo
-        = db.queryInt("SELECT max(CAST(substr(Archivo, 1, 8) AS INTEGER)) FROM SPOOL").value_or(0);
+    std::int64_t archivo = db.queryInt("SELECT max(CAST(substr(Archivo, 1, 8) AS INTEGER)) FROM SPOOL").value_or(0) + 1;
 
-    const std::string nombre = ceros(archivo + 1, 8) + ".PRN";
-    Statement insert = db.prepare("INSERT INTO SPOOL (CodRep, Secuencia, Archivo, Fecha, Usuario, tip_doc_d, Doc_id_d) "
-                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    insert.bindAll(codRep, ceros(secuencia + 1, 6), nombre, reloj.now().isoDateTime(), usuario);
-    insert.bind(6, tipDoc);
-    insert.bind(7, docId);
-    insert.run();
-    tx.commit();
+    std::string nombre = ceros(archivo, 8) + ".PRN";
+    std::optional<std::filesystem::path> creado;
+    if (rptDir) {
+        while (!(creado = creaArchivoNuevo(*rptDir / nombre))) nombre = ceros(++archivo, 8) + ".PRN";
+    }
+    try {
+        Statement insert = db.prepare("INSERT INTO SPOOL (CodRep, Secuencia, Archivo, Fecha, Usuario, tip_doc_d, "
+                                      "Doc_id_d) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        insert.bindAll(codRep, ceros(secuencia + 1, 6), nombre, reloj.now().isoDateTime(), usuario);
+        insert.bind(6, tipDoc);
+        insert.bind(7, docId);
+        insert.run();
+        tx.commit();
+    } catch (const std::exception&) {
+        // No row, no file: the empty file of a registration that failed is not left behind.
+        if (creado) {
+            std::error_code ec;
+            std::filesystem::remove(*creado, ec);
+        }
+        throw;
+    }
     return nombre;
+}
+
+} // namespace
+
+std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario, std::string_view codRep,
+                          const DbValue& tipDoc, std::string_view docId)
+{
+    return registra(db, reloj, usuario, nullptr, codRep, tipDoc, docId);
+}
+
+std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario,
+                          const std::filesystem::path& rptDir, std::string_view codRep, const DbValue& tipDoc,
+                          std::string_view docId)
+{
+    return registra(db, reloj, usuario, &rptDir, codRep, tipDoc, docId);
 }
 
 std::string DescError(Database& db, int codigo)

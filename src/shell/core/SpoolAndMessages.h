@@ -14,14 +14,28 @@
 // followed by ".PRN" ("00000124.PRN"). The row: CodRep, Secuencia (the report's number
 // within its code, "000001"...), Archivo, Fecha (now), Usuario, tip_doc_d, Doc_id_d.
 // Both maxima and the insert run in one immediate transaction, so two programs that
-// register at the same moment never draw the same number. The caller then creates the
-// file exclusively (it must not overwrite a file that is already there).
+// register at the same moment never draw the same number.
 std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario, std::string_view codRep,
                           const DbValue& tipDoc, std::string_view docId);
 inline std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario, std::string_view codRep,
                                  int tipDoc, std::string_view docId)
 {
     return RegistraSpool(db, reloj, usuario, codRep, DbValue{static_cast<std::int64_t>(tipDoc)}, docId);
+}
+
+// The same, and the report file is created, empty, in the report folder `rptDir` before
+// the row is stored: a number whose file is already there (names compared ignoring
+// case) is passed over for the next one, so a report is never written over another.
+// The caller then writes the report into that file. When the file cannot be created
+// (LegacyError 76 "Path not found" for a missing folder, 75 otherwise) no row is added.
+std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario,
+                          const std::filesystem::path& rptDir, std::string_view codRep, const DbValue& tipDoc,
+                          std::string_view docId);
+inline std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario,
+                                 const std::filesystem::path& rptDir, std::string_view codRep, int tipDoc,
+                                 std::string_view docId)
+{
+    return RegistraSpool(db, reloj, usuario, rptDir, codRep, DbValue{static_cast<std::int64_t>(tipDoc)}, docId);
 }
 
 // The message text of ERROR by its code written with 4 digits (9 reads "0009"); ""
