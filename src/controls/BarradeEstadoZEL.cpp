@@ -22,6 +22,8 @@ BarradeEstadoZEL::BarradeEstadoZEL(QWidget* parent) : QStatusBar(parent)
     setSizeGripEnabled(false);
     lblDocumento_ = panel(this, "lblDocumento", 2);
     lblRazonSocial_ = panel(this, "lblRazonSocial", 5);
+    // A long name takes the room that is left and is cut there, never widening the window.
+    lblRazonSocial_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblPeriodo_ = panel(this, "lblPeriodo", 1);
     lblFormulario_ = panel(this, "lblFormulario", 1);
     lblSemana_ = panel(this, "lblSemana", 1);
@@ -39,6 +41,7 @@ void BarradeEstadoZEL::refresh()
 {
     lblDocumento_->setText((esruc_ == 1 ? QStringLiteral("RUC: ") : QStringLiteral("Documento: ")) + numdoc_);
     lblRazonSocial_->setText(razonsocial_);
+    lblRazonSocial_->setToolTip(razonsocial_);
     lblPeriodo_->setText(QStringLiteral("Periodo: ") + periodo_);
     lblFormulario_->setText(QStringLiteral("Formulario: ") + formulario_);
     lblSemana_->setText(semana_);

@@ -44,7 +44,7 @@ std::string GridModel::toText(const DbValue& value)
 {
     if (const auto* text = std::get_if<std::string>(&value)) return *text;
     if (const auto* integer = std::get_if<std::int64_t>(&value)) return std::to_string(*integer);
-    if (const auto* real = std::get_if<double>(&value)) return LegacyNumber::plainText(*real);
+    if (const auto* real = std::get_if<double>(&value)) return LegacyNumber::CStr(*real);
     return {};
 }
 
@@ -107,6 +107,64 @@ void GridModel::applyLayout(QTableView* view)
         const int current = header->visualIndex(placed[visual]);
         if (current != visual) header->moveSection(current, visual);
     }
+
+    // New rows: the first one is current (once per view, however often the layout is applied).
+    const char* const kFollows = "zelGridFirstRowCurrent";
+    if (!view->property(kFollows).toBool()) {
+        view->setProperty(kFollows, true);
+        connect(this, &QAbstractItemModel::modelReset, view, [this, view] {
+            if (view->model() == this && !rows_.empty()) setCurrentRow(view, 0);
+        });
+    }
+    if (!rows_.empty() && currentRow(view) < 0) setCurrentRow(view, 0);
+}
+
+int GridModel::currentRow(const QAbstractItemView* view) const
+{
+    if (!view || view->model() != this) return -1;
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || current.row() >= static_cast<int>(rows_.size())) return -1;
+    return current.row();
+}
+
+bool GridModel::setCurrentRow(QTableView* view, int row) const
+{
+    if (!view || view->model() != this) return false;
+    if (row == -1) {
+        view->setCurrentIndex(QModelIndex());
+        view->clearSelection();
+        return true;
+    }
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return false;
+    // The cell of the first column on show, so that the keyboard moves from there.
+    const QHeaderView* header = view->horizontalHeader();
+    int column = 0;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!view->isColumnHidden(logical)) {
+            column = logical;
+            break;
+        }
+    }
+    view->setCurrentIndex(index(row, column));
+    return currentRow(view) == row;
+}
+
+DbValue GridModel::currentValue(const QAbstractItemView* view, int column) const
+{
+    const int row = currentRow(view);
+    return row < 0 ? DbValue{} : value(row, column);
+}
+
+std::string GridModel::currentStoredText(const QAbstractItemView* view, int column) const
+{
+    return toText(currentValue(view, column));
+}
+
+QString GridModel::currentText(const QAbstractItemView* view, int column) const
+{
+    const int row = currentRow(view);
+    return row < 0 ? QString() : text(row, column);
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractItemView;
 class QTableView;
 
 // One row of a grid as the core hands it over: the values of the query's columns in
@@ -36,7 +37,8 @@ struct GridColumn {
 
 // The read-only table model of the grids: rows from the core, shown with the screen's
 // column layout (captions, hidden columns, widths, value translations, number formats,
-// display order). Cells are read back by column index, as shown or as stored.
+// display order). Cells are read back by column index, as shown or as stored, of any
+// row or of the current row of a view.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -59,8 +61,21 @@ public:
     QString text(int row, int column) const;
 
     // Applies the layout to a view: read-only whole-row selection, hidden columns,
-    // widths (twips) and the display order of the columns.
+    // widths (twips) and the display order of the columns. From then on, whenever the
+    // rows are set and there are any, the view's first row is current, as a refreshed
+    // data source stands on its first record.
     void applyLayout(QTableView* view);
+
+    // The current row of a view of this model (-1: none, or another model's view).
+    int currentRow(const QAbstractItemView* view) const;
+    // Makes a row current (and selected) in the view; -1 leaves no current row, a row
+    // out of range leaves the view as it is. Answers whether the row is now current.
+    bool setCurrentRow(QTableView* view, int row) const;
+    // A cell of the view's current row by column index: as stored, and as shown
+    // (NULL and "" when there is no current row).
+    DbValue currentValue(const QAbstractItemView* view, int column) const;
+    std::string currentStoredText(const QAbstractItemView* view, int column) const;
+    QString currentText(const QAbstractItemView* view, int column) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -1,5 +1,6 @@
 #include "HelpWindow.h"
 
+#include "FormActivation.h"
 #include "MessageService.h"
 #include "Paths.h"
 
@@ -21,6 +22,8 @@ HelpWindow::HelpWindow(MessageService& messages, QWidget* parent)
     : QWidget(parent, Qt::Window), messages_(messages)
 {
     setWindowTitle(QStringLiteral("Ayuda"));
+    // Going to the help and back does not activate a screen anew.
+    FormActivation::markPassive(this);
     browser_ = new QTextBrowser(this);
     browser_->setObjectName(QStringLiteral("browser"));
     browser_->setOpenLinks(true);
@@ -57,6 +60,15 @@ bool HelpWindow::showPage(const std::filesystem::path& page)
         return false;
     }
     current_ = page;
+    // Every screen of the program is modal and would block a window beside it: asked for
+    // over a screen, the help comes modal on top of it and gives the screen back when it
+    // is closed; asked for from the main window alone, it stays an ordinary window.
+    QWidget* modal = QApplication::activeModalWidget();
+    const Qt::WindowModality modality = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
+    if (modal != this && windowModality() != modality) {
+        hide();
+        setWindowModality(modality);
+    }
     browser_->setSearchPaths({QString::fromStdString(page.parent_path().string())});
     browser_->setSource(QUrl::fromLocalFile(QString::fromStdString(page.string())));
     show();

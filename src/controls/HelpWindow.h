@@ -32,6 +32,7 @@ public:
     std::filesystem::path contentsPage() const;
 
     // Show the page in this window; false (after the message) when the page is missing.
+    // Shown over a modal screen, the window is modal itself until it is closed.
     bool showContents();
     bool showContext(int contextId);
     bool showPage(const std::filesystem::path& page);

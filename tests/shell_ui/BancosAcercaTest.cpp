@@ -63,6 +63,7 @@ TEST_F(BancosTest, TheScreenShowsTheBanksInItsGrid)
     EXPECT_FALSE(screen.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(screen.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(screen.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(screen.minimumSize(), screen.maximumSize()) << "a fixed dialog";
     QTableView* grid = screen.findChild<QTableView*>("grdBancos");
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(grid->isEnabled());
@@ -153,6 +154,10 @@ TEST_F(BancosTest, TheAboutBoxShowsTheVersionAndTheInstalledDate)
                        "856", "0747", "V1.215/03/2024 resto", "001");
     frmAcercade about(state);
     EXPECT_EQ(about.windowTitle().toStdString(), "Acerca de Zelvanto ");
+    // A fixed dialog without minimise, maximise or control box.
+    EXPECT_EQ(about.minimumSize(), about.maximumSize());
+    EXPECT_FALSE(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                        Qt::WindowCloseButtonHint));
     auto text = [&](const char* name) { return about.findChild<QLabel*>(name)->text().toStdString(); };
     EXPECT_EQ(text("txtVersion"), "Versión 1.2");
     EXPECT_EQ(text("txtAct"), "Actualización al 15/03/2024");

@@ -1,5 +1,6 @@
 // The screen infrastructure: grid model, screen registry, help window, status bar, twips.
 #include "BarradeEstadoZEL.h"
+#include "FormActivation.h"
 #include "GridModel.h"
 #include "HelpWindow.h"
 #include "LegacyText.h"
@@ -8,17 +9,23 @@
 #include "TempDir.h"
 #include "Twips.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -103,6 +110,63 @@ TEST(GridModelTest, TheLayoutHidesSizesAndOrdersTheColumnsOfTheView)
     EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectRows);
 }
 
+// The options the default delegate paints a cell with.
+class DelegateProbe : public QStyledItemDelegate {
+public:
+    QStyleOptionViewItem optionFor(const QModelIndex& index) const
+    {
+        QStyleOptionViewItem option;
+        initStyleOption(&option, index);
+        return option;
+    }
+};
+
+TEST(GridModelTest, TheCurrentRowIsReadByColumnIndexAndIsTheFirstOfNewRows)
+{
+    GridModel model(layoutOfThree());
+    QTableView view;
+    model.applyLayout(&view);
+    EXPECT_EQ(model.currentRow(&view), -1);
+    EXPECT_EQ(model.currentStoredText(&view, 0), "");
+    EXPECT_EQ(model.currentText(&view, 1), "");
+
+    model.setRows({{std::string("0"), std::string("1234.5")},
+                   {std::string("9"), std::string("7")},
+                   {std::string("3"), std::string("8")}});
+    EXPECT_EQ(model.currentRow(&view), 0) << "new rows stand on their first row";
+    ASSERT_TRUE(model.setCurrentRow(&view, 2));
+    EXPECT_EQ(model.currentRow(&view), 2);
+    ASSERT_EQ(view.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(view.selectionModel()->selectedRows()[0].row(), 2);
+    EXPECT_FALSE(view.isColumnHidden(view.currentIndex().column())) << "the cursor sits on a shown column";
+    // Hidden columns are read by their index like any other.
+    EXPECT_EQ(model.currentStoredText(&view, 2), "3");
+    EXPECT_EQ(model.currentText(&view, 1), "8.00");
+    EXPECT_EQ(std::get<std::string>(model.currentValue(&view, 1)), "8");
+    // A row out of range changes nothing.
+    EXPECT_FALSE(model.setCurrentRow(&view, 3));
+    EXPECT_EQ(model.currentRow(&view), 2);
+    // The user moves the cursor.
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(model.currentRow(&view), 1);
+
+    // Rows read again: the first is current again; no rows, no current row.
+    model.setTextRows({{"5", "1"}, {"6", "2"}});
+    EXPECT_EQ(model.currentRow(&view), 0);
+    EXPECT_EQ(model.currentStoredText(&view, 0), "5");
+    model.clear();
+    EXPECT_EQ(model.currentRow(&view), -1);
+    // Another model's view has no current row of this one.
+    GridModel other(layoutOfThree());
+    EXPECT_EQ(other.currentRow(&view), -1);
+    EXPECT_FALSE(other.setCurrentRow(&view, 0));
+
+    // The column alignment reaches the painting.
+    model.setTextRows({{"0", "1"}});
+    DelegateProbe probe;
+    EXPECT_EQ(probe.optionFor(model.index(0, 1)).displayAlignment, Qt::AlignRight | Qt::AlignVCenter);
+}
+
 // A screen that closes itself as soon as it is shown; it may unload itself.
 class SelfClosing : public QDialog {
 public:
@@ -172,6 +236,62 @@ TEST(HelpWindowTest, PagesComeFromTheFormsHelpFolderMatchedWithoutCase)
     EXPECT_EQ(messages.shown().size(), 1u);
 }
 
+// Counts the key presses that reach a window or any of its controls.
+class KeysReaching : public QObject {
+public:
+    explicit KeysReaching(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+            && (watched == window_ || window_->isAncestorOf(static_cast<QWidget*>(watched))))
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QWidget* window_;
+};
+
+TEST(HelpWindowTest, HelpAskedForOnAModalScreenCanBeReadAndLeft)
+{
+    // Every screen is modal: the help it opens must not be blocked by it.
+    TempDir root;
+    fs::create_directories(root.path() / "0747" / "QV747");
+    std::ofstream(root.path() / "0747" / "QV747" / "index.html") << "<html><body><p>Contenido</p></body></html>";
+    ScriptedMessageService messages;
+    QWidget mainWindow;
+    mainWindow.show();
+    HelpWindow help(messages, &mainWindow);
+    help.setHelpFolder(HelpWindow::folderFor(root.path().string() + "/", "0747"));
+    KeysReaching keys(&help);
+
+    QDialog screen(&mainWindow);
+    screen.setWindowModality(Qt::ApplicationModal);
+    bool shownOverScreen = false;
+    int keysWhileScreenUp = -1;
+    bool screenStillUp = false;
+    QTimer::singleShot(0, &screen, [&] {
+        shownOverScreen = help.showContents();
+        QTest::keyClick(help.windowHandle(), Qt::Key_End);
+        keysWhileScreenUp = keys.count;
+        // Leaving the help gives the screen back.
+        help.close();
+        screenStillUp = screen.isVisible();
+        QTimer::singleShot(0, &screen, [&] { screen.done(0); });
+    });
+    screen.exec();
+    EXPECT_TRUE(shownOverScreen);
+    EXPECT_EQ(keysWhileScreenUp, 1) << "the help window is blocked by the screen";
+    EXPECT_TRUE(screenStillUp);
+
+    // Asked for from the main window alone, the help stays beside it, not modal.
+    ASSERT_TRUE(help.showContents());
+    EXPECT_EQ(help.windowModality(), Qt::NonModal);
+    QTest::keyClick(help.windowHandle(), Qt::Key_Home);
+    EXPECT_EQ(keys.count, 2);
+}
+
 TEST(HelpWindowTest, AControlTakesTheContextOfItsNearestParentThatHasOne)
 {
     QWidget screen;
@@ -184,6 +304,72 @@ TEST(HelpWindowTest, AControlTakesTheContextOfItsNearestParentThatHasOne)
     EXPECT_EQ(HelpWindow::contextFor(&box), 1024);
     HelpWindow::setHelpContextID(&tab, 0);
     EXPECT_EQ(HelpWindow::contextFor(&box), 1017);
+}
+
+// Makes `widget` the active window and lets the activation events through.
+bool activate(QWidget* widget)
+{
+    widget->activateWindow();
+    QApplication::setActiveWindow(widget);
+    const bool active = QTest::qWaitForWindowActive(widget);
+    QTest::qWait(20);
+    return active && QGuiApplication::focusWindow() == widget->windowHandle();
+}
+
+TEST(FormActivationTest, AScreenIsActivatedWhenShownAndOnComingBackFromAnotherScreen)
+{
+    QWidget form;
+    int activations = 0;
+    new FormActivation(&form, [&] { ++activations; });
+    form.show();
+    if (!activate(&form)) GTEST_SKIP() << "the platform does not activate windows";
+    EXPECT_EQ(activations, 1) << "shown";
+
+    struct Step {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> other;
+        int after;
+    };
+    ScriptedMessageService messages;
+    const Step steps[] = {
+        {"a message box", [&] { return std::make_unique<QMessageBox>(QMessageBox::Information, "Mensaje", "texto",
+                                                                      QMessageBox::Ok, &form); }, 1},
+        {"the help window", [&] { return std::make_unique<HelpWindow>(messages, &form); }, 1},
+        {"a screen", [&] { return std::make_unique<QDialog>(&form); }, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        {
+            std::unique_ptr<QWidget> other = step.other();
+            other->show();
+            ASSERT_TRUE(activate(other.get()));
+        }
+        ASSERT_TRUE(activate(&form));
+        EXPECT_EQ(activations, step.after);
+    }
+
+    // A screen that shows a message box as it closes: still a return from the screen.
+    {
+        QDialog screen(&form);
+        screen.show();
+        ASSERT_TRUE(activate(&screen));
+        QMessageBox box(QMessageBox::Information, "Mensaje", "texto", QMessageBox::Ok, &screen);
+        box.show();
+        ASSERT_TRUE(activate(&box));
+    }
+    ASSERT_TRUE(activate(&form));
+    EXPECT_EQ(activations, 3);
+
+    // Hidden and shown again: activated again, whatever had the focus meanwhile.
+    form.hide();
+    {
+        QMessageBox box(QMessageBox::Information, "Mensaje", "texto", QMessageBox::Ok);
+        box.show();
+        ASSERT_TRUE(activate(&box));
+        form.show();
+    }
+    ASSERT_TRUE(activate(&form));
+    EXPECT_EQ(activations, 4);
 }
 
 TEST(BarradeEstadoZELTest, PropertiesAreWrittenByName)

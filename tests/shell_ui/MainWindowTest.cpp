@@ -1,6 +1,7 @@
 // The main window: menus, toolbar, the command table, Exit, help and placement.
 #include "ShellFixture.h"
 
+#include "BarradeEstadoZEL.h"
 #include "HelpWindow.h"
 #include "LegacyText.h"
 #include "MDIFrm.h"
@@ -218,6 +219,10 @@ TEST_F(MainWindowTest, PCuadraPutsTheWindowJustOutsideTheTopLeftCorner)
 {
     window.move(200, 150);
     window.resize(300, 200);
+    // What the screens write in the status bar does not widen the window.
+    window.BarradeEstadoZEL1()->setProperty("razonsocial", QString(120, QChar('N')));
+    window.BarradeEstadoZEL1()->setProperty("numdoc", "20100066603");
+    QCoreApplication::processEvents();
     window.pCuadra();
     EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(Twips::toPixelsX(-60, &window), Twips::toPixelsY(-60, &window)));
     EXPECT_EQ(window.frameGeometry().size(), QSize(Twips::toPixelsX(9720, &window), Twips::toPixelsY(7420, &window)));

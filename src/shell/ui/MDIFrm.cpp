@@ -1,6 +1,7 @@
 #include "MDIFrm.h"
 
 #include "BarradeEstadoZEL.h"
+#include "FormActivation.h"
 #include "HelpWindow.h"
 #include "HourglassCursor.h"
 #include "MessageService.h"
@@ -17,11 +18,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 
@@ -80,7 +79,9 @@ MDIFrm::MDIFrm(ProgramState& state, MessageService& messages, ScreenFactory& scr
     BarradeEstadoZEL1_->setObjectName(QStringLiteral("BarradeEstadoZEL1"));
     setStatusBar(BarradeEstadoZEL1_);
 
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &MDIFrm::onFocusWindowChanged);
+    // The window is put back in its place whenever it is activated: on showing and on
+    // coming back from one of the program's screens.
+    new FormActivation(this, [this] { pCuadra(); });
 }
 
 MDIFrm::~MDIFrm() = default;
@@ -363,22 +364,4 @@ void MDIFrm::closeEvent(QCloseEvent* event)
 {
     CMDlgHlp_->close();
     QMainWindow::closeEvent(event);
-}
-
-void MDIFrm::onFocusWindowChanged(QWindow* window)
-{
-    // The window is put back in its place whenever it becomes the active window of the
-    // program again: on showing and on coming back from one of the program's screens,
-    // not on coming back from a message box or from another program.
-    if (!window) return; // another program has the focus
-    if (window == windowHandle()) {
-        if (isVisible() && (!activatedOnce_ || cameFromScreen_)) pCuadra();
-        activatedOnce_ = true;
-        cameFromScreen_ = false;
-        return;
-    }
-    QWidget* other = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->windowHandle() == window) other = top;
-    cameFromScreen_ = other && !qobject_cast<QMessageBox*>(other);
 }

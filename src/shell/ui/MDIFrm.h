@@ -15,7 +15,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
-class QWindow;
 class ScreenFactory;
 struct ProgramState;
 
@@ -78,7 +77,6 @@ private:
     void command(const std::function<void()>& body);
     void openScreen(const std::string& screen, bool fresh);
     void salir(bool unloadFirst);
-    void onFocusWindowChanged(QWindow* window);
 
     ProgramState& state_;
     MessageService& messages_;
@@ -92,7 +90,4 @@ private:
     HelpWindow* CMDlgHlp_ = nullptr;
     BarradeEstadoZEL* BarradeEstadoZEL1_ = nullptr;
     std::map<int, QAction*> buttons_;
-
-    bool activatedOnce_ = false;
-    bool cameFromScreen_ = false;
 };

@@ -107,7 +107,8 @@ frmAcercade::frmAcercade(ProgramState& state, QWidget* parent)
     layout->addWidget(txtVersion_);
     layout->addLayout(buttons);
 
-    resize(Twips::toPixelsX(5475, this), Twips::toPixelsY(3870, this));
+    // A fixed dialog: its size cannot be changed by the user.
+    setFixedSize(QSize(Twips::toPixelsX(5475, this), Twips::toPixelsY(3870, this)).expandedTo(minimumSizeHint()));
     Form_Load(state);
 }
 
