@@ -4,6 +4,7 @@
 #include "LegacyError.h"
 
 #include <exception>
+#include <iostream>
 
 std::string describeCurrentException()
 {
@@ -31,8 +32,9 @@ bool guarded(MessageService& messages, const std::string& title, const std::func
         const std::string text = describeCurrentException();
         try {
             messages.show(text, title, MsgIcon::Critical, MsgButtons::OK, 1);
-        } catch (const std::exception&) {
-            // The box itself failed; there is nowhere left to report to.
+        } catch (const std::exception& boxError) {
+            // The box itself failed: the error stream is all that is left.
+            std::cerr << title << ": " << text << " (" << boxError.what() << ")\n";
         }
         return false;
     }
