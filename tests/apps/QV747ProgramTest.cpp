@@ -77,13 +77,13 @@ TEST_F(QV747ProgramTest, RefusesToStartWithoutAVisibleWindowTitledZelvanto)
 {
     struct Case {
         const char* name;
-        std::optional<X11TestWindow::Spec> window;
+        std::optional<X11TestWindow::Appearance> window;
     };
     const Case cases[] = {
         {"no window", std::nullopt},
-        {"hidden window", X11TestWindow::Spec{.netWmName = "Zelvanto", .wmName = "Zelvanto", .mapped = false}},
-        {"other case", X11TestWindow::Spec{.netWmName = "ZELVANTO", .wmName = "ZELVANTO"}},
-        {"extra blank", X11TestWindow::Spec{.netWmName = "Zelvanto ", .wmName = "Zelvanto "}},
+        {"hidden window", X11TestWindow::Appearance{.netWmName = "Zelvanto", .wmName = "Zelvanto", .mapped = false}},
+        {"other case", X11TestWindow::Appearance{.netWmName = "ZELVANTO", .wmName = "ZELVANTO"}},
+        {"extra blank", X11TestWindow::Appearance{.netWmName = "Zelvanto ", .wmName = "Zelvanto "}},
     };
     X11Probe probe(xvfb.display());
     ASSERT_TRUE(probe.connected());

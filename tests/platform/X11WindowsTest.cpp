@@ -29,7 +29,7 @@ protected:
 
 std::unique_ptr<XvfbServer> X11WindowsTest::server;
 
-using Spec = X11TestWindow::Spec;
+using Appearance = X11TestWindow::Appearance;
 
 } // namespace
 
@@ -37,22 +37,22 @@ TEST_F(X11WindowsTest, FindsOnlyAVisibleWindowTitledExactlyZelvanto)
 {
     struct Case {
         const char* what;
-        Spec window;
+        Appearance window;
         bool found;
     };
     const Case cases[] = {
-        {"visible", Spec{"Zelvanto", "Zelvanto", true, false}, true},
-        {"hidden", Spec{"Zelvanto", "Zelvanto", false, false}, false},
-        {"lower case", Spec{"zelvanto", "zelvanto", true, false}, false},
-        {"blank after", Spec{"Zelvanto ", "Zelvanto ", true, false}, false},
-        {"blank before", Spec{" Zelvanto", " Zelvanto", true, false}, false},
-        {"longer title", Spec{"Zelvanto - Integrador", "Zelvanto - Integrador", true, false}, false},
-        {"inside a window manager's frame", Spec{"Zelvanto", "Zelvanto", true, true}, true},
-        {"frame hidden", Spec{"Zelvanto", "Zelvanto", false, true}, false},
-        {"WM_NAME only", Spec{std::nullopt, "Zelvanto", true, false}, true},
-        {"_NET_WM_NAME only", Spec{"Zelvanto", std::nullopt, true, false}, true},
-        {"_NET_WM_NAME wins over WM_NAME", Spec{"Otro", "Zelvanto", true, false}, false},
-        {"untitled", Spec{std::nullopt, std::nullopt, true, false}, false},
+        {"visible", Appearance{"Zelvanto", "Zelvanto", true, false}, true},
+        {"hidden", Appearance{"Zelvanto", "Zelvanto", false, false}, false},
+        {"lower case", Appearance{"zelvanto", "zelvanto", true, false}, false},
+        {"blank after", Appearance{"Zelvanto ", "Zelvanto ", true, false}, false},
+        {"blank before", Appearance{" Zelvanto", " Zelvanto", true, false}, false},
+        {"longer title", Appearance{"Zelvanto - Integrador", "Zelvanto - Integrador", true, false}, false},
+        {"inside a window manager's frame", Appearance{"Zelvanto", "Zelvanto", true, true}, true},
+        {"frame hidden", Appearance{"Zelvanto", "Zelvanto", false, true}, false},
+        {"WM_NAME only", Appearance{std::nullopt, "Zelvanto", true, false}, true},
+        {"_NET_WM_NAME only", Appearance{"Zelvanto", std::nullopt, true, false}, true},
+        {"_NET_WM_NAME wins over WM_NAME", Appearance{"Otro", "Zelvanto", true, false}, false},
+        {"untitled", Appearance{std::nullopt, std::nullopt, true, false}, false},
     };
     const X11Windows finder(display());
     EXPECT_FALSE(finder.CorreApp("Zelvanto")) << "the display starts empty";
@@ -77,9 +77,9 @@ TEST_F(X11WindowsTest, FollowsTheWindowBeingShownAndHidden)
 
 TEST_F(X11WindowsTest, ComparesTitlesAsText)
 {
-    X11TestWindow utf8(display(), Spec{"Declaración Año 2024", std::nullopt, true, false});
-    X11TestWindow latin1(display(), Spec{std::nullopt, "Pe\xF1" "a \xC1vila", true, false});
-    X11TestWindow untitled(display(), Spec{std::nullopt, std::nullopt, true, false});
+    X11TestWindow utf8(display(), Appearance{"Declaración Año 2024", std::nullopt, true, false});
+    X11TestWindow latin1(display(), Appearance{std::nullopt, "Pe\xF1" "a \xC1vila", true, false});
+    X11TestWindow untitled(display(), Appearance{std::nullopt, std::nullopt, true, false});
     const X11Windows finder(display());
     EXPECT_TRUE(finder.CorreApp("Declaración Año 2024"));
     EXPECT_TRUE(finder.CorreApp("Peña Ávila"));

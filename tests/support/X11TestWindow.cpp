@@ -25,7 +25,7 @@ void setText(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_
 
 } // namespace
 
-X11TestWindow::X11TestWindow(const std::string& display, const Spec& spec)
+X11TestWindow::X11TestWindow(const std::string& display, const Appearance& appearance)
 {
     connection_ = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(connection_)) {
@@ -35,27 +35,27 @@ X11TestWindow::X11TestWindow(const std::string& display, const Spec& spec)
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
 
     xcb_window_t parent = screen->root;
-    if (spec.framed) {
+    if (appearance.framed) {
         frame_ = xcb_generate_id(connection_);
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, frame_, screen->root, 10, 10, 220, 140, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
         parent = frame_;
     }
     window_ = xcb_generate_id(connection_);
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, parent, spec.framed ? 5 : 10, spec.framed ? 20 : 10,
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, parent, appearance.framed ? 5 : 10, appearance.framed ? 20 : 10,
                       200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    if (spec.netWmName)
+    if (appearance.netWmName)
         setText(connection_, window_, atom(connection_, "_NET_WM_NAME"), atom(connection_, "UTF8_STRING"),
-                *spec.netWmName);
-    if (spec.wmName) setText(connection_, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, *spec.wmName);
+                *appearance.netWmName);
+    if (appearance.wmName) setText(connection_, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, *appearance.wmName);
     // The client is always mapped inside its frame; the frame carries the visibility.
-    if (spec.framed) xcb_map_window(connection_, window_);
-    if (spec.mapped) xcb_map_window(connection_, frame_ ? frame_ : window_);
+    if (appearance.framed) xcb_map_window(connection_, window_);
+    if (appearance.mapped) xcb_map_window(connection_, frame_ ? frame_ : window_);
     sync();
 }
 
 X11TestWindow::X11TestWindow(const std::string& display, const std::string& title, bool mapped)
-    : X11TestWindow(display, Spec{title, title, mapped, false})
+    : X11TestWindow(display, Appearance{title, title, mapped, false})
 {
 }
 

@@ -11,7 +11,7 @@ struct xcb_connection_t;
 // the window is gone when the destructor returns, so another client sees the state at once.
 class X11TestWindow {
 public:
-    struct Spec {
+    struct Appearance {
         std::optional<std::string> netWmName; // _NET_WM_NAME as UTF8_STRING
         std::optional<std::string> wmName;    // WM_NAME as STRING: the bytes are Latin-1
         bool mapped = true;
@@ -19,7 +19,7 @@ public:
         bool framed = false;
     };
 
-    X11TestWindow(const std::string& display, const Spec& spec);
+    X11TestWindow(const std::string& display, const Appearance& appearance);
     // Both title properties set to `title` (ASCII).
     X11TestWindow(const std::string& display, const std::string& title, bool mapped = true);
     X11TestWindow(const X11TestWindow&) = delete;
