@@ -48,6 +48,18 @@ std::vector<xcb_window_t> viewable(xcb_connection_t* connection, const std::vect
     return result;
 }
 
+// The client windows an EWMH window manager lists on the root (_NET_CLIENT_LIST),
+// however deeply it nests them in its own frames; empty without such a manager.
+std::vector<xcb_window_t> managedClients(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t clientList)
+{
+    if (clientList == XCB_ATOM_NONE) return {};
+    auto reply = own(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, clientList, XCB_ATOM_WINDOW, 0, 0x1FFFFFFF), nullptr));
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32) return {};
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<xcb_window_t>(windows, windows + xcb_get_property_value_length(reply.get()) / 4);
+}
+
 std::string latin1ToUtf8(std::string_view bytes)
 {
     std::string out;
@@ -110,6 +122,7 @@ bool X11Windows::CorreApp(const std::string& sApp) const
     if (!connection || xcb_connection_has_error(connection.get())) return false;
     xcb_connection_t* c = connection.get();
     const TitleReader titles(c);
+    const xcb_atom_t clientList = internAtom(c, "_NET_CLIENT_LIST");
 
     for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem; xcb_screen_next(&screens)) {
         // Top-level windows are the root's children. A window manager that reparents puts
@@ -119,6 +132,9 @@ bool X11Windows::CorreApp(const std::string& sApp) const
             for (xcb_window_t client : viewable(c, childrenOf(c, topLevel)))
                 if (titles.title(client) == sApp) return true;
         }
+        // Window managers that nest their clients deeper still list them.
+        for (xcb_window_t client : viewable(c, managedClients(c, screens.data->root, clientList)))
+            if (titles.title(client) == sApp) return true;
     }
     return false;
 }

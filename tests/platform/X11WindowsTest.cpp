@@ -49,6 +49,8 @@ TEST_F(X11WindowsTest, FindsOnlyAVisibleWindowTitledExactlyZelvanto)
         {"longer title", Appearance{"Zelvanto - Integrador", "Zelvanto - Integrador", true, false}, false},
         {"inside a window manager's frame", Appearance{"Zelvanto", "Zelvanto", true, true}, true},
         {"frame hidden", Appearance{"Zelvanto", "Zelvanto", false, true}, false},
+        {"nested deeper, listed by the window manager", Appearance{"Zelvanto", "Zelvanto", true, true, true, true}, true},
+        {"nested deeper, listed, frame hidden", Appearance{"Zelvanto", "Zelvanto", false, true, true, true}, false},
         {"WM_NAME only", Appearance{std::nullopt, "Zelvanto", true, false}, true},
         {"_NET_WM_NAME only", Appearance{"Zelvanto", std::nullopt, true, false}, true},
         {"_NET_WM_NAME wins over WM_NAME", Appearance{"Otro", "Zelvanto", true, false}, false},

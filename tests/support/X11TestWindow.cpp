@@ -34,12 +34,20 @@ X11TestWindow::X11TestWindow(const std::string& display, const Appearance& appea
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
 
+    root_ = screen->root;
     xcb_window_t parent = screen->root;
     if (appearance.framed) {
         frame_ = xcb_generate_id(connection_);
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, frame_, screen->root, 10, 10, 220, 140, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
         parent = frame_;
+        if (appearance.wrapped) {
+            const xcb_window_t wrapper = xcb_generate_id(connection_);
+            xcb_create_window(connection_, XCB_COPY_FROM_PARENT, wrapper, frame_, 0, 0, 220, 140, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+            xcb_map_window(connection_, wrapper);
+            parent = wrapper;
+        }
     }
     window_ = xcb_generate_id(connection_);
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, parent, appearance.framed ? 5 : 10, appearance.framed ? 20 : 10,
@@ -51,6 +59,12 @@ X11TestWindow::X11TestWindow(const std::string& display, const Appearance& appea
     // The client is always mapped inside its frame; the frame carries the visibility.
     if (appearance.framed) xcb_map_window(connection_, window_);
     if (appearance.mapped) xcb_map_window(connection_, frame_ ? frame_ : window_);
+    if (appearance.listed) {
+        const xcb_window_t clients[] = {window_};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, root_, atom(connection_, "_NET_CLIENT_LIST"),
+                            XCB_ATOM_WINDOW, 32, 1, clients);
+        listed_ = true;
+    }
     sync();
 }
 
@@ -61,6 +75,7 @@ X11TestWindow::X11TestWindow(const std::string& display, const std::string& titl
 
 X11TestWindow::~X11TestWindow()
 {
+    if (listed_) xcb_delete_property(connection_, root_, atom(connection_, "_NET_CLIENT_LIST"));
     xcb_destroy_window(connection_, frame_ ? frame_ : window_);
     sync();
     xcb_disconnect(connection_);

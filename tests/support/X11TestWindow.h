@@ -17,6 +17,12 @@ public:
         bool mapped = true;
         // Inside an untitled frame window, as a reparenting window manager places it.
         bool framed = false;
+        // With `framed`: one more untitled window between the frame and the client, as
+        // some window managers nest their clients.
+        bool wrapped = false;
+        // Listed in the root window's _NET_CLIENT_LIST, as a window manager lists the
+        // windows it manages (the property is removed again with the window).
+        bool listed = false;
     };
 
     X11TestWindow(const std::string& display, const Appearance& appearance);
@@ -33,6 +39,8 @@ private:
     void sync();
 
     xcb_connection_t* connection_ = nullptr;
+    std::uint32_t root_ = 0;
     std::uint32_t frame_ = 0;  // 0 when not framed
+    bool listed_ = false;
     std::uint32_t window_ = 0; // the titled window
 };
