@@ -63,6 +63,9 @@ int main(int argc, char* argv[])
         if (arguments.front() == "init") return init({arguments.begin() + 1, arguments.end()});
         return usage();
     }
+    // QV747 looks for this window among the X11 windows: on a Wayland desktop it must be
+    // an X11 client too.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     ZelvantoWindow window;
     window.show();
