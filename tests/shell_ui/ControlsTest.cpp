@@ -1,5 +1,6 @@
 // The screen infrastructure: grid model, screen registry, help window, status bar, twips.
 #include "BarradeEstadoZEL.h"
+#include "WindowActivation.h"
 #include "FormActivation.h"
 #include "GridModel.h"
 #include "HelpWindow.h"
@@ -304,16 +305,6 @@ TEST(HelpWindowTest, AControlTakesTheContextOfItsNearestParentThatHasOne)
     EXPECT_EQ(HelpWindow::contextFor(&box), 1024);
     HelpWindow::setHelpContextID(&tab, 0);
     EXPECT_EQ(HelpWindow::contextFor(&box), 1017);
-}
-
-// Makes `widget` the active window and lets the activation events through.
-bool activate(QWidget* widget)
-{
-    widget->activateWindow();
-    QApplication::setActiveWindow(widget);
-    const bool active = QTest::qWaitForWindowActive(widget);
-    QTest::qWait(20);
-    return active && QGuiApplication::focusWindow() == widget->windowHandle();
 }
 
 TEST(FormActivationTest, AScreenIsActivatedWhenShownAndOnComingBackFromAnotherScreen)

@@ -1,5 +1,6 @@
 // The main window: menus, toolbar, the command table, Exit, help and placement.
 #include "ShellFixture.h"
+#include "WindowActivation.h"
 
 #include "BarradeEstadoZEL.h"
 #include "HelpWindow.h"
@@ -226,16 +227,6 @@ TEST_F(MainWindowTest, PCuadraPutsTheWindowJustOutsideTheTopLeftCorner)
     window.pCuadra();
     EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(Twips::toPixelsX(-60, &window), Twips::toPixelsY(-60, &window)));
     EXPECT_EQ(window.frameGeometry().size(), QSize(Twips::toPixelsX(9720, &window), Twips::toPixelsY(7420, &window)));
-}
-
-// Makes `widget` the active window and lets the activation events through.
-bool activate(QWidget* widget)
-{
-    widget->activateWindow();
-    QApplication::setActiveWindow(widget);
-    const bool active = QTest::qWaitForWindowActive(widget);
-    QTest::qWait(20);
-    return active && QGuiApplication::focusWindow() == widget->windowHandle();
 }
 
 TEST_F(MainWindowTest, ComingBackFromAScreenPlacesTheWindowAgainButNotFromAMessageBox)
