@@ -50,14 +50,15 @@ protected:
         ReporteDeclaracion reporte(db, d, opciones);
         EXPECT_FALSE(reporte.rechazo());
         Grabadora g;
-        const int anunciadas = reporte.escribe(g);
-        EXPECT_EQ(hojasEtiqueta(g.lineas), anunciadas);
-        EXPECT_EQ(hojasEscritas(g.lineas), anunciadas);
+        const int anunciadas = reporte.escribe(g.salida);
+        const std::vector<std::string> lineas = g.lineas();
+        EXPECT_EQ(hojasEtiqueta(lineas), anunciadas);
+        EXPECT_EQ(hojasEscritas(lineas), anunciadas);
         // Every page caption carries the announced total.
         const std::string total = "/" + std::to_string(anunciadas) + ")|";
-        for (const auto& l : g.lineas)
+        for (const auto& l : lineas)
             if (l.find("|Contribuyente (") != std::string::npos) EXPECT_NE(l.find(total), std::string::npos) << l;
-        return {g.lineas, anunciadas};
+        return {lineas, anunciadas};
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Database.h"
+#include "ImpLinea.h"
+#include "LegacyText.h"
 #include "DeclaracionImpresa.h"
 #include "SalidaReporte.h"
 #include "SampleDatabase.h"
@@ -9,38 +11,23 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
-// Records what a layout writes, as the report file's lines ("pPos|x|y|text|bold|size|page|",
-// "pCuadro|...|", "pNuevaHoja", tag lines only while on the first page).
-class Grabadora final : public SalidaReporte {
+// A report written through the mark-up writer into memory, read back as lines.
+class Grabadora {
 public:
-    void ImprimeEtiqueta(std::string_view e) override
+    Grabadora() { out.gPagina = 1; }
+    std::vector<std::string> lineas()
     {
-        if (pagina_ == 1) lineas.emplace_back(e);
-    }
-    void EscribeLinea(std::string_view l) override { lineas.emplace_back(l); }
-    void ImprimePos(int x, int y, std::string_view t, bool b, int s, int h) override
-    {
-        lineas.push_back("pPos|" + std::to_string(x) + "|" + std::to_string(y) + "|" + std::string(t) + "|" +
-                         (b ? "True" : "False") + "|" + std::to_string(s) + "|" + std::to_string(h) + "|");
-    }
-    void ImprimeCuadro(int x1, int y1, int x2, int y2, int h) override
-    {
-        lineas.push_back("pCuadro|" + std::to_string(x1) + "|" + std::to_string(y1) + "|" + std::to_string(x2) + "|" +
-                         std::to_string(y2) + "|" + std::to_string(h) + "|");
-    }
-    void NuevaHoja(int p) override
-    {
-        lineas.emplace_back("pNuevaHoja");
-        pagina_ = p;
+        out.close();
+        return LegacyText::splitLines(LegacyText::decodeWindows1252(bytes.str()));
     }
 
-    std::vector<std::string> lineas;
-
-private:
-    int pagina_ = 1;
+    std::ostringstream bytes;
+    ImpLinea out{bytes};
+    SalidaImpLinea salida{out};
 };
 
 // Page index (last field) of a command line; -1 for other lines.

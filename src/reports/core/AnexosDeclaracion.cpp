@@ -7,6 +7,7 @@
 #include "LegacyError.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
+#include "MarcadoReporte.h"
 #include "Money.h"
 #include "SalidaReporte.h"
 
@@ -187,7 +188,7 @@ void AnexosDeclaracion::AnexoOtrasRentas(FilasAnexo& filas)
 
     // A landscape page of its own.
     salida_.NuevaHoja(gHoja + 1);
-    salida_.EscribeLinea("<!Orientacion!>H<!/Orientacion!>");
+    salida_.EscribeLinea(MarcadoReporte::tagOrientacion('H'));
     CabeceraAnexo();
 
     // Heading block at fixed places.

@@ -4,7 +4,9 @@
 #include "DeclaracionImpresa.h"
 #include "FilasAnexo.h"
 #include "ImprimeFormulario.h"
+#include "ImpLinea.h"
 #include "LegacyNumber.h"
+#include "MarcadoReporte.h"
 #include "ParamLookups.h"
 #include "SalidaReporte.h"
 
@@ -38,12 +40,13 @@ std::optional<std::string> ReporteDeclaracion::rechazo() const
 }
 
 template <typename Fuente>
-void ReporteDeclaracion::arma(SalidaReporte& salida, const std::string& totHojas, Fuente&& filas)
+void ReporteDeclaracion::arma(SalidaReporte& salida, int hojas, Fuente&& filas)
 {
-    salida.ImprimeEtiqueta("<!font!>Courier New<!/font!>");
-    salida.ImprimeEtiqueta("<!nHojas!>" + totHojas + "<!/nHojas!>");
-    salida.ImprimeEtiqueta("<!Orientacion!>V<!/Orientacion!>");
-    salida.ImprimeEtiqueta("<!Color!>&H00FFFFC0&<!/Color!>");
+    const std::string totHojas = std::to_string(hojas);
+    salida.ImprimeEtiqueta(MarcadoReporte::tagFuente());
+    salida.ImprimeEtiqueta(MarcadoReporte::tagHojas(hojas));
+    salida.ImprimeEtiqueta(MarcadoReporte::tagOrientacion('V'));
+    salida.ImprimeEtiqueta(MarcadoReporte::tagColor(MarcadoReporte::kColorCeleste));
 
     if (opciones_.conDeclaracion()) ImprimeFormulario(declaracion_, totHojas, nombreBanco_, salida);
     if (!opciones_.conAnexos()) return;
@@ -77,7 +80,7 @@ void ReporteDeclaracion::arma(SalidaReporte& salida, const std::string& totHojas
 int ReporteDeclaracion::cuentaHojas()
 {
     ContadorHojas contador;
-    arma(contador, "0", [this](Registro r) {
+    arma(contador, 0, [this](Registro r) {
         const auto& d = AnexosDeclaracion::descripcion(r);
         return std::make_unique<FilasSinContenido>(
             FilasAnexoBase::cuenta(db_, declaracion_, d.codigoDomiciliado, d.codigoDomiciliado + 1));
@@ -92,10 +95,21 @@ int ReporteDeclaracion::escribe(SalidaReporte& salida)
     Transaction lectura(db_);
     nombreBanco_ = declaracion_.gEfectivo.empty() ? DescBanco(db_, declaracion_.gBanco) : std::string();
     const int hojas = cuentaHojas();
-    arma(salida, std::to_string(hojas), [this](Registro r) {
+    arma(salida, hojas, [this](Registro r) {
         const auto& d = AnexosDeclaracion::descripcion(r);
         return std::make_unique<FilasAnexoBase>(db_, declaracion_, d.codigoDomiciliado, d.codigoDomiciliado + 1);
     });
     lectura.commit();
+    return hojas;
+}
+
+int ReporteDeclaracion::escribe(const std::filesystem::path& archivo)
+{
+    ImpLinea out(archivo);
+    out.gLinea = 0;
+    out.gPagina = 1;
+    SalidaImpLinea salida(out);
+    const int hojas = escribe(salida);
+    out.close();
     return hojas;
 }

@@ -3,6 +3,7 @@
 #include "Database.h"
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,8 @@ public:
     // Lays out the report into `salida`; answers the page count written. The caller
     // checks `rechazo()` first; a refused report throws std::logic_error.
     int escribe(SalidaReporte& salida);
+    // The same into the report file (created or emptied), closed at the end.
+    int escribe(const std::filesystem::path& archivo);
 
     // The pages the report will write (the counting pass alone).
     int cuentaHojas();
@@ -50,10 +53,9 @@ public:
     static constexpr const char* kTituloRechazo = "Error";
 
 private:
-    struct Cuentas;
     // The layout; `filas` gives each ticked register's rows.
     template <typename Fuente>
-    void arma(SalidaReporte& salida, const std::string& totHojas, Fuente&& filas);
+    void arma(SalidaReporte& salida, int hojas, Fuente&& filas);
 
     Database& db_;
     const DeclaracionImpresa& declaracion_;

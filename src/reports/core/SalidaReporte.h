@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImpLinea.h"
+
 #include <string_view>
 
 // Where the declaration report's layout goes. The report is laid out twice through the
@@ -44,4 +46,25 @@ private:
         if (hoja > ultimaHoja_) ultimaHoja_ = hoja;
     }
     int ultimaHoja_ = 0;
+};
+
+// The report file, through the mark-up writer.
+class SalidaImpLinea final : public SalidaReporte {
+public:
+    explicit SalidaImpLinea(ImpLinea& out) : out_(out) {}
+    void ImprimeEtiqueta(std::string_view etiqueta) override { out_.ImprimeLinea(etiqueta); }
+    void EscribeLinea(std::string_view linea) override { out_.EscribeLinea(linea); }
+    void ImprimePos(int x, int y, std::string_view texto, bool negrita, int tamano, int hoja) override
+    {
+        out_.ImprimePos(x, y, texto, negrita, tamano, hoja);
+    }
+    void ImprimeCuadro(int x1, int y1, int x2, int y2, int hoja) override { out_.ImprimeCuadro(x1, y1, x2, y2, hoja); }
+    void NuevaHoja(int paginaSiguiente) override
+    {
+        out_.gPagina = paginaSiguiente;
+        out_.ImprimePos(0, 0, "pNuevaHoja", false, 8, paginaSiguiente - 1);
+    }
+
+private:
+    ImpLinea& out_;
 };
