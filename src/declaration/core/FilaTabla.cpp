@@ -1,10 +1,9 @@
 #include "FilaTabla.h"
 
-#include "CalculaCNumero.h"
 #include "LegacyText.h"
 
-FilaTabla::FilaTabla(Database& db, std::string_view tabla)
-    : tabla_(tabla), columnas_(db.columns(tabla)), valores_(columnas_.size())
+FilaTabla::FilaTabla(Database& db, std::string_view tabla, int n)
+    : tabla_(tabla), columnas_(db.columns(tabla)), valores_(columnas_.size()), sello_(columnas_, n)
 {
 }
 
@@ -21,7 +20,6 @@ void FilaTabla::limpia()
     for (auto& v : valores_) v = std::monostate{};
 }
 
-std::string FilaTabla::cNumero(int n) const { return CalculaCNumero(columnas_, valores_, n); }
 
 void FilaTabla::leeDe(const Statement& fila, int desde)
 {

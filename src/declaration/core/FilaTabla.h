@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CalculaCNumero.h"
 #include "Database.h"
 
 #include <string>
@@ -7,12 +8,14 @@
 #include <vector>
 
 // A row of a table being written, laid out in the table's own column order so that its
-// control number can be stamped. The columns are read once, when the object is built;
-// then each row only sets its values by the column indices found once with indice().
-// Columns that a writer does not know keep NULL.
+// control number can be stamped. The columns and their kinds are read once, when the
+// object is built; then each row only sets its values by the column indices found once
+// with indice(). Columns that a writer does not know keep NULL.
 class FilaTabla {
 public:
-    FilaTabla(Database& db, std::string_view tabla);
+    // `n`: the key length of the table's control number (5 CAB, 6 DET and HCAB, 9 the
+    // module tables).
+    FilaTabla(Database& db, std::string_view tabla, int n);
 
     // Index of a column (name compared without regard to case). Throws DbError naming the
     // table when the table has no such column.
@@ -31,8 +34,8 @@ public:
     std::string sqlInsercion() const;
     void enlaza(Statement& insercion) const;
 
-    // CalculaCNumero over the row, with `n` key columns.
-    std::string cNumero(int n) const;
+    // The control number of the row as it stands.
+    std::string cNumero() const { return sello_.stamp(valores_); }
 
     const std::vector<ColumnInfo>& columnas() const { return columnas_; }
     const std::vector<DbValue>& valores() const { return valores_; }
@@ -42,4 +45,5 @@ private:
     std::string tabla_;
     std::vector<ColumnInfo> columnas_;
     std::vector<DbValue> valores_;
+    CNumeroStamper sello_;
 };

@@ -68,7 +68,7 @@ std::array<bool, 4> RegistrosQueSeGraban(std::string_view periodo, const Rectifi
 GrabaRegistros::GrabaRegistros(Database& db, ClaveDeclaracion clave)
     : db_(db),
       clave_(std::move(clave)),
-      fila_(db, "F747ZORBATE2"),
+      fila_(db, "F747ZORBATE2", 9),
       lee_(db.prepare(sqlLectura())),
       agrega_(db.prepare(fila_.sqlInsercion())),
       colTipDoc_(fila_.indice("tip_doc_d")),
@@ -132,7 +132,7 @@ int GrabaRegistros::graba(Registro registro)
             fila_.set(colNombres_, lee_.value(8));
         }
         for (int m : montos) fila_.set(colMontos_[static_cast<std::size_t>(m)], lee_.value(9 + m));
-        fila_.set(colCNumero_, fila_.cNumero(9));
+        fila_.set(colCNumero_, fila_.cNumero());
 
         fila_.enlaza(agrega_);
         agrega_.run();

@@ -5,7 +5,7 @@
 GrabadorCasillas::GrabadorCasillas(Database& db, ClaveDeclaracion clave)
     : db_(db),
       clave_(std::move(clave)),
-      fila_(db, "DET"),
+      fila_(db, "DET", 6),
       colTipDoc_(fila_.indice("tip_doc_d")),
       colRuc_(fila_.indice("Doc_id_d")),
       colPeriodo_(fila_.indice("Periodo")),
@@ -38,7 +38,7 @@ bool GrabadorCasillas::GrabaCasilla(std::string_view casilla, std::string_view v
     fila_.set(colCasilla_, numeroTexto);
     fila_.set(colValor_, almacenado);
     fila_.set(colIdCasilla_, std::string(idCasilla));
-    const std::string cNumero = fila_.cNumero(6);
+    const std::string cNumero = fila_.cNumero();
     fila_.set(colCNumero_, cNumero);
 
     actualiza_.bindAll(almacenado, idCasilla, cNumero, clave_.ruc, clave_.periodo, clave_.formulario, numeroTexto);

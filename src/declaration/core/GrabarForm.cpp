@@ -46,7 +46,7 @@ ResultadoGrabar registraOrden(ContextoFormulario& ctx, const DatosFormulario& da
     bool grabado = false;
     {
         Transaction tx(ctx.db, Transaction::Mode::Immediate);
-        FilaTabla hcab(ctx.db, "HCAB");
+        FilaTabla hcab(ctx.db, "HCAB", 6);
         Statement busca = ctx.db.prepare("SELECT rowid, * FROM HCAB WHERE DOC_ID_D = ?1 AND TIP_DOC_D = 6 "
                                          "AND PERIODO = ?2 AND FORMULARIO = ?3 AND Correl = ?4 LIMIT 1");
         busca.bindAll(e.gRuc, e.gPeriodo, e.gFormulario, e.gCorrel);
@@ -54,7 +54,7 @@ ResultadoGrabar registraOrden(ContextoFormulario& ctx, const DatosFormulario& da
             const std::int64_t rowid = *busca.getInt(0);
             hcab.leeDe(busca, 1);
             hcab.set(hcab.indice("norden"), datos.txtOrden);
-            const std::string cNumero = hcab.cNumero(6);
+            const std::string cNumero = hcab.cNumero();
             grabado = ctx.db.execute("UPDATE HCAB SET norden = ?1, cNumero = ?2 WHERE rowid = ?3", datos.txtOrden,
                                      cNumero, rowid)
                       > 0;
@@ -83,7 +83,7 @@ struct Pendiente {
 void grabaCabecera(ContextoFormulario& ctx, const DatosFormulario& datos, const std::string& periodo)
 {
     auto& e = ctx.estado;
-    FilaTabla cab(ctx.db, "CAB");
+    FilaTabla cab(ctx.db, "CAB", 5);
     Statement busca = ctx.db.prepare("SELECT rowid, * FROM CAB WHERE DOC_ID_D = ?1 AND PERIODO = ?2 "
                                      "AND FORMULARIO = ?3 LIMIT 1");
     busca.bindAll(e.gRuc, periodo, e.gFormulario);
@@ -106,7 +106,7 @@ void grabaCabecera(ContextoFormulario& ctx, const DatosFormulario& datos, const 
     cab.set(cab.indice("cheque"), pago[2]);
     cab.set(cab.indice("efectivo"), pago[3]);
     cab.set(cab.indice("rectifica"), rectifica);
-    const std::string cNumero = cab.cNumero(5);
+    const std::string cNumero = cab.cNumero();
     cab.set(cab.indice("cNumero"), cNumero);
     if (rowid) {
         ctx.db.execute("UPDATE CAB SET fec_pro = ?1, bcolibrad = ?2, nrocheque = ?3, cheque = ?4, efectivo = ?5, "
@@ -123,7 +123,7 @@ void grabaCabecera(ContextoFormulario& ctx, const DatosFormulario& datos, const 
 bool grabaEstado(ContextoFormulario& ctx, const std::string& periodo, bool consistente)
 {
     auto& e = ctx.estado;
-    FilaTabla cab(ctx.db, "CAB");
+    FilaTabla cab(ctx.db, "CAB", 5);
     Statement busca = ctx.db.prepare("SELECT rowid, * FROM CAB WHERE DOC_ID_D = ?1 AND PERIODO = ?2 "
                                      "AND FORMULARIO = ?3 AND TIP_DOC_D = 6 LIMIT 1");
     busca.bindAll(e.gRuc, periodo, e.gFormulario);
@@ -132,7 +132,7 @@ bool grabaEstado(ContextoFormulario& ctx, const std::string& periodo, bool consi
     cab.leeDe(busca, 1);
     const std::int64_t estado = consistente ? 0 : 9;
     cab.set(cab.indice("Estado"), estado);
-    const std::string cNumero = cab.cNumero(5);
+    const std::string cNumero = cab.cNumero();
     ctx.db.execute("UPDATE CAB SET Estado = ?1, cNumero = ?2 WHERE rowid = ?3", estado, cNumero, rowid);
     return true;
 }
