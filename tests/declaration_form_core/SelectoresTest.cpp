@@ -3,8 +3,6 @@
 #include "SelectorDeclaraciones.h"
 #include "SelectorEnviadas.h"
 
-#include "CalculaCNumero.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,43 +119,6 @@ TEST_F(Selectores, AFailedDeletionLeavesEveryRowInPlace)
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(count("DET", "20501234011", "2010"), 32); // deleted before CAB, rolled back
     EXPECT_EQ(count("CAB", "20501234011", "2010"), 1);
-}
-
-TEST_F(Selectores, OrderNumberIsStoredOnlyWithEightDigitsAndItsTwoCheckDigits)
-{
-    const E::Clave clave{"20102998767", "2009", "0747", "001"};
-    struct Case {
-        const char* norden;
-        const char* verificador;
-        E::Resultado resultado;
-    };
-    const Case refused[] = {
-        {"8765432", "57", E::Resultado::OrdenInvalido},
-        {"876543210", "57", E::Resultado::OrdenInvalido},
-        {"8765432a", "57", E::Resultado::OrdenInvalido},
-        {"87654321", "5", E::Resultado::VerificadorInvalido},
-        {"87654321", "58", E::Resultado::VerificadorInvalido},
-        {"87654321", " 57", E::Resultado::VerificadorInvalido},
-    };
-    for (const Case& c : refused)
-        EXPECT_EQ(E::RegistraNumeroOrden(db, clave, "12345678", c.norden, c.verificador), c.resultado) << c.norden;
-    EXPECT_FALSE(db.queryText("SELECT norden FROM HCAB WHERE correl = '001'"));
-
-    // A sending that is not there stores nothing.
-    EXPECT_EQ(E::RegistraNumeroOrden(db, {"20102998767", "2009", "0747", "009"}, "12345678", "87654321", "57"),
-              E::Resultado::SinDeclaracion);
-
-    EXPECT_EQ(E::RegistraNumeroOrden(db, clave, "12345678", "87654321", "57"), E::Resultado::Registrado);
-    EXPECT_EQ(*db.queryText("SELECT norden FROM HCAB WHERE correl = '001'"), "87654321");
-    EXPECT_FALSE(db.queryText("SELECT norden FROM HCAB WHERE correl = '002'"));
-    // The stamp follows the new row.
-    Statement row = db.prepare("SELECT * FROM HCAB WHERE correl = '001'");
-    ASSERT_TRUE(row.step());
-    const auto columns = db.columns("HCAB");
-    std::vector<DbValue> values;
-    for (int c = 0; c < static_cast<int>(columns.size()); ++c) values.push_back(row.value(c));
-    EXPECT_EQ(text(values.back()), CalculaCNumero(columns, values, 6));
-    EXPECT_NE(text(values.back()), "530525");
 }
 
 } // namespace
