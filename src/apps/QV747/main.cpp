@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "ProgramState.h"
 #include "QtMessageService.h"
+#include "RegistersScreens.h"
 #include "ScreenRegistry.h"
 #include "ShellScreens.h"
 #include "X11Windows.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     ScreenRegistry screens;
     ShellScreens::registerIn(screens, state);
     DeclarationScreens::registerIn(screens, state, messages);
+    RegistersScreens::registerIn(screens, state);
     X11Windows finder;
 
     Startup startup = Main(StartupServices{
