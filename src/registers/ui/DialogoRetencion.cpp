@@ -245,7 +245,7 @@ void DialogoRetencion::construye()
     auto* izquierda = new QVBoxLayout;
     auto* derecha = new QVBoxLayout;
     auto* superior = new QHBoxLayout;
-    if (descripcion_.registro == Registro::OtrasRentas) {
+    if (descripcion_.registro == Registro::NoDomiciliados) {
         // The person-type frame exists but is never shown in this register.
         fraPersona_->hide();
         const char* nombresMarco[] = {"Frame2", "Frame3", "Frame4"};
@@ -472,7 +472,7 @@ void DialogoRetencion::Form_Activate()
             for (std::size_t i = 0; i < montos_.size(); ++i)
                 miembros_->ValorInicial[i] = TextoMonto::ValorOCero(s(montos_[i]->text()));
         };
-        if (descripcion_.registro == Registro::OtrasRentas) {
+        if (descripcion_.registro == Registro::NoDomiciliados) {
             enfoca(montos_[0]);
             tomaValores();
         } else {
@@ -597,7 +597,7 @@ void DialogoRetencion::Limpia_variables()
     if (descripcion_.tieneTipoRenta)
         montos_[0]->setEnabled(OptPerBoton_[1]->isChecked() && OptDomBoton_[2]->isChecked());
     if (descripcion_.tieneTipoRenta || descripcion_.registro == Registro::Dividendos) montos_[1]->setEnabled(false);
-    enfoca(descripcion_.registro == Registro::OtrasRentas ? TxtRazon_ : txtNumRuc_);
+    enfoca(descripcion_.registro == Registro::NoDomiciliados ? TxtRazon_ : txtNumRuc_);
     if (descripcion_.limpiaPersonaDomicilio) {
         elige(OptPerBoton_[1]);
         elige(OptDomBoton_[1]);
@@ -802,7 +802,7 @@ void DialogoRetencion::OptPer_Click(int index)
             fraCondicion_->setEnabled(false);
         }
         return;
-    case Registro::OtrasRentas:
+    case Registro::NoDomiciliados:
         return;
     case Registro::Segunda:
         break;
