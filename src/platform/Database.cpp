@@ -535,6 +535,14 @@ std::optional<std::string> Database::tableName(std::string_view table)
 
 bool Database::tableExists(std::string_view table) { return tableName(table).has_value(); }
 
+std::string storedTextOfReal(double value)
+{
+    // The engine's own conversion of a real to text.
+    char buffer[64];
+    sqlite3_snprintf(sizeof buffer, buffer, "%!.15g", value);
+    return buffer;
+}
+
 std::vector<ColumnInfo> Database::columns(std::string_view table)
 {
     Statement s = prepare("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid");

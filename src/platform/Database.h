@@ -35,6 +35,10 @@ private:
 // A column value as read or bound: NULL, integer, real or text.
 using DbValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 
+// The text the engine stores for a real number written into a text column, as
+// CAST(value AS TEXT) gives it: "0.5", "1000.0", "1.0e+20" (15 significant digits).
+std::string storedTextOfReal(double value);
+
 // One column of a table as declared, in declared order.
 struct ColumnInfo {
     std::string name;

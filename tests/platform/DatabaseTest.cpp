@@ -394,3 +394,14 @@ TEST_F(DatabaseTest, PrepareTakesExactlyOneStatement)
     EXPECT_EQ(syntax.legacyNumber(), 0);
     EXPECT_THAT(syntax.what(), HasSubstr("SELEC Nombre FROM CONT"));
 }
+
+TEST_F(DatabaseTest, StoredTextOfARealIsTheEnginesOwn)
+{
+    // "0.5" and "1000.0", not the legacy ".5" and "1000".
+    EXPECT_EQ(storedTextOfReal(0.5), "0.5");
+    EXPECT_EQ(storedTextOfReal(1000.0), "1000.0");
+    for (double v : {0.5, -0.5, 1000.0, 0.1 + 0.2, 1234.56, 1e20, 123456789012345678.0}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(storedTextOfReal(v), db.queryText("SELECT CAST(? AS TEXT)", v).value());
+    }
+}

@@ -140,6 +140,9 @@ TEST(CalculaCNumero, NumericColumnsReadInPlainDecimalForm)
         {"LONG", num(-42), "-42"},
         {"DOUBLE", real(0.5), ".5"},
         {"DOUBLE", real(-0.5), "-.5"},
+        {"TEXT(10)", real(0.5), "0.5"}, // a number in a text column is stamped as the stored text
+        {"TEXT(10)", real(1000.0), "1000.0"},
+        {"TEXT(10)", num(42), "42"},
         {"CURRENCY", real(1000.0), "1000"},
         {"DOUBLE", real(12.25), "12.25"},
         {"SINGLE", real(static_cast<float>(0.1)), ".1"},
@@ -151,6 +154,19 @@ TEST(CalculaCNumero, NumericColumnsReadInPlainDecimalForm)
         {"BIT", num(1), ""},
         {"BOOLEAN", num(0), ""},
         {"TEXT(4)", kNull, ""},
+        // Types the table does not list take the kind of the value stored for them.
+        {"NVARCHAR(20)", txt(" AB "), "AB"},
+        {"NVARCHAR(20)", real(0.5), "0.5"},
+        {"INT2", num(6), "6"},
+        {"INT2", txt("12.50"), "12.5"},
+        {"INT2", txt("abc"), "abc"},
+        {"TIMESTAMP", txt("2010-03-15 10:20:30"), "2010-03-15 10:20:30"},
+        {"DOUBLE PRECISION", real(0.25), ".25"},
+        {"", num(7), "7"},
+        {"", real(0.5), ".5"},
+        {"", txt(" x "), "x"},
+        {"", kNull, ""},
+        {"YESNO", num(1), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -199,6 +215,34 @@ TEST(CalculaCNumero, ReadsDeclaredTypesFromTheDatabase)
     for (int i = 0; i < s.columnCount(); ++i) values.push_back(s.value(i));
     // Key: 6 + 747; content: "AB" 197 + "20100315" 1798 + yes/no nothing.
     EXPECT_EQ(CalculaCNumero(columns, values, 2), "753995");
+}
+
+TEST(CalculaCNumero, TypesSpelledOtherwiseCountByWhatIsStored)
+{
+    TempDir dir;
+    Database db = Database::create(dir / "t.db");
+    db.exec("CREATE TABLE T (Tipo INT2, Nombre NVARCHAR(20), Monto TEXT(10), Marca TIMESTAMP, Extra, cNumero TEXT(6))");
+    const CNumeroStamper stamper(db, "t", 1);
+    ASSERT_EQ(stamper.columnCount(), 6u);
+
+    // The values as the caller holds them before storing the row.
+    const std::vector<DbValue> buffer = {num(6), txt("AB"), real(0.5), txt("2010-03-15"), num(7), kNull};
+    // A = 6; B = "AB" 197 + "0.5" 299 + "2010-03-15" 2686 + "7" 55 = 3237.
+    EXPECT_EQ(stamper.stamp(buffer), "006237");
+
+    // The row read back after storing it gives the same stamp.
+    Statement insert = db.prepare("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?)");
+    for (std::size_t i = 0; i < buffer.size(); ++i) insert.bind(static_cast<int>(i + 1), buffer[i]);
+    insert.run();
+    Statement s = db.prepare("SELECT * FROM T");
+    ASSERT_TRUE(s.step());
+    std::vector<DbValue> stored;
+    for (int i = 0; i < s.columnCount(); ++i) stored.push_back(s.value(i));
+    EXPECT_EQ(stored[2], txt("0.5"));
+    EXPECT_EQ(stamper.stamp(stored), "006237");
+
+    // One stamper serves every row of the table.
+    EXPECT_EQ(stamper.stamp(std::vector<DbValue>{num(1), txt("AB"), kNull, kNull, kNull, kNull}), "001197");
 }
 
 } // namespace

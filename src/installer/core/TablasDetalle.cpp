@@ -124,6 +124,7 @@ int TablasDetalle::MigraTabla(const TablaDetalle& tabla)
         for (const char* nombre : {"doc_id_d", "periodo", "correl", "tip_retencion", "num_doc_r"})
             if (esColumna(*definicion[i], nombre)) identifican.emplace_back(nombre, posicionLeida[i]);
 
+    const CNumeroStamper cNumero(columnas, TablaDetalle::kColumnasClaveCNumero);
     int fila = 0;
     std::vector<DbValue> valores(definicion.size());
     while (viejas.step()) {
@@ -144,7 +145,7 @@ int TablasDetalle::MigraTabla(const TablaDetalle& tabla)
                           + muestraValor(viejas.value(identifican[k].second));
             throw ErrorInstalacion(origen + ") no se puede copiar a " + tabla.nombre + ": " + e.what());
         }
-        valores.back() = CalculaCNumero(columnas, valores, TablaDetalle::kColumnasClaveCNumero);
+        valores.back() = cNumero.stamp(valores);
         for (std::size_t i = 0; i < valores.size(); ++i) inserta.bind(static_cast<int>(i + 1), valores[i]);
         inserta.run();
         inserta.reset();

@@ -85,7 +85,15 @@ CNumeroKind cNumeroKindOf(std::string_view declaredType)
     if (t == "DATE" || t == "DATETIME") return CNumeroKind::Date;
     if (t == "TEXT" || t == "VARCHAR" || t == "CHAR" || t == "MEMO" || t == "LONGTEXT")
         return CNumeroKind::Text;
-    return CNumeroKind::Other; // BIT, BOOLEAN, YESNO and anything unknown
+    if (t == "BIT" || t == "BOOLEAN" || t == "YESNO" || t == "LOGICAL" || t == "YES/NO")
+        return CNumeroKind::YesNo;
+    // Any other name stores what the engine's rules for that name store.
+    if (t.empty() || t.find("BLOB") != std::string::npos) return CNumeroKind::Untyped;
+    if (t.find("INT") != std::string::npos) return CNumeroKind::Numeric;
+    if (t.find("CHAR") != std::string::npos || t.find("CLOB") != std::string::npos
+        || t.find("TEXT") != std::string::npos)
+        return CNumeroKind::Text;
+    return CNumeroKind::Numeric;
 }
 
 std::string cNumeroValueText(CNumeroKind kind, const DbValue& value)
@@ -101,36 +109,57 @@ std::string cNumeroValueText(CNumeroKind kind, const DbValue& value)
     case CNumeroKind::Text:
         if (const auto* s = std::get_if<std::string>(&value)) return LegacyText::Trim(*s);
         if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
-        if (const auto* d = std::get_if<double>(&value)) return LegacyNumber::plainText(*d);
+        if (const auto* d = std::get_if<double>(&value)) return storedTextOfReal(*d);
         return {};
-    case CNumeroKind::Other:
+    case CNumeroKind::YesNo:
         return {};
+    case CNumeroKind::Numeric:
+        if (const auto* s = std::get_if<std::string>(&value)) {
+            const std::string text = LegacyText::Trim(*s);
+            if (auto v = LegacyNumber::plainNumber(text)) return LegacyNumber::plainText(*v);
+            return text;
+        }
+        return numericText(value, false);
+    case CNumeroKind::Untyped:
+        if (const auto* s = std::get_if<std::string>(&value)) return LegacyText::Trim(*s);
+        return numericText(value, false);
     }
     return {};
 }
 
-std::string CalculaCNumero(const std::vector<ColumnInfo>& columns, const std::vector<DbValue>& values, int n)
+CNumeroStamper::CNumeroStamper(const std::vector<ColumnInfo>& columns, int n)
+    : n_(n)
 {
-    if (columns.size() != values.size())
-        throw std::invalid_argument("CalculaCNumero: the row has " + std::to_string(values.size())
-                                    + " values for " + std::to_string(columns.size()) + " columns");
     if (n < 0) throw std::invalid_argument("CalculaCNumero: negative key length");
+    kinds_.reserve(columns.size());
+    for (const auto& column : columns) kinds_.push_back(cNumeroKindOf(column.declaredType));
+}
 
-    const long count = static_cast<long>(columns.size());
-    const long contentEnd = count - 1;                 // content part: n .. count-2
-    const long keyEnd = std::min<long>(n, contentEnd); // key part: 0 .. n-1, never the stamp
+CNumeroStamper::CNumeroStamper(Database& db, std::string_view table, int n)
+    : CNumeroStamper(db.columns(table), n)
+{
+}
+
+std::string CNumeroStamper::stamp(std::span<const DbValue> values) const
+{
+    if (kinds_.size() != values.size())
+        throw std::invalid_argument("CalculaCNumero: the row has " + std::to_string(values.size())
+                                    + " values for " + std::to_string(kinds_.size()) + " columns");
+
+    const long count = static_cast<long>(kinds_.size());
+    const long contentEnd = count - 1;                  // content part: n .. count-2
+    const long keyEnd = std::min<long>(n_, contentEnd); // key part: 0 .. n-1, never the stamp
 
     double a = 0;
     for (long i = 0; i < keyEnd; ++i) {
         const auto idx = static_cast<std::size_t>(i);
-        a += keyNumber(cNumeroValueText(cNumeroKindOf(columns[idx].declaredType), values[idx]));
+        a += keyNumber(cNumeroValueText(kinds_[idx], values[idx]));
     }
 
     std::int64_t b = 0;
-    for (long i = n; i < contentEnd; ++i) {
+    for (long i = n_; i < contentEnd; ++i) {
         const auto idx = static_cast<std::size_t>(i);
-        const std::u32string text
-            = LegacyText::toUtf32(cNumeroValueText(cNumeroKindOf(columns[idx].declaredType), values[idx]));
+        const std::u32string text = LegacyText::toUtf32(cNumeroValueText(kinds_[idx], values[idx]));
         for (std::size_t j = 0; j < text.size(); ++j) {
             const long product = static_cast<long>(j + 1) * LegacyText::windows1252Code(text[j]);
             if (product > 32767) throw LegacyError(6, "Overflow", "CalculaCNumero");
@@ -139,4 +168,9 @@ std::string CalculaCNumero(const std::vector<ColumnInfo>& columns, const std::ve
     }
 
     return lastThreeDigits(a) + lastThreeDigits(static_cast<double>(b));
+}
+
+std::string CalculaCNumero(const std::vector<ColumnInfo>& columns, const std::vector<DbValue>& values, int n)
+{
+    return CNumeroStamper(columns, n).stamp(values);
 }

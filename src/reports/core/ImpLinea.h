@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+// The report writer: every report of the module (the declaration with its annexes, the
+// import error reports, the send summary) is written through one ImpLinea object in the
+// report mark-up (see MarcadoReporte.h). A builder creates the object on the report file,
+// sets the page state, writes through the three routines below and calls close().
+//
+//   ImpLinea out(rptDir / nombre);                 // file created or emptied
+//   out.ImprimeLinea(MarcadoReporte::tagFuente());  // tags go through either writer
+//   out.ImprimePos(380, 350, "VEDRA", true, 16, 0); // pPos|380|350|VEDRA|True|16|0|
+//   out.ImprimeCuadro(180, 3950, 11000, 5030, 0);   // pCuadro|180|3950|11000|5030|0|
+//   out.ImprimePos(0, 0, "pNuevaHoja", false, 8, 0); // page break of a positioned report
+//   out.close();
+//
+// Lines are written in Windows-1252 (a character outside it becomes "?"), each ended by
+// CR LF. Text fields never break the mark-up: "|", CR and LF in them are written as a
+// blank (tags keep "|" and lose CR and LF only).
+//
+// Tag rule: a text that begins with "<!" is a header tag; while gPagina is above 1 it is
+// dropped (nothing written, nothing counted), so tags reach only the first page.
+//
+// Failures throw LegacyError: 76 "Path not found" or 75 "Path/File access error" when the
+// file cannot be created, 57 "Device I/O error" when a line cannot be written, 6
+// "Overflow" when gPosY passes 32767. The object closes its file when it goes.
+class ImpLinea {
+public:
+    // Writes into the report file, created or emptied.
+    explicit ImpLinea(const std::filesystem::path& ruta);
+    // Writes into a stream the caller keeps (a string stream in tests).
+    explicit ImpLinea(std::ostream& salida);
+    ImpLinea(const ImpLinea&) = delete;
+    ImpLinea& operator=(const ImpLinea&) = delete;
+    ~ImpLinea();
+
+    // --- Page state of a line-based report (read and set by the builders) ---
+    // Line width in characters: a page holds 85 lines when it is below 83, else 83.
+    // The print dispatch's width is 104; the import error report's header sets 82.
+    int gAnchoLinea = 104;
+    // Lines written on the current page (written tags count).
+    int gLinea = 0;
+    // 1-based page being written; ImprimeLinea writes its lines on page gPagina - 1.
+    int gPagina = 1;
+    // y of the last plain line of ImprimeLinea, in twips; 0 at each page header.
+    std::int16_t gPosY = 0;
+    // Writes the header of a new page; ImprimeLinea calls it right after a page break
+    // (gLinea already 0, gPagina already the new page, "pNuevaHoja" written). The
+    // header writes its lines through ImprimeLinea and sets gLinea and gPosY itself
+    // (the import error report: gPosY 0, tags, then gLinea 1). Empty: no header.
+    std::function<void()> cabecera;
+
+    // One line of a line-based report. A text that does not begin with "<!" becomes
+    // "pPos|10|" y "|" text "|False|8|" (gPagina - 1) "|", with y = gPosY + 175 (so the
+    // first plain line after a header lies at y 175, the n-th at 175 x n). The line is
+    // written and counted; when gLinea reaches the page limit (85 or 83, see
+    // gAnchoLinea): gLinea 0, gPagina + 1, "pNuevaHoja", then the header callback.
+    // `texto` receives the line as written (unchanged when a tag is dropped).
+    void ImprimeLinea(std::string& texto);
+    void ImprimeLinea(std::string_view texto);
+
+    // One positioned text "pPos|x|y|text|True|size|page|" (bold "True" or "False"), or
+    // the page break when the text is exactly "pNuevaHoja" (the other arguments are then
+    // ignored), or a header tag (the tag rule applies). Counts nothing: the builders that
+    // use it keep their own page index. `negrita` as the legacy Integer: bold only for
+    // the true value -1 (1 writes "False"). Size in its plain text form ("8", "8.25").
+    void ImprimePos(int x, int y, std::string_view texto, bool negrita, double tamano, int hoja);
+    void ImprimePos(int x, int y, std::string_view texto, int negrita, double tamano, int hoja);
+    static constexpr int kVerdadero = -1;
+
+    // One rectangle "pCuadro|x1|y1|x2|y2|page|" (two opposite corners).
+    void ImprimeCuadro(int x1, int y1, int x2, int y2, int hoja);
+
+    // One line as it stands, whatever the page (CR and LF written as blanks): the tag
+    // that turns a later page to landscape, "<!Orientacion!>H<!/Orientacion!>", which
+    // the tag rule would drop. Counts nothing.
+    void EscribeLinea(std::string_view linea);
+
+    // Lines written so far (tags and page breaks included).
+    long lineasEscritas() const { return lineasEscritas_; }
+
+    // Flushes and closes the report file (nothing for a caller's stream); LegacyError 57
+    // when what was written cannot be saved.
+    void close();
+
+private:
+    void escribe(std::string_view linea);
+    bool dejaTag(std::string_view texto) const;
+
+    std::filesystem::path ruta_;
+    std::ofstream archivo_;
+    std::ostream* salida_;
+    std::string bytes_;
+    long lineasEscritas_ = 0;
+};
