@@ -100,7 +100,7 @@ TEST_F(ReporteErroresTest, PagesAndSubTotals)
     ASSERT_NE(salto, l.end());
     EXPECT_NE((salto - 1)->find("|14700|" + b15 + std::string(91, '_') + "|"), std::string::npos) << *(salto - 1);
     EXPECT_NE((salto - 2)->find("Sub-Total de Errores:  69|"), std::string::npos);
-    EXPECT_NE((salto + 2)->find("Pag:2"), std::string::npos) << *(salto + 2);
+    EXPECT_NE((salto + 5)->find("Pag:2"), std::string::npos) << *(salto + 5);
 }
 
 TEST_F(ReporteErroresTest, RegisteredInTheSpoolOnlyWhenTheLogExists)

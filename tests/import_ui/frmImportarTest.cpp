@@ -11,6 +11,7 @@
 #include "frmMensaje.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -171,11 +172,12 @@ TEST(frmMensajeTest, TextsByTag)
         EXPECT_EQ(m.opcion(), 2);
         EXPECT_EQ(m.windowTitle().toStdString(), c.caption);
         const QString texto = m.findChild<QLabel*>(QStringLiteral("lblMensaje"))->text();
-        EXPECT_TRUE(texto.startsWith(QString::fromUtf8(c.inicio))) << c.tag;
-        if (*c.inicio)
+        if (*c.inicio) {
+            EXPECT_TRUE(texto.startsWith(QString::fromUtf8(c.inicio))) << c.tag;
             EXPECT_TRUE(texto.endsWith(QStringLiteral("luego desde la opción Utilitarios / Administración de reportes")));
-        else
+        } else {
             EXPECT_TRUE(texto.isEmpty());
+        }
     }
 }
 
