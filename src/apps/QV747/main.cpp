@@ -1,10 +1,12 @@
 // QV747: the interactive program of the 0747 module, started from the integrator.
+#include "DeclarationScreens.h"
 #include "IniFile.h"
 #include "InstanceLock.h"
 #include "MDIFrm.h"
 #include "Main.h"
 #include "ProgramState.h"
 #include "QtMessageService.h"
+#include "RegistersScreens.h"
 #include "ScreenRegistry.h"
 #include "ShellScreens.h"
 #include "X11Windows.h"
@@ -22,6 +24,8 @@ int main(int argc, char** argv)
     QtMessageService messages;
     ScreenRegistry screens;
     ShellScreens::registerIn(screens, state);
+    DeclarationScreens::registerIn(screens, state, messages);
+    RegistersScreens::registerIn(screens, state);
     X11Windows finder;
 
     Startup startup = Main(StartupServices{
