@@ -3,6 +3,7 @@
 
 #include "FormaDePagoZEL.h"
 #include "GridModel.h"
+#include "HelpWindow.h"
 #include "LegacyText.h"
 #include "frm746.h"
 
@@ -273,6 +274,56 @@ TEST(frm746, SentViewIsReadOnlyAndRegistersTheOrderNumber)
     // "&Salir" never asks in sent view.
     form.cmdGeneral(2)->click();
     EXPECT_TRUE(ScreenFactory::isUnloaded(&form));
+}
+
+TEST(frm746, LeavingIdentificationChecksItAndEachTabSetsItsHelpAndButtons)
+{
+    ScreensFixture f;
+    f.state.gOperacion = 1;
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    // No taxpayer: the identification tab comes back with its help.
+    f.messages.expect("Debe seleccionar un Contribuyente..!!");
+    form.SSTab1()->setCurrentIndex(4);
+    EXPECT_EQ(form.SSTab1()->currentIndex(), 0);
+    EXPECT_EQ(HelpWindow::helpContextID(form.SSTab1()), 1020);
+
+    choose(child<QComboBox>(&form, "cmbruc"), "20603451288");
+    type(child<QLineEdit>(&form, "mkeperiodo"), "2010");
+    type(child<QLineEdit>(&form, "txtTelefono"), "12345");
+    f.messages.expect("Ingrese su número de teléfono o un número de referencia.");
+    form.SSTab1()->setCurrentIndex(2);
+    EXPECT_EQ(form.SSTab1()->currentIndex(), 0);
+
+    type(child<QLineEdit>(&form, "txtTelefono"), "4412345");
+    struct Case {
+        int tab;
+        int help;
+        bool segunda;
+        bool tercera;
+    };
+    const Case cases[] = {{2, 1025, false, true}, {3, 1023, false, false}, {1, 1024, true, false},
+                          {4, 1019, true, false}, {5, 1007, true, false}, {6, 1030, true, false}};
+    for (const Case& c : cases) {
+        form.SSTab1()->setCurrentIndex(c.tab);
+        EXPECT_EQ(HelpWindow::helpContextID(form.SSTab1()), c.help) << c.tab;
+        EXPECT_EQ(form.registerButton(Registro::Segunda, 0)->isEnabled(), c.segunda) << c.tab;
+        EXPECT_EQ(form.registerButton(Registro::Tercera, 3)->isEnabled(), c.tercera) << c.tab;
+    }
+    EXPECT_EQ(f.state.gTipoImporta, 1);
+    EXPECT_TRUE(f.messages.failures().empty());
+    EXPECT_EQ(f.messages.pending(), 0u);
+
+    // Importing asks the factory for the import dialog with the register's number.
+    form.registerButton(Registro::NoDomiciliados, 3)->click();
+    ASSERT_FALSE(f.screens.requests.empty());
+    EXPECT_EQ(f.screens.requests.back().screen, "frmImportar");
+    EXPECT_EQ(f.screens.requests.back().state.gTipoImporta, 4);
+    // "&Modificar" on an empty register says so and opens nothing.
+    f.messages.expect("No existen registros o retenciones para modificar");
+    form.registerButton(Registro::Dividendos, 1)->click();
+    EXPECT_EQ(f.screens.requests.back().screen, "frmImportar");
+    EXPECT_EQ(form.countLabel(Registro::Dividendos)->text(), "0 registro(s)");
+    EXPECT_EQ(child<QLabel>(&form, "lblRetencion_Div")->text(), "0.00");
 }
 
 } // namespace

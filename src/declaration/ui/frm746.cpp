@@ -598,14 +598,7 @@ void frm746::Form_Load()
 
     if (state_.gOperacion != 1) {
         SSTab1_->setTabEnabled(4, state_.gPeriodo >= kPeriodoMinimo);
-        const bool conSegunda = state_.gPeriodo < kPeriodoSinSegunda;
-        SSTab1_->setTabEnabled(1, conSegunda);
-        SSTab1_->setTabEnabled(3, conSegunda);
-        if (!conSegunda)
-            for (int k : {0, 2}) {
-                ChkRectifica_[static_cast<std::size_t>(k)]->setEnabled(false);
-                ChkRectifica_[static_cast<std::size_t>(k)]->setChecked(false);
-            }
+        reglaDelEjercicio();
         LeeCasillas();
     }
     eligeCombos();
@@ -899,9 +892,7 @@ void frm746::optRectifica_Click(int index)
         c->setChecked(false);
     }
     for (int t = 1; t <= 6; ++t) SSTab1_->setTabEnabled(t, true);
-    const bool conSegunda = state_.gPeriodo < kPeriodoSinSegunda;
-    SSTab1_->setTabEnabled(1, conSegunda);
-    SSTab1_->setTabEnabled(3, conSegunda);
+    reglaDelEjercicio();
     if (!registerData(Registro::Tercera)->isEmpty()) {
         Database& db = state_.db();
         setCasilla(359, CasillaDeTotal(Suma_Retencion(db, 2)));
