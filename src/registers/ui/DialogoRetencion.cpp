@@ -1,7 +1,7 @@
 #include "DialogoRetencion.h"
 
 #include "AnchoCombo.h"
-#include "BloqueoPegado.h"
+#include "EntryKeys.h"
 #include "CargaModificacion.h"
 #include "EntryChecks.h"
 #include "FuncionesComunes.h"
@@ -101,7 +101,8 @@ QLineEdit* DialogoRetencion::nuevaCaja(const char* nombre, int largo)
     caja->setMaxLength(largo);
     // Installed last, the paste blocking sees the keys first.
     caja->installEventFilter(this);
-    BloqueoPegado::instala(caja);
+    caja->setContextMenuPolicy(Qt::NoContextMenu);
+    EntryKeys::blockPaste(caja);
     return caja;
 }
 
