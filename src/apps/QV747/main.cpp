@@ -8,6 +8,7 @@
 #include "ProgramState.h"
 #include "QtMessageService.h"
 #include "RegistersScreens.h"
+#include "ReportScreens.h"
 #include "ScreenRegistry.h"
 #include "ShellScreens.h"
 #include "X11Windows.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     DeclarationScreens::registerIn(screens, state, messages);
     RegistersScreens::registerIn(screens, state);
     ImportScreens::registerIn(screens, state);
+    ReportScreens::registerIn(screens, state, messages);
     X11Windows finder;
 
     Startup startup = Main(StartupServices{

@@ -2,7 +2,6 @@
 
 #include "FuncionesComunes.h"
 #include "HelpWindow.h"
-#include "HourglassCursor.h"
 #include "ImportacionAnexo.h"
 #include "LegacyText.h"
 #include "Paths.h"
@@ -10,6 +9,7 @@
 #include "RegisterHost.h"
 #include "RegistroAnexo.h"
 #include "ReporteErroresImportacion.h"
+#include "Reportes.h"
 #include "ScreenFactory.h"
 #include "Twips.h"
 #include "frmMensaje.h"
@@ -220,15 +220,19 @@ void frmImportar::reporteErrores(const std::string& logErrores)
         opcion = dialogo.exec();
     }
     state_.gOpcionMensaje = opcion;
+    // Registered and written whatever the choice; shown or printed as chosen.
+    Reportes reportes(state_, mensajes(), this);
     std::string archivo;
-    guarded(mensajes(), "Impresión", [&] {
-        HourglassCursor espera;
+    const bool escrito = reportes.ImprimeReporte([&] {
         archivo = ReporteErroresImportacion::registra(
             state_.db(), *reloj_, state_.gUsuario, state_.gRptDir, logErrores,
             {registro_->codRep, registro_->tituloReporte, state_.gRuc, state_.gNombre, state_.gPeriodo});
     });
-    if (archivo.empty() || opcion == 3 || !muestraReporte_) return;
-    muestraReporte_(this, archivo, opcion == 1);
+    if (!escrito || opcion == 3) return;
+    if (muestraReporte_)
+        muestraReporte_(this, archivo, opcion == 1);
+    else
+        reportes.MuestraReporte(archivo, opcion == 1 ? "Vprevia" : "xx");
 }
 
 void frmImportar::salir()

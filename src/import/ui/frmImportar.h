@@ -31,7 +31,7 @@ class frmImportar : public QDialog {
     Q_OBJECT
 public:
     // Shows a registered report file of the report folder: with vistaPrevia in the
-    // preview, else printed without it.
+    // preview, else printed without it. Empty: the report dispatch's preview and printing.
     using MuestraReporte = std::function<void(QWidget* owner, const std::string& archivo, bool vistaPrevia)>;
 
     frmImportar(ProgramState& state, MuestraReporte muestraReporte, QWidget* parent = nullptr);

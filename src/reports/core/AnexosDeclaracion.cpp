@@ -67,12 +67,14 @@ std::string nombreRetenido(const FilaAnexo& f)
 }
 
 // An amount column as printed; a Null column prints nothing.
-std::string monto(const std::optional<std::string>& valor, std::string_view patron, long ancho)
+std::string monto(const std::optional<std::string>& valor, const LegacyNumber::FormatPattern& patron, long ancho)
 {
-    return AlineaDerecha(valor ? LegacyNumber::Format(std::string_view(*valor), patron) : std::string(), ancho);
+    return AlineaDerecha(valor ? patron(std::string_view(*valor)) : std::string(), ancho);
 }
 
 constexpr const char* kPatronMonto = "###,###,###,##0.00";
+const LegacyNumber::FormatPattern kMonto(kPatronMonto);
+const LegacyNumber::FormatPattern kMontoSinSeparadores("###########0.00");
 
 } // namespace
 
@@ -151,14 +153,18 @@ void AnexosDeclaracion::anexoVertical(Registro registro, FilasAnexo& filas)
             cuadro(180, r, 450, r + kAlto);
             cuadro(180, r, 720, r + kAlto);
         }
+        if (!salida_.conTextos()) {
+            cuentaFila(kYTrasCabecera);
+            continue;
+        }
         const int y = r + 50;
         texto(230, y, LegacyNumber::Val(f.tipPersona) == 1 ? "NA" : "JU", false, 8);
         texto(500, y, f.tipRetencion == m.registro.codigoDomiciliado ? "DO" : "ND", false, 8);
         texto(740, y, tipoDocumento(f.tipDocR), false, 8);
         texto(1000, y, numeroDocumento(f), false, 8);
         texto(2600, y, nombreRetenido(f), false, 8);
-        texto(7070, y, monto(f.montos[FilaAnexo::kPagado], kPatronMonto, 18), false, 8);
-        texto(9070, y, monto(f.montos[FilaAnexo::kRetencion], kPatronMonto, 18), false, 8);
+        texto(7070, y, monto(f.montos[FilaAnexo::kPagado], kMonto, 18), false, 8);
+        texto(9070, y, monto(f.montos[FilaAnexo::kRetencion], kMonto, 18), false, 8);
 
         const auto& pagado = f.montos[FilaAnexo::kPagado];
         if (!pagado) throw LegacyError(94, "Invalid use of Null (mto_pagado of document " + f.numDocR + ")");
@@ -224,14 +230,16 @@ void AnexosDeclaracion::AnexoOtrasRentas(FilasAnexo& filas)
         cuadro(180, r, 15150, r + kAlto);
         cuadro(180, r, 450, r + kAlto);
         cuadro(180, r, 720, r + kAlto);
-        const int y = r + 50;
-        texto(500, y, f.tipRetencion == m.registro.codigoDomiciliado ? "DO" : "ND", false, 8);
-        texto(740, y, tipoDocumento(f.tipDocR), false, 8);
-        texto(1000, y, numeroDocumento(f), false, 8);
-        for (int k = 0; k < 9; ++k)
-            texto(2350 + 1400 * k, y,
-                  monto(f.montos[static_cast<size_t>(FilaAnexo::kPrimeroOtrasRentas + k)], "###########0.00", 15),
-                  false, 8);
+        if (salida_.conTextos()) {
+            const int y = r + 50;
+            texto(500, y, f.tipRetencion == m.registro.codigoDomiciliado ? "DO" : "ND", false, 8);
+            texto(740, y, tipoDocumento(f.tipDocR), false, 8);
+            texto(1000, y, numeroDocumento(f), false, 8);
+            for (int k = 0; k < 9; ++k)
+                texto(2350 + 1400 * k, y,
+                      monto(f.montos[static_cast<size_t>(FilaAnexo::kPrimeroOtrasRentas + k)], kMontoSinSeparadores, 15),
+                      false, 8);
+        }
         cuentaFila(kYTrasCabeceraHorizontal);
     }
 
