@@ -40,11 +40,11 @@ std::vector<GridColumn> columnas(bool enviadas)
         return c;
     };
     std::vector<GridColumn> c{
-        col("RUC", false, 1300),
+        col("RUC", false, 1500),
         col("Razón Social", false, enviadas ? 3300 : 4000),
         col("Periodo", true),
         col("Periodo", false, 1000),
-        col("Formulario", false, 1000),
+        col("Formulario", false, 1100),
         col("Norden", !enviadas, 1000),
         col("Fec. envio", !enviadas, 1100),
         col("Número de control", !enviadas, 1500),
