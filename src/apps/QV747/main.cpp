@@ -7,6 +7,7 @@
 #include "ProgramState.h"
 #include "QtMessageService.h"
 #include "RegistersScreens.h"
+#include "ReportScreens.h"
 #include "ScreenRegistry.h"
 #include "ShellScreens.h"
 #include "X11Windows.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     ShellScreens::registerIn(screens, state);
     DeclarationScreens::registerIn(screens, state, messages);
     RegistersScreens::registerIn(screens, state);
+    ReportScreens::registerIn(screens, state, messages);
     X11Windows finder;
 
     Startup startup = Main(StartupServices{
