@@ -8,7 +8,12 @@
 #include "ProgramState.h"
 #include "SampleIntegratorFolder.h"
 #include "ScriptedMessageService.h"
+#include "ImpresoraReporte.h"
+#include "PaginasReporte.h"
 #include "frmImprimir.h"
+
+#include <QPrinter>
+#include <QRegularExpression>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -19,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -175,6 +181,64 @@ TEST_F(frmImprimirTest, SentDeclarationPrintsItsControlNumber)
     const auto lineas = LegacyText::readTextLines(state.gRutaReporte);
     EXPECT_NE(std::find(lineas.begin(), lineas.end(), "pPos|1800|1720|12345678|True|8|0|"), lineas.end());
     EXPECT_NE(std::find(lineas.begin(), lineas.end(), "pPos|10000|1720|87654321|True|8|0|"), lineas.end());
+}
+
+TEST_F(frmImprimirTest, SampleDeclarationWithAllAnnexesPrintsToPdfWithItsAnnouncedPages)
+{
+    // Enough rows for page breaks in the portrait and the landscape listings.
+    {
+        Database& db = state.db();
+        Transaction tx(db);
+        Statement fila = db.prepare(
+            "INSERT INTO F747ZORBATE2 (tip_doc_d, doc_id_d, periodo, formulario, tip_retencion, tip_persona, tip_doc_r, "
+            "num_doc_r, tip_renta, des_apellido_p, des_apellido_m, des_nombres, mto_pagado, mto_retencion, "
+            "mto_ret2da_RE) VALUES (6, '20501234011', '2010', '0747', ?, '1', 1, ?, 0, 'QUISPE', 'MAMANI', 'ROSA', "
+            "'1500.00', '67.50', '100.00')");
+        for (int i = 0; i < 30; ++i)
+            for (int codigo : {1, 8}) {
+                fila.bindAll(codigo, std::to_string(50000000 + i));
+                fila.run();
+            }
+        db.execute("UPDATE DET SET i_valor='32' WHERE CASILLA='592'");
+        db.execute("UPDATE DET SET i_valor='31' WHERE CASILLA='595'");
+        tx.commit();
+    }
+    const auto pdf = carpeta.root() / "declaracion.pdf";
+    int anunciadas = -1;
+    int hojas = -1;
+    state.gEnviadas = false;
+    frmImprimir f(
+        state, mensajes,
+        [&](QWidget*) {
+            return frmImprimir::ViaReporte{[](const std::function<void()>& construye) {
+                                               construye();
+                                               return true;
+                                           },
+                                           [&](const std::string& archivo, int paginas) {
+                                               anunciadas = paginas;
+                                               PaginasReporte reporte(std::filesystem::path(state.gRptDir) / archivo);
+                                               QPrinter impresora(QPrinter::HighResolution);
+                                               impresora.setOutputFormat(QPrinter::PdfFormat);
+                                               impresora.setOutputFileName(QString::fromStdString(pdf.string()));
+                                               hojas = ImpresoraReporte(mensajes).imprimeEn(impresora, reporte, {});
+                                           }};
+        },
+        nullptr, &reloj);
+    f.OptImp(2)->click();
+    for (int i = 0; i < 4; ++i) f.chkAnexos(i)->click();
+    f.CmdImprimir(frmImprimir::kPreliminar)->click();
+
+    // Declaration page; 32 + 1 + 2 + 1 + 1 + 1 portrait rows (3 pages, the dividends total
+    // alone on the third); 31 landscape rows and the total from a counter of 2 (2 pages).
+    EXPECT_EQ(anunciadas, 6);
+    EXPECT_EQ(hojas, anunciadas);
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto paginasPdf = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
+                                .count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")));
+    EXPECT_EQ(paginasPdf, anunciadas);
+    if (const char* copia = std::getenv("ZEL_KEEP_PDF")) std::filesystem::copy_file(pdf, copia,
+                                                                                    std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace
