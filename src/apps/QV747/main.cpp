@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "ProgramState.h"
 #include "QtMessageService.h"
+#include "RegistersScreens.h"
 #include "ScreenRegistry.h"
 #include "ShellScreens.h"
 #include "X11Windows.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     QtMessageService messages;
     ScreenRegistry screens;
     ShellScreens::registerIn(screens, state);
+    RegistersScreens::registerIn(screens, state);
     X11Windows finder;
 
     Startup startup = Main(StartupServices{

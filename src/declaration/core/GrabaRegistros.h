@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ClaveDeclaracion.h"
+#include "Database.h"
+#include "FilaTabla.h"
+#include "TablaTrabajo.h"
+
+#include <array>
+#include <string_view>
+
+// Whether the declaration rectifies another and which concepts it rectifies
+// (ChkRectifica 0-3: second category, third category, dividends, other income, in the
+// order of Registro).
+struct Rectificacion {
+    bool rectifica = false;
+    std::array<bool, 4> conceptos{};
+
+    bool concepto(Registro r) const { return conceptos[static_cast<std::size_t>(static_cast<int>(r) - 1)]; }
+    // Box 871: "0" when the declaration does not rectify, else one "1"/"0" per concept
+    // ("0100": only the third category).
+    std::string casilla871() const;
+};
+
+// The registers the save copies into F747ZORBATE2 (index: static_cast<int>(Registro) - 1):
+// when the declaration does not rectify, every register except the second category and
+// the dividends from the exercise "2011" on (exercises compared as text); when it
+// rectifies, the ticked concepts, whatever the exercise.
+std::array<bool, 4> RegistrosQueSeGraban(std::string_view periodo, const Rectificacion& rectificacion);
+
+// The copy of the work table's rows into the module table F747ZORBATE2 at a save. Built
+// once per save (statements prepared and the table's column order read once); the
+// caller holds the transaction.
+//
+// Each copied work-table row becomes one row with the declaration key (tip_doc_d 6,
+// Doc_id_d, Periodo, Formulario), Tip_retencion, TIP_PERSONA (0 in the other-income
+// register), TIP_DOC_R, NUM_DOC_R, TIP_RENTA (the row's in the second category, else 0),
+// the name rule (a blank or NULL DES_APELLIDO_P is a business: des_razon := the first 40
+// characters of the trimmed NOMBRE_RS and the three name columns " "; otherwise the
+// names copied as they stand and des_razon " "), the register's own amount columns as
+// they stand, and a control number (n = 9) stamped on the new row.
+class GrabaRegistros {
+public:
+    GrabaRegistros(Database& db, ClaveDeclaracion clave);
+
+    // Deletes every F747ZORBATE2 row of the declaration's RUC and exercise, then copies the
+    // registers that RegistrosQueSeGraban names. Answers how many rows were copied.
+    int Graba_Temporal(const Rectificacion& rectificacion);
+
+    // One register each (work-table codes 1/2, 6/7, 4/5, 8/9), appended in the order the
+    // rows were added; each answers how many rows it copied.
+    int Graba_Segunda() { return graba(Registro::Segunda); }
+    int Graba_Tercera() { return graba(Registro::Tercera); }
+    int Graba_Div() { return graba(Registro::Dividendos); }
+    int Graba_NoDom() { return graba(Registro::NoDomiciliados); }
+
+private:
+    int graba(Registro registro);
+
+    Database& db_;
+    ClaveDeclaracion clave_;
+    FilaTabla fila_;
+    Statement lee_;
+    Statement agrega_;
+    int colTipDoc_, colRuc_, colPeriodo_, colFormulario_, colTipRetencion_, colTipPersona_, colTipDocR_,
+        colNumDocR_, colTipRenta_, colRazon_, colApellidoP_, colApellidoM_, colNombres_, colCNumero_;
+    std::array<int, 13> colMontos_{};
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ClaveDeclaracion.h"
+#include "Database.h"
+#include "FilaTabla.h"
+
+#include <string_view>
+
+// Writes the boxes of one declaration into DET. Built once per save (it prepares its
+// statements and reads DET's column order once); the caller holds the transaction.
+//
+//     GrabadorCasillas det(db, {ruc, periodo, "0747"});
+//     det.GrabaCasilla("524", "1,200");   // DET 524 = "1200", idcasilla "05"
+class GrabadorCasillas {
+public:
+    GrabadorCasillas(Database& db, ClaveDeclaracion clave);
+
+    // Writes one box: casilla is the 3-digit box number ("002"), valor the value as text.
+    // A value that is empty after trimming, or "________", writes nothing and answers
+    // false. Otherwise the declaration's row of that box is added, or edited when it
+    // exists (a box written twice keeps the second value), with i_valor in the box's
+    // storage form (FormaAlmacenada), idcasilla "05" for box 524 and "01" for the rest,
+    // and a fresh control number (n = 6); answers true. Database errors rise as DbError.
+    bool GrabaCasilla(std::string_view casilla, std::string_view valor);
+
+    // Deletes every DET row of the declaration (tip_doc_d 6); answers how many.
+    int BorraCasillas();
+
+    const ClaveDeclaracion& clave() const { return clave_; }
+
+private:
+    Database& db_;
+    ClaveDeclaracion clave_;
+    FilaTabla fila_;
+    int colTipDoc_, colRuc_, colPeriodo_, colFormulario_, colCasilla_, colValor_, colIdCasilla_, colCNumero_;
+    Statement actualiza_;
+    Statement agrega_;
+};

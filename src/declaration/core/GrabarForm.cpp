@@ -1,0 +1,252 @@
+#include "GrabarForm.h"
+
+#include "DigitoVerificador.h"
+#include "FilaTabla.h"
+#include "FuncionesComunes.h"
+#include "GrabaRegistros.h"
+#include "GrabadorCasillas.h"
+#include "LegacyNumber.h"
+#include "LegacyText.h"
+#include "MensajesDiferidos.h"
+#include "ModeloCasillas.h"
+#include "ParamLookups.h"
+#include "TablaTrabajo.h"
+
+namespace {
+
+using LegacyText::Left;
+using LegacyText::Right;
+using LegacyText::Trim;
+
+void muestra(MessageService& mensajes, const std::string& texto, MsgIcon icono)
+{
+    mensajes.show(texto, kTituloFrm746, icono, MsgButtons::OK);
+}
+
+bool soloDigitos(std::string_view texto, std::size_t largo)
+{
+    if (texto.size() != largo) return false;
+    for (char c : texto)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+ResultadoGrabar registraOrden(ContextoFormulario& ctx, const DatosFormulario& datos)
+{
+    if (!soloDigitos(datos.txtOrden, 8)) {
+        muestra(ctx.mensajes, "     El número de orden no es válido", MsgIcon::Critical);
+        return {false, Foco{-1, "txtverifica"}};
+    }
+    if (!soloDigitos(datos.txtverifica, 2)
+        || !ValidaVerificador(ctx.estado.gControl, datos.txtOrden, datos.txtverifica)) {
+        muestra(ctx.mensajes, "     El digito Verificador es incorrecto", MsgIcon::Critical);
+        return {false, Foco{-1, "txtverifica"}};
+    }
+    auto& e = ctx.estado;
+    bool grabado = false;
+    {
+        Transaction tx(ctx.db, Transaction::Mode::Immediate);
+        FilaTabla hcab(ctx.db, "HCAB", 6);
+        Statement busca = ctx.db.prepare("SELECT rowid, * FROM HCAB WHERE DOC_ID_D = ?1 AND TIP_DOC_D = 6 "
+                                         "AND PERIODO = ?2 AND FORMULARIO = ?3 AND Correl = ?4 LIMIT 1");
+        busca.bindAll(e.gRuc, e.gPeriodo, e.gFormulario, e.gCorrel);
+        if (busca.step()) {
+            const std::int64_t rowid = *busca.getInt(0);
+            hcab.leeDe(busca, 1);
+            hcab.set(hcab.indice("norden"), datos.txtOrden);
+            const std::string cNumero = hcab.cNumero();
+            grabado = ctx.db.execute("UPDATE HCAB SET norden = ?1, cNumero = ?2 WHERE rowid = ?3", datos.txtOrden,
+                                     cNumero, rowid)
+                      > 0;
+        }
+        tx.commit();
+    }
+    if (!grabado) {
+        muestra(ctx.mensajes, "No se encontró la declaración enviada; el número de orden no fue grabado.",
+                MsgIcon::Critical);
+        return {false, Foco{-1, "txtOrden"}};
+    }
+    muestra(ctx.mensajes, "El número de orden y el digito verificador fueron grabados satisfactoriamente.",
+            MsgIcon::Exclamation);
+    return {true, {}};
+}
+
+// What the working road leaves to show once its transaction is over.
+struct Pendiente {
+    std::vector<std::string> avisos;
+    MensajesDiferidos validacion;
+    bool consistente = true;
+    bool estadoGrabado = false;
+};
+
+// Writes the CAB header: the first row of the declaration edited, or a new row.
+void grabaCabecera(ContextoFormulario& ctx, const DatosFormulario& datos, const std::string& periodo)
+{
+    auto& e = ctx.estado;
+    FilaTabla cab(ctx.db, "CAB", 5);
+    Statement busca = ctx.db.prepare("SELECT rowid, * FROM CAB WHERE DOC_ID_D = ?1 AND PERIODO = ?2 "
+                                     "AND FORMULARIO = ?3 LIMIT 1");
+    busca.bindAll(e.gRuc, periodo, e.gFormulario);
+    std::optional<std::int64_t> rowid;
+    if (busca.step()) {
+        rowid = busca.getInt(0);
+        cab.leeDe(busca, 1);
+    } else {
+        cab.set(cab.indice("Doc_id_d"), e.gRuc);
+        cab.set(cab.indice("Periodo"), periodo);
+        cab.set(cab.indice("Formulario"), e.gFormulario);
+        cab.set(cab.indice("tip_doc_d"), std::int64_t{ClaveDeclaracion::kTipDocD});
+    }
+    const auto pago = ColumnasPago(datos);
+    const std::string fecha = ctx.reloj.now().format("dd/mm/yyyy");
+    const std::string rectifica = datos.rectifica ? "1" : "0";
+    cab.set(cab.indice("fec_pro"), fecha);
+    cab.set(cab.indice("bcolibrad"), pago[0]);
+    cab.set(cab.indice("nrocheque"), pago[1]);
+    cab.set(cab.indice("cheque"), pago[2]);
+    cab.set(cab.indice("efectivo"), pago[3]);
+    cab.set(cab.indice("rectifica"), rectifica);
+    const std::string cNumero = cab.cNumero();
+    cab.set(cab.indice("cNumero"), cNumero);
+    if (rowid) {
+        ctx.db.execute("UPDATE CAB SET fec_pro = ?1, bcolibrad = ?2, nrocheque = ?3, cheque = ?4, efectivo = ?5, "
+                       "rectifica = ?6, cNumero = ?7 WHERE rowid = ?8",
+                       fecha, pago[0], pago[1], pago[2], pago[3], rectifica, cNumero, *rowid);
+    } else {
+        Statement agrega = ctx.db.prepare(cab.sqlInsercion());
+        cab.enlaza(agrega);
+        agrega.run();
+    }
+}
+
+// Sets Estado (0 consistent, 9 not) on the declaration's CAB row; false when there is none.
+bool grabaEstado(ContextoFormulario& ctx, const std::string& periodo, bool consistente)
+{
+    auto& e = ctx.estado;
+    FilaTabla cab(ctx.db, "CAB", 5);
+    Statement busca = ctx.db.prepare("SELECT rowid, * FROM CAB WHERE DOC_ID_D = ?1 AND PERIODO = ?2 "
+                                     "AND FORMULARIO = ?3 AND TIP_DOC_D = 6 LIMIT 1");
+    busca.bindAll(e.gRuc, periodo, e.gFormulario);
+    if (!busca.step()) return false;
+    const std::int64_t rowid = *busca.getInt(0);
+    cab.leeDe(busca, 1);
+    const std::int64_t estado = consistente ? 0 : 9;
+    cab.set(cab.indice("Estado"), estado);
+    const std::string cNumero = cab.cNumero();
+    ctx.db.execute("UPDATE CAB SET Estado = ?1, cNumero = ?2 WHERE rowid = ?3", estado, cNumero, rowid);
+    return true;
+}
+
+void grabaDeclaracion(ContextoFormulario& ctx, const DatosFormulario& datos, const std::string& periodo,
+                      Pendiente& pendiente)
+{
+    auto& e = ctx.estado;
+    grabaCabecera(ctx, datos, periodo);
+
+    GrabadorCasillas det(ctx.db, {Trim(e.gRuc), periodo, e.gFormulario});
+    det.BorraCasillas();
+    e.gPeriodo = periodo;
+
+    for (int casilla : ListaCasillas()) det.GrabaCasilla(TextoCasilla(casilla), Trim(datos.casilla(casilla)));
+    det.GrabaCasilla("028", datos.txtTelefono);
+    if (datos.formapago == "C") {
+        det.GrabaCasilla("015", Right(datos.banco, 2));
+        det.GrabaCasilla("012", datos.numcheque);
+    }
+    det.GrabaCasilla("599", datos.formapago);
+
+    const Rectificacion rectificacion = datos.rectificacion();
+    const auto cuentas = CuentaRegistros(ctx.db);
+    const auto graban = RegistrosQueSeGraban(periodo, rectificacion);
+    int aCopiar = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (graban[i]) aCopiar += cuentas[i];
+    det.GrabaCasilla("662", std::to_string(aCopiar));
+
+    det.GrabaCasilla("002", e.gRuc);
+    det.GrabaCasilla("005", datos.rectifica ? "1" : "0");
+    det.GrabaCasilla("007", e.gPeriodo);
+    det.GrabaCasilla("721", "1.2");
+    det.GrabaCasilla("722", LegacyNumber::CStr(CalculaVersionParam(ctx.db, e.gFormulario)));
+    det.GrabaCasilla("815", Left(datos.TxtNombreA, 15));
+    det.GrabaCasilla("814", Left(datos.TxtNombreN, 15));
+    det.GrabaCasilla("817", Left(datos.txtApellidoRL, 15));
+    det.GrabaCasilla("818", Left(datos.txtNombreRL, 15));
+    det.GrabaCasilla("871", rectificacion.casilla871());
+
+    const int copiadas = GrabaRegistros(ctx.db, {e.gRuc, e.gPeriodo, e.gFormulario}).Graba_Temporal(rectificacion);
+    if (copiadas != aCopiar) det.GrabaCasilla("662", std::to_string(copiadas));
+
+    const char* cajasConteo[4] = {"592", "593", "594", "595"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!rectificacion.rectifica) {
+            if (graban[i]) det.GrabaCasilla(cajasConteo[i], std::to_string(cuentas[i]));
+        } else {
+            det.GrabaCasilla(cajasConteo[i], rectificacion.conceptos[i] ? std::to_string(cuentas[i]) : "0");
+        }
+    }
+    det.GrabaCasilla("524", datos.importe);
+
+    pendiente.avisos = AvisosImporte(datos);
+    pendiente.consistente = ValidaTodo(ctx.db, pendiente.validacion, e, datos, "2", ctx.reloj).valido;
+    pendiente.estadoGrabado = grabaEstado(ctx, periodo, pendiente.consistente);
+}
+
+ResultadoGrabar grabaTrabajo(ContextoFormulario& ctx, const DatosFormulario& datos)
+{
+    auto& e = ctx.estado;
+    const auto ident = ValIdent(ctx.db, ctx.mensajes, e, datos, "1", nullptr);
+    if (!ident.valido) return {false, ident.foco};
+
+    const std::string rucAnterior = e.gRuc;
+    const std::string periodoAnterior = e.gPeriodo;
+    e.gRuc = e.gOperacion == 1 ? Trim(Left(datos.cmbruc, 11)) : datos.txtNumRuc;
+    const std::string periodo = Trim(datos.mkeperiodo);
+
+    Pendiente pendiente;
+    try {
+        Transaction tx(ctx.db, Transaction::Mode::Immediate);
+        grabaDeclaracion(ctx, datos, periodo, pendiente);
+        tx.commit();
+    } catch (const std::exception& error) {
+        e.gRuc = rucAnterior;
+        e.gPeriodo = periodoAnterior;
+        muestra(ctx.mensajes,
+                std::string("No se pudo grabar la declaración; la información grabada anteriormente no ha cambiado.\n")
+                    + error.what(),
+                MsgIcon::Critical);
+        return {false, {}};
+    }
+
+    for (const auto& aviso : pendiente.avisos) muestra(ctx.mensajes, aviso, MsgIcon::Information);
+    pendiente.validacion.muestra(ctx.mensajes);
+    if (pendiente.estadoGrabado) {
+        muestra(ctx.mensajes,
+                pendiente.consistente ? "Toda la información del formulario fue grabada satisfactoriamente."
+                                      : "La información del formulario fue grabada con inconsistencias.\n"
+                                        "En estas condiciones no podrá ser enviado a VEDRA.",
+                MsgIcon::Exclamation);
+    }
+    return {true, {}};
+}
+
+} // namespace
+
+std::array<std::string, 4> ColumnasPago(const DatosFormulario& datos)
+{
+    const std::string importe = LegacyNumber::Format(datos.importe, "###########0");
+    if (datos.formapago == "C") return {datos.banco, datos.numcheque, importe, ""};
+    if (datos.formapago == "E") return {" ", " ", " ", importe};
+    return {" ", " ", " ", " "};
+}
+
+ResultadoGrabar GrabarForm(ContextoFormulario ctx, const DatosFormulario& datos)
+{
+    if (!ValidaPeriodo(datos.mkeperiodo, ctx.reloj)) {
+        muestra(ctx.mensajes, "El Ejercicio no es Válido.", MsgIcon::Critical);
+        return {false, Foco{0, "mkeperiodo"}};
+    }
+    const ResultadoGrabar r = ctx.estado.gRegistraOrden ? registraOrden(ctx, datos) : grabaTrabajo(ctx, datos);
+    if (r.completado) ctx.estado.gOperacion = 2;
+    return r;
+}

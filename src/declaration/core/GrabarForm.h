@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Clock.h"
+#include "DatosFormulario.h"
+#include "Database.h"
+#include "MessageService.h"
+#include "ProgramState.h"
+#include "Validacion.h"
+
+// The save of the declaration form ("&Grabar", and "&Salir" when the user wants the
+// changes saved). It takes the form's values and answers whether the save completed; the
+// form then clears `Modificado`, calls CargaIdent (gOperacion is 2 afterwards) and
+// closes when it was closing. When it did not complete the form stays as it is, modified,
+// and puts the user where `foco` says.
+//
+// Common start: an invalid exercise stops with "El Ejercicio no es Válido." (tab 0,
+// focus mkeperiodo).
+//
+// Sent view (gRegistraOrden): the order number must be exactly 8 digits ("     El número
+// de orden no es válido") and the check digits exactly 2 digits matching ValidaVerificador
+// (gControl, order) ("     El digito Verificador es incorrecto"), focus txtverifica. Then
+// HCAB.norden of the sent declaration (gRuc, gPeriodo, gFormulario, gCorrel) is updated
+// with a fresh control number in one transaction; when no row is found a critical box
+// says that nothing was stored, and the save does not complete.
+//
+// Working road: ValIdent("1") (it shows its own message); then, in one BEGIN IMMEDIATE
+// transaction: the CAB header (added or edited: fec_pro, payment columns, rectifica,
+// cNumero), the declaration's DET rows deleted and the boxes written in the fixed order
+// (ListaCasillas, 028, 015 and 012 for a cheque, 599, 662, 002, 005, 007, 721, 722, 815,
+// 814, 817, 818, 871), the registers copied into F747ZORBATE2 (GrabaRegistros), the counts
+// 592-595, box 524 again from `importe`, and Estado 0 or 9 from ValidaTodo("2"). Box 662
+// holds the number of register rows copied. Any failure rolls everything back and one
+// critical box says what failed; the previous declaration stays as it was. After the
+// commit the advisories on the amount to pay, a document-number box of the check and the
+// final message are shown.
+struct ResultadoGrabar {
+    bool completado = false;
+    Foco foco;
+};
+
+struct ContextoFormulario {
+    Database& db;
+    MessageService& mensajes;
+    ProgramState& estado;
+    const Clock& reloj;
+};
+
+ResultadoGrabar GrabarForm(ContextoFormulario ctx, const DatosFormulario& datos);
+
+// The CAB payment columns bcolibrad, nrocheque, cheque, efectivo for the payment control's
+// values: cheque "C" -> bank, cheque number, amount, ""; cash "E" -> " ", " ", " ", amount;
+// none -> " " in all four. The amount is `importe` in the pattern "###########0".
+std::array<std::string, 4> ColumnasPago(const DatosFormulario& datos);

@@ -1,0 +1,178 @@
+#include "TablaTrabajo.h"
+
+#include "LegacyNumber.h"
+
+#include <stdexcept>
+
+namespace {
+
+struct ColumnaTrabajo {
+    const char* nombre;
+    int ancho; // 0: Byte
+};
+
+const ColumnaTrabajo kColumnas[] = {
+    {"TIP_RETENCION", 0},    {"TIP_PERSONA", 0},     {"DES_PERSONA", 20},    {"TIP_DOC_R", 0},
+    {"DES_DOC_R", 30},       {"NUM_DOC_R", 15},      {"TIP_RENTA", 0},       {"DES_RENTA", 15},
+    {"NOMBRE_RS", 64},       {"DES_RAZON", 40},      {"DES_APELLIDO_P", 20}, {"DES_APELLIDO_M", 20},
+    {"DES_NOMBRES", 20},     {"MTO_PAGADO", 15},     {"MTO_RETENCION", 15},  {"MTO_PAGADO_RR", 15},
+    {"MTO_RETENCION_RR", 15}, {"mto_ret2da_RE", 15}, {"mto_ret2da_RI", 15},  {"mto_ret2da_PC", 15},
+    {"mto_ret3ra_NE", 15},   {"mto_ret3ra_RE", 15},  {"mto_ret3ra_RI", 15},  {"mto_ret3ra_PN", 15},
+    {"mto_rfe_RN", 15},      {"mto_rfe_IR", 15},
+};
+
+std::string sqlCreaTabla()
+{
+    std::string sql = "CREATE TEMP TABLE x0747_tmp1 (";
+    bool primera = true;
+    for (const auto& c : kColumnas) {
+        if (!primera) sql += ", ";
+        primera = false;
+        const std::string n = c.nombre;
+        if (c.ancho == 0)
+            sql += n + " BYTE CHECK (" + n + " IS NULL OR (typeof(" + n + ") = 'integer' AND " + n
+                   + " BETWEEN 0 AND 255))";
+        else
+            sql += n + " TEXT(" + std::to_string(c.ancho) + ") CHECK (length(" + n + ") <= "
+                   + std::to_string(c.ancho) + ")";
+    }
+    return sql + ")";
+}
+
+std::string lista(const std::vector<std::string>& columnas)
+{
+    std::string s;
+    for (const auto& c : columnas) {
+        if (!s.empty()) s += ", ";
+        s += c;
+    }
+    return s;
+}
+
+std::size_t posicion(Registro registro)
+{
+    const int n = static_cast<int>(registro);
+    if (n < 1 || n > 4) throw std::invalid_argument("unknown register " + std::to_string(n));
+    return static_cast<std::size_t>(n - 1);
+}
+
+} // namespace
+
+std::array<int, 2> CodigosRegistro(Registro registro)
+{
+    static const std::array<std::array<int, 2>, 4> codigos = {{{1, 2}, {6, 7}, {4, 5}, {8, 9}}};
+    return codigos[posicion(registro)];
+}
+
+std::optional<Registro> RegistroDeCodigo(int tipRetencion)
+{
+    for (Registro r : kRegistros) {
+        const auto c = CodigosRegistro(r);
+        if (tipRetencion == c[0] || tipRetencion == c[1]) return r;
+    }
+    return std::nullopt;
+}
+
+const std::vector<std::string>& ColumnasTablaTrabajo()
+{
+    static const std::vector<std::string> columnas = [] {
+        std::vector<std::string> v;
+        for (const auto& c : kColumnas) v.emplace_back(c.nombre);
+        return v;
+    }();
+    return columnas;
+}
+
+void CreaTablas(Database& db)
+{
+    Transaction tx(db);
+    db.exec("DROP TABLE IF EXISTS temp.x0747_tmp1");
+    db.exec(sqlCreaTabla());
+    db.exec("CREATE INDEX temp.x0747_tmp1_doc ON x0747_tmp1 (TIP_RETENCION, NUM_DOC_R, TIP_DOC_R)");
+    tx.commit();
+}
+
+const std::vector<std::string>& CamposRegistro(Registro registro)
+{
+    static const std::array<std::vector<std::string>, 4> campos = {{
+        {"TIP_DOC_R", "DES_DOC_R", "NUM_DOC_R", "NOMBRE_RS", "MTO_PAGADO", "MTO_RETENCION", "DES_APELLIDO_P",
+         "DES_APELLIDO_M", "DES_NOMBRES", "DES_PERSONA", "TIP_PERSONA", "TIP_RETENCION", "TIP_RENTA", "DES_RENTA"},
+        {"TIP_DOC_R", "DES_DOC_R", "NUM_DOC_R", "NOMBRE_RS", "MTO_PAGADO", "MTO_RETENCION", "MTO_PAGADO_RR",
+         "MTO_RETENCION_RR", "DES_APELLIDO_P", "DES_APELLIDO_M", "DES_NOMBRES", "DES_PERSONA", "TIP_PERSONA",
+         "TIP_RETENCION"},
+        {"TIP_DOC_R", "DES_DOC_R", "NUM_DOC_R", "NOMBRE_RS", "MTO_PAGADO", "MTO_RETENCION", "DES_APELLIDO_P",
+         "DES_APELLIDO_M", "DES_NOMBRES", "DES_PERSONA", "TIP_PERSONA", "TIP_RETENCION"},
+        {"TIP_DOC_R", "DES_DOC_R", "NUM_DOC_R", "NOMBRE_RS", "mto_ret2da_RE", "mto_ret2da_RI", "DES_APELLIDO_P",
+         "DES_APELLIDO_M", "DES_NOMBRES", "mto_ret2da_PC", "mto_ret3ra_NE", "mto_ret3ra_RE", "mto_ret3ra_RI",
+         "mto_ret3ra_PN", "mto_rfe_RN", "mto_rfe_IR", "TIP_RETENCION"},
+    }};
+    return campos[posicion(registro)];
+}
+
+std::string ConsultaRegistro(Registro registro)
+{
+    const auto c = CodigosRegistro(registro);
+    return "SELECT " + lista(CamposRegistro(registro)) + ", rowid FROM x0747_tmp1 WHERE TIP_RETENCION = "
+           + std::to_string(c[0]) + " OR TIP_RETENCION = " + std::to_string(c[1]) + " ORDER BY rowid";
+}
+
+std::int64_t VistaRegistro::identidad(std::size_t fila) const
+{
+    const auto& valores = filas.at(fila);
+    return std::get<std::int64_t>(valores.back());
+}
+
+VistaRegistro Get_Fields(Database& db, Registro registro)
+{
+    VistaRegistro vista;
+    Statement s = db.prepare(ConsultaRegistro(registro));
+    const int n = s.columnCount();
+    while (s.step()) {
+        std::vector<DbValue> fila;
+        fila.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) fila.push_back(s.value(i));
+        vista.filas.push_back(std::move(fila));
+    }
+    vista.etiquetaConteo = EtiquetaConteo(static_cast<std::int64_t>(vista.filas.size()));
+    return vista;
+}
+
+int CuentaRegistro(Database& db, Registro registro)
+{
+    const auto c = CodigosRegistro(registro);
+    return static_cast<int>(
+        db.queryInt("SELECT count(*) FROM x0747_tmp1 WHERE TIP_RETENCION IN (?1, ?2)", c[0], c[1]).value_or(0));
+}
+
+std::array<int, 4> CuentaRegistros(Database& db)
+{
+    std::array<int, 4> cuentas{};
+    Statement s = db.prepare("SELECT TIP_RETENCION, count(*) FROM x0747_tmp1 GROUP BY TIP_RETENCION");
+    while (s.step()) {
+        const auto codigo = s.getInt(0);
+        if (!codigo) continue;
+        if (auto r = RegistroDeCodigo(static_cast<int>(*codigo)))
+            cuentas[static_cast<std::size_t>(static_cast<int>(*r) - 1)] += static_cast<int>(s.getInt(1).value_or(0));
+    }
+    return cuentas;
+}
+
+std::string EtiquetaConteo(std::int64_t filas)
+{
+    return LegacyNumber::Format(static_cast<double>(filas), "###,##0") + " registro(s)";
+}
+
+bool ExisteDocumento(Database& db, Registro registro, int tipDocR, std::string_view numDocR,
+                     std::optional<std::int64_t> excepto)
+{
+    const auto c = CodigosRegistro(registro);
+    Statement s = db.prepare("SELECT 1 FROM x0747_tmp1 WHERE TIP_RETENCION IN (?1, ?2) AND NUM_DOC_R = ?3 "
+                             "AND TIP_DOC_R = ?4 AND rowid IS NOT ?5 LIMIT 1");
+    s.bindAll(c[0], c[1], numDocR, tipDocR, excepto);
+    return s.step();
+}
+
+bool EliminaFilaRegistro(Database& db, std::int64_t identidad)
+{
+    return db.execute("DELETE FROM x0747_tmp1 WHERE rowid = ?1", identidad) > 0;
+}

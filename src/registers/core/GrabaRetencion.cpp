@@ -1,0 +1,99 @@
+#include "GrabaRetencion.h"
+
+#include "Database.h"
+#include "FilaRetencion.h"
+#include "FuncionesComunes.h"
+#include "MessageService.h"
+#include "ProgramState.h"
+
+#include <string>
+
+namespace {
+
+bool nombreRepetido(Database& db, int codigoNoDomiciliado, const std::string& nombre)
+{
+    const auto cuenta = db.queryInt(std::string("SELECT COUNT(*) FROM x0747_tmp1 WHERE TIP_RETENCION = ? AND "
+                                                "NOMBRE_RS = ? COLLATE ") +
+                                        Database::kNoCaseCollation,
+                                    codigoNoDomiciliado, nombre);
+    return cuenta.value_or(0) > 0;
+}
+
+bool documentoRepetido(Database& db, const DescripcionRegistro& d, int tipo, const std::string& numero)
+{
+    const auto cuenta = db.queryInt("SELECT COUNT(*) FROM x0747_tmp1 WHERE TIP_RETENCION IN (?, ?) AND "
+                                    "TIP_DOC_R = ? AND NUM_DOC_R = ?",
+                                    d.codigoDomiciliado, d.codigoNoDomiciliado, tipo, numero);
+    return cuenta.value_or(0) > 0;
+}
+
+void inserta(Database& db, const std::vector<std::pair<std::string, DbValue>>& columnas)
+{
+    std::string nombres;
+    std::string parametros;
+    for (const auto& columna : columnas) {
+        if (!nombres.empty()) {
+            nombres += ", ";
+            parametros += ", ";
+        }
+        nombres += columna.first;
+        parametros += "?";
+    }
+    Statement insercion = db.prepare("INSERT INTO x0747_tmp1 (" + nombres + ") VALUES (" + parametros + ")");
+    int i = 1;
+    for (const auto& columna : columnas) insercion.bind(i++, columna.second);
+    insercion.run();
+}
+
+bool actualiza(Database& db, const DescripcionRegistro& d, std::int64_t fila,
+               const std::vector<std::pair<std::string, DbValue>>& columnas)
+{
+    std::string asignaciones;
+    for (const auto& columna : columnas) {
+        if (!asignaciones.empty()) asignaciones += ", ";
+        asignaciones += columna.first + " = ?";
+    }
+    Statement edicion = db.prepare("UPDATE x0747_tmp1 SET " + asignaciones +
+                                   " WHERE rowid = ? AND TIP_RETENCION IN (?, ?)");
+    int i = 1;
+    for (const auto& columna : columnas) edicion.bind(i++, columna.second);
+    edicion.bind(i++, fila).bind(i++, d.codigoDomiciliado).bind(i, d.codigoNoDomiciliado);
+    edicion.run();
+    return db.changes() > 0;
+}
+
+} // namespace
+
+ResultadoGrabacion Graba(const DescripcionRegistro& descripcion, const EntradaDialogo& entrada,
+                         std::optional<std::int64_t> fila, ContextoGrabacion& contexto,
+                         const std::function<void()>& refresca)
+{
+    Database& db = contexto.db;
+    if (fila) {
+        Transaction transaccion(db);
+        if (!actualiza(db, descripcion, *fila, MontosFila(descripcion, entrada))) {
+            contexto.mensajes.show(kFilaInexistente, descripcion.titulo, MsgIcon::Critical, MsgButtons::OK);
+            return ResultadoGrabacion::FilaInexistente;
+        }
+        transaccion.commit();
+    } else {
+        if (!entrada.domiciliado &&
+            nombreRepetido(db, descripcion.codigoNoDomiciliado, NombreCompleto(entrada))) {
+            const int respuesta = contexto.mensajes.show(kNombreRepetido, kTituloPrograma, MsgIcon::Question,
+                                                         MsgButtons::YesNo, 1);
+            if (respuesta == MsgAnswer::No) return ResultadoGrabacion::Cancelado;
+        }
+        const auto [tipo, numero] = entrada.domiciliado ? ClaveDocumento(entrada) : std::pair<int, std::string>{0, ""};
+        if (documentoRepetido(db, descripcion, tipo, numero)) {
+            contexto.funciones.MuestraMensaje(kDocumentoRepetido, "Error", 1, 1, 1);
+            return ResultadoGrabacion::DocumentoDuplicado;
+        }
+        Transaction transaccion(db);
+        inserta(db, ArmaFilaNueva(db, descripcion, entrada).columnas);
+        transaccion.commit();
+    }
+    if (refresca) refresca();
+    contexto.funciones.MuestraMensaje(kGrabado, descripcion.titulo, 4, 1, 1);
+    contexto.state.gTotRegistros = db.queryInt("SELECT COUNT(*) FROM x0747_tmp1").value_or(0);
+    return ResultadoGrabacion::Grabado;
+}

@@ -1,0 +1,1286 @@
+#include "DialogoRetencion.h"
+
+#include "AnchoCombo.h"
+#include "BloqueoPegado.h"
+#include "CargaModificacion.h"
+#include "EntryChecks.h"
+#include "FuncionesComunes.h"
+#include "HourglassCursor.h"
+#include "LegacyText.h"
+#include "ParamLookups.h"
+#include "ProgramState.h"
+#include "RegisterHost.h"
+#include "ScreenFactory.h"
+#include "SpoolAndMessages.h"
+#include "TextoMonto.h"
+#include "Twips.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using LegacyText::Trim;
+
+namespace {
+
+QString q(const std::string& texto) { return QString::fromStdString(texto); }
+std::string s(const QString& texto) { return texto.toStdString(); }
+
+constexpr const char* kDatoIncorrecto = "Dato no está ingresado correctamente";
+constexpr const char* kPreguntaSalir = "¿El formulario ha sido modificado, desea guardar los cambios?";
+
+// The character code a key press carries, as the legacy key events gave it (Windows
+// code page for the Latin-1 letters); 0 for a key without a character.
+int codigoDe(const QKeyEvent* tecla)
+{
+    if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) return 13;
+    const QString texto = tecla->text();
+    if (texto.size() != 1) return 0;
+    const char16_t c = texto.at(0).unicode();
+    return c < 256 ? c : 0;
+}
+
+// Upper case of a character of the code page (ñ -> Ñ, á -> Á).
+int mayuscula(int codigo)
+{
+    if (codigo <= 0) return codigo;
+    const char16_t arriba = QChar(static_cast<char16_t>(codigo)).toUpper().unicode();
+    return arriba < 256 ? arriba : codigo;
+}
+
+void inserta(QLineEdit* caja, int codigo) { caja->insert(QString(QChar(static_cast<char16_t>(codigo)))); }
+
+} // namespace
+
+DialogoRetencion::DialogoRetencion(const DescripcionRegistro& descripcion, ProgramState& state,
+                                   std::shared_ptr<Miembros> miembros, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      descripcion_(descripcion),
+      comportamiento_(ComportamientoRegistro::De(descripcion.registro)),
+      state_(state),
+      funciones_(*state.gFunciones),
+      mensajes_(state.gFunciones->mensajes()),
+      miembros_(std::move(miembros))
+{
+    setObjectName(q(descripcion_.pantalla));
+    setModal(true);
+    if (miembros_->ValorInicial.size() != descripcion_.montos.size())
+        miembros_->ValorInicial.assign(descripcion_.montos.size(), 0.0);
+    ultimoValor_.assign(descripcion_.montos.size(), 0.0);
+    for (QWidget* w = owner; w && !host_; w = w->parentWidget()) host_ = dynamic_cast<RegisterHost*>(w);
+    tasas_ = Tasas::De(state_, {});
+    construye();
+    conecta();
+    Form_Load();
+}
+
+DialogoRetencion::~DialogoRetencion() = default;
+
+// ---------------------------------------------------------------- building
+
+QLineEdit* DialogoRetencion::nuevaCaja(const char* nombre, int largo)
+{
+    auto* caja = new QLineEdit(this);
+    caja->setObjectName(QString::fromLatin1(nombre));
+    caja->setMaxLength(largo);
+    // Installed last, the paste blocking sees the keys first.
+    caja->installEventFilter(this);
+    BloqueoPegado::instala(caja);
+    return caja;
+}
+
+QRadioButton* DialogoRetencion::nuevaOpcion(QButtonGroup* grupo, const char* nombre, int indice,
+                                            const QString& texto)
+{
+    auto* opcion = new QRadioButton(texto, this);
+    opcion->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(nombre)).arg(indice));
+    grupo->addButton(opcion, indice);
+    opcion->installEventFilter(this);
+    return opcion;
+}
+
+void DialogoRetencion::construye()
+{
+    const auto etiqueta = [this](const char* nombre, const QString& texto) {
+        auto* l = new QLabel(texto, this);
+        l->setObjectName(QString::fromLatin1(nombre));
+        return l;
+    };
+    const auto marco = [this](const char* nombre, const QString& titulo) {
+        auto* g = new QGroupBox(titulo, this);
+        g->setObjectName(QString::fromLatin1(nombre));
+        return g;
+    };
+    const auto subMarco = [this](const char* nombre, int indice) {
+        auto* f = new QFrame(this);
+        f->setObjectName(indice < 0 ? QString::fromLatin1(nombre)
+                                    : QStringLiteral("%1_%2").arg(QString::fromLatin1(nombre)).arg(indice));
+        return f;
+    };
+
+    // Person type and domicile.
+    OptPer_ = new QButtonGroup(this);
+    OptDom_ = new QButtonGroup(this);
+    optTipoDoc_ = new QButtonGroup(this);
+    optDesc_ = new QButtonGroup(this);
+    fraPersona_ = marco("fraPersona", QStringLiteral("Tipo de persona"));
+    OptPerBoton_[1] = nuevaOpcion(OptPer_, "OptPer", 1, QStringLiteral("Persona Natural, Soc. Conyugal, ó Suc. Indivisa"));
+    OptPerBoton_[2] = nuevaOpcion(OptPer_, "OptPer", 2, QStringLiteral("Persona Jurídica"));
+    auto* lp = new QVBoxLayout(fraPersona_);
+    lp->addWidget(OptPerBoton_[1]);
+    lp->addWidget(OptPerBoton_[2]);
+    OptPerBoton_[1]->setChecked(true);
+
+    fraCondicion_ = marco("fraCondicion", QStringLiteral("Condición de Domicilio"));
+    OptDomBoton_[1] = nuevaOpcion(OptDom_, "OptDom", 1, QStringLiteral("Domiciliado"));
+    OptDomBoton_[2] = nuevaOpcion(OptDom_, "OptDom", 2, QStringLiteral("No Domiciliado"));
+    auto* lc = new QVBoxLayout(fraCondicion_);
+    lc->addWidget(OptDomBoton_[1]);
+    lc->addWidget(OptDomBoton_[2]);
+    OptDomBoton_[1]->setChecked(true);
+
+    // Document.
+    FraDocumento1_ = marco("FraDocumento1", QStringLiteral("Documento"));
+    optTipoDocBoton_[0] = nuevaOpcion(optTipoDoc_, "optTipoDoc", 0, QStringLiteral("RUC"));
+    optTipoDocBoton_[1] = nuevaOpcion(optTipoDoc_, "optTipoDoc", 1, QStringLiteral("Otros Documentos"));
+    optTipoDocBoton_[0]->setChecked(true);
+    FraDocumento_[1] = subMarco("FraDocumento", 1);
+    txtNumRuc_ = nuevaCaja("txtNumRuc", 8);
+    txtNumRuc_->setAlignment(Qt::AlignRight);
+    auto* lr = new QHBoxLayout(FraDocumento_[1]);
+    lr->setContentsMargins(0, 0, 0, 0);
+    lr->addWidget(etiqueta("Label1_8", QStringLiteral("Número de RUC :")));
+    lr->addWidget(txtNumRuc_);
+    lr->addStretch();
+    FraDocumento_[0] = subMarco("FraDocumento", 0);
+    cboCodDoc_ = new QComboBox(this);
+    cboCodDoc_->setObjectName(QStringLiteral("cboCodDoc"));
+    cboCodDoc_->installEventFilter(this);
+    txtDescDoc_ = nuevaCaja("txtDescDoc", 32767);
+    txtDescDoc_->setEnabled(false);
+    TxtNumDoc_ = nuevaCaja("TxtNumDoc", 8);
+    TxtNumDoc_->setAlignment(Qt::AlignRight);
+    auto* lo = new QGridLayout(FraDocumento_[0]);
+    lo->setContentsMargins(0, 0, 0, 0);
+    lo->addWidget(etiqueta("Label1_3", QStringLiteral("Cod. Doc. :")), 0, 0);
+    lo->addWidget(cboCodDoc_, 0, 1);
+    lo->addWidget(etiqueta("Label1_0", QStringLiteral("Desc. Doc. :")), 0, 2);
+    lo->addWidget(txtDescDoc_, 0, 3);
+    lo->addWidget(etiqueta("Label1_2", QStringLiteral("Número de Documento :")), 1, 0, 1, 2);
+    lo->addWidget(TxtNumDoc_, 1, 2, 1, 2);
+    auto* ld = new QVBoxLayout(FraDocumento1_);
+    auto* opcionesDoc = new QHBoxLayout;
+    opcionesDoc->addWidget(optTipoDocBoton_[0]);
+    opcionesDoc->addWidget(optTipoDocBoton_[1]);
+    opcionesDoc->addStretch();
+    ld->addLayout(opcionesDoc);
+    ld->addWidget(FraDocumento_[1]);
+    ld->addWidget(FraDocumento_[0]);
+    FraDocumento_[0]->hide();
+
+    // Name.
+    fraDesc_ = marco("fraDesc", QStringLiteral("Nombre o Razón Social"));
+    fraTipos_ = subMarco("fraTipos", -1);
+    optDescBoton_[0] = nuevaOpcion(optDesc_, "optDesc", 0, QStringLiteral("Razón Social"));
+    optDescBoton_[1] = nuevaOpcion(optDesc_, "optDesc", 1, QStringLiteral("Nombre "));
+    auto* lt = new QHBoxLayout(fraTipos_);
+    lt->setContentsMargins(0, 0, 0, 0);
+    lt->addWidget(optDescBoton_[0]);
+    lt->addWidget(optDescBoton_[1]);
+    lt->addStretch();
+    fraDescripcion_[0] = subMarco("fraDescripcion", 0);
+    TxtRazon_ = nuevaCaja("TxtRazon", 40);
+    auto* l0 = new QHBoxLayout(fraDescripcion_[0]);
+    l0->setContentsMargins(0, 0, 0, 0);
+    etiquetasNombre_.push_back(etiqueta("Label1_1", QStringLiteral("Razón Social :")));
+    l0->addWidget(etiquetasNombre_.back());
+    l0->addWidget(TxtRazon_, 1);
+    fraDescripcion_[1] = subMarco("fraDescripcion", 1);
+    TxtApePat_ = nuevaCaja("TxtApePat", 20);
+    txtApeMat_ = nuevaCaja("txtApeMat", 20);
+    txtNombre1_ = nuevaCaja("txtNombre1", 20);
+    auto* l1 = new QGridLayout(fraDescripcion_[1]);
+    l1->setContentsMargins(0, 0, 0, 0);
+    etiquetasNombre_.push_back(etiqueta("Label1_5", QStringLiteral("Nombres :")));
+    etiquetasNombre_.push_back(etiqueta("Label1_6", QStringLiteral("Apellido Materno :")));
+    etiquetasNombre_.push_back(etiqueta("Label1_7", QStringLiteral("Apellido Paterno :")));
+    l1->addWidget(etiquetasNombre_[3], 0, 0);
+    l1->addWidget(TxtApePat_, 0, 1);
+    l1->addWidget(etiquetasNombre_[2], 0, 2);
+    l1->addWidget(txtApeMat_, 0, 3);
+    l1->addWidget(etiquetasNombre_[1], 1, 0);
+    l1->addWidget(txtNombre1_, 1, 1, 1, 3);
+    auto* ln = new QVBoxLayout(fraDesc_);
+    ln->addWidget(fraTipos_);
+    ln->addWidget(fraDescripcion_[0]);
+    ln->addWidget(fraDescripcion_[1]);
+    if (descripcion_.opcionNombreAlCrear >= 0) optDescBoton_[descripcion_.opcionNombreAlCrear]->setChecked(true);
+    const bool razonAlCrear = descripcion_.opcionNombreAlCrear != 1;
+    fraDescripcion_[0]->setVisible(razonAlCrear);
+    fraDescripcion_[1]->setVisible(!razonAlCrear);
+    if (descripcion_.nombreDeshabilitadoAlCrear) optDescBoton_[1]->setEnabled(false);
+
+    // Amounts.
+    for (const auto& casilla : descripcion_.montos) {
+        QLineEdit* caja = nuevaCaja(casilla.control.c_str(), 18);
+        caja->setEnabled(casilla.habilitadaAlCrear);
+        montos_.push_back(caja);
+    }
+    auto* izquierda = new QVBoxLayout;
+    auto* derecha = new QVBoxLayout;
+    auto* superior = new QHBoxLayout;
+    if (descripcion_.registro == Registro::OtrasRentas) {
+        // The person-type frame exists but is never shown in this register.
+        fraPersona_->hide();
+        const char* nombresMarco[] = {"Frame2", "Frame3", "Frame4"};
+        std::vector<std::string> titulos;
+        for (const auto& casilla : descripcion_.montos)
+            if (std::find(titulos.begin(), titulos.end(), casilla.marco) == titulos.end())
+                titulos.push_back(casilla.marco);
+        for (std::size_t m = 0; m < titulos.size(); ++m) {
+            QGroupBox* g = marco(nombresMarco[m], q(titulos[m]));
+            auto* lg = new QGridLayout(g);
+            int fila = 0;
+            for (std::size_t i = 0; i < descripcion_.montos.size(); ++i) {
+                if (descripcion_.montos[i].marco != titulos[m]) continue;
+                auto* l = new QLabel(q(descripcion_.montos[i].etiqueta), this);
+                l->setObjectName(q("Label_" + descripcion_.montos[i].control));
+                lg->addWidget(l, fila, 0);
+                lg->addWidget(montos_[i], fila++, 1);
+            }
+            marcosMonto_.push_back(g);
+        }
+        superior->addWidget(fraCondicion_);
+        superior->addWidget(FraDocumento1_, 1);
+        izquierda->addLayout(superior);
+        izquierda->addWidget(fraDesc_);
+        izquierda->addWidget(marcosMonto_[2]);
+        derecha->addWidget(marcosMonto_[0]);
+        derecha->addWidget(marcosMonto_[1]);
+    } else {
+        QGroupBox* g = marco("Frame2", QStringLiteral("Retención"));
+        auto* lg = new QGridLayout(g);
+        const char* nombresEtiqueta[] = {"Label2", "Label3", "Label4", "Label5"};
+        for (std::size_t i = 0; i < descripcion_.montos.size(); ++i) {
+            QLabel* l = etiqueta(nombresEtiqueta[i], q(descripcion_.montos[i].etiqueta));
+            if (i == 0) Label2_ = l;
+            lg->addWidget(l, static_cast<int>(i), 0);
+            lg->addWidget(montos_[i], static_cast<int>(i), 1);
+        }
+        marcosMonto_.push_back(g);
+        if (descripcion_.registro == Registro::Dividendos) {
+            Frame3_ = marco("Frame3", QStringLiteral("Tipo de persona / Documento"));
+            auto* l3 = new QGridLayout(Frame3_);
+            l3->addWidget(fraPersona_, 0, 0);
+            l3->addWidget(fraCondicion_, 0, 1);
+            l3->addWidget(FraDocumento1_, 1, 0, 1, 2);
+            izquierda->addWidget(Frame3_);
+        } else {
+            superior->addWidget(fraPersona_);
+            superior->addWidget(fraCondicion_);
+            izquierda->addLayout(superior);
+            izquierda->addWidget(FraDocumento1_);
+        }
+        derecha->addWidget(fraDesc_);
+        if (descripcion_.tieneTipoRenta) {
+            const auto listaRenta = [&](const char* nombreMarco, const QString& titulo, QComboBox*& lista,
+                                        const char* nombreLista, QLabel*& desc, const char* nombreDesc,
+                                        QLabel*& tasa, const char* nombreTasa, const char* e1, const char* e2,
+                                        const char* e3) {
+                QGroupBox* f = marco(nombreMarco, titulo);
+                lista = new QComboBox(this);
+                lista->setObjectName(QString::fromLatin1(nombreLista));
+                lista->setFixedWidth(Twips::toPixelsX(735, this));
+                lista->installEventFilter(this);
+                desc = etiqueta(nombreDesc, QString());
+                tasa = etiqueta(nombreTasa, QString());
+                for (QLabel* l : {desc, tasa}) {
+                    l->setFrameShape(QFrame::Box);
+                    l->setAutoFillBackground(true);
+                    QPalette p = l->palette();
+                    p.setColor(QPalette::Window, Qt::white);
+                    l->setPalette(p);
+                }
+                auto* lf = new QGridLayout(f);
+                lf->addWidget(etiqueta(e1, QStringLiteral("Cod. Tipo:")), 0, 0);
+                lf->addWidget(lista, 1, 0);
+                lf->addWidget(etiqueta(e2, QStringLiteral("Desc. Tipo:")), 0, 1);
+                lf->addWidget(desc, 1, 1);
+                lf->addWidget(etiqueta(e3, QStringLiteral("Tasa:")), 0, 2);
+                lf->addWidget(tasa, 1, 2);
+                lf->setColumnStretch(1, 1);
+                derecha->addWidget(f);
+                return f;
+            };
+            frarenta_ = listaRenta("frarenta", QStringLiteral("Tipo de renta"), CboTipoRenta_1_, "CboTipoRenta_1",
+                                   LblDescRenta_1_, "LblDescRenta_1", LblTasa_1_, "LblTasa_1", "Label9", "Label8",
+                                   "Label7");
+            fraliteral_ = listaRenta("fraliteral", QStringLiteral("Literal de ley"), CboTipoRenta_, "CboTipoRenta",
+                                     LblDescRenta_, "LblDescRenta", LblTasa_, "LblTasa", "Label5", "Label6",
+                                     "lblTasa1");
+            fraliteral_->hide();
+        }
+        izquierda->addWidget(g);
+    }
+    izquierda->addStretch();
+    derecha->addStretch();
+
+    static const char* textos[] = {"&Grabar", "&Salir"};
+    auto* lb = new QHBoxLayout;
+    lb->addStretch();
+    for (int i = 0; i < 2; ++i) {
+        botones_[i] = new QPushButton(QString::fromUtf8(textos[i]), this);
+        botones_[i]->setObjectName(QStringLiteral("%1_%2").arg(q(descripcion_.botones)).arg(i));
+        botones_[i]->setAutoDefault(false);
+        botones_[i]->setDefault(false);
+        botones_[i]->setFixedSize(Twips::toPixelsX(1305, this), Twips::toPixelsY(375, this));
+        lb->addWidget(botones_[i]);
+    }
+    auto* columnas = new QHBoxLayout;
+    columnas->addLayout(izquierda, 1);
+    columnas->addLayout(derecha, 1);
+    auto* principal = new QVBoxLayout(this);
+    principal->addLayout(columnas, 1);
+    principal->addLayout(lb);
+
+    setWindowTitle(q(descripcion_.titulo));
+    setFixedSize(Twips::toPixelsX(descripcion_.anchoTwips, this), Twips::toPixelsY(descripcion_.altoTwips, this));
+    for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(w->focusPolicy() == Qt::NoFocus ? Qt::NoFocus
+                                                                                                   : Qt::StrongFocus);
+}
+
+void DialogoRetencion::conecta()
+{
+    connect(optTipoDoc_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on) optTipoDoc_Click(id);
+    });
+    connect(optDesc_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on) optDesc_Click(id);
+    });
+    connect(OptDom_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on) OptDom_Click(id);
+    });
+    connect(OptPer_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on) OptPer_Click(id);
+    });
+    connect(cboCodDoc_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0) cboCodDoc_Click();
+    });
+    connect(TxtNumDoc_, &QLineEdit::textChanged, this, [this] { TxtNumDoc_Change(); });
+    if (descripcion_.tieneTipoRenta) {
+        connect(CboTipoRenta_1_, &QComboBox::currentIndexChanged, this, [this](int i) {
+            if (i >= 0) CboTipoRenta_1_Click();
+        });
+        connect(CboTipoRenta_, &QComboBox::currentIndexChanged, this, [this](int i) {
+            if (i >= 0) CboTipoRenta_Click();
+        });
+    }
+    for (std::size_t i = 0; i < montos_.size(); ++i)
+        connect(montos_[i], &QLineEdit::textChanged, this, [this, i] { montoChange(static_cast<int>(i)); });
+    for (int i = 0; i < 2; ++i)
+        connect(botones_[i], &QPushButton::clicked, this, [this, i] { cmdBoton_Click(i); });
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void DialogoRetencion::Form_Load()
+{
+    HourglassCursor espera;
+    Limpiado_ = false;
+    for (QLineEdit* caja : montos_) caja->setText(QString::fromLatin1(TextoMonto::kCero.data()));
+    FraDocumento_[1]->show();
+    FraDocumento_[0]->hide();
+    espera.release();
+    Modificado_ = false;
+}
+
+void DialogoRetencion::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (activado_) return;
+    activado_ = true;
+    Form_Activate();
+}
+
+void DialogoRetencion::Form_Activate()
+{
+    Database& db = state_.db();
+    {
+        const QSignalBlocker bloqueo(cboCodDoc_);
+        cboCodDoc_->clear();
+        for (const auto& item : CargaTiposDocumento(db, state_.gPeriodo, 78, false)) cboCodDoc_->addItem(q(item));
+        cboCodDoc_->setCurrentIndex(-1);
+    }
+    fijaAnchoCombo(cboCodDoc_, 40);
+    if (descripcion_.tieneTipoRenta) {
+        const auto llena = [&](QComboBox* lista, const char* numero, int largo, int ancho) {
+            const QSignalBlocker bloqueo(lista);
+            lista->clear();
+            for (const auto& item : CargaComboParam(db, state_.gPeriodo, numero, "*", largo, 1)) lista->addItem(q(item));
+            lista->setCurrentIndex(-1);
+            fijaAnchoCombo(lista, ancho);
+        };
+        llena(CboTipoRenta_, "940", 87, 55);
+        llena(CboTipoRenta_1_, "895", 8, 30);
+    }
+    const bool nuevo = state_.gModoDetalle == "0";
+    if (nuevo) {
+        if (!descripcion_.codigosTasa.empty()) {
+            auto faltantes = CargaTasas(db, state_);
+            tasas_ = Tasas::De(state_, faltantes);
+            muestraTasasFaltantes();
+        }
+        if (optTipoDocBoton_[0]->isChecked()) {
+            optDescBoton_[0]->setEnabled(true);
+            optDescBoton_[1]->setEnabled(true);
+            elige(optDescBoton_[descripcion_.opcionNombreNuevo]);
+            enfoca(txtNumRuc_);
+            txtNumRuc_->setMaxLength(11);
+        } else {
+            enfoca(cboCodDoc_);
+            enfoca(TxtNumDoc_);
+        }
+        if (descripcion_.tieneTipoRenta && frarenta_->isHidden() && fraliteral_->isHidden())
+            montos_[0]->setEnabled(true);
+    } else if (state_.gModoDetalle == "1") {
+        // The rates are those the form loaded for the exercise; a missing one computes nothing.
+        std::vector<TasaFaltante> faltantes;
+        for (const auto& codigo : descripcion_.codigosTasa)
+            if (TasaVigente(db, codigo, "941", state_.gPeriodo).empty())
+                faltantes.push_back(TasaFaltante{codigo, state_.gPeriodo});
+        tasas_ = Tasas::De(state_, faltantes);
+        muestraTasasFaltantes();
+        Modifica();
+        for (const auto& nombre : descripcion_.habilitadasAlModificar) controlDeNombre(nombre)->setEnabled(true);
+        const auto tomaValores = [this] {
+            for (std::size_t i = 0; i < montos_.size(); ++i)
+                miembros_->ValorInicial[i] = TextoMonto::ValorOCero(s(montos_[i]->text()));
+        };
+        if (descripcion_.registro == Registro::OtrasRentas) {
+            enfoca(montos_[0]);
+            tomaValores();
+        } else {
+            tomaValores();
+            enfoca(montos_[0]);
+        }
+        Modificado_ = false;
+    }
+    if (descripcion_.tieneTipoRenta)
+        Label2_->setText(frarenta_->isHidden() ? QStringLiteral("Renta Neta :") : QStringLiteral("Renta Bruta :"));
+}
+
+void DialogoRetencion::muestraTasasFaltantes()
+{
+    std::vector<TasaFaltante> faltantes;
+    const auto falta = [&](const char* codigo, const std::optional<double>& tasa) {
+        const auto& codigos = descripcion_.codigosTasa;
+        if (!tasa && std::find(codigos.begin(), codigos.end(), codigo) != codigos.end())
+            faltantes.push_back(TasaFaltante{codigo, state_.gPeriodo});
+    };
+    falta("21", tasas_.pnDom1);
+    falta("22", tasas_.pnDom2);
+    falta("23", tasas_.pnNoDom);
+    falta("31", tasas_.tercera);
+    falta("41", tasas_.dividendos);
+    if (!faltantes.empty()) funciones_.MuestraMensaje(MensajeTasasFaltantes(faltantes), descripcion_.titulo, 1, 1, 1);
+}
+
+void DialogoRetencion::cmdBoton_Click(int index)
+{
+    if (index == 1) {
+        if (!Modificado_) {
+            cierra();
+            return;
+        }
+        const int respuesta = mensajes_.show(kPreguntaSalir, descripcion_.titulo, MsgIcon::Question,
+                                             MsgButtons::YesNoCancel, 1);
+        if (respuesta == MsgAnswer::Cancel) return;
+        if (respuesta == MsgAnswer::No) {
+            cierra();
+            return;
+        }
+    }
+    EntradaDialogo e = entrada();
+    ContextoValidacion contexto{state_.db(), funciones_, mensajes_, state_.gRuc, descripcion_.titulo};
+    if (const auto falla = ValidaDatos(descripcion_, e, contexto)) {
+        if (!falla->foco.empty()) enfoca(controlDeNombre(falla->foco));
+        return;
+    }
+    ResultadoGrabacion resultado;
+    {
+        HourglassCursor espera;
+        resultado = Graba();
+    }
+    // Only a completed save counts: a refused one keeps the question for "&Salir".
+    if (resultado != ResultadoGrabacion::Grabado) return;
+    Modificado_ = false;
+    if (state_.gModoDetalle != "0") cierra();
+}
+
+void DialogoRetencion::cierra()
+{
+    cerrando_ = true;
+    ScreenFactory::unloadSelf(this);
+    done(QDialog::Accepted);
+}
+
+void DialogoRetencion::closeEvent(QCloseEvent* event)
+{
+    if (cerrando_) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    // The dialog has no close box: closing from the window manager is "&Salir".
+    event->ignore();
+    QTimer::singleShot(0, this, [this] { cmdBoton_Click(1); });
+}
+
+ResultadoGrabacion DialogoRetencion::Graba()
+{
+    std::optional<std::int64_t> fila;
+    if (state_.gModoDetalle != "0") {
+        // Without a current row there is nothing to change: an identity no row has.
+        fila = host_ ? host_->currentRegisterRow(descripcion_.registro) : std::nullopt;
+        if (!fila) fila = -1;
+    }
+    ContextoGrabacion contexto{state_.db(), funciones_, mensajes_, state_};
+    const auto resultado = ::Graba(descripcion_, entrada(), fila, contexto, [this] {
+        if (host_) host_->refreshRegister(descripcion_.registro);
+    });
+    if (resultado == ResultadoGrabacion::DocumentoDuplicado)
+        enfoca(optTipoDocBoton_[0]->isChecked() ? txtNumRuc_ : TxtNumDoc_);
+    if (resultado == ResultadoGrabacion::Grabado && state_.gModoDetalle == "0") Limpia_variables();
+    return resultado;
+}
+
+void DialogoRetencion::Limpia_variables()
+{
+    Limpiado_ = true;
+    if (descripcion_.limpiaTipoDocumento) elige(optTipoDocBoton_[0]);
+    txtNumRuc_->clear();
+    sinItem(cboCodDoc_);
+    txtDescDoc_->clear();
+    TxtNumDoc_->clear();
+    if (descripcion_.limpiaTipoDocumento) {
+        FraDocumento_[1]->show();
+        FraDocumento_[0]->hide();
+        fraDescripcion_[0]->show();
+        fraDescripcion_[1]->hide();
+    }
+    elige(optDescBoton_[0]);
+    for (QLineEdit* caja : {TxtRazon_, TxtApePat_, txtApeMat_, txtNombre1_}) caja->clear();
+    if (descripcion_.tieneTipoRenta) {
+        sinItem(CboTipoRenta_);
+        LblDescRenta_->clear();
+        LblTasa_->clear();
+        sinItem(CboTipoRenta_1_);
+        LblDescRenta_1_->clear();
+        LblTasa_1_->clear();
+    }
+    for (QLineEdit* caja : montos_) caja->setText(QString::fromLatin1(TextoMonto::kCero.data()));
+    if (descripcion_.tieneTipoRenta)
+        montos_[0]->setEnabled(OptPerBoton_[1]->isChecked() && OptDomBoton_[2]->isChecked());
+    if (descripcion_.tieneTipoRenta || descripcion_.registro == Registro::Dividendos) montos_[1]->setEnabled(false);
+    enfoca(descripcion_.registro == Registro::OtrasRentas ? TxtRazon_ : txtNumRuc_);
+    if (descripcion_.limpiaPersonaDomicilio) {
+        elige(OptPerBoton_[1]);
+        elige(OptDomBoton_[1]);
+    }
+}
+
+// ---------------------------------------------------------------- modify mode
+
+void DialogoRetencion::Modifica()
+{
+    const auto fila = host_ ? host_->currentRegisterRow(descripcion_.registro) : std::nullopt;
+    if (!fila) return;
+    const auto guardada = LeeFilaGuardada(state_.db(), descripcion_, *fila);
+    if (!guardada) return;
+    const ValoresModificacion v = MapeaFila(descripcion_, *guardada);
+
+    const auto items = [](QComboBox* lista) {
+        std::vector<std::string> todos;
+        for (int i = 0; i < lista->count(); ++i) todos.push_back(s(lista->itemText(i)));
+        return todos;
+    };
+    if (!v.ruc) {
+        if (const auto indice = BuscaItem(items(cboCodDoc_), v.codigoTipo, 2)) cboCodDoc_->setCurrentIndex(*indice);
+        elige(optTipoDocBoton_[1]);
+        TxtNumDoc_->setMaxLength(std::max(TxtNumDoc_->maxLength(), static_cast<int>(q(v.numero).size())));
+        TxtNumDoc_->setText(q(v.numero));
+    } else {
+        txtNumRuc_->setMaxLength(11);
+        txtNumRuc_->setText(q(v.numero));
+        elige(optTipoDocBoton_[0]);
+    }
+    if (descripcion_.tieneTipoRenta) {
+        for (QComboBox* lista : {CboTipoRenta_, CboTipoRenta_1_}) {
+            if (const auto indice = BuscaItem(items(lista), v.codigoRenta, 1)) lista->setCurrentIndex(*indice);
+            lista->setEnabled(false);
+        }
+    }
+    if (v.porNombres) {
+        elige(optDescBoton_[1]);
+        TxtApePat_->setText(q(v.apePat));
+        txtApeMat_->setText(q(v.apeMat));
+        txtNombre1_->setText(q(v.nombres));
+    } else {
+        elige(optDescBoton_[0]);
+        TxtRazon_->setText(q(v.razon));
+    }
+    for (std::size_t i = 0; i < montos_.size() && i < v.montos.size(); ++i) montos_[i]->setText(q(v.montos[i]));
+    elige(OptDomBoton_[v.domiciliado ? 1 : 2]);
+    if (descripcion_.tienePersona) elige(OptPerBoton_[v.natural ? 1 : 2]);
+    FraDocumento1_->setEnabled(false);
+    fraDesc_->setEnabled(false);
+    fraCondicion_->setEnabled(false);
+    if (descripcion_.bloqueaPersona) fraPersona_->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtNumRuc_, cboCodDoc_, txtDescDoc_, TxtNumDoc_, TxtApePat_,
+                                                      txtApeMat_, txtNombre1_, TxtRazon_})
+        grisa(w, true);
+}
+
+// ---------------------------------------------------------------- document
+
+void DialogoRetencion::optTipoDoc_Click(int index)
+{
+    if (index == 0) {
+        FraDocumento_[1]->show();
+        FraDocumento_[1]->setEnabled(true);
+        FraDocumento_[0]->hide();
+        txtNumRuc_->setEnabled(true);
+        enfoca(txtNumRuc_);
+        fraTipos_->show();
+        optDescBoton_[1]->setEnabled(true);
+        optDescBoton_[0]->setEnabled(true);
+        txtNumRuc_->setMaxLength(11);
+    } else {
+        FraDocumento_[1]->hide();
+        FraDocumento_[0]->show();
+        FraDocumento_[0]->setEnabled(true);
+        cboCodDoc_->setEnabled(true);
+        TxtNumDoc_->setEnabled(true);
+        enfoca(cboCodDoc_);
+        elige(optDescBoton_[1]);
+        optDescBoton_[1]->setEnabled(false);
+        optDescBoton_[0]->setEnabled(false);
+        enfoca(cboCodDoc_);
+    }
+}
+
+void DialogoRetencion::cboCodDoc_Click()
+{
+    const std::string item = s(cboCodDoc_->currentText());
+    fijaAnchoCombo(cboCodDoc_, 40);
+    largoTipoDoc_ = TextoMonto::ValorDigitosIniciales(LegacyText::Mid(item, 68, 2));
+    // The work table keeps at most 15 characters of a number, whatever the type allows.
+    TxtNumDoc_->setMaxLength(largoTipoDoc_ == 0 ? kLargoNumeroDocumento
+                                                : std::min(largoTipoDoc_, kLargoNumeroDocumento));
+    TxtNumDoc_->clear();
+    const int codigo = TextoMonto::ValorDigitosIniciales(LegacyText::Left(item, 2));
+    txtDescDoc_->setText(q(Trim(LeeParam(state_.db(), "044", std::to_string(codigo), 12, 32))));
+    fraDesc_->setEnabled(true);
+    const bool ruc = optTipoDocBoton_[0]->isChecked();
+    optDescBoton_[0]->setEnabled(ruc);
+    optDescBoton_[1]->setEnabled(ruc);
+    if (ruc) {
+        grisa(TxtRazon_, false);
+    } else {
+        fraDescripcion_[0]->hide();
+        fraDescripcion_[1]->show();
+    }
+    for (QLabel* l : etiquetasNombre_) l->setEnabled(true);
+    for (QLineEdit* caja : {TxtApePat_, txtApeMat_, txtNombre1_}) grisa(caja, false);
+    elige(optDescBoton_[codigo == 6 ? 0 : 1]);
+    if (optTipoDocBoton_[1]->isChecked()) enfoca(TxtNumDoc_);
+}
+
+void DialogoRetencion::TxtNumDoc_Change()
+{
+    if (state_.gModoDetalle != "0") return;
+    const bool sinTipo = Trim(LegacyText::Left(s(cboCodDoc_->currentText()), 2)).empty();
+    const bool pideItem = !descripcion_.cambioNumeroPideItem || cboCodDoc_->currentIndex() >= 0;
+    if (!Limpiado_ && sinTipo && pideItem) {
+        mensajes_.show(DescError(state_.db(), 9), descripcion_.titulo, MsgIcon::Critical, MsgButtons::OK);
+        enfoca(cboCodDoc_);
+    }
+    if (static_cast<int>(TxtNumDoc_->text().size()) == largoTipoDoc_) {
+        TxtRazon_->setEnabled(true);
+        enfoca(optTipoDocBoton_[0]->isChecked() ? txtNumRuc_ : TxtNumDoc_);
+    } else {
+        TxtRazon_->setEnabled(false);
+    }
+}
+
+// ---------------------------------------------------------------- person, domicile, name
+
+void DialogoRetencion::optDesc_Click(int index)
+{
+    if (index == 0) {
+        fraDescripcion_[0]->show();
+        fraDescripcion_[0]->setEnabled(true);
+        fraDescripcion_[1]->hide();
+        TxtRazon_->setEnabled(true);
+        enfoca(TxtRazon_);
+    } else {
+        fraDescripcion_[0]->hide();
+        fraDescripcion_[1]->show();
+        fraDescripcion_[1]->setEnabled(true);
+        for (QLineEdit* caja : {TxtApePat_, txtApeMat_, txtNombre1_}) caja->setEnabled(true);
+        enfoca(TxtApePat_);
+    }
+}
+
+void DialogoRetencion::OptDom_Click(int index)
+{
+    const bool segunda = descripcion_.tieneTipoRenta;
+    if (index == 1) {
+        FraDocumento1_->setEnabled(true);
+        if (segunda) {
+            fraliteral_->hide();
+            if (OptPerBoton_[1]->isChecked()) {
+                frarenta_->show();
+            } else {
+                frarenta_->hide();
+                montos_[0]->setEnabled(true);
+            }
+            Label2_->setText(frarenta_->isHidden() ? QStringLiteral("Renta Neta :") : QStringLiteral("Renta Bruta :"));
+        }
+    } else {
+        ninguna(optTipoDoc_);
+        FraDocumento1_->setEnabled(false);
+        txtNumRuc_->clear();
+        if (descripcion_.vaciaNumeroAntesQueTipo) {
+            TxtNumDoc_->clear();
+            sinItem(cboCodDoc_);
+        } else {
+            sinItem(cboCodDoc_);
+            TxtNumDoc_->clear();
+        }
+        txtDescDoc_->clear();
+        if (segunda) {
+            if (OptPerBoton_[2]->isChecked()) {
+                fraliteral_->show();
+            } else {
+                fraliteral_->hide();
+                montos_[0]->setEnabled(true);
+            }
+            frarenta_->hide();
+            Label2_->setText(QStringLiteral("Renta Neta :"));
+        }
+    }
+    if (segunda) escribeRetencion(1);
+}
+
+void DialogoRetencion::OptPer_Click(int index)
+{
+    switch (descripcion_.registro) {
+    case Registro::Tercera:
+        fraCondicion_->setEnabled(true);
+        return;
+    case Registro::Dividendos:
+        if (index == 1) {
+            fraCondicion_->setEnabled(true);
+        } else {
+            elige(OptDomBoton_[2]);
+            fraCondicion_->setEnabled(false);
+        }
+        return;
+    case Registro::OtrasRentas:
+        return;
+    case Registro::Segunda:
+        break;
+    }
+    if (index == 1) {
+        fraCondicion_->setEnabled(true);
+        fraliteral_->hide();
+        frarenta_->setVisible(OptDomBoton_[1]->isChecked());
+        Label2_->setText(frarenta_->isHidden() ? QStringLiteral("Renta Neta :") : QStringLiteral("Renta Bruta :"));
+        if (fraliteral_->isHidden() && frarenta_->isHidden()) montos_[0]->setEnabled(true);
+    } else {
+        elige(OptDomBoton_[2]);
+        fraCondicion_->setEnabled(false);
+        fraliteral_->show();
+        frarenta_->hide();
+        Label2_->setText(QStringLiteral("Renta Neta :"));
+        ninguna(optTipoDoc_);
+        FraDocumento1_->setEnabled(false);
+        txtNumRuc_->clear();
+        sinItem(cboCodDoc_);
+        TxtNumDoc_->clear();
+        txtDescDoc_->clear();
+    }
+    escribeRetencion(1);
+}
+
+// ---------------------------------------------------------------- income type (second category)
+
+void DialogoRetencion::CboTipoRenta_1_Click()
+{
+    fijaAnchoCombo(CboTipoRenta_1_, 40);
+    const std::string item = s(CboTipoRenta_1_->currentText());
+    LblDescRenta_1_->setText(q(LegacyText::Mid(item, 16, 30)));
+    const auto tasa = LegacyText::Left(item, 1) == "1" ? tasas_.pnDom1 : tasas_.pnDom2;
+    LblTasa_1_->setText(q(" " + (tasa ? TextoMonto::Plano(*tasa) : std::string())));
+    montos_[0]->setEnabled(true);
+    escribeRetencion(1);
+    Label2_->setText(frarenta_->isHidden() ? QStringLiteral("Renta Neta :") : QStringLiteral("Renta Bruta :"));
+}
+
+void DialogoRetencion::CboTipoRenta_Click()
+{
+    fijaAnchoCombo(CboTipoRenta_, 55);
+    const std::string item = s(CboTipoRenta_->currentText());
+    LblDescRenta_->setText(q(LegacyText::Mid(item, 18, 10)));
+    const long largo = LegacyText::Len(item);
+    LblTasa_->setText(q(Trim(LegacyText::Mid(item, std::max(1L, largo - 6)))));
+    montos_[0]->setEnabled(true);
+    escribeRetencion(1);
+}
+
+bool DialogoRetencion::Valida_TipoRenta()
+{
+    if (CboTipoRenta_->currentIndex() >= 0) return true;
+    funciones_.MuestraMensaje("Debe seleccionar el literal de ley", "Error", 1, 1, 1);
+    enfoca(CboTipoRenta_);
+    return false;
+}
+
+bool DialogoRetencion::Valida_TipoRenta_1()
+{
+    if (CboTipoRenta_1_->currentIndex() >= 0) return true;
+    funciones_.MuestraMensaje("Debe seleccionar el tipo de Renta al que pertenece.", "Error", 1, 1, 1);
+    enfoca(CboTipoRenta_1_);
+    return false;
+}
+
+// ---------------------------------------------------------------- computations
+
+EntradaCalculo DialogoRetencion::entradaCalculo(int monto) const
+{
+    EntradaCalculo e;
+    e.monto = s(montos_[monto]->text());
+    e.natural = !descripcion_.tienePersona || OptPerBoton_[1]->isChecked();
+    e.domiciliado = OptDomBoton_[1]->isChecked();
+    if (descripcion_.tieneTipoRenta) {
+        e.literalVisible = !fraliteral_->isHidden();
+        e.tasaLiteral = s(LblTasa_->text());
+        e.codigoRenta = LegacyText::Left(s(CboTipoRenta_1_->currentText()), 1);
+    }
+    return e;
+}
+
+std::optional<double> DialogoRetencion::calcula(int w) const
+{
+    const auto& casilla = descripcion_.montos[w];
+    if (casilla.calculo == CalculoCasilla::Ninguno) return std::nullopt;
+    return comportamiento_.Calcula(casilla.calculo, entradaCalculo(casilla.monto), tasas_);
+}
+
+std::optional<double> DialogoRetencion::Calcula_Retencion() const
+{
+    const int w = IndiceCasilla(descripcion_, "MskRetencion");
+    return descripcion_.montos[w].calculo == CalculoCasilla::Ninguno ? std::nullopt : calcula(w);
+}
+
+std::optional<double> DialogoRetencion::Calcula_RetencionRR() const
+{
+    const int w = IndiceCasilla(descripcion_, "MskRetencionRR");
+    return w < 0 ? std::nullopt : calcula(w);
+}
+
+void DialogoRetencion::escribeRetencion(int w)
+{
+    if (const auto valor = calcula(w)) montos_[w]->setText(q(TextoMonto::Plano(*valor)));
+}
+
+// ---------------------------------------------------------------- amount boxes
+
+void DialogoRetencion::montoGotFocus(int i)
+{
+    QLineEdit* caja = montos_[i];
+    const auto& casilla = descripcion_.montos[i];
+    const std::string texto = s(caja->text());
+    if (casilla.retencion >= 0) {
+        miembros_->ValorInicial[i] = Trim(texto).empty() ? 0.0 : TextoMonto::ValorOCero(texto);
+    } else if (casilla.calculo != CalculoCasilla::Ninguno && casilla.editable && !texto.empty()) {
+        miembros_->ValorInicial[i] = TextoMonto::ValorOCero(texto);
+    }
+    if (!texto.empty()) caja->setText(q(QuitaSeparadores(texto)));
+    caja->setMaxLength(15);
+    caja->selectAll();
+    // A click places the cursor after the focus came: select again once it has.
+    QTimer::singleShot(0, caja, [caja] {
+        if (caja->hasFocus()) caja->selectAll();
+    });
+}
+
+void DialogoRetencion::montoChange(int i)
+{
+    QLineEdit* caja = montos_[i];
+    const auto& casilla = descripcion_.montos[i];
+    const std::string texto = s(caja->text());
+    const bool par = casilla.retencion >= 0 || casilla.calculo != CalculoCasilla::Ninguno;
+    if (par && descripcion_.puntoACero && Trim(texto) == "." && (casilla.retencion >= 0 || casilla.editable)) {
+        caja->setText(QStringLiteral("0."));
+        caja->setCursorPosition(2);
+        return;
+    }
+    const auto valor = TextoMonto::Valor(texto);
+    double& inicial = miembros_->ValorInicial[i];
+    if (casilla.retencion >= 0) {
+        if (valor) {
+            if (*valor != inicial) {
+                Modificado_ = true;
+                inicial = 0;
+            }
+            // Recomputed whenever the amount changed, also back to 0.
+            if (*valor != ultimoValor_[i]) escribeRetencion(casilla.retencion);
+        } else {
+            escribeRetencion(casilla.retencion);
+        }
+        ultimoValor_[i] = valor.value_or(0.0);
+        return;
+    }
+    if (valor && !texto.empty() && *valor != inicial) Modificado_ = true;
+    ultimoValor_[i] = valor.value_or(0.0);
+}
+
+bool DialogoRetencion::montoKeyPress(int i, int codigo)
+{
+    QLineEdit* caja = montos_[i];
+    const auto& casilla = descripcion_.montos[i];
+    if (codigo == '.' && caja->text().contains(QLatin1Char('.'))) return false;
+    const int respuesta = FuncionesComunes::FiltraTeclaNumero(codigo, true);
+    if (codigo != 13) return respuesta != 0;
+    const std::string texto = s(caja->text());
+    if (!TextoMonto::EsNumerico(texto)) {
+        caja->setText(QString::fromLatin1(TextoMonto::kCero.data()));
+        return false;
+    }
+    caja->setCursorPosition(0);
+    if (!ValidaMonto(funciones_, texto)) return false;
+    const bool retencionEditable = casilla.calculo != CalculoCasilla::Ninguno;
+    if (retencionEditable && !(TextoMonto::ValorOCero(texto) > 0)) return false;
+    const int tabs = casilla.control == "MskMonto" ? descripcion_.tabsTrasMonto : 1;
+    for (int t = 0; t < tabs; ++t) EnviaTab();
+    return false;
+}
+
+void DialogoRetencion::montoLostFocus(int i)
+{
+    QLineEdit* caja = montos_[i];
+    const auto& casilla = descripcion_.montos[i];
+    const auto cero = QString::fromLatin1(TextoMonto::kCero.data());
+    const auto esCeroOVacio = [](const QString& t) { return t == QStringLiteral("0.00") || Trim(s(t)).empty(); };
+
+    if (casilla.calculo != CalculoCasilla::Ninguno) {
+        // The withholding of a pair that the user may type over (third category).
+        QLineEdit* monto = montos_[casilla.monto];
+        const std::string texto = s(caja->text());
+        if (!TextoMonto::EsNumerico(texto)) {
+            if (!Trim(texto).empty()) funciones_.MuestraMensaje(kDatoIncorrecto, "Error", 1, 1, 1);
+            caja->setText(cero);
+            return;
+        }
+        const double valor = TextoMonto::ValorOCero(texto);
+        const double inicial = miembros_->ValorInicial[i];
+        if (TextoMonto::ValorOCero(s(monto->text())) >= valor) {
+            if (valor != inicial) {
+                const auto calculado = calcula(i);
+                const double tasa = tasas_.tercera.value_or(0.0);
+                const std::string pregunta =
+                    "El monto que desea ingresar no corresponde al calculado\ncon la tasa del " +
+                    TextoMonto::Plano(Redondea2(tasa * 100)) + "%: " +
+                    TextoMonto::Formatea(TextoMonto::Plano(calculado.value_or(0.0))).value_or("0.00") +
+                    ". ¿Desea cambiarlo?";
+                if (funciones_.MuestraMensaje(pregunta, "Seleccione", 2, 5, 2) == MsgAnswer::No)
+                    caja->setText(q(TextoMonto::Plano(inicial)));
+            }
+        } else {
+            funciones_.MuestraMensaje("La casilla de retención debe ser menor o igual a la casilla de monto", "Error",
+                                      1, 1, 1);
+            if (!Trim(s(monto->text())).empty()) {
+                escribeRetencion(i);
+                QTimer::singleShot(0, this, [this, caja] { enfoca(caja); });
+            } else {
+                caja->setText(cero);
+            }
+        }
+        caja->setMaxLength(18);
+        if (const auto mostrado = TextoMonto::Formatea(s(caja->text()))) caja->setText(q(*mostrado));
+        return;
+    }
+
+    const std::string texto = s(caja->text());
+    if (const auto mostrado = TextoMonto::Formatea(texto)) {
+        caja->setMaxLength(18);
+        caja->setText(q(*mostrado));
+        if (casilla.retencion >= 0) {
+            QLineEdit* w = montos_[casilla.retencion];
+            if (const auto retencion = TextoMonto::Formatea(s(w->text()))) w->setText(q(*retencion));
+        }
+    } else {
+        if (!Trim(texto).empty()) funciones_.MuestraMensaje(casilla.mensajeSalida, "Error", 1, 1, 1);
+        caja->setText(cero);
+    }
+    if (casilla.retencion >= 0) {
+        QLineEdit* w = montos_[casilla.retencion];
+        if (esCeroOVacio(w->text()) && !esCeroOVacio(caja->text())) escribeRetencion(casilla.retencion);
+    }
+}
+
+// ---------------------------------------------------------------- keys and focus
+
+int DialogoRetencion::teclaEntrada(QObject* caja, int codigo)
+{
+    if (caja == TxtNumDoc_) {
+        if (Trim(LegacyText::Left(s(cboCodDoc_->currentText()), 2)).empty()) {
+            mensajes_.show(DescError(state_.db(), 9), descripcion_.titulo, MsgIcon::Critical, MsgButtons::OK);
+            enfoca(cboCodDoc_);
+            return 0;
+        }
+        const bool numerico =
+            TextoMonto::ValorDigitosIniciales(LegacyText::Mid(s(cboCodDoc_->currentText()), 71, 1)) == 5;
+        const int filtrado = numerico ? FuncionesComunes::FiltraTeclaNumero(codigo, false)
+                                      : FuncionesComunes::FiltraTeclaAlfanumerico(codigo);
+        return mayuscula(filtrado);
+    }
+    if (caja == txtNumRuc_) return FuncionesComunes::FiltraTeclaNumero(codigo, false);
+    if (caja == TxtRazon_ || caja == TxtApePat_ || caja == txtApeMat_ || caja == txtNombre1_)
+        return FuncionesComunes::FiltraTeclaTexto(mayuscula(codigo));
+    return codigo;
+}
+
+void DialogoRetencion::teclaEnter(QObject* control)
+{
+    if (control == CboTipoRenta_ || control == CboTipoRenta_1_) {
+        const bool elegido = control == CboTipoRenta_ ? Valida_TipoRenta() : Valida_TipoRenta_1();
+        if (elegido) {
+            montos_[0]->setEnabled(true);
+            EnviaTab();
+        }
+        return;
+    }
+    if (control == optDescBoton_[0] || control == optDescBoton_[1]) {
+        if (descripcion_.enterEnOpcionNombre) EnviaTab();
+        return;
+    }
+    if (control == txtNumRuc_ || control == TxtRazon_ || control == TxtApePat_ || control == txtApeMat_ ||
+        control == txtNombre1_)
+        EnviaTab();
+}
+
+bool DialogoRetencion::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto indiceMonto = [this](QObject* o) {
+        auto it = std::find(montos_.begin(), montos_.end(), o);
+        return it == montos_.end() ? -1 : static_cast<int>(it - montos_.begin());
+    };
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        if (watched == enFoco_) break;
+        enFoco_ = static_cast<QWidget*>(watched);
+        if (const int i = indiceMonto(watched); i >= 0) montoGotFocus(i);
+        break;
+    }
+    case QEvent::FocusOut: {
+        const auto razon = static_cast<QFocusEvent*>(event)->reason();
+        // A message box or a list's popup takes the focus for a moment: the box is not left.
+        if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason) break;
+        if (watched != enFoco_) break;
+        enFoco_ = nullptr;
+        if (const int i = indiceMonto(watched); i >= 0) montoLostFocus(i);
+        else if (descripcion_.tieneTipoRenta && (watched == CboTipoRenta_ || watched == CboTipoRenta_1_)) {
+            if (static_cast<QComboBox*>(watched)->currentIndex() >= 0) {
+                montos_[0]->setEnabled(true);
+                escribeRetencion(1);
+            }
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        auto* tecla = static_cast<QKeyEvent*>(event);
+        if (tecla->key() == Qt::Key_Tab || tecla->key() == Qt::Key_Backtab) break;
+        // Shortcuts (copy, select all) are the box's own business.
+        if (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) break;
+        const int codigo = codigoDe(tecla);
+        if (const int i = indiceMonto(watched); i >= 0) {
+            if (codigo == 0 || codigo == 8) break;
+            if (montoKeyPress(i, codigo) && codigo != 13) inserta(montos_[i], codigo);
+            return true;
+        }
+        auto* caja = qobject_cast<QLineEdit*>(watched);
+        if (caja && codigo != 0 && codigo != 8) {
+            if (codigo == 13) {
+                if (caja == TxtNumDoc_ && teclaEntrada(caja, codigo) == 0) return true;
+                if (caja == TxtNumDoc_) EnviaTab();
+                else teclaEnter(caja);
+                return true;
+            }
+            const int aceptado = teclaEntrada(caja, codigo);
+            if (aceptado != 0) inserta(caja, aceptado);
+            return true;
+        }
+        if (codigo == 13) {
+            teclaEnter(watched);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool DialogoRetencion::visible(const QWidget* control) const
+{
+    for (const QWidget* w = control; w && w != this; w = w->parentWidget())
+        if (w->isHidden()) return false;
+    return true;
+}
+
+bool DialogoRetencion::puedeEnfocar(const QWidget* control) const
+{
+    return control && isVisible() && control->isEnabled() && visible(control);
+}
+
+void DialogoRetencion::enfoca(QWidget* control)
+{
+    if (puedeEnfocar(control)) control->setFocus(Qt::OtherFocusReason);
+}
+
+void DialogoRetencion::EnviaTab()
+{
+    QTimer::singleShot(0, this, [this] { focusNextPrevChild(true); });
+}
+
+QWidget* DialogoRetencion::controlDeNombre(const std::string& nombre) const
+{
+    if (nombre == "cmdGrabar") return botones_[0];
+    if (nombre == "cmdSalir") return botones_[1];
+    return findChild<QWidget*>(q(nombre));
+}
+
+QWidget* DialogoRetencion::parada(const std::string& nombre) const
+{
+    const auto opcion = [this](QButtonGroup* grupo) -> QWidget* {
+        if (QAbstractButton* elegida = grupo->checkedButton(); elegida && puedeEnfocar(elegida)) return elegida;
+        for (QAbstractButton* b : grupo->buttons())
+            if (puedeEnfocar(b)) return b;
+        return nullptr;
+    };
+    if (nombre == "optTipoDoc") return opcion(optTipoDoc_);
+    if (nombre == "optDesc") return opcion(optDesc_);
+    if (nombre == "OptPer") return opcion(OptPer_);
+    if (nombre == "OptDom") return opcion(OptDom_);
+    QWidget* control = controlDeNombre(nombre);
+    return puedeEnfocar(control) ? control : nullptr;
+}
+
+QWidget* DialogoRetencion::siguienteParada(QWidget* desde, bool adelante) const
+{
+    const auto& orden = descripcion_.ordenTab;
+    const int n = static_cast<int>(orden.size());
+    int actual = -1;
+    for (int k = 0; k < n && actual < 0; ++k) {
+        const std::string& nombre = orden[k];
+        if (nombre == "optTipoDoc" || nombre == "optDesc" || nombre == "OptPer" || nombre == "OptDom") {
+            auto* boton = qobject_cast<QAbstractButton*>(desde);
+            QButtonGroup* grupo = nombre == "optTipoDoc" ? optTipoDoc_
+                                  : nombre == "optDesc"  ? optDesc_
+                                  : nombre == "OptPer"   ? OptPer_
+                                                         : OptDom_;
+            if (boton && boton->group() == grupo) actual = k;
+        } else if (controlDeNombre(nombre) == desde) {
+            actual = k;
+        }
+    }
+    const int inicio = actual >= 0 ? actual : (adelante ? -1 : n);
+    for (int paso = 1; paso <= n; ++paso) {
+        const int k = ((inicio + (adelante ? paso : -paso)) % n + n) % n;
+        if (QWidget* w = parada(orden[k])) return w;
+    }
+    return nullptr;
+}
+
+bool DialogoRetencion::focusNextPrevChild(bool next)
+{
+    QWidget* siguiente = siguienteParada(focusWidget(), next);
+    if (!siguiente) return false;
+    siguiente->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+// ---------------------------------------------------------------- helpers
+
+EntradaDialogo DialogoRetencion::entrada() const
+{
+    EntradaDialogo e;
+    e.natural = !descripcion_.tienePersona || OptPerBoton_[1]->isChecked();
+    e.domiciliado = OptDomBoton_[1]->isChecked();
+    e.ruc = optTipoDocBoton_[0]->isChecked();
+    e.numRuc = s(txtNumRuc_->text());
+    e.tipoDoc = s(cboCodDoc_->currentText());
+    e.numDoc = s(TxtNumDoc_->text());
+    e.razonSocial = optDescBoton_[0]->isChecked();
+    e.razon = s(TxtRazon_->text());
+    e.apePat = s(TxtApePat_->text());
+    e.apeMat = s(txtApeMat_->text());
+    e.nombres = s(txtNombre1_->text());
+    if (descripcion_.tieneTipoRenta) {
+        e.literalVisible = !fraliteral_->isHidden();
+        e.literalElegido = CboTipoRenta_->currentIndex() >= 0;
+        e.rentaVisible = !frarenta_->isHidden();
+        e.rentaElegida = CboTipoRenta_1_->currentIndex() >= 0;
+        e.itemLiteral = s(CboTipoRenta_->currentText());
+        e.itemRenta = s(CboTipoRenta_1_->currentText());
+    }
+    for (QLineEdit* caja : montos_) e.montos.push_back(s(caja->text()));
+    return e;
+}
+
+void DialogoRetencion::elige(QRadioButton* opcion)
+{
+    if (!opcion->isChecked()) opcion->setChecked(true);
+}
+
+void DialogoRetencion::ninguna(QButtonGroup* grupo)
+{
+    const QSignalBlocker bloqueo(grupo);
+    grupo->setExclusive(false);
+    for (QAbstractButton* b : grupo->buttons()) b->setChecked(false);
+    grupo->setExclusive(true);
+}
+
+void DialogoRetencion::sinItem(QComboBox* lista) { lista->setCurrentIndex(-1); }
+
+void DialogoRetencion::fijaAnchoCombo(QComboBox* lista, int caracteres)
+{
+    const int anchoCaracter = AnchoPromedioCaracter(fontMetrics().horizontalAdvance(q(std::string(kLetrasDeMedida))));
+    lista->view()->setMinimumWidth(AnchoFijoCombo(anchoCaracter, caracteres));
+}
+
+void DialogoRetencion::grisa(QWidget* control, bool gris)
+{
+    QPalette p = control->palette();
+    p.setColor(QPalette::Base, gris ? QColor(192, 192, 192) : QColor(Qt::white));
+    control->setPalette(p);
+}

@@ -1,0 +1,61 @@
+#include "FilasAnexo.h"
+
+#include "DeclaracionImpresa.h"
+
+namespace {
+
+constexpr const char* kColumnas =
+    "tip_persona, tip_retencion, tip_doc_r, num_doc_r, des_razon, des_apellido_p, des_apellido_m, des_nombres, "
+    "mto_pagado, mto_retencion, mto_ret2da_RE, mto_ret2da_RI, mto_ret2da_PC, mto_ret3ra_NE, mto_ret3ra_RE, "
+    "mto_ret3ra_RI, mto_ret3ra_PN, mto_rfe_RN, mto_rfe_IR";
+
+std::string condicion(bool enviada)
+{
+    return enviada ? " WHERE doc_id_d=?1 AND periodo=?2 AND formulario=?3 AND tip_retencion IN (?4, ?5) AND correl=?6"
+                   : " WHERE doc_id_d=?1 AND periodo=?2 AND formulario=?3 AND tip_retencion IN (?4, ?5)";
+}
+
+const char* tabla(bool enviada) { return enviada ? "HF747ZORBATE2" : "F747ZORBATE2"; }
+
+void enlaza(Statement& s, const DeclaracionImpresa& d, int codigo1, int codigo2)
+{
+    s.bindAll(d.gRuc, d.gPeriodo, d.gFormulario, codigo1, codigo2);
+    if (d.gEnviadas) s.bind(6, d.gCorrel);
+}
+
+} // namespace
+
+FilasAnexoBase::FilasAnexoBase(Database& db, const DeclaracionImpresa& d, int codigo1, int codigo2)
+    : consulta_(db.prepare(std::string("SELECT ") + kColumnas + " FROM " + tabla(d.gEnviadas) + condicion(d.gEnviadas) +
+                           " ORDER BY rowid"))
+{
+    enlaza(consulta_, d, codigo1, codigo2);
+}
+
+bool FilasAnexoBase::siguiente()
+{
+    if (!consulta_.step()) return false;
+    fila_.tipPersona = consulta_.text(0);
+    fila_.tipRetencion = consulta_.getInt(1).value_or(0);
+    fila_.tipDocR = consulta_.getInt(2).value_or(0);
+    fila_.numDocR = consulta_.text(3);
+    fila_.desRazon = consulta_.text(4);
+    fila_.desApellidoP = consulta_.text(5);
+    fila_.desApellidoM = consulta_.text(6);
+    fila_.desNombres = consulta_.text(7);
+    for (int m = 0; m < 11; ++m) fila_.montos[static_cast<size_t>(m)] = consulta_.getText(8 + m);
+    return true;
+}
+
+long FilasAnexoBase::cuenta(Database& db, const DeclaracionImpresa& d, int codigo1, int codigo2)
+{
+    Statement s = db.prepare(std::string("SELECT COUNT(*) FROM ") + tabla(d.gEnviadas) + condicion(d.gEnviadas));
+    enlaza(s, d, codigo1, codigo2);
+    s.step();
+    return static_cast<long>(s.getInt(0).value_or(0));
+}
+
+FilasSinContenido::FilasSinContenido(long n) : quedan_(n)
+{
+    for (auto& m : fila_.montos) m = "0";
+}

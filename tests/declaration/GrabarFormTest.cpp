@@ -1,0 +1,334 @@
+#include "CalculaCNumero.h"
+#include "CargaRegistros.h"
+#include "DigitoVerificador.h"
+#include "FormularioFixture.h"
+#include "GrabarForm.h"
+#include "LeeCasillas.h"
+#include "LegacyNumber.h"
+#include "ParamLookups.h"
+
+namespace {
+
+using Boxes = std::map<std::string, std::string>;
+const char* kRuc = "20501234011";
+
+class GrabarFormTest : public FormularioTest {
+protected:
+    ResultadoGrabar graba() { return GrabarForm({db, mensajes, estado, reloj}, datos); }
+
+    void esperaFinal(bool consistente = true)
+    {
+        mensajes.expectBox({consistente ? "Toda la información del formulario fue grabada satisfactoriamente."
+                                        : "La información del formulario fue grabada con inconsistencias.\n"
+                                          "En estas condiciones no podrá ser enviado a VEDRA.",
+                            kTituloFrm746, MsgIcon::Exclamation, MsgButtons::OK, 1});
+    }
+
+    // Every row of a table, columns joined with "|" (NULL "~").
+    std::vector<std::string> tabla(const std::string& nombre)
+    {
+        std::vector<std::string> filas;
+        Statement s = db.prepare("SELECT * FROM " + nombre + " ORDER BY rowid");
+        while (s.step()) {
+            std::string f;
+            for (int i = 0; i < s.columnCount(); ++i) f += (i ? "|" : "") + s.getText(i).value_or("~");
+            filas.push_back(f);
+        }
+        return filas;
+    }
+
+    void sinFallos()
+    {
+        EXPECT_TRUE(mensajes.failures().empty());
+        for (const auto& f : mensajes.failures()) ADD_FAILURE() << f;
+        EXPECT_EQ(mensajes.pending(), 0u);
+    }
+};
+
+TEST_F(GrabarFormTest, NewDeclarationWritesHeaderBoxesAndRegisters)
+{
+    unaFilaPorRegistro();
+    esperaFinal();
+    const auto r = graba();
+    EXPECT_TRUE(r.completado);
+    sinFallos();
+    EXPECT_EQ(estado.gOperacion, 2);
+    EXPECT_EQ(estado.gRuc, kRuc);
+    EXPECT_EQ(estado.gPeriodo, "2010");
+
+    EXPECT_EQ(det(kRuc, "2010"), (Boxes{{"002", "20501234011"}, {"005", "0"},   {"007", "2010"},   {"028", "4567890"},
+                                        {"209", "26"},          {"225", "01"},  {"226", "12345678"}, {"356", "1000"},
+                                        {"359", "300"},         {"521", "300"}, {"523", "300"},    {"524", "300"},
+                                        {"592", "1"},           {"593", "1"},   {"594", "1"},      {"595", "1"},
+                                        {"599", "E"},           {"662", "4"},   {"721", "1.2"},    {"722", LegacyNumber::CStr(CalculaVersionParam(db, "0747"))},
+                                        {"871", "0"}}));
+    EXPECT_EQ(db.queryText("SELECT fec_pro || '|' || bcolibrad || '|' || nrocheque || '|' || cheque || '|' || efectivo "
+                           "|| '|' || rectifica || '|' || Estado FROM CAB WHERE Doc_id_d = ?",
+                           kRuc),
+              "05/03/2012| | | |300|0|0");
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM F747ZORBATE2 WHERE doc_id_d = ?", kRuc), 4);
+
+    // The header's control number is that of its final values.
+    const auto columnas = db.columns("CAB");
+    Statement s = db.prepare("SELECT * FROM CAB");
+    ASSERT_TRUE(s.step());
+    std::vector<DbValue> valores;
+    for (int i = 0; i < s.columnCount(); ++i) valores.push_back(s.value(i));
+    EXPECT_EQ(s.text(s.columnCount() - 1), CalculaCNumero(columnas, valores, 5));
+
+    // A second save of the same opening edits the same header and rewrites the boxes.
+    datos.txtvalor[520] = "100";
+    esperaFinal();
+    EXPECT_TRUE(graba().completado);
+    sinFallos();
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM CAB"), 1);
+    EXPECT_EQ(det(kRuc, "2010").at("520"), "100");
+}
+
+TEST_F(GrabarFormTest, CountsByExerciseAndRectification)
+{
+    struct Case {
+        const char* periodo;
+        bool rectifica;
+        std::array<bool, 4> conceptos;
+        Boxes cuentas; // 592-595, 662 and 871
+        int filasModulo;
+    };
+    const Case cases[] = {
+        {"2010", false, {}, {{"592", "1"}, {"593", "1"}, {"594", "1"}, {"595", "1"}, {"662", "4"}, {"871", "0"}}, 4},
+        {"2011", false, {}, {{"593", "1"}, {"595", "1"}, {"662", "2"}, {"871", "0"}}, 2},
+        {"2010",
+         true,
+         {false, true, false, false},
+         {{"592", "0"}, {"593", "1"}, {"594", "0"}, {"595", "0"}, {"662", "1"}, {"871", "0100"}},
+         1},
+    };
+    unaFilaPorRegistro();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.periodo) + (c.rectifica ? " rectifica" : ""));
+        db.exec("DELETE FROM CAB; DELETE FROM DET; DELETE FROM F747ZORBATE2;");
+        estado = ProgramState{};
+        estado.gFormulario = "0747";
+        estado.gSysPath = carpeta.path().string() + "/";
+        estado.gOperacion = 1;
+        datos.mkeperiodo = c.periodo;
+        datos.rectifica = c.rectifica;
+        datos.ChkRectifica = c.conceptos;
+        esperaFinal();
+        ASSERT_TRUE(graba().completado);
+        sinFallos();
+        Boxes cuentas;
+        for (const auto& [casilla, valor] : det(kRuc, c.periodo))
+            if (casilla == "662" || casilla == "871" || (casilla >= "592" && casilla <= "595")) cuentas[casilla] = valor;
+        EXPECT_EQ(cuentas, c.cuentas);
+        EXPECT_EQ(db.queryInt("SELECT count(*) FROM F747ZORBATE2"), c.filasModulo);
+    }
+}
+
+TEST_F(GrabarFormTest, PaymentColumnsAndBox524)
+{
+    datos.importe = "";
+    datos.formapago = "C";
+    datos.banco = "05";
+    datos.numcheque = "123";
+    EXPECT_EQ(ColumnasPago(datos), (std::array<std::string, 4>{"05", "123", "", ""}));
+    datos.importe = "1,200";
+    EXPECT_EQ(ColumnasPago(datos), (std::array<std::string, 4>{"05", "123", "1200", ""}));
+    datos.formapago = "E";
+    EXPECT_EQ(ColumnasPago(datos), (std::array<std::string, 4>{" ", " ", " ", "1200"}));
+    datos.formapago = "XX";
+    EXPECT_EQ(ColumnasPago(datos), (std::array<std::string, 4>{" ", " ", " ", " "}));
+
+    // A cheque writes boxes 015 and 012; box 524 ends with the payment control's amount.
+    datos.formapago = "C";
+    datos.txtvalor[524] = "1,000";
+    datos.txtvalor[523] = "1,200";
+    datos.importe = "1200";
+    mensajes.expect("La VEDRA le podrá notificar una Orden de Pago por la diferencia de retenciones de 3ra. Categoría "
+                    "en su buzón KOR.");
+    esperaFinal();
+    ASSERT_TRUE(graba().completado);
+    sinFallos();
+    const auto boxes = det(kRuc, "2010");
+    EXPECT_EQ(boxes.at("015"), "5");
+    EXPECT_EQ(boxes.at("012"), "123");
+    EXPECT_EQ(boxes.at("524"), "1200");
+    EXPECT_EQ(db.queryText("SELECT idcasilla FROM DET WHERE CASILLA = '524'"), "05");
+    EXPECT_EQ(db.queryText("SELECT cheque FROM CAB"), "1200");
+}
+
+TEST_F(GrabarFormTest, AdvisoriesAndInconsistentDeclarations)
+{
+    // 523 above 524: the payment-order advisory, then the final message.
+    datos.txtvalor[523] = "500";
+    datos.txtvalor[524] = "0";
+    datos.importe = "0";
+    mensajes.expectBox({"La VEDRA le podrá notificar una Orden de Pago por la diferencia de retenciones de 3ra. "
+                        "Categoría en su buzón KOR.",
+                        kTituloFrm746, MsgIcon::Information, MsgButtons::OK, 1});
+    esperaFinal();
+    EXPECT_TRUE(graba().completado);
+    sinFallos();
+
+    // A telephone that fails: saved all the same, with Estado 9.
+    datos.txtvalor[523] = "0";
+    datos.txtTelefono = "9";
+    estado.gOperacion = 2;
+    datos.txtNumRuc = kRuc;
+    esperaFinal(false);
+    EXPECT_TRUE(graba().completado);
+    sinFallos();
+    EXPECT_EQ(db.queryInt("SELECT Estado FROM CAB"), 9);
+
+    // The legal representative's RUC equal to the declarant's: the check's box comes after the rows are stored.
+    datos.txtTelefono = "4567890";
+    datos.cboTipDocRepLegal = "06  -  RUC";
+    datos.txtvalor[225] = "06";
+    datos.txtvalor[226] = kRuc;
+    mensajes.expectBox({"El RUC no puede ser igual al RUC del Contribuyente.", kTituloFrm746, MsgIcon::Critical,
+                        MsgButtons::OK, 1});
+    esperaFinal(false);
+    EXPECT_TRUE(graba().completado);
+    sinFallos();
+    EXPECT_EQ(det(kRuc, "2010").at("226"), kRuc);
+}
+
+TEST_F(GrabarFormTest, RefusedBeforeWriting)
+{
+    datos.mkeperiodo = "2003";
+    mensajes.expectBox({"El Ejercicio no es Válido.", kTituloFrm746, MsgIcon::Critical, MsgButtons::OK, 1});
+    auto r = graba();
+    EXPECT_FALSE(r.completado);
+    EXPECT_EQ(r.foco, (Foco{0, "mkeperiodo"}));
+
+    datos.mkeperiodo = "2010";
+    datos.TxtRazon = "";
+    mensajes.expect("Ingrese la Razón Social..!!");
+    r = graba();
+    EXPECT_FALSE(r.completado);
+    EXPECT_EQ(r.foco, (Foco{0, "TxtRazon"}));
+    sinFallos();
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM CAB"), 0);
+    EXPECT_EQ(estado.gOperacion, 1);
+}
+
+TEST_F(GrabarFormTest, AFailedSaveLeavesThePreviousDeclarationIntact)
+{
+    unaFilaPorRegistro();
+    esperaFinal();
+    ASSERT_TRUE(graba().completado);
+    sinFallos();
+    const auto cab = tabla("CAB");
+    const auto detAntes = tabla("DET");
+    const auto modulo = tabla("F747ZORBATE2");
+
+    db.exec("CREATE TRIGGER falla BEFORE INSERT ON DET WHEN NEW.CASILLA = '599' "
+            "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+    datos.txtvalor[520] = "50";
+    datos.txtTelefono = "4567891";
+    db.exec("DELETE FROM x0747_tmp1 WHERE TIP_RETENCION = 4");
+    mensajes.expect(std::nullopt);
+    const auto r = graba();
+    EXPECT_FALSE(r.completado);
+    ASSERT_EQ(mensajes.shown().size(), 2u);
+    const auto& box = mensajes.shown().back();
+    EXPECT_EQ(box.icon, MsgIcon::Critical);
+    EXPECT_NE(box.text.find("disco lleno"), std::string::npos) << box.text;
+    EXPECT_EQ(tabla("CAB"), cab);
+    EXPECT_EQ(tabla("DET"), detAntes);
+    EXPECT_EQ(tabla("F747ZORBATE2"), modulo);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(GrabarFormTest, RoundTripGivesTheSameRows)
+{
+    unaFilaPorRegistro();
+    db.execute("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, TIP_DOC_R, NUM_DOC_R, TIP_RENTA, NOMBRE_RS, "
+               "DES_APELLIDO_P, DES_APELLIDO_M, DES_NOMBRES, MTO_PAGADO, MTO_RETENCION) "
+               "VALUES (2, 1, 0, '00000001', 0, 'SMITH  ANN', 'SMITH', '', 'ANN', '5.25', '1.5')");
+    esperaFinal();
+    ASSERT_TRUE(graba().completado);
+    const auto cab = tabla("CAB");
+    const auto detAntes = tabla("DET");
+    const auto modulo = tabla("F747ZORBATE2");
+
+    // Opened again for modification: the registers from the module table, the boxes from DET.
+    CreaTablas(db);
+    CargaRegistros(db, {{kRuc, "2010", "0747"}, std::nullopt});
+    DatosFormulario abierto = datos;
+    abierto.txtvalor.clear();
+    for (const auto& c : LeeCasillas(db, {kRuc, "2010", "0747"})) {
+        if (c.numero == 28) abierto.txtTelefono = c.valor;
+        else if (c.numero == 599) abierto.formapago = c.valor;
+        else if (c.numero != 871 && c.numero != 2) abierto.txtvalor[c.numero] = c.valor;
+    }
+    EXPECT_EQ(abierto.txtvalor.at(356), "1000");
+    EXPECT_EQ(abierto.txtvalor.at(524), "300");
+    abierto.txtNumRuc = kRuc;
+    estado.gOperacion = 2;
+    datos = abierto;
+    esperaFinal();
+    ASSERT_TRUE(graba().completado);
+    sinFallos();
+    EXPECT_EQ(tabla("CAB"), cab);
+    EXPECT_EQ(tabla("DET"), detAntes);
+    EXPECT_EQ(tabla("F747ZORBATE2"), modulo);
+}
+
+TEST_F(GrabarFormTest, OrderNumberOfASentDeclaration)
+{
+    db.execute("INSERT INTO HCAB (tip_doc_d, Doc_id_d, Periodo, Formulario, correl, estado, control) "
+               "VALUES (6, ?, '2010', '0747', '002', 1, '12345678')",
+               kRuc);
+    estado.gRegistraOrden = true;
+    estado.gOperacion = 2;
+    estado.gRuc = kRuc;
+    estado.gPeriodo = "2010";
+    estado.gCorrel = "002";
+    estado.gControl = "12345678";
+    const std::string digitos = CalculaVerificador("12345678", "87654321");
+    const std::string otros = digitos == "00" ? "11" : "00";
+
+    struct Case {
+        const char* orden;
+        std::string verifica;
+        const char* mensaje;
+    };
+    const Case rechazos[] = {
+        {"8765432", digitos, "     El número de orden no es válido"},
+        {"8765432A", digitos, "     El número de orden no es válido"},
+        {"87654321", otros, "     El digito Verificador es incorrecto"},
+        {"87654321", digitos.substr(0, 1), "     El digito Verificador es incorrecto"},
+    };
+    for (const auto& c : rechazos) {
+        datos.txtOrden = c.orden;
+        datos.txtverifica = c.verifica;
+        mensajes.expectBox({c.mensaje, kTituloFrm746, MsgIcon::Critical, MsgButtons::OK, 1});
+        const auto r = graba();
+        EXPECT_FALSE(r.completado);
+        EXPECT_EQ(r.foco.control, "txtverifica");
+    }
+    EXPECT_EQ(db.queryText("SELECT norden FROM HCAB"), std::nullopt);
+
+    datos.txtOrden = "87654321";
+    datos.txtverifica = digitos;
+    mensajes.expectBox({"El número de orden y el digito verificador fueron grabados satisfactoriamente.", kTituloFrm746,
+                        MsgIcon::Exclamation, MsgButtons::OK, 1});
+    EXPECT_TRUE(graba().completado);
+    EXPECT_EQ(db.queryText("SELECT norden FROM HCAB"), "87654321");
+    const auto columnas = db.columns("HCAB");
+    Statement s = db.prepare("SELECT * FROM HCAB");
+    ASSERT_TRUE(s.step());
+    std::vector<DbValue> valores;
+    for (int i = 0; i < s.columnCount(); ++i) valores.push_back(s.value(i));
+    EXPECT_EQ(s.text(s.columnCount() - 1), CalculaCNumero(columnas, valores, 6));
+
+    // Another sending that does not exist: nothing stored, and it says so.
+    estado.gCorrel = "003";
+    mensajes.expectBox({"No se encontró la declaración enviada; el número de orden no fue grabado.", kTituloFrm746,
+                        MsgIcon::Critical, MsgButtons::OK, 1});
+    EXPECT_FALSE(graba().completado);
+    sinFallos();
+}
+
+} // namespace

@@ -1,0 +1,406 @@
+#include "../shell_ui/WindowActivation.h"
+#include "DialogoRetencion.h"
+#include "FuncionesComunes.h"
+#include "GrabaRetencion.h"
+#include "ParamLookups.h"
+#include "ParametrosModulo.h"
+#include "ProgramState.h"
+#include "RegisterHost.h"
+#include "SampleDatabase.h"
+#include "ScriptedMessageService.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The declaration form as the dialogs see it: each register's rows of the work table, in
+// the table's order, with a current row.
+class FormularioPrueba : public QWidget, public RegisterHost {
+public:
+    explicit FormularioPrueba(ProgramState& state) : state_(state) {}
+
+    std::optional<std::int64_t> currentRegisterRow(Registro registro) override
+    {
+        const auto& f = filas[registro];
+        const int actual = actuales[registro];
+        if (actual < 0 || actual >= static_cast<int>(f.size())) return std::nullopt;
+        return f[actual];
+    }
+    void refreshRegister(Registro registro) override
+    {
+        const auto anterior = currentRegisterRow(registro);
+        lee(registro);
+        ++refrescos;
+        auto& f = filas[registro];
+        actuales[registro] = f.empty() ? -1 : 0;
+        for (std::size_t i = 0; i < f.size(); ++i)
+            if (anterior && f[i] == *anterior) actuales[registro] = static_cast<int>(i);
+    }
+    void lee(Registro registro)
+    {
+        const auto& d = Descripcion(registro);
+        Statement consulta = state_.db().prepare(
+            "SELECT rowid FROM x0747_tmp1 WHERE TIP_RETENCION IN (?, ?) ORDER BY rowid");
+        consulta.bindAll(d.codigoDomiciliado, d.codigoNoDomiciliado);
+        filas[registro].clear();
+        while (consulta.step()) filas[registro].push_back(*consulta.getInt(0));
+    }
+
+    std::map<Registro, std::vector<std::int64_t>> filas;
+    std::map<Registro, int> actuales;
+    int refrescos = 0;
+
+private:
+    ProgramState& state_;
+};
+
+struct Dialogo : ::testing::Test {
+    SampleDatabase sample;
+    ScriptedMessageService mensajes;
+    ProgramState state;
+    std::unique_ptr<FormularioPrueba> formulario;
+    std::unique_ptr<DialogoRetencion> dialogo;
+    std::map<Registro, std::shared_ptr<DialogoRetencion::Miembros>> miembros;
+
+    Dialogo()
+    {
+        state.gDB = sample.open();
+        Transaction t(state.db());
+        ParametrosModulo(state.db()).CargaParam();
+        t.commit();
+        state.db().exec(
+            "CREATE TEMP TABLE x0747_tmp1 (TIP_RETENCION INTEGER, TIP_PERSONA INTEGER, DES_PERSONA TEXT, "
+            "TIP_DOC_R INTEGER, DES_DOC_R TEXT, NUM_DOC_R TEXT, TIP_RENTA INTEGER, DES_RENTA TEXT, "
+            "NOMBRE_RS TEXT, DES_RAZON TEXT, DES_APELLIDO_P TEXT, DES_APELLIDO_M TEXT, DES_NOMBRES TEXT, "
+            "MTO_PAGADO TEXT, MTO_RETENCION TEXT, MTO_PAGADO_RR TEXT, MTO_RETENCION_RR TEXT, "
+            "mto_ret2da_RE TEXT, mto_ret2da_RI TEXT, mto_ret2da_PC TEXT, mto_ret3ra_NE TEXT, "
+            "mto_ret3ra_RE TEXT, mto_ret3ra_RI TEXT, mto_ret3ra_PN TEXT, mto_rfe_RN TEXT, mto_rfe_IR TEXT)");
+        state.gFunciones = std::make_shared<FuncionesComunes>(mensajes);
+        state.gRuc = "20603451288";
+        state.gPeriodo = "2005"; // the installed rates: 0.15, 0.30, 0.30, 0.30 and 0.041
+        formulario = std::make_unique<FormularioPrueba>(state);
+    }
+
+    ~Dialogo() override
+    {
+        dialogo.reset();
+        EXPECT_TRUE(mensajes.failures().empty()) << mensajes.failures().front();
+        EXPECT_EQ(mensajes.pending(), 0u);
+    }
+
+    // The form's button: sets the mode and shows the register's dialog.
+    void abre(Registro registro, const char* modo)
+    {
+        state.gModoDetalle = modo;
+        auto& m = miembros[registro];
+        if (!m) m = std::make_shared<DialogoRetencion::Miembros>();
+        dialogo = std::make_unique<DialogoRetencion>(Descripcion(registro), state, m, formulario.get());
+        dialogo->show();
+        ASSERT_TRUE(activate(dialogo.get()));
+    }
+
+    template <typename T = QWidget>
+    T* control(const char* nombre)
+    {
+        T* w = dialogo->findChild<T*>(QString::fromLatin1(nombre));
+        EXPECT_NE(w, nullptr) << nombre;
+        return w;
+    }
+    QLineEdit* caja(const char* nombre) { return control<QLineEdit>(nombre); }
+    std::string texto(const char* nombre) { return caja(nombre)->text().toStdString(); }
+
+    QWidget* foco() { return QApplication::focusWidget(); }
+    std::string nombreFoco() { return foco() ? foco()->objectName().toStdString() : "<none>"; }
+
+    void escribe(const char* t)
+    {
+        for (QChar c : QString::fromUtf8(t)) {
+            if (c.unicode() < 128) QTest::keyClick(foco(), c.toLatin1());
+            else QTest::sendKeyEvent(QTest::Click, foco(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    // Enter, then the focus moves it asks for.
+    void enter()
+    {
+        QTest::keyClick(foco(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    void pulsa(const char* boton) { QTest::mouseClick(control<QPushButton>(boton), Qt::LeftButton); }
+    void elige(const char* lista, const char* inicio)
+    {
+        auto* combo = control<QComboBox>(lista);
+        const int i = combo->findText(QString::fromUtf8(inicio), Qt::MatchStartsWith);
+        ASSERT_GE(i, 0) << inicio;
+        combo->setCurrentIndex(i);
+    }
+    std::string columna(std::int64_t fila, const std::string& nombre)
+    {
+        return state.db().queryText("SELECT " + nombre + " FROM x0747_tmp1 WHERE rowid = ?", fila).value_or("<NULL>");
+    }
+    std::int64_t inserta(const std::string& valores)
+    {
+        state.db().exec("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, TIP_DOC_R, NUM_DOC_R, NOMBRE_RS, "
+                        "DES_APELLIDO_P, DES_APELLIDO_M, DES_NOMBRES, MTO_PAGADO, MTO_RETENCION, MTO_PAGADO_RR, "
+                        "MTO_RETENCION_RR, TIP_RENTA) VALUES (" + valores + ")");
+        return state.db().lastInsertRowid();
+    }
+};
+
+} // namespace
+
+TEST_F(Dialogo, ThirdCategoryNewRowsByKeyboard)
+{
+    abre(Registro::Tercera, "0");
+    EXPECT_EQ(dialogo->windowTitle().toStdString(), "Retenciones de 3ra. Categoría");
+    EXPECT_EQ(nombreFoco(), "txtNumRuc");
+    escribe("2010007970a5");
+    EXPECT_EQ(texto("txtNumRuc"), "20100079705"); // letters refused
+    enter();
+    EXPECT_EQ(nombreFoco(), "TxtRazon"); // the surname boxes are hidden
+    escribe("norte ñandú s.a.");
+    EXPECT_EQ(texto("TxtRazon"), "NORTE ÑANDÚ S.A.");
+    enter();
+    EXPECT_EQ(nombreFoco(), "MskMonto");
+    EXPECT_EQ(caja("MskMonto")->selectedText().toStdString(), "0.00");
+    escribe("1");
+    EXPECT_EQ(texto("MskRetencion"), "0.3");
+    escribe("000");
+    EXPECT_EQ(texto("MskRetencion"), "300");
+    EXPECT_TRUE(dialogo->Modificado());
+    enter();
+    EXPECT_EQ(nombreFoco(), "MskRetencion");
+    EXPECT_EQ(texto("MskMonto"), "1,000.00");
+    EXPECT_EQ(texto("MskRetencion"), "300.00");
+
+    // Typing over the computed withholding asks, naming the computed value.
+    escribe("250");
+    mensajes.expect("El monto que desea ingresar no corresponde al calculado\ncon la tasa del 30%: 300.00. "
+                    "¿Desea cambiarlo?",
+                    MsgAnswer::No);
+    QTest::keyClick(foco(), Qt::Key_Tab);
+    EXPECT_EQ(texto("MskRetencion"), "300.00");
+    EXPECT_EQ(nombreFoco(), "MskMontoRR");
+
+    mensajes.expect(kGrabado);
+    pulsa("cmd3raCateg_0");
+    ASSERT_EQ(formulario->filas[Registro::Tercera].size(), 1u);
+    const auto fila = formulario->filas[Registro::Tercera][0];
+    EXPECT_EQ(columna(fila, "NUM_DOC_R"), "20100079705");
+    EXPECT_EQ(columna(fila, "NOMBRE_RS"), "NORTE ÑANDÚ S.A.");
+    EXPECT_EQ(columna(fila, "MTO_PAGADO"), "1000.00");
+    EXPECT_EQ(columna(fila, "MTO_RETENCION"), "300.00");
+    EXPECT_EQ(columna(fila, "MTO_RETENCION_RR"), "0.00");
+    EXPECT_EQ(state.gTotRegistros, 1);
+    EXPECT_EQ(formulario->refrescos, 1);
+
+    // Cleared for the next person, still open.
+    EXPECT_TRUE(dialogo->isVisible());
+    EXPECT_TRUE(dialogo->Limpiado());
+    EXPECT_FALSE(dialogo->Modificado());
+    EXPECT_EQ(texto("txtNumRuc"), "");
+    EXPECT_EQ(texto("TxtRazon"), "");
+    EXPECT_EQ(texto("MskMonto"), "0.00");
+    EXPECT_EQ(nombreFoco(), "txtNumRuc");
+
+    // The same document again is refused; the entries stay and "&Salir" still asks.
+    escribe("20100079705");
+    caja("TxtRazon")->setFocus();
+    escribe("OTRA");
+    caja("MskMonto")->setFocus();
+    escribe("5");
+    mensajes.expect(kDocumentoRepetido);
+    pulsa("cmd3raCateg_0");
+    EXPECT_EQ(nombreFoco(), "txtNumRuc");
+    EXPECT_EQ(texto("TxtRazon"), "OTRA");
+    mensajes.expect("¿El formulario ha sido modificado, desea guardar los cambios?", MsgAnswer::Cancel);
+    pulsa("cmd3raCateg_1");
+    EXPECT_TRUE(dialogo->isVisible());
+    mensajes.expect("¿El formulario ha sido modificado, desea guardar los cambios?", MsgAnswer::No);
+    pulsa("cmd3raCateg_1");
+    EXPECT_FALSE(dialogo->isVisible());
+    EXPECT_EQ(formulario->filas[Registro::Tercera].size(), 1u);
+}
+
+TEST_F(Dialogo, SecondCategoryIncomeTypeAndEnterNavigation)
+{
+    abre(Registro::Segunda, "0");
+    EXPECT_FALSE(caja("MskMonto")->isEnabled());
+    EXPECT_EQ(control<QLabel>("Label2")->text().toStdString(), "Renta Bruta :");
+    escribe("10400000005");
+    enter();
+    EXPECT_EQ(nombreFoco(), "TxtApePat"); // a natural person's names
+    escribe("rojas");
+    enter();
+    escribe("luna");
+    enter();
+    escribe("ana");
+    enter();
+    // Past the hidden business name and clause list and the locked amounts; the income
+    // type list is the last stop of this dialog.
+    EXPECT_EQ(nombreFoco(), "cmd2daCateg_0");
+    control("CboTipoRenta_1")->setFocus();
+    mensajes.expect("Debe seleccionar el tipo de Renta al que pertenece.");
+    enter();
+    EXPECT_EQ(nombreFoco(), "CboTipoRenta_1");
+    elige("CboTipoRenta_1", "1");
+    EXPECT_EQ(control<QLabel>("LblTasa_1")->text().toStdString(), " 0.15");
+    EXPECT_TRUE(caja("MskMonto")->isEnabled());
+    caja("MskMonto")->setFocus();
+    escribe("1000");
+    EXPECT_EQ(texto("MskRetencion"), "135");
+    enter();
+    EXPECT_EQ(nombreFoco(), "cmd2daCateg_1"); // two Tabs: past the locked withholding and "&Grabar"
+
+    // A legal person is not domiciled and takes the clause's rate.
+    control<QRadioButton>("OptPer_2")->click();
+    EXPECT_TRUE(control<QRadioButton>("OptDom_2")->isChecked());
+    EXPECT_FALSE(control<QGroupBox>("FraDocumento1")->isEnabled());
+    EXPECT_EQ(texto("txtNumRuc"), "");
+    EXPECT_TRUE(control<QGroupBox>("fraliteral")->isVisible());
+    EXPECT_EQ(texto("MskRetencion"), "0");
+    elige("CboTipoRenta", "4");
+    EXPECT_EQ(control<QLabel>("LblTasa")->text().toStdString(), "0.30");
+    EXPECT_EQ(texto("MskRetencion"), "300");
+
+    mensajes.expect(kGrabado);
+    pulsa("cmd2daCateg_0");
+    const auto fila = formulario->filas[Registro::Segunda].at(0);
+    EXPECT_EQ(columna(fila, "TIP_RETENCION"), "2");
+    EXPECT_EQ(columna(fila, "NUM_DOC_R"), "00000001");
+    EXPECT_EQ(columna(fila, "TIP_RENTA"), "4");
+    EXPECT_EQ(columna(fila, "MTO_RETENCION"), "300"); // as the clause's computation wrote it
+    EXPECT_EQ(columna(fila, "NOMBRE_RS"), "ROJAS LUNA ANA");
+}
+
+TEST_F(Dialogo, ModifyLoadsTheCurrentRowAndKeepsItCurrent)
+{
+    inserta("4, 1, 6, '20100079705', 'NORTE', ' ', ' ', ' ', '100.00', '4.10', NULL, NULL, NULL");
+    const auto segunda = inserta("4, 1, 1, '12345678', 'ROJAS  ANA', 'ROJAS', '', 'ANA', '2000.00', '82.00', NULL, "
+                                 "NULL, NULL");
+    formulario->lee(Registro::Dividendos);
+    formulario->actuales[Registro::Dividendos] = 1;
+    ASSERT_TRUE(CargaTasas(state.db(), state).empty()); // as the form does for a stored declaration
+
+    abre(Registro::Dividendos, "1");
+    EXPECT_TRUE(control<QRadioButton>("optTipoDoc_1")->isChecked());
+    EXPECT_TRUE(control<QComboBox>("cboCodDoc")->currentText().startsWith(QStringLiteral("01")));
+    EXPECT_EQ(texto("txtDescDoc"), "DNI");
+    EXPECT_EQ(texto("TxtNumDoc"), "12345678");
+    EXPECT_EQ(texto("TxtApePat"), "ROJAS");
+    EXPECT_EQ(texto("txtNombre1"), "ANA");
+    EXPECT_FALSE(control<QGroupBox>("FraDocumento1")->isEnabled());
+    EXPECT_FALSE(control<QGroupBox>("fraDesc")->isEnabled());
+    EXPECT_EQ(nombreFoco(), "MskMonto");
+    EXPECT_EQ(texto("MskMonto"), "2000.00");
+    EXPECT_FALSE(dialogo->Modificado());
+
+    // Left at once: no question.
+    pulsa("cmdRetDiv_1");
+    EXPECT_FALSE(dialogo->isVisible());
+
+    abre(Registro::Dividendos, "1");
+    caja("MskMonto")->selectAll();
+    escribe("3000");
+    EXPECT_EQ(texto("MskRetencion"), "123");
+    mensajes.expect(kGrabado);
+    pulsa("cmdRetDiv_0");
+    EXPECT_FALSE(dialogo->isVisible());
+    EXPECT_EQ(columna(segunda, "MTO_PAGADO"), "3000.00"); // formatted as the focus left the box
+    EXPECT_EQ(columna(segunda, "MTO_RETENCION"), "123.00");
+    EXPECT_EQ(columna(segunda, "NOMBRE_RS"), "ROJAS  ANA");
+    EXPECT_EQ(formulario->currentRegisterRow(Registro::Dividendos), segunda);
+    EXPECT_EQ(state.gTotRegistros, 2);
+}
+
+TEST_F(Dialogo, ModifyOfARowDeletedMeanwhileKeepsTheDialogOpen)
+{
+    const auto fila = inserta("6, 1, 6, '20100079705', 'NORTE', ' ', ' ', ' ', '100.00', '30', '0', '0', NULL");
+    formulario->lee(Registro::Tercera);
+    formulario->actuales[Registro::Tercera] = 0;
+    abre(Registro::Tercera, "1");
+    state.db().execute("DELETE FROM x0747_tmp1 WHERE rowid = ?", fila);
+    escribe("200");
+    mensajes.expect(kFilaInexistente);
+    pulsa("cmd3raCateg_0");
+    EXPECT_TRUE(dialogo->isVisible());
+    EXPECT_TRUE(dialogo->Modificado());
+    mensajes.expect("¿El formulario ha sido modificado, desea guardar los cambios?", MsgAnswer::No);
+    pulsa("cmd3raCateg_1");
+}
+
+TEST_F(Dialogo, OtherIncomeEnterWalksTheNineBoxes)
+{
+    abre(Registro::OtrasRentas, "0");
+    control<QRadioButton>("optTipoDoc_0")->setFocus();
+    QTest::keyClick(foco(), Qt::Key_Tab);
+    EXPECT_EQ(nombreFoco(), "txtNumRuc");
+    escribe("20603451288"); // the declarant's own RUC is accepted here
+    caja("TxtRazon")->setFocus();
+    escribe("acme");
+    enter();
+    const char* cajas[] = {"MskMonto", "MskRetencion", "MskMonto2da_PC", "MskMonto3ra_NE", "MskMonto3ra_RE",
+                           "MskMonto3ra_RI", "MskMonto3ra_PN", "MskMonto_rfe_RN", "MskMonto_rfe_IR"};
+    for (const char* c : cajas) {
+        ASSERT_EQ(nombreFoco(), c);
+        escribe("12.5");
+        enter();
+    }
+    EXPECT_EQ(nombreFoco(), "CmdNoDomici_0");
+    EXPECT_EQ(texto("MskMonto3ra_PN"), "12.50");
+    // A box left holding a lone point.
+    caja("MskRetencion")->setFocus();
+    caja("MskRetencion")->setText(QStringLiteral("."));
+    mensajes.expect("La casilla de retención no está ingresado correctamente");
+    caja("MskMonto")->setFocus();
+    EXPECT_EQ(texto("MskRetencion"), "0.00");
+    mensajes.expect(kGrabado);
+    pulsa("CmdNoDomici_0");
+    const auto fila = formulario->filas[Registro::OtrasRentas].at(0);
+    EXPECT_EQ(columna(fila, "mto_rfe_IR"), "12.50");
+    EXPECT_EQ(columna(fila, "mto_ret2da_RI"), "0.00");
+    EXPECT_EQ(columna(fila, "TIP_RETENCION"), "8");
+}
+
+TEST_F(Dialogo, PasteBringsNothingAndKeepsTheClipboard)
+{
+    abre(Registro::Dividendos, "0");
+    QApplication::clipboard()->setText(QStringLiteral("12345678901"));
+    for (const char* nombre : {"txtNumRuc", "MskMonto", "TxtRazon"}) {
+        QLineEdit* c = caja(nombre);
+        c->setFocus();
+        const QString antes = c->text();
+        QTest::keyClick(c, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(c, Qt::Key_Insert, Qt::ShiftModifier);
+        QTest::mouseClick(c, Qt::MiddleButton);
+        EXPECT_EQ(c->text(), antes) << nombre;
+        EXPECT_EQ(c->contextMenuPolicy(), Qt::NoContextMenu);
+    }
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "12345678901");
+}
+
+TEST_F(Dialogo, MissingRateIsReportedAndNothingComputed)
+{
+    state.db().execute("DELETE FROM PARAM WHERE Numero = '941' AND Argumento LIKE '41%'");
+    mensajes.expect("No existe una tasa vigente para el código 41 de la tabla 941 en el ejercicio 2005.");
+    abre(Registro::Dividendos, "0");
+    control<QRadioButton>("optDesc_0")->click();
+    caja("MskMonto")->setFocus();
+    escribe("1000");
+    EXPECT_EQ(texto("MskRetencion"), "0.00");
+}

@@ -1,0 +1,210 @@
+#include "PaginasReporte.h"
+
+#include "ImpLinea.h"
+#include "LegacyError.h"
+#include "MarcadoReporte.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A report held in memory, lines joined by CR LF.
+PaginasReporte reporte(const std::vector<std::string>& lineas)
+{
+    std::string texto;
+    for (const auto& linea : lineas) texto += linea + "\r\n";
+    return PaginasReporte(texto, "00000010.PRN");
+}
+
+} // namespace
+
+TEST(PaginasReporte, ReadsTextsRectanglesAndVerticalTextsOfTheirPages)
+{
+    auto paginas = reporte({
+        "<!font!>Arial<!/font!>",
+        "pPos|10|175|Contribuyente|False|8|0|",
+        "pPos|380|350|VEDRA| TRUE |16|0|",
+        "pCuadro|180|3950|11000|5030|0|",
+        "pNuevaHoja",
+        "pPosVerti|-20|100|ABC|false|9|1|",
+        "pPos|10|175|  dos  |False|8|1|",
+    });
+    ASSERT_EQ(paginas.totalPaginas(), 2);
+
+    const PaginaReporte primera = paginas.pagina(0);
+    ASSERT_EQ(primera.comandos.size(), 3u);
+    const ComandoReporte& texto = primera.comandos[0];
+    EXPECT_EQ(texto.tipo, ComandoReporte::Tipo::Texto);
+    EXPECT_EQ(texto.x, 10);
+    EXPECT_EQ(texto.y, 175);
+    EXPECT_EQ(texto.texto, "Contribuyente");
+    EXPECT_FALSE(texto.negrita);
+    EXPECT_EQ(texto.tamano, 8);
+    EXPECT_TRUE(primera.comandos[1].negrita);
+    const ComandoReporte& cuadro = primera.comandos[2];
+    EXPECT_EQ(cuadro.tipo, ComandoReporte::Tipo::Cuadro);
+    EXPECT_EQ(std::vector<int>({cuadro.x, cuadro.y, cuadro.x2, cuadro.y2}), std::vector<int>({180, 3950, 11000, 5030}));
+
+    const PaginaReporte segunda = paginas.pagina(1);
+    ASSERT_EQ(segunda.comandos.size(), 2u);
+    EXPECT_EQ(segunda.comandos[0].tipo, ComandoReporte::Tipo::TextoVertical);
+    EXPECT_EQ(segunda.comandos[0].x, -20);
+    EXPECT_EQ(segunda.comandos[1].texto, "  dos  ");
+    EXPECT_TRUE(paginas.ilegibles().empty());
+}
+
+TEST(PaginasReporte, NumberFieldsReadTheLeadingNumberRoundedHalfToEven)
+{
+    auto paginas = reporte({"pPos| 1 0x|174.5|t|False|8.5|0|", "pPos|abc||t|False|9.5|0|"});
+    const PaginaReporte pagina = paginas.pagina(0);
+    ASSERT_EQ(pagina.comandos.size(), 2u);
+    EXPECT_EQ(pagina.comandos[0].x, 10);
+    EXPECT_EQ(pagina.comandos[0].y, 174);
+    EXPECT_EQ(pagina.comandos[0].tamano, 8);
+    EXPECT_EQ(pagina.comandos[1].x, 0);
+    EXPECT_EQ(pagina.comandos[1].y, 0);
+    EXPECT_EQ(pagina.comandos[1].tamano, 10);
+}
+
+TEST(PaginasReporte, BlankAndOddLinesArePassedOverWithoutComplaint)
+{
+    auto paginas = reporte({
+        "",
+        "   ",
+        "texto suelto sin separador",
+        "otra!>cosa",
+        "pFoo|1|2|",
+        "pNuevaHojaX",
+        "pPos|10|175|uno|False|8|0|",
+    });
+    EXPECT_EQ(paginas.totalPaginas(), 1);
+    EXPECT_EQ(paginas.pagina(0).comandos.size(), 1u);
+    EXPECT_TRUE(paginas.ilegibles().empty());
+}
+
+TEST(PaginasReporte, MalformedLinesAreReportedWithTheirLineNumberAndPassedOver)
+{
+    struct Caso {
+        std::string linea;
+        std::string motivo;
+    };
+    const std::vector<Caso> casos = {
+        {"pPos|10|175|uno|Si|8|0|", "la negrita no es True ni False"},
+        {"pPos|10|175|uno|False|8|", "le faltan campos: tiene 5 de 6"},
+        {"pCuadro|1|2|3|4", "le faltan campos: tiene 3 de 5"},
+        {"pPos|40000|175|uno|False|8|0|", "un número no cabe entre -32768 y 32767"},
+        {"pPos|10|175|uno|False|8|-1|", "la página es negativa"},
+        {"<!Color!>&H00GG00FF&<!/Color!>", "el color no es &H y ocho cifras hexadecimales"},
+        {"<!Color!>&H00FFFFC0&", "falta <!/Color!>"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.linea);
+        auto paginas = reporte({"pPos|10|175|antes|False|8|0|", caso.linea, "pPos|10|350|despues|False|8|0|"});
+        EXPECT_EQ(paginas.totalPaginas(), 1);
+        EXPECT_EQ(paginas.pagina(0).comandos.size(), 2u);
+        ASSERT_EQ(paginas.ilegibles().size(), 1u);
+        EXPECT_EQ(paginas.ilegibles()[0].linea, 2);
+        EXPECT_EQ(paginas.ilegibles()[0].motivo, caso.motivo);
+    }
+}
+
+TEST(PaginasReporte, ColourTagsApplyToThePagesThatBeginAfterThem)
+{
+    auto paginas = reporte({
+        "pPos|10|175|antes del color|False|8|0|",
+        "<!Color!>&H00FFFFC0&<!/Color!>",
+        "pNuevaHoja",
+        "pPos|10|175|dos|False|8|1|",
+        "<!Color!>&H80000005&<!/Color!>",
+        "pNuevaHoja",
+        "pPos|10|175|tres|False|8|2|",
+    });
+    EXPECT_EQ(paginas.pagina(0).color, 0x00FFFFC0);
+    EXPECT_EQ(paginas.pagina(1).color, 0x00FFFFC0);
+    EXPECT_EQ(paginas.pagina(2).color, static_cast<std::int32_t>(0x80000005u));
+
+    auto sinColor = reporte({"pPos|10|175|uno|False|8|0|", "pNuevaHoja", "pPos|10|175|dos|False|8|1|"});
+    EXPECT_FALSE(sinColor.pagina(1).color.has_value());
+}
+
+TEST(PaginasReporte, OrientationHoldsForThePagesAfterTheTagUntilTheEnd)
+{
+    auto paginas = reporte({
+        "<!Orientacion!>V<!/Orientacion!>",
+        "pPos|10|175|uno|False|8|0|",
+        "pNuevaHoja",
+        "<!Orientacion!> H <!/Orientacion!>",
+        "pPos|10|175|dos|False|8|1|",
+        "pNuevaHoja",
+        "<!Orientacion!>V<!/Orientacion!>",
+        "pPos|10|175|tres|False|8|2|",
+    });
+    EXPECT_FALSE(paginas.pagina(0).apaisada);
+    EXPECT_TRUE(paginas.pagina(1).apaisada);
+    EXPECT_TRUE(paginas.pagina(2).apaisada);
+}
+
+TEST(PaginasReporte, PagesAreIndexedOnlyAsFarAsAsked)
+{
+    std::vector<std::string> lineas = {MarcadoReporte::tagHojas(50)};
+    for (int p = 0; p < 50; ++p) {
+        lineas.push_back("pPos|10|175|hoja " + std::to_string(p + 1) + "|False|8|" + std::to_string(p) + "|");
+        lineas.push_back("pNuevaHoja");
+    }
+    auto paginas = reporte(lineas);
+    EXPECT_EQ(paginas.pagina(0).comandos.at(0).texto, "hoja 1");
+    EXPECT_EQ(paginas.paginasConocidas(), 2);
+    EXPECT_FALSE(paginas.indiceCompleto());
+    EXPECT_EQ(paginas.hojasAnunciadas(), 50);
+    EXPECT_TRUE(paginas.existePagina(49));
+    EXPECT_FALSE(paginas.existePagina(50));
+    EXPECT_TRUE(paginas.indiceCompleto());
+    EXPECT_EQ(paginas.pagina(37).comandos.at(0).texto, "hoja 38");
+}
+
+TEST(PaginasReporte, ABreakBeforeAnyOutputMakesNoEmptyPage)
+{
+    auto paginas = reporte({
+        "<!nHojas!>1<!/nHojas!>",
+        "pNuevaHoja",
+        "<!Orientacion!>H<!/Orientacion!>",
+        "pPos|10|175|otras rentas|False|8|0|",
+        "pNuevaHoja",
+    });
+    EXPECT_EQ(paginas.totalPaginas(), 1);
+    EXPECT_TRUE(paginas.pagina(0).apaisada);
+}
+
+TEST(PaginasReporte, ReadsWhatTheWriterWroteFromTheFile)
+{
+    TempDir dir;
+    {
+        ImpLinea out(dir / "00000011.PRN");
+        out.ImprimeLinea(MarcadoReporte::tagFuente());
+        out.ImprimePos(380, 620, "Declaración | Año", true, 8, 0);
+        out.ImprimePos(0, 0, "pNuevaHoja", false, 8, 0);
+        out.ImprimeCuadro(1, 2, 3, 4, 1);
+        out.close();
+    }
+    PaginasReporte paginas(dir / "00000011.PRN");
+    EXPECT_EQ(paginas.nombre(), "00000011.PRN");
+    EXPECT_EQ(paginas.totalPaginas(), 2);
+    EXPECT_EQ(paginas.pagina(0).comandos.at(0).texto, "Declaración   Año");
+    EXPECT_EQ(paginas.pagina(1).comandos.at(0).tipo, ComandoReporte::Tipo::Cuadro);
+
+    std::ofstream(dir / "utf8.PRN", std::ios::binary) << "\xEF\xBB\xBFpPos|1|2|Año|False|8|0|\n";
+    PaginasReporte utf8(dir / "utf8.PRN");
+    EXPECT_EQ(utf8.pagina(0).comandos.at(0).texto, "Año");
+
+    try {
+        PaginasReporte falta(dir / "00000099.PRN");
+        FAIL() << "a missing report was opened";
+    } catch (const LegacyError& e) {
+        EXPECT_EQ(e.number(), 53);
+    }
+}
