@@ -98,7 +98,7 @@ TEST_F(Grabacion, NewRowOfEachRegister)
     otras.apeMat = "";
     otras.nombres = "ROSA ";
     otras.montos = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    ASSERT_EQ(graba(Registro::OtrasRentas, otras), ResultadoGrabacion::Grabado);
+    ASSERT_EQ(graba(Registro::NoDomiciliados, otras), ResultadoGrabacion::Grabado);
     const auto f4 = ultimaFila();
     EXPECT_EQ(columna(f4, "TIP_RETENCION"), "8");
     EXPECT_EQ(columna(f4, "TIP_DOC_R"), "1");
@@ -182,10 +182,10 @@ TEST_F(Grabacion, DuplicateDocumentUnderEitherCodeIsRefused)
 TEST_F(Grabacion, ModifyWritesOnlyTheAmountsOfThatRow)
 {
     mensajes.expect(kGrabado).expect(kGrabado);
-    ASSERT_EQ(graba(Registro::OtrasRentas, porRuc("20100079705", "A", std::vector<std::string>(9, "1"))),
+    ASSERT_EQ(graba(Registro::NoDomiciliados, porRuc("20100079705", "A", std::vector<std::string>(9, "1"))),
               ResultadoGrabacion::Grabado);
     const auto fila = ultimaFila();
-    ASSERT_EQ(graba(Registro::OtrasRentas, porRuc("10400000005", "B", std::vector<std::string>(9, "2"))),
+    ASSERT_EQ(graba(Registro::NoDomiciliados, porRuc("10400000005", "B", std::vector<std::string>(9, "2"))),
               ResultadoGrabacion::Grabado);
     // A row loaded from elsewhere with given names and blank surnames keeps them.
     db.execute("UPDATE x0747_tmp1 SET DES_NOMBRES = 'ANA' WHERE rowid = ?", fila);
@@ -193,7 +193,7 @@ TEST_F(Grabacion, ModifyWritesOnlyTheAmountsOfThatRow)
     // The dialog shows the row as a business name; only its amounts are written back.
     EntradaDialogo cambiada = porRuc("", "OTRA COSA", std::vector<std::string>(9, "1,500.25"));
     mensajes.expect(kGrabado);
-    EXPECT_EQ(graba(Registro::OtrasRentas, cambiada, fila), ResultadoGrabacion::Grabado);
+    EXPECT_EQ(graba(Registro::NoDomiciliados, cambiada, fila), ResultadoGrabacion::Grabado);
     EXPECT_EQ(columna(fila, "mto_ret2da_RE"), "1500.25");
     EXPECT_EQ(columna(fila, "mto_rfe_IR"), "1500.25");
     EXPECT_EQ(columna(fila, "NOMBRE_RS"), "A");
@@ -255,9 +255,9 @@ TEST_F(Grabacion, LoaderMapsStoredRows)
     db.execute("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, TIP_DOC_R, NUM_DOC_R, NOMBRE_RS, "
                "DES_APELLIDO_P, DES_APELLIDO_M, DES_NOMBRES, mto_ret2da_RE, mto_rfe_IR) VALUES "
                "(9, 0, 0, '00000004', 'ACME', ' ', ' ', 'ANA', '5', '7.50')");
-    const auto otras = LeeFilaGuardada(db, Descripcion(Registro::OtrasRentas), ultimaFila());
+    const auto otras = LeeFilaGuardada(db, Descripcion(Registro::NoDomiciliados), ultimaFila());
     ASSERT_TRUE(otras);
-    const auto v = MapeaFila(Descripcion(Registro::OtrasRentas), *otras);
+    const auto v = MapeaFila(Descripcion(Registro::NoDomiciliados), *otras);
     EXPECT_FALSE(v.ruc);
     EXPECT_EQ(v.codigoTipo, ""); // type 0: no item is looked for
     EXPECT_FALSE(v.porNombres);   // given names without surnames show as a business name

@@ -92,7 +92,7 @@ TEST(CalculoRetencion, ExamplesOfTheRegisters)
     EXPECT_EQ(TextoMonto::Plano(*calcula(Tercera, CalculoCasilla::RetencionRR, EntradaCalculo{.monto = "0.05"})),
               "0.015");
     EXPECT_EQ(calcula(Dividendos, R, EntradaCalculo{.monto = "1,234.55"}), 50.62);
-    EXPECT_EQ(calcula(OtrasRentas, R, EntradaCalculo{.monto = "1000"}), std::nullopt);
+    EXPECT_EQ(calcula(NoDomiciliados, R, EntradaCalculo{.monto = "1000"}), std::nullopt);
 }
 
 TEST(CalculoRetencion, MissingRateComputesNothing)

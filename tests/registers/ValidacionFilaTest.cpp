@@ -24,7 +24,7 @@ EntradaDialogo entradaValida(Registro registro)
         break;
     case Registro::Tercera: e.montos = {"1,000.00", "300.00", "100", "30"}; break;
     case Registro::Dividendos: e.montos = {"1000", "41"}; break;
-    case Registro::OtrasRentas: e.montos = std::vector<std::string>(9, "0.00"); break;
+    case Registro::NoDomiciliados: e.montos = std::vector<std::string>(9, "0.00"); break;
     }
     return e;
 }
@@ -53,7 +53,7 @@ constexpr MsgIcon kCritico = MsgIcon::Critical;
 
 TEST_F(Validacion, ValidRowsPass)
 {
-    for (Registro r : TodosLosRegistros()) {
+    for (Registro r : kRegistros) {
         const auto res = valida(r, [](EntradaDialogo&) {});
         EXPECT_FALSE(res.falla) << Descripcion(r).pantalla << " " << res.falla->regla;
         EXPECT_TRUE(res.cajas.empty());
@@ -92,7 +92,7 @@ TEST_F(Validacion, DocumentAndNameRulesInEveryRegister)
          [](auto& e) { e.razonSocial = false; e.apePat = "ROJAS"; e.apeMat = "LUNA"; }, "N2", "TxtApePat",
          "Debe ingresar el apellido paterno y/o el apellido materno y el nombre", false},
     };
-    for (Registro r : TodosLosRegistros()) {
+    for (Registro r : kRegistros) {
         const auto& d = Descripcion(r);
         for (const auto& c : casos) {
             const auto res = valida(r, c.cambia);
@@ -115,15 +115,15 @@ TEST_F(Validacion, PassingDocumentAndNameCases)
         [](auto& e) { e.razonSocial = false; e.apeMat = "LUNA"; e.nombres = "ANA"; },
         [](auto& e) { e.ruc = false; e.tipoDoc = "01  -  DOC. NACIONAL"; e.numDoc = "12345678"; },
     };
-    for (Registro r : TodosLosRegistros())
+    for (Registro r : kRegistros)
         for (const auto& cambia : pasan) EXPECT_FALSE(valida(r, cambia).falla) << Descripcion(r).pantalla;
 }
 
 TEST_F(Validacion, DeclarantsOwnRucIsRefusedExceptInOtherIncome)
 {
-    for (Registro r : TodosLosRegistros()) {
+    for (Registro r : kRegistros) {
         const auto res = valida(r, [this](auto& e) { e.numRuc = state.gRuc; });
-        if (r == Registro::OtrasRentas) {
+        if (r == Registro::NoDomiciliados) {
             EXPECT_FALSE(res.falla);
             continue;
         }
@@ -184,8 +184,8 @@ TEST_F(Validacion, OwnRulesOfEachRegister)
         {Dividendos, [](auto& e) { e.montos[0] = ".5"; }, "A", "MskMonto", nullptr},
         {Dividendos, [](auto& e) { e.montos[1] = "1000.01"; }, "C1", "MskRetencion",
          "La casilla de retención debe ser menor a la casilla de base imponible"},
-        {OtrasRentas, [](auto& e) { e.montos[6] = ""; }, "A", "MskMonto3ra_PN", nullptr},
-        {OtrasRentas, [](auto& e) { e.montos[7] = "100"; e.montos[8] = "100.01"; }, "C6", "MskMonto_rfe_IR",
+        {NoDomiciliados, [](auto& e) { e.montos[6] = ""; }, "A", "MskMonto3ra_PN", nullptr},
+        {NoDomiciliados, [](auto& e) { e.montos[7] = "100"; e.montos[8] = "100.01"; }, "C6", "MskMonto_rfe_IR",
          "El impto. a la renta no puede ser mayor a la renta fte. extranjera"},
     };
     for (const auto& c : casos) {
@@ -208,5 +208,5 @@ TEST_F(Validacion, EqualAmountsPass)
     EXPECT_FALSE(valida(Registro::Segunda, [](auto& e) { e.montos = {"1,000.00", "1000"}; }).falla);
     EXPECT_FALSE(valida(Registro::Tercera, [](auto& e) { e.montos = {"100", "30", "100", "30"}; }).falla);
     EXPECT_FALSE(valida(Registro::Dividendos, [](auto& e) { e.montos = {"0.00", "0.00"}; }).falla);
-    EXPECT_FALSE(valida(Registro::OtrasRentas, [](auto& e) { e.montos[7] = "5"; e.montos[8] = "5.00"; }).falla);
+    EXPECT_FALSE(valida(Registro::NoDomiciliados, [](auto& e) { e.montos[7] = "5"; e.montos[8] = "5.00"; }).falla);
 }

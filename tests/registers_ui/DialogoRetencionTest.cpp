@@ -7,6 +7,7 @@
 #include "ProgramState.h"
 #include "RegisterHost.h"
 #include "SampleDatabase.h"
+#include "TablaTrabajo.h"
 #include "ScriptedMessageService.h"
 
 #include <QApplication>
@@ -53,12 +54,9 @@ public:
     }
     void lee(Registro registro)
     {
-        const auto& d = Descripcion(registro);
-        Statement consulta = state_.db().prepare(
-            "SELECT rowid FROM x0747_tmp1 WHERE TIP_RETENCION IN (?, ?) ORDER BY rowid");
-        consulta.bindAll(d.codigoDomiciliado, d.codigoNoDomiciliado);
+        const VistaRegistro vista = Get_Fields(state_.db(), registro);
         filas[registro].clear();
-        while (consulta.step()) filas[registro].push_back(*consulta.getInt(0));
+        for (std::size_t i = 0; i < vista.filas.size(); ++i) filas[registro].push_back(vista.identidad(i));
     }
 
     std::map<Registro, std::vector<std::int64_t>> filas;
@@ -83,13 +81,7 @@ struct Dialogo : ::testing::Test {
         Transaction t(state.db());
         ParametrosModulo(state.db()).CargaParam();
         t.commit();
-        state.db().exec(
-            "CREATE TEMP TABLE x0747_tmp1 (TIP_RETENCION INTEGER, TIP_PERSONA INTEGER, DES_PERSONA TEXT, "
-            "TIP_DOC_R INTEGER, DES_DOC_R TEXT, NUM_DOC_R TEXT, TIP_RENTA INTEGER, DES_RENTA TEXT, "
-            "NOMBRE_RS TEXT, DES_RAZON TEXT, DES_APELLIDO_P TEXT, DES_APELLIDO_M TEXT, DES_NOMBRES TEXT, "
-            "MTO_PAGADO TEXT, MTO_RETENCION TEXT, MTO_PAGADO_RR TEXT, MTO_RETENCION_RR TEXT, "
-            "mto_ret2da_RE TEXT, mto_ret2da_RI TEXT, mto_ret2da_PC TEXT, mto_ret3ra_NE TEXT, "
-            "mto_ret3ra_RE TEXT, mto_ret3ra_RI TEXT, mto_ret3ra_PN TEXT, mto_rfe_RN TEXT, mto_rfe_IR TEXT)");
+        CreaTablas(state.db());
         state.gFunciones = std::make_shared<FuncionesComunes>(mensajes);
         state.gRuc = "20603451288";
         state.gPeriodo = "2005"; // the installed rates: 0.15, 0.30, 0.30, 0.30 and 0.041
@@ -346,7 +338,7 @@ TEST_F(Dialogo, ModifyOfARowDeletedMeanwhileKeepsTheDialogOpen)
 
 TEST_F(Dialogo, OtherIncomeEnterWalksTheNineBoxes)
 {
-    abre(Registro::OtrasRentas, "0");
+    abre(Registro::NoDomiciliados, "0");
     control<QRadioButton>("optTipoDoc_0")->setFocus();
     QTest::keyClick(foco(), Qt::Key_Tab);
     EXPECT_EQ(nombreFoco(), "txtNumRuc");
@@ -371,7 +363,7 @@ TEST_F(Dialogo, OtherIncomeEnterWalksTheNineBoxes)
     EXPECT_EQ(texto("MskRetencion"), "0.00");
     mensajes.expect(kGrabado);
     pulsa("CmdNoDomici_0");
-    const auto fila = formulario->filas[Registro::OtrasRentas].at(0);
+    const auto fila = formulario->filas[Registro::NoDomiciliados].at(0);
     EXPECT_EQ(columna(fila, "mto_rfe_IR"), "12.50");
     EXPECT_EQ(columna(fila, "mto_ret2da_RI"), "0.00");
     EXPECT_EQ(columna(fila, "TIP_RETENCION"), "8");

@@ -1,4 +1,5 @@
 // QV747: the interactive program of the 0747 module, started from the integrator.
+#include "DeclarationScreens.h"
 #include "IniFile.h"
 #include "InstanceLock.h"
 #include "MDIFrm.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     QtMessageService messages;
     ScreenRegistry screens;
     ShellScreens::registerIn(screens, state);
+    DeclarationScreens::registerIn(screens, state, messages);
     RegistersScreens::registerIn(screens, state);
     X11Windows finder;
 

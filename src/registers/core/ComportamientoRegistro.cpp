@@ -37,7 +37,7 @@ const ComportamientoRegistro& ComportamientoRegistro::De(Registro registro)
     case Registro::Segunda: return segunda;
     case Registro::Tercera: return tercera;
     case Registro::Dividendos: return dividendos;
-    case Registro::OtrasRentas: break;
+    case Registro::NoDomiciliados: break;
     }
     return otras;
 }

@@ -96,7 +96,7 @@ DescripcionRegistro dividendos()
 DescripcionRegistro otrasRentas()
 {
     DescripcionRegistro d;
-    d.registro = Registro::OtrasRentas;
+    d.registro = Registro::NoDomiciliados;
     d.pantalla = "frmNodomici";
     d.botones = "CmdNoDomici";
     d.titulo = "Otras Rentas y/o Pérdidas Atribuidas";
@@ -141,21 +141,14 @@ DescripcionRegistro otrasRentas()
 const DescripcionRegistro& Descripcion(Registro registro)
 {
     static const DescripcionRegistro tabla[] = {segunda(), tercera(), dividendos(), otrasRentas()};
-    return tabla[static_cast<int>(registro)];
+    return tabla[static_cast<int>(registro) - 1];
 }
 
 const DescripcionRegistro* DescripcionDePantalla(const std::string& pantalla)
 {
-    for (Registro r : TodosLosRegistros())
+    for (Registro r : kRegistros)
         if (Descripcion(r).pantalla == pantalla) return &Descripcion(r);
     return nullptr;
-}
-
-const std::vector<Registro>& TodosLosRegistros()
-{
-    static const std::vector<Registro> todos{Registro::Segunda, Registro::Tercera, Registro::Dividendos,
-                                             Registro::OtrasRentas};
-    return todos;
 }
 
 int IndiceCasilla(const DescripcionRegistro& descripcion, const std::string& control)

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "TablaTrabajo.h"
+
 #include <string>
 #include <vector>
-
-// The four withholding registers of the declaration, each entered through its own dialog.
-enum class Registro { Segunda, Tercera, Dividendos, OtrasRentas };
 
 // Which computation fills an amount box from its pair's amount.
 enum class CalculoCasilla { Ninguno, Retencion, RetencionRR };
@@ -62,7 +61,6 @@ struct DescripcionRegistro {
 const DescripcionRegistro& Descripcion(Registro registro);
 // The register of a screen name; nullptr for another name.
 const DescripcionRegistro* DescripcionDePantalla(const std::string& pantalla);
-const std::vector<Registro>& TodosLosRegistros();
 
 // The amount box of a control name, -1 when the register has none.
 int IndiceCasilla(const DescripcionRegistro& descripcion, const std::string& control);

@@ -76,7 +76,7 @@ FilaRetencion ArmaFilaNueva(Database& db, const DescripcionRegistro& descripcion
     c.emplace_back("TIP_DOC_R", std::int64_t{fila.tipDoc});
     c.emplace_back("NUM_DOC_R", fila.numDoc);
     if (descripcion.tieneTipoRenta) c.emplace_back("TIP_RENTA", std::int64_t{codigoRenta});
-    if (descripcion.registro == Registro::OtrasRentas) c.emplace_back("TIP_RENTA", std::int64_t{0});
+    if (descripcion.registro == Registro::NoDomiciliados) c.emplace_back("TIP_RENTA", std::int64_t{0});
     c.emplace_back("DES_DOC_R", Trim(LeeParam(db, "044", std::to_string(fila.tipDoc), 10, 32)));
     if (descripcion.registro == Registro::Dividendos) c.emplace_back("DES_RENTA", descripcionDeCodigo(db, "895", 0, 7));
     if (entrada.razonSocial) {

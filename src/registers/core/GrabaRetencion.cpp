@@ -5,6 +5,7 @@
 #include "FuncionesComunes.h"
 #include "MessageService.h"
 #include "ProgramState.h"
+#include "TablaTrabajo.h"
 
 #include <string>
 
@@ -16,14 +17,6 @@ bool nombreRepetido(Database& db, int codigoNoDomiciliado, const std::string& no
                                                 "NOMBRE_RS = ? COLLATE ") +
                                         Database::kNoCaseCollation,
                                     codigoNoDomiciliado, nombre);
-    return cuenta.value_or(0) > 0;
-}
-
-bool documentoRepetido(Database& db, const DescripcionRegistro& d, int tipo, const std::string& numero)
-{
-    const auto cuenta = db.queryInt("SELECT COUNT(*) FROM x0747_tmp1 WHERE TIP_RETENCION IN (?, ?) AND "
-                                    "TIP_DOC_R = ? AND NUM_DOC_R = ?",
-                                    d.codigoDomiciliado, d.codigoNoDomiciliado, tipo, numero);
     return cuenta.value_or(0) > 0;
 }
 
@@ -84,7 +77,7 @@ ResultadoGrabacion Graba(const DescripcionRegistro& descripcion, const EntradaDi
             if (respuesta == MsgAnswer::No) return ResultadoGrabacion::Cancelado;
         }
         const auto [tipo, numero] = entrada.domiciliado ? ClaveDocumento(entrada) : std::pair<int, std::string>{0, ""};
-        if (documentoRepetido(db, descripcion, tipo, numero)) {
+        if (ExisteDocumento(db, descripcion.registro, tipo, numero)) {
             contexto.funciones.MuestraMensaje(kDocumentoRepetido, "Error", 1, 1, 1);
             return ResultadoGrabacion::DocumentoDuplicado;
         }

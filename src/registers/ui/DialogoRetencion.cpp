@@ -1,7 +1,7 @@
 #include "DialogoRetencion.h"
 
 #include "AnchoCombo.h"
-#include "BloqueoPegado.h"
+#include "EntryKeys.h"
 #include "CargaModificacion.h"
 #include "EntryChecks.h"
 #include "FuncionesComunes.h"
@@ -101,7 +101,8 @@ QLineEdit* DialogoRetencion::nuevaCaja(const char* nombre, int largo)
     caja->setMaxLength(largo);
     // Installed last, the paste blocking sees the keys first.
     caja->installEventFilter(this);
-    BloqueoPegado::instala(caja);
+    caja->setContextMenuPolicy(Qt::NoContextMenu);
+    EntryKeys::blockPaste(caja);
     return caja;
 }
 
@@ -176,14 +177,16 @@ void DialogoRetencion::construye()
     txtDescDoc_->setEnabled(false);
     TxtNumDoc_ = nuevaCaja("TxtNumDoc", 8);
     TxtNumDoc_->setAlignment(Qt::AlignRight);
+    cboCodDoc_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboCodDoc_->setMinimumContentsLength(12);
     auto* lo = new QGridLayout(FraDocumento_[0]);
     lo->setContentsMargins(0, 0, 0, 0);
     lo->addWidget(etiqueta("Label1_3", QStringLiteral("Cod. Doc. :")), 0, 0);
     lo->addWidget(cboCodDoc_, 0, 1);
-    lo->addWidget(etiqueta("Label1_0", QStringLiteral("Desc. Doc. :")), 0, 2);
-    lo->addWidget(txtDescDoc_, 0, 3);
-    lo->addWidget(etiqueta("Label1_2", QStringLiteral("Número de Documento :")), 1, 0, 1, 2);
-    lo->addWidget(TxtNumDoc_, 1, 2, 1, 2);
+    lo->addWidget(etiqueta("Label1_0", QStringLiteral("Desc. Doc. :")), 1, 0);
+    lo->addWidget(txtDescDoc_, 1, 1);
+    lo->addWidget(etiqueta("Label1_2", QStringLiteral("Número de Documento :")), 2, 0);
+    lo->addWidget(TxtNumDoc_, 2, 1);
     auto* ld = new QVBoxLayout(FraDocumento1_);
     auto* opcionesDoc = new QHBoxLayout;
     opcionesDoc->addWidget(optTipoDocBoton_[0]);
@@ -222,10 +225,10 @@ void DialogoRetencion::construye()
     etiquetasNombre_.push_back(etiqueta("Label1_7", QStringLiteral("Apellido Paterno :")));
     l1->addWidget(etiquetasNombre_[3], 0, 0);
     l1->addWidget(TxtApePat_, 0, 1);
-    l1->addWidget(etiquetasNombre_[2], 0, 2);
-    l1->addWidget(txtApeMat_, 0, 3);
-    l1->addWidget(etiquetasNombre_[1], 1, 0);
-    l1->addWidget(txtNombre1_, 1, 1, 1, 3);
+    l1->addWidget(etiquetasNombre_[2], 1, 0);
+    l1->addWidget(txtApeMat_, 1, 1);
+    l1->addWidget(etiquetasNombre_[1], 2, 0);
+    l1->addWidget(txtNombre1_, 2, 1);
     auto* ln = new QVBoxLayout(fraDesc_);
     ln->addWidget(fraTipos_);
     ln->addWidget(fraDescripcion_[0]);
@@ -244,8 +247,7 @@ void DialogoRetencion::construye()
     }
     auto* izquierda = new QVBoxLayout;
     auto* derecha = new QVBoxLayout;
-    auto* superior = new QHBoxLayout;
-    if (descripcion_.registro == Registro::OtrasRentas) {
+    if (descripcion_.registro == Registro::NoDomiciliados) {
         // The person-type frame exists but is never shown in this register.
         fraPersona_->hide();
         const char* nombresMarco[] = {"Frame2", "Frame3", "Frame4"};
@@ -266,6 +268,7 @@ void DialogoRetencion::construye()
             }
             marcosMonto_.push_back(g);
         }
+        auto* superior = new QHBoxLayout;
         superior->addWidget(fraCondicion_);
         superior->addWidget(FraDocumento1_, 1);
         izquierda->addLayout(superior);
@@ -286,15 +289,14 @@ void DialogoRetencion::construye()
         marcosMonto_.push_back(g);
         if (descripcion_.registro == Registro::Dividendos) {
             Frame3_ = marco("Frame3", QStringLiteral("Tipo de persona / Documento"));
-            auto* l3 = new QGridLayout(Frame3_);
-            l3->addWidget(fraPersona_, 0, 0);
-            l3->addWidget(fraCondicion_, 0, 1);
-            l3->addWidget(FraDocumento1_, 1, 0, 1, 2);
+            auto* l3 = new QVBoxLayout(Frame3_);
+            l3->addWidget(fraPersona_);
+            l3->addWidget(fraCondicion_);
+            l3->addWidget(FraDocumento1_);
             izquierda->addWidget(Frame3_);
         } else {
-            superior->addWidget(fraPersona_);
-            superior->addWidget(fraCondicion_);
-            izquierda->addLayout(superior);
+            izquierda->addWidget(fraPersona_);
+            izquierda->addWidget(fraCondicion_);
             izquierda->addWidget(FraDocumento1_);
         }
         derecha->addWidget(fraDesc_);
@@ -336,7 +338,7 @@ void DialogoRetencion::construye()
                                      "lblTasa1");
             fraliteral_->hide();
         }
-        izquierda->addWidget(g);
+        derecha->addWidget(g);
     }
     izquierda->addStretch();
     derecha->addStretch();
@@ -472,7 +474,7 @@ void DialogoRetencion::Form_Activate()
             for (std::size_t i = 0; i < montos_.size(); ++i)
                 miembros_->ValorInicial[i] = TextoMonto::ValorOCero(s(montos_[i]->text()));
         };
-        if (descripcion_.registro == Registro::OtrasRentas) {
+        if (descripcion_.registro == Registro::NoDomiciliados) {
             enfoca(montos_[0]);
             tomaValores();
         } else {
@@ -597,7 +599,7 @@ void DialogoRetencion::Limpia_variables()
     if (descripcion_.tieneTipoRenta)
         montos_[0]->setEnabled(OptPerBoton_[1]->isChecked() && OptDomBoton_[2]->isChecked());
     if (descripcion_.tieneTipoRenta || descripcion_.registro == Registro::Dividendos) montos_[1]->setEnabled(false);
-    enfoca(descripcion_.registro == Registro::OtrasRentas ? TxtRazon_ : txtNumRuc_);
+    enfoca(descripcion_.registro == Registro::NoDomiciliados ? TxtRazon_ : txtNumRuc_);
     if (descripcion_.limpiaPersonaDomicilio) {
         elige(OptPerBoton_[1]);
         elige(OptDomBoton_[1]);
@@ -802,7 +804,7 @@ void DialogoRetencion::OptPer_Click(int index)
             fraCondicion_->setEnabled(false);
         }
         return;
-    case Registro::OtrasRentas:
+    case Registro::NoDomiciliados:
         return;
     case Registro::Segunda:
         break;
@@ -1282,5 +1284,7 @@ void DialogoRetencion::grisa(QWidget* control, bool gris)
 {
     QPalette p = control->palette();
     p.setColor(QPalette::Base, gris ? QColor(192, 192, 192) : QColor(Qt::white));
+    // A locked box still shows what it holds.
+    if (gris) p.setColor(QPalette::Disabled, QPalette::Text, QColor(64, 64, 64));
     control->setPalette(p);
 }

@@ -7,7 +7,7 @@ namespace RegistersScreens {
 
 void registerIn(ScreenRegistry& registry, ProgramState& state)
 {
-    for (Registro registro : TodosLosRegistros()) {
+    for (Registro registro : kRegistros) {
         const DescripcionRegistro& descripcion = Descripcion(registro);
         auto miembros = std::make_shared<DialogoRetencion::Miembros>();
         registry.add(descripcion.pantalla, [&state, &descripcion, miembros](QWidget* owner) {

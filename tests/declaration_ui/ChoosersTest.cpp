@@ -1,0 +1,181 @@
+// The declaration chooser and the sent-declaration chooser driven as a person does.
+#include "ScreensFixture.h"
+
+#include "GridModel.h"
+#include "frmAbrirEnv.h"
+#include "frmModFor.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename T>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+int cabRows(Database& db, const char* ruc, const char* periodo)
+{
+    return static_cast<int>(*db.queryInt("SELECT count(*) FROM CAB WHERE Doc_id_d = ?1 AND Periodo = ?2", ruc, periodo));
+}
+
+struct Chooser : ScreensFixture {
+    Chooser()
+    {
+        state.db().exec("INSERT INTO CAB (tip_doc_d, Doc_id_d, Periodo, Formulario, Estado) VALUES "
+                        "(6, '20102998767', '2010', '0747', 9), (6, '20603451288', '2010', '0747', 0)");
+    }
+};
+
+TEST(frmModFor, DeleteModeAsksTwiceAndDeletesOnlyTheChosenDeclaration)
+{
+    Chooser f;
+    f.state.gOperacion = 3;
+    f.state.gEnviadas = false;
+    frmModFor chooser(f.state, f.messages, f.screens, &f.mainWindow);
+    EXPECT_EQ(chooser.windowTitle(), "Eliminar Formularios");
+    EXPECT_EQ(child<QPushButton>(&chooser, "CmdOpciones_0")->text(), "&Eliminar");
+    EXPECT_EQ(child<QLabel>(&chooser, "Label1_0")->text(), QString::fromUtf8("Seleccione la Declaración que desea eliminar :"));
+    EXPECT_EQ(child<QGroupBox>(&chooser, "fradecreg")->title(), "Declaraciones Registradas");
+    auto* grid = child<QTableView>(&chooser, "GrdContrib");
+    ASSERT_EQ(chooser.Dta1()->rowCount(), 3);
+    EXPECT_FALSE(grid->isColumnHidden(4));
+    for (int hidden : {5, 6, 7, 8, 9, 10}) EXPECT_TRUE(grid->isColumnHidden(hidden)) << hidden;
+
+    // The second row: ÑANDÚ 2010 is first (by number); 20501234011 second.
+    chooser.Dta1()->setCurrentRow(grid, 1);
+    EXPECT_EQ(f.state.gRuc, "20501234011");
+    EXPECT_EQ(f.state.gPeriodo, "2010");
+    EXPECT_EQ(f.barra->numdoc(), "20501234011");
+    EXPECT_EQ(f.barra->razonsocial(), "ADMINISTRADORA DE FONDOS ZORBA S.A.");
+
+    const MessageBoxRequest first{frmModFor::kPreguntaEliminar, "Eliminar Formulario", MsgIcon::Exclamation,
+                                  MsgButtons::OKCancel, 2};
+    const MessageBoxRequest second{frmModFor::kConfirmaEliminar, "Eliminar Formularios", MsgIcon::Question,
+                                   MsgButtons::YesNo, 2};
+    // Cancel, then No: nothing deleted. Enter on the grid acts as the button.
+    f.messages.expectBox(first, MsgAnswer::Cancel);
+    QTest::mouseClick(child<QPushButton>(&chooser, "CmdOpciones_0"), Qt::LeftButton);
+    f.messages.expectBox(first, MsgAnswer::OK).expectBox(second, MsgAnswer::No);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(cabRows(f.state.db(), "20501234011", "2010"), 1);
+
+    f.messages.expectBox(first, MsgAnswer::OK).expectBox(second, MsgAnswer::Yes);
+    emit grid->doubleClicked(chooser.Dta1()->index(1, 0));
+    EXPECT_TRUE(f.messages.failures().empty());
+    EXPECT_EQ(f.messages.pending(), 0u);
+    EXPECT_EQ(cabRows(f.state.db(), "20501234011", "2010"), 0);
+    EXPECT_EQ(*f.state.db().queryInt("SELECT count(*) FROM DET WHERE Doc_id_d = '20501234011'"), 0);
+    EXPECT_EQ(*f.state.db().queryInt("SELECT count(*) FROM F747ZORBATE2 WHERE doc_id_d = '20501234011'"), 0);
+    EXPECT_EQ(cabRows(f.state.db(), "20102998767", "2010"), 1);
+    EXPECT_EQ(chooser.Dta1()->rowCount(), 2);
+
+    // Salir empties the status bar.
+    QTest::mouseClick(child<QPushButton>(&chooser, "CmdOpciones_1"), Qt::LeftButton);
+    EXPECT_EQ(f.barra->numdoc(), "");
+    EXPECT_TRUE(ScreenFactory::isUnloaded(&chooser));
+}
+
+TEST(frmModFor, ModifyOpensTheFormForTheChosenRowAndComesBackToIt)
+{
+    Chooser f;
+    f.state.gOperacion = 2;
+    frmModFor chooser(f.state, f.messages, f.screens, &f.mainWindow);
+    EXPECT_EQ(chooser.windowTitle(), "Modificar Formulario");
+    EXPECT_EQ(chooser.CmdOpciones(0)->text(), "&Modificar");
+    chooser.Dta1()->setCurrentRow(chooser.GrdContrib(), 2);
+    bool disabledWhileOpen = false;
+    f.screens.onShow = [&](const std::string&, QWidget*) {
+        disabledWhileOpen = !chooser.isEnabled();
+        // The form saved another declaration meanwhile: the list grows before the chosen row.
+        f.state.db().exec("INSERT INTO CAB (tip_doc_d, Doc_id_d, Periodo, Formulario, Estado) VALUES "
+                          "(6, '20603451288', '2011', '0747', 0)");
+        return std::optional<int>(0);
+    };
+    chooser.CmdOpciones(0)->click();
+    ASSERT_EQ(f.screens.requests.size(), 1u);
+    const auto& r = f.screens.requests[0];
+    EXPECT_EQ(r.screen, "frm746");
+    EXPECT_TRUE(r.fresh);
+    EXPECT_EQ(r.state.gOperacion, 2);
+    EXPECT_FALSE(r.state.gFormCargado);
+    EXPECT_EQ(r.state.gRuc, "20603451288");
+    EXPECT_EQ(r.state.gNombre, QString::fromUtf8("FIDUCIARIA DEL PACÍFICO S.A.").toStdString());
+    EXPECT_TRUE(disabledWhileOpen);
+    EXPECT_TRUE(chooser.isEnabled());
+    EXPECT_EQ(chooser.Dta1()->rowCount(), 4);
+    EXPECT_EQ(chooser.Dta1()->currentRow(chooser.GrdContrib()), 2);
+}
+
+TEST(frmModFor, SentListDeletesOneSending)
+{
+    ScreensFixture f;
+    f.state.gOperacion = 3;
+    f.state.gEnviadas = true;
+    frmModFor chooser(f.state, f.messages, f.screens, &f.mainWindow);
+    EXPECT_EQ(chooser.fradecreg()->title(), "Declaraciones Enviadas");
+    ASSERT_EQ(chooser.Dta1()->rowCount(), 1);
+    EXPECT_TRUE(chooser.GrdContrib()->isColumnHidden(4));
+    EXPECT_FALSE(chooser.GrdContrib()->isColumnHidden(6));
+    EXPECT_EQ(chooser.Dta1()->text(0, 6), "20/03/2010");
+    f.messages.expect(std::nullopt, MsgAnswer::OK).expect(std::nullopt, MsgAnswer::Yes);
+    chooser.CmdOpciones(0)->click();
+    EXPECT_EQ(f.state.gCorrel, "001");
+    EXPECT_EQ(*f.state.db().queryInt("SELECT count(*) FROM HCAB"), 0);
+    EXPECT_EQ(*f.state.db().queryInt("SELECT count(*) FROM HDET"), 0);
+    EXPECT_EQ(chooser.Dta1()->rowCount(), 0);
+    // The first button does nothing on an emptied list.
+    chooser.CmdOpciones(0)->click();
+    EXPECT_TRUE(f.messages.failures().empty());
+}
+
+TEST(frmAbrirEnv, RegistrarOpensTheSentViewOfTheChosenSendingAndSalirLeavesIt)
+{
+    ScreensFixture f;
+    f.state.gOperacion = 2;
+    f.state.gEnviadas = true;
+    f.state.gRegistraOrden = true;
+    frmAbrirEnv chooser(f.state, f.messages, f.screens, &f.mainWindow);
+    EXPECT_EQ(chooser.windowTitle(), QString::fromUtf8("Registrar número de orden"));
+    ASSERT_EQ(chooser.DtaNew()->rowCount(), 1);
+    EXPECT_TRUE(chooser.grdContrib()->isColumnHidden(7));
+    EXPECT_TRUE(chooser.grdContrib()->isColumnHidden(8));
+    EXPECT_EQ(f.barra->numdoc(), "20102998767");
+    EXPECT_EQ(f.barra->formulario(), "0747");
+
+    QTest::keyClick(&chooser, Qt::Key_R, Qt::AltModifier);
+    if (f.screens.requests.empty()) chooser.CmdOpciones(0)->click(); // platforms without mnemonics
+    ASSERT_EQ(f.screens.requests.size(), 1u);
+    const auto& r = f.screens.requests[0].state;
+    EXPECT_TRUE(r.gRegistraOrden);
+    EXPECT_FALSE(r.gFormCargado);
+    EXPECT_EQ(r.gRuc, "20102998767");
+    EXPECT_EQ(r.gPeriodo, "2009");
+    EXPECT_EQ(r.gCorrel, "001");
+    EXPECT_EQ(r.gControl, "12345678");
+    EXPECT_EQ(r.gNorden, "");
+
+    chooser.CmdOpciones(1)->click();
+    EXPECT_FALSE(f.state.gRegistraOrden);
+    EXPECT_TRUE(f.messages.failures().empty());
+}
+
+TEST(frmAbrirEnv, AnEmptyListDisablesTheGridAndRegistrarDoesNothing)
+{
+    ScreensFixture f("RVEGA");
+    frmAbrirEnv chooser(f.state, f.messages, f.screens, &f.mainWindow);
+    EXPECT_FALSE(chooser.grdContrib()->isEnabled());
+    chooser.CmdOpciones(0)->click();
+    EXPECT_TRUE(f.screens.requests.empty());
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "../declaration_form_core/ChoosersFixture.h"
+
+#include "BarradeEstadoZEL.h"
+#include "ProgramState.h"
+#include "SampleDatabase.h"
+#include "ScreenFactory.h"
+#include "ScriptedMessageService.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A screen factory that records what it was asked, with the program state at that
+// moment, and lets a test play the screen (`onShow`).
+class RecordingScreens final : public ScreenFactory {
+public:
+    struct Request {
+        std::string screen;
+        bool fresh;
+        ProgramState state; // without the database
+    };
+
+    explicit RecordingScreens(ProgramState& state) : state_(state) {}
+
+    std::optional<int> show(const std::string& screen, bool fresh, QWidget* owner) override
+    {
+        Request r{screen, fresh, {}};
+        r.state.gRuc = state_.gRuc;
+        r.state.gNombre = state_.gNombre;
+        r.state.gPeriodo = state_.gPeriodo;
+        r.state.gCorrel = state_.gCorrel;
+        r.state.gControl = state_.gControl;
+        r.state.gNorden = state_.gNorden;
+        r.state.gOperacion = state_.gOperacion;
+        r.state.gRegistraOrden = state_.gRegistraOrden;
+        r.state.gFormCargado = state_.gFormCargado;
+        r.state.gTipoImporta = state_.gTipoImporta;
+        r.state.gModoDetalle = state_.gModoDetalle;
+        requests.push_back(std::move(r));
+        if (onShow) return onShow(screen, owner);
+        return std::nullopt;
+    }
+
+    std::vector<Request> requests;
+    std::function<std::optional<int>(const std::string&, QWidget*)> onShow;
+
+private:
+    ProgramState& state_;
+};
+
+// The program state of QV747 on the sample database with its declarations, the main
+// window's status bar, scripted message boxes and a recording screen factory.
+struct ScreensFixture {
+    SampleDatabase sample;
+    ProgramState state;
+    ScriptedMessageService messages;
+    RecordingScreens screens{state};
+    QMainWindow mainWindow;
+    BarradeEstadoZEL* barra = new BarradeEstadoZEL(&mainWindow);
+
+    explicit ScreensFixture(const std::string& usuario = "JPEREZ")
+    {
+        state.gDB.emplace(sample.open());
+        installSampleDeclarations(*state.gDB);
+        state.gUsuario = usuario;
+        state.gFormulario = "0747";
+        state.gSysPath = sample.folder().string() + "/";
+        barra->setObjectName("BarradeEstadoZEL1");
+        mainWindow.setStatusBar(barra);
+    }
+};
