@@ -1,6 +1,9 @@
 #include "Database.h"
 
+#include "LegacyError.h"
 #include "LegacyNumber.h"
+#include "LegacyText.h"
+#include "Money.h"
 
 #include <sqlite3.h>
 
@@ -141,6 +144,51 @@ int compareLatin1NoCase(void*, int length1, const void* text1, int length2, cons
     if (p1 < end1) return 1;
     if (p2 < end2) return -1;
     return 0;
+}
+
+// cents(x): the exact amount in integer cents of a value that amount columns hold as
+// text ("12500.40", " 150 "); an empty or blank text is 0, NULL stays NULL (sums skip
+// it), a number is taken as it is. A text that is not an amount is an error, so a sum
+// over it fails instead of counting it as 0.
+void centsFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    sqlite3_value* value = arguments[0];
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        sqlite3_result_null(context);
+        return;
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 units = sqlite3_value_int64(value);
+        constexpr sqlite3_int64 kLimit = INT64_MAX / 100;
+        if (units > kLimit || units < -kLimit) break;
+        sqlite3_result_int64(context, units * 100);
+        return;
+    }
+    case SQLITE_FLOAT:
+        try {
+            sqlite3_result_int64(context, Money::fromDouble(sqlite3_value_double(value)).cents());
+            return;
+        } catch (const LegacyError&) {
+            break;
+        }
+    default: {
+        const auto* bytes = sqlite3_value_text(value);
+        const std::string text(reinterpret_cast<const char*>(bytes ? bytes : reinterpret_cast<const unsigned char*>("")),
+                               static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        if (LegacyText::Trim(text).empty()) {
+            sqlite3_result_int64(context, 0);
+            return;
+        }
+        if (const auto amount = Money::parse(text)) {
+            sqlite3_result_int64(context, amount->cents());
+            return;
+        }
+        const std::string message = "not an amount: '" + text + "'";
+        sqlite3_result_error(context, message.c_str(), -1);
+        return;
+    }
+    }
+    sqlite3_result_error(context, "amount out of range", -1);
 }
 
 } // namespace
@@ -423,6 +471,9 @@ void Database::configure()
     const int rc = sqlite3_create_collation_v2(db_, kNoCaseCollation, SQLITE_UTF8, nullptr, compareLatin1NoCase,
                                                nullptr);
     if (rc != SQLITE_OK) throw errorOf(db_, rc, std::string("cannot register the collation ") + kNoCaseCollation);
+    const int rcCents = sqlite3_create_function_v2(db_, "cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                   centsFunction, nullptr, nullptr, nullptr);
+    if (rcCents != SQLITE_OK) throw errorOf(db_, rcCents, "cannot register the function cents");
     // Foreign keys are not enforced, as in the shared database; the journal mode is left
     // as the file has it.
     exec("PRAGMA foreign_keys = OFF");

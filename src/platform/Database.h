@@ -193,6 +193,10 @@ public:
     // with 3051 (kBusyTimeoutMs unless changed; tests use a short one).
     void setBusyTimeout(int milliseconds);
 
+    // Besides the collation, every connection knows the SQL function cents(x): the
+    // exact amount in integer cents of a text amount column ("12500.40" -> 1250040; empty
+    // or blank text 0; NULL stays NULL; a text that is no amount makes the statement
+    // fail), so that sum(cents(col)) adds text amounts exactly.
     // Name of the registered collation that folds ASCII and Latin-1 letters.
     static constexpr const char* kNoCaseCollation = "LATIN1_NOCASE";
     static constexpr int kBusyTimeoutMs = 5000;

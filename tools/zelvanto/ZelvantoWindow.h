@@ -18,9 +18,12 @@ public:
 
 private:
     void startQV747();
+    // Sends the saved declaration the user picks (EnvioSimulado) and shows what happened.
+    void sendDeclaration();
     void showSettings();
 
     QtMessageService messages_;
     QLabel* settings_ = nullptr;
     QPushButton* startButton_ = nullptr;
+    QPushButton* sendButton_ = nullptr;
 };

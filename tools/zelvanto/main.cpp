@@ -2,9 +2,14 @@
 //
 //   zelvanto init DIR [--force] [--legacy-detail]
 //       writes a sample integrator folder DIR and points QV000.INI at it
+//   zelvanto send RUC PERIOD
+//       sends the saved declaration of RUC for PERIOD as the integrator does: the pre-send
+//       check, the send summary and the copy into the history tables (exit status 0 sent,
+//       1 inconsistent, 2 failure)
 //   zelvanto
 //       shows the window titled "Zelvanto" from which QV747 is started
 
+#include "EnvioSimulado.h"
 #include "IntegratorFolder.h"
 #include "IniFile.h"
 #include "ZelvantoWindow.h"
@@ -12,6 +17,7 @@
 #include <QApplication>
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,6 +29,7 @@ constexpr int kUsageError = 2;
 int usage()
 {
     std::cerr << "usage: zelvanto init DIR [--force] [--legacy-detail]\n"
+                 "       zelvanto send RUC PERIOD\n"
                  "       zelvanto            (shows the integrator window)\n";
     return kUsageError;
 }
@@ -61,6 +68,11 @@ int main(int argc, char* argv[])
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!arguments.empty()) {
         if (arguments.front() == "init") return init({arguments.begin() + 1, arguments.end()});
+        if (arguments.front() == "send" && arguments.size() == 3) {
+            SystemClock reloj;
+            const auto programas = std::filesystem::canonical("/proc/self/exe").parent_path();
+            return EnvioSimulado::envia(arguments[1], arguments[2], programas, std::cout, std::cerr, reloj);
+        }
         return usage();
     }
     // QV747 looks for this window among the X11 windows: on a Wayland desktop it must be

@@ -48,11 +48,11 @@ std::optional<MessageBoxRequest> ShellSettings::VerificaCarpeta(const ProgramSta
     return std::nullopt;
 }
 
-std::optional<MessageBoxRequest> ShellSettings::AbreBase(ProgramState& state) const
+std::optional<MessageBoxRequest> ShellSettings::AbreBase(ProgramState& state, bool escribeSystemDB) const
 {
     // Rewritten on every start, before the connection; a file that cannot be written
     // does not stop the start-up.
-    (void)ini_.write(kSeccion, "SystemDB", state.gSysPath + "QV000.MDW");
+    if (escribeSystemDB) (void)ini_.write(kSeccion, "SystemDB", state.gSysPath + "QV000.MDW");
 
     const std::filesystem::path file = Paths::resolve(state.gBaseDatos);
     std::error_code error;

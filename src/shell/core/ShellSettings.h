@@ -28,10 +28,11 @@ public:
     // no folder.
     std::optional<MessageBoxRequest> VerificaCarpeta(const ProgramState& state) const;
 
-    // Writes SystemDB (gSysPath & "QV000.MDW") into QV000.INI, whatever follows; then
+    // Writes SystemDB (gSysPath & "QV000.MDW") into QV000.INI, whatever follows (unless
+    // `escribeSystemDB` is false: the send summary program writes nothing there); then
     // opens gBaseDatos into gDB. A database file that does not exist gives a critical
     // box naming it; any failure of the opening gives the "Error de Conección" box.
-    std::optional<MessageBoxRequest> AbreBase(ProgramState& state) const;
+    std::optional<MessageBoxRequest> AbreBase(ProgramState& state, bool escribeSystemDB = true) const;
 
     // The connection failure box: " 3051- Base esta bloqueda" for a database that is
     // locked or cannot be opened, else the error's text, a line feed and its number.

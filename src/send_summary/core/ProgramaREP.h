@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Clock.h"
+#include "IniFile.h"
+#include "MessageService.h"
+
+#include <string_view>
+
+// One run of 0747REP, the send summary the integrator asks for with the command line
+// that names a declaration: the summary (ResumenEnvio), its plain text rendered as
+// RPT/<base>.txt (ImprimeArchivo), and that file copied to TMP/<base>.TXT for the
+// integrator.
+// Exit status: kEntregado (the copy in TMP made), kSinCopia (no declaration, a base name
+// that is not a plain file name, or no plain-text summary to render), kFallo (a second
+// copy, settings or connection, an error that ended the rendering, a copy that failed).
+class ProgramaREP {
+public:
+    ProgramaREP(IniFile ini, MessageService& mensajes, const Clock& reloj);
+
+    int Main(std::string_view lineaComando);
+
+    static constexpr int kEntregado = 0;
+    static constexpr int kSinCopia = 1;
+    static constexpr int kFallo = 2;
+    static constexpr const char* kPrograma = "0747REP";
+
+private:
+    IniFile ini_;
+    MessageService& mensajes_;
+    const Clock& reloj_;
+};

@@ -1,0 +1,256 @@
+#include "ResumenEnvio.h"
+
+#include "AlineaDerecha.h"
+#include "ConsultasResumen.h"
+#include "ImpLinea.h"
+#include "LegacyNumber.h"
+#include "LegacyText.h"
+#include "MarcadoReporte.h"
+#include "Paths.h"
+#include "SalidaLineas.h"
+#include "SpoolAndMessages.h"
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// Runs a step; a failure skips it.
+void paso(const std::function<void()>& accion)
+{
+    try {
+        accion();
+    } catch (const std::exception&) {
+        // A step that fails is passed over: the summary goes on with the next one.
+    }
+}
+
+// A lookup's value, or its default when it fails.
+std::string oDefecto(const std::function<std::string()>& consulta, const std::string& defecto)
+{
+    try {
+        return consulta();
+    } catch (const std::exception&) {
+        return defecto;
+    }
+}
+
+// A statement's text with its values written in, as it ran.
+std::string literal(const DbValue& v)
+{
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+    if (const auto* d = std::get_if<double>(&v)) return LegacyNumber::plainText(*d);
+    if (const auto* s = std::get_if<std::string>(&v)) return "'" + LegacyText::Replace(*s, "'", "''") + "'";
+    return "Null";
+}
+
+struct Cabecera {
+    std::optional<std::string> efectivo;
+    std::optional<std::string> cheque;
+    std::optional<std::string> bcolibrad;
+    std::optional<std::string> nrocheque;
+    std::optional<std::string> rectifica;
+};
+
+bool lleno(const std::optional<std::string>& c) { return c && !LegacyText::Trim(*c).empty(); }
+bool blanco(const std::optional<std::string>& c) { return c && LegacyText::Trim(*c).empty(); }
+// "SI" unless rectifica reads as the number 0 or is Null.
+bool rectifica(const std::optional<std::string>& c)
+{
+    if (!c) return false;
+    const auto n = LegacyNumber::toDouble(*c);
+    return !n || *n != 0;
+}
+
+class Resumen {
+public:
+    Resumen(EntornoResumen& e, const ParametrosEnvio& p) : e_(e), p_(p)
+    {
+        const double tipo = LegacyNumber::Val(p.Tip_doc_d);
+        tipoNumero_ = tipo == std::floor(tipo) && std::fabs(tipo) < 1e15 ? DbValue(static_cast<std::int64_t>(tipo))
+                                                                        : DbValue(tipo);
+        tipo16_ = std::fabs(tipo) < 32768 ? static_cast<long>(LegacyNumber::roundHalfEven(tipo)) : 0;
+        clave_ = LegacyText::Trim(p.Doc_id_d);
+        const bool anual = LegacyText::Right(p.Periodo, 2) == "00";
+        periodoConsulta_ = anual ? LegacyText::Left(p.Periodo, 4) : p.Periodo;
+        periodoMostrado_ = anual ? LegacyText::Left(p.Periodo, 4)
+                                 : LegacyText::Right(p.Periodo, 2) + "/" + LegacyText::Left(p.Periodo, 4);
+    }
+
+    // The header query: prepared, bound, and traced with its values.
+    Statement consultaCabecera()
+    {
+        static constexpr std::string_view kSql
+            = "SELECT efectivo, cheque, bcolibrad, nrocheque, rectifica FROM CAB WHERE tip_doc_d = ?1 "
+              "AND Doc_id_d = ?2 AND Periodo = ?3 AND Formulario = ?4";
+        const std::vector<DbValue> valores{tipoNumero_, clave_, periodoConsulta_, p_.Formulario};
+        std::string traza(kSql);
+        for (int i = 4; i >= 1; --i)
+            traza = LegacyText::Replace(traza, "?" + std::to_string(i), literal(valores[static_cast<std::size_t>(i - 1)]));
+        paso([&] { GrabaTraza(e_.traza, traza); });
+        Statement s = e_.db.prepare(kSql);
+        for (std::size_t i = 0; i < valores.size(); ++i) s.bind(static_cast<int>(i + 1), valores[i]);
+        return s;
+    }
+
+    static Cabecera leeCabecera(Statement& s)
+    {
+        return {s.getText(0), s.getText(1), s.getText(2), s.getText(3), s.getText(4)};
+    }
+
+    std::string abreviatura()
+    {
+        return oDefecto([&] { return ConsultasResumen::AbrevDocumento(e_.db, tipo16_); }, "RUC");
+    }
+    std::string nombre()
+    {
+        return oDefecto([&] { return ConsultasResumen::NombreContribuyente(e_.db, tipo16_, p_.Doc_id_d); }, "");
+    }
+    std::string banco(const std::string& codigo)
+    {
+        return oDefecto([&] { return ConsultasResumen::NombreBanco(e_.db, codigo); }, "");
+    }
+
+    void leeMontos()
+    {
+        Statement s = e_.db.prepare("SELECT CASILLA, i_valor FROM DET WHERE tip_doc_d = ?1 AND Doc_id_d = ?2 "
+                                    "AND Periodo = ?3 AND Formulario = ?4 AND CASILLA IN ('523', '524')");
+        s.bindAll(tipoNumero_, clave_, periodoConsulta_, p_.Formulario);
+        while (s.step()) {
+            const double casilla = LegacyNumber::Val(s.text(0));
+            const auto valor = s.getText(1);
+            // A value that is not a number leaves the amount as it was.
+            if (!valor || !LegacyNumber::toDouble(*valor)) continue;
+            if (casilla == 523) monto523_ = LegacyText::Trim(*valor);
+            if (casilla == 524) monto524_ = LegacyText::Trim(*valor);
+        }
+    }
+
+    void pasadaSpool(const LocalDateTime& ahora, ResultadoResumen& r)
+    {
+        r.archivoSpool = RegistraSpool(e_.db, e_.reloj, e_.usuario, e_.dirReportes, "ZRB002", p_.Tip_doc_d, p_.Doc_id_d);
+        ImpLinea out(e_.dirReportes / r.archivoSpool);
+        Statement cab = consultaCabecera();
+        while (cab.step()) {
+            r.declaracion = true;
+            const Cabecera c = leeCabecera(cab);
+            auto linea = [&](int y, const std::string& texto) {
+                paso([&] { out.ImprimePos(300, y, texto, false, 10, 0); });
+            };
+            paso([&] { CabeceraResumen(out, ahora); });
+            linea(1500, "DOCUMENTO       : " + abreviatura() + "  " + clave_);
+            linea(1750, "RAZON SOCIAL    : " + nombre());
+            linea(2000, "FORMULARIO      : " + p_.Formulario + "-ZEL Zoduza y Zorbatemilos");
+            linea(2250, "PERIODO         : " + periodoMostrado_);
+            if (lleno(c.efectivo)) linea(2500, "FORMA DE PAGO   : EFECTIVO");
+            if (lleno(c.cheque)) {
+                const std::string codigo = LegacyText::Trim(c.bcolibrad.value_or(""));
+                linea(2500, "FORMA DE PAGO   : CHEQUE");
+                linea(2750, "BANCO           : " + codigo + " - " + banco(codigo));
+                linea(3000, "NUMERO CHEQUE   : " + LegacyText::Trim(c.nrocheque.value_or("")));
+            }
+            if (blanco(c.efectivo) && blanco(c.cheque)) linea(2500, "FORMA DE PAGO   : EFECTIVO");
+            linea(3250, std::string("RECTIFICATORIA  : ") + (rectifica(c.rectifica) ? "SI" : "NO"));
+            linea(3750, "TRIBUTO          IMP.RESULT.     MONTO PAGO");
+            paso([&] { leeMontos(); });
+            texto523_ = ConsultasResumen::FormatoImporte(monto523_);
+            texto524_ = ConsultasResumen::FormatoMonto(monto524_);
+            linea(4000, "R_3ra " + AlineaDerecha(texto523_, 21) + AlineaDerecha(texto524_, 18));
+            linea(4500, "TOTAL " + AlineaDerecha(ConsultasResumen::FormatoImporte(texto523_), 21)
+                            + AlineaDerecha(ConsultasResumen::FormatoMonto(texto524_), 18));
+            linea(5000, "NC " + p_.ValorNC + "  Fec.Generación: " + ahora.format("dd/mm/yyyy"));
+        }
+        out.close();
+    }
+
+    void pasadaTexto(const LocalDateTime& ahora, const std::string& base, ResultadoResumen& r)
+    {
+        SalidaLineas salida;
+        salida.gDestino = "ARCHIVO";
+        paso([&] { salida.AbreArchivo(Paths::resolve(e_.dirReportes / (base + ".PRN"))); });
+        auto linea = [&](const std::string& texto) { paso([&] { salida.EnviaLinea(texto); }); };
+        paso([&] {
+            Statement cab = consultaCabecera();
+            if (!cab.step()) return;
+            r.declaracion = true;
+            const Cabecera c = leeCabecera(cab);
+            linea("DOCUMENTO      : " + abreviatura() + "  " + clave_);
+            linea("RAZON SOCIAL   : " + nombre());
+            linea("FORMULARIO     : " + p_.Formulario + "-ZEL Fond.y Zrb.");
+            linea("PERIODO        : " + periodoMostrado_);
+            if (lleno(c.efectivo)) linea("FORMA DE PAGO  : EFECTIVO");
+            if (lleno(c.cheque)) {
+                const std::string codigo = LegacyText::Trim(c.bcolibrad.value_or(""));
+                linea("FORMA DE PAGO  : CHEQUE");
+                linea("BANCO          : " + codigo + " - " + banco(codigo));
+                linea("NUMERO CHEQUE  : " + LegacyText::Trim(c.nrocheque.value_or("")));
+            }
+            if (blanco(c.efectivo) && blanco(c.cheque)) linea("FORMA DE PAGO  : EFECTIVO");
+            linea(std::string("RECTIFICATORIA : ") + (rectifica(c.rectifica) ? "SI" : "NO"));
+            linea("");
+            linea("TRIBUTO    IMP.RESULT.     MONTO PAGO");
+            linea("R_3ra " + AlineaDerecha(texto523_, 17) + AlineaDerecha(texto524_, 16));
+            linea("TOTAL " + AlineaDerecha(ConsultasResumen::FormatoImporte(texto523_), 17)
+                  + AlineaDerecha(ConsultasResumen::FormatoMonto(texto524_), 16));
+            linea("");
+            linea("NC " + p_.ValorNC + "  Fec.Generación: " + ahora.format("dd/mm/yyyy"));
+        });
+        paso([&] { salida.CierraArchivo(); });
+    }
+
+private:
+    EntornoResumen& e_;
+    const ParametrosEnvio& p_;
+    DbValue tipoNumero_;
+    long tipo16_ = 0;
+    std::string clave_;
+    std::string periodoConsulta_;
+    std::string periodoMostrado_;
+    std::string monto523_ = "0";
+    std::string monto524_ = "0";
+    std::string texto523_;
+    std::string texto524_;
+};
+
+} // namespace
+
+void CabeceraResumen(ImpLinea& out, const LocalDateTime& ahora)
+{
+    out.ImprimeLinea("<!font!>Courier New<!/font!>");
+    out.ImprimeLinea("<!nHojas!>1<!/nHojas!>");
+    out.ImprimeLinea("<!Orientacion!>V<!/Orientacion!>");
+    out.ImprimeLinea("<!Color!>&H80000005&<!/Color!>");
+    out.ImprimePos(300, 350, ahora.format("dd/mm/yyyy"), false, 10, 0);
+    out.ImprimePos(5500, 350, "Pag. 01/01", false, 10, 0);
+    // These two lines spell the bold field in lower case, as the integrator has always
+    // read them.
+    out.EscribeLinea("pPos|300|600|" + ahora.format("hh:mm:ss") + "|false|10|0|");
+    out.EscribeLinea("pPos|1300|1100|Resumen de envío - Formulario 0747|false|10|0|");
+}
+
+void GrabaTraza(const std::filesystem::path& traza, const std::string& sentencia)
+{
+    std::ofstream archivo(traza, std::ios::binary | std::ios::app);
+    if (!archivo) throw std::runtime_error("cannot open " + traza.string());
+    const std::string bytes = LegacyText::encodeWindows1252(LegacyText::Replace(LegacyText::Replace(sentencia, "\r", " "), "\n", " ")) + "\r\n";
+    archivo.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    archivo.close();
+    if (archivo.fail()) throw std::runtime_error("cannot write " + traza.string());
+}
+
+ResultadoResumen ResumenEnvio(EntornoResumen& entorno, const ParametrosEnvio& p)
+{
+    ResultadoResumen r;
+    Resumen resumen(entorno, p);
+    const LocalDateTime ahora = entorno.reloj.now();
+    paso([&] { resumen.pasadaSpool(ahora, r); });
+
+    const std::string base = p.Formulario + p.Periodo + p.Semana + p.ValorNC;
+    if (!ParametrosEnvio::EsNombreSeguro(base)) return r;
+    resumen.pasadaTexto(ahora, base, r);
+    r.base = base;
+    return r;
+}

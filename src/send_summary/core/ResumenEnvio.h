@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Clock.h"
+#include "Database.h"
+#include "ParametrosEnvio.h"
+
+#include <filesystem>
+#include <string>
+
+// The send summary of the declaration a command line names, in two forms:
+//   - the spool report ZRB002: a SPOOL row and its file in the report folder, in the
+//     report mark-up; one block (header H1-H8, lines S1-S14) per CAB row of the key;
+//   - the plain-text summary <Formulario><Periodo><Semana><ValorNC>.PRN in the report
+//     folder, lines T1-T16 of the first CAB row.
+// Before each pass the header query, with its values, is appended to Trace.txt in
+// SysPath. Nothing is shown: a step that fails is skipped and the next one runs; a line
+// whose lookup fails is built with the lookup's default.
+struct EntornoResumen {
+    Database& db;
+    const Clock& reloj;
+    std::string usuario;                // SysUser, stored in SPOOL
+    std::filesystem::path dirReportes;  // SysPath & "RPT"
+    std::filesystem::path traza;        // SysPath & "Trace.txt"
+};
+
+struct ResultadoResumen {
+    // Formulario & Periodo & Semana & ValorNC; "" when that is not a plain file name
+    // (then no plain-text summary was written).
+    std::string base;
+    // The spool file's name ("" when the registration failed).
+    std::string archivoSpool;
+    // Whether the key has a CAB row.
+    bool declaracion = false;
+};
+
+ResultadoResumen ResumenEnvio(EntornoResumen& entorno, const ParametrosEnvio& p);
+
+// The eight header lines of the spool report (tags, date, page, time, title).
+class ImpLinea;
+void CabeceraResumen(ImpLinea& out, const LocalDateTime& ahora);
+
+// Appends one line to Trace.txt (Windows-1252, CR LF); throws when it cannot.
+void GrabaTraza(const std::filesystem::path& traza, const std::string& sentencia);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Clock.h"
+#include "Database.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+// What the integrator does when it sends a saved declaration of form 0747: runs the
+// pre-send check 0747CNSINF and, when the declaration is consistent, the send summary
+// 0747REP, each in SysPath with the 36-character command line naming the declaration;
+// then copies the declaration into the history tables in one transaction: HCAB (a new
+// correl, the send date, the control number, estado 1, no order number yet), HDET and
+// HF747ZORBATE2, every row with its control number stamped.
+class EnvioSimulado {
+public:
+    // Exit status of `zelvanto send`.
+    static constexpr int kEnviada = 0;
+    static constexpr int kInconsistente = 1; // the check found inconsistencies: nothing sent
+    static constexpr int kFallo = 2;         // settings, database, a program that failed
+
+    // `programas`: the folder holding 0747CNSINF and 0747REP. `periodo`: the exercise
+    // "yyyy" (a 6-character period is taken as it is). Reports on `salida` what it did,
+    // on `errores` why it stopped.
+    static int envia(const std::string& ruc, const std::string& periodo, const std::filesystem::path& programas,
+                     std::ostream& salida, std::ostream& errores, const Clock& reloj);
+
+    // The command line naming the declaration: "06", the number in 15 characters,
+    // "0747", the period of 6 ("yyyy" & "00"), Semana "1", ValorNC the control number.
+    static std::string lineaComando(const std::string& ruc, const std::string& periodo, const std::string& control);
+
+    struct Historia {
+        std::string correl;
+        int casillas = 0;
+        int filas = 0;
+    };
+    // Copies the declaration into HCAB, HDET and HF747ZORBATE2 under the next correl of
+    // its key; throws when it has no CAB row (nothing is then written).
+    static Historia copiaHistoria(Database& db, const std::string& ruc, const std::string& periodo,
+                                  const std::string& control, const Clock& reloj);
+    // The next control number: one more than the highest of HCAB, 8 digits.
+    static std::string siguienteControl(Database& db);
+};
