@@ -23,7 +23,8 @@ if [ ! -f "$sample/zel.db" ]; then
   force=()
   [ -d "$sample" ] && force=(--force)
   echo "Creating the sample integrator folder $sample"
-  "$bin/zelvanto" init "$sample" "${force[@]}"
+  # With a saved and a sent sample declaration, so that there is something to open and print.
+  "$bin/zelvanto" init "$sample" "${force[@]}" --legacy-detail
 elif [ ! -f "$ini" ]; then
   # The folder is there but its settings are not: point QV000.INI at it again.
   mkdir -p "$WINDIR"

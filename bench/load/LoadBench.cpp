@@ -24,12 +24,11 @@ int main(int argc, char** argv)
     }
 
     int cargadas = 0;
-    const double nuestro = BenchReport::medianSeconds([&] { CreaTablas(db); }, [&] {
+    const auto [nuestro, base] = medianasAlternadas([&] { CreaTablas(db); }, [&] {
         const auto r = CargaRegistros(db, {clave, std::nullopt});
         cargadas = 0;
         for (const auto& t : r.registros) cargadas += t.filas;
-    });
-    const double base = BenchReport::medianSeconds([&] { CreaTablas(db); }, [&] {
+    }, [&] {
         Transaction tx(db);
         db.execute("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_DOC_R, NUM_DOC_R, TIP_PERSONA, NOMBRE_RS, "
                    "DES_APELLIDO_P, DES_APELLIDO_M, DES_NOMBRES, MTO_PAGADO, MTO_RETENCION, MTO_PAGADO_RR, "

@@ -36,15 +36,18 @@ int main(int argc, char** argv)
 
     auto vacia = [&] { db.exec("DELETE FROM F747ZORBATE2; DELETE FROM DET; DELETE FROM CAB;"); };
     bool completo = true;
-    const double nuestro = BenchReport::medianSeconds(vacia, [&] {
-        completo = completo && GrabarForm({db, mensajes, estado, reloj}, datos).completado;
-    });
-    const auto guardadas = db.queryInt("SELECT count(*) FROM F747ZORBATE2").value_or(0);
-    const double base = BenchReport::medianSeconds(vacia, [&] {
-        Transaction tx(db, Transaction::Mode::Immediate);
-        db.execute(kCopiaDirecta, ruc, "2010");
-        tx.commit();
-    });
+    long long guardadas = 0;
+    const auto [nuestro, base] = medianasAlternadas(
+        vacia,
+        [&] {
+            completo = completo && GrabarForm({db, mensajes, estado, reloj}, datos).completado;
+            guardadas = db.queryInt("SELECT count(*) FROM F747ZORBATE2").value_or(0);
+        },
+        [&] {
+            Transaction tx(db, Transaction::Mode::Immediate);
+            db.execute(kCopiaDirecta, ruc, "2010");
+            tx.commit();
+        });
     if (!completo || guardadas != n) {
         std::fprintf(stderr, "the save stored %lld of %d rows\n", static_cast<long long>(guardadas), n);
         return 1;

@@ -11,8 +11,13 @@
 #include "TablaTrabajo.h"
 #include "TablasDetalle.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace DeclaracionBench {
 
@@ -22,6 +27,31 @@ public:
     using MessageService::show;
     int show(const MessageBoxRequest& r) override { return r.defaultAnswer(); }
 };
+
+// Median times (seconds) of ours and of the baseline, the two run in turn after one
+// warm-up round each, so that both meet the same load of a shared machine. `prepara` runs
+// untimed before every run.
+inline std::pair<double, double> medianasAlternadas(const std::function<void()>& prepara,
+                                                    const std::function<void()>& nuestro,
+                                                    const std::function<void()>& base, int veces = 7)
+{
+    auto mide = [&](const std::function<void()>& f) {
+        prepara();
+        const auto inicio = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    };
+    mide(nuestro);
+    mide(base);
+    std::vector<double> a, b;
+    for (int i = 0; i < veces; ++i) {
+        a.push_back(mide(nuestro));
+        b.push_back(mide(base));
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
+}
 
 // The row count from the command line (default 100,000).
 inline int filas(int argc, char** argv) { return argc > 1 ? std::atoi(argv[1]) : 100000; }

@@ -499,10 +499,21 @@ std::string CStr(double value)
     return text;
 }
 
-std::string Format(const DecimalNumber& number, std::string_view pattern)
+struct FormatPattern::Parsed {
+    std::vector<Section> sections;
+};
+
+FormatPattern::FormatPattern(std::string_view pattern)
 {
-    std::vector<Section> sections = parsePattern(pattern);
-    if (sections.size() > 3) sections.resize(3);
+    auto parsed = std::make_shared<Parsed>();
+    parsed->sections = parsePattern(pattern);
+    if (parsed->sections.size() > 3) parsed->sections.resize(3);
+    parsed_ = std::move(parsed);
+}
+
+std::string FormatPattern::operator()(const DecimalNumber& number) const
+{
+    const std::vector<Section>& sections = parsed_->sections;
     if (sections[0].empty()) return plainOf(number);
     // A missing or empty section falls back to the first one.
     const Section& positive = sections[0];
@@ -523,17 +534,38 @@ std::string Format(const DecimalNumber& number, std::string_view pattern)
     return formatSection(zero, DecimalNumber{}, shownAsZero);
 }
 
-std::string Format(double value, std::string_view pattern)
+std::string FormatPattern::operator()(double value) const
 {
     if (!std::isfinite(value)) return plainText(value);
-    return Format(decimalForm(value), pattern);
+    return (*this)(decimalForm(value));
+}
+
+std::string FormatPattern::operator()(std::string_view text) const
+{
+    // A number of at most 15 significant digits reads back from its double unchanged,
+    // so its exact decimal form is the one the double would give.
+    if (const auto exact = parseDecimal(text)) {
+        const DecimalNumber n = normalized(*exact);
+        if (n.digits.size() <= 15 && n.exponent > -250 && n.exponent < 250) return (*this)(n);
+    }
+    const auto value = toDouble(text);
+    if (!value) return std::string(text);
+    return (*this)(*value);
+}
+
+std::string Format(const DecimalNumber& number, std::string_view pattern)
+{
+    return FormatPattern(pattern)(number);
+}
+
+std::string Format(double value, std::string_view pattern)
+{
+    return FormatPattern(pattern)(value);
 }
 
 std::string Format(std::string_view text, std::string_view pattern)
 {
-    const auto value = toDouble(text);
-    if (!value) return std::string(text);
-    return Format(*value, pattern);
+    return FormatPattern(pattern)(text);
 }
 
 std::optional<double> plainNumber(std::string_view text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,5 +78,21 @@ std::optional<DecimalNumber> parseDecimal(std::string_view text);
 DecimalNumber decimalForm(double value);
 // Format of an exact decimal number (same patterns and rounding as above).
 std::string Format(const DecimalNumber& number, std::string_view pattern);
+
+// A Format pattern read once, for callers that format many numbers with the same
+// pattern (report listings): the same results as Format(value, pattern).
+class FormatPattern {
+public:
+    explicit FormatPattern(std::string_view pattern);
+    std::string operator()(const DecimalNumber& number) const;
+    std::string operator()(double value) const;
+    // A text that reads as a number is formatted, any other text returned unchanged.
+    std::string operator()(std::string_view text) const;
+
+    struct Parsed;
+
+private:
+    std::shared_ptr<const Parsed> parsed_;
+};
 
 } // namespace LegacyNumber

@@ -7,6 +7,8 @@
 #include "LegacyNumber.h"
 #include "ParamLookups.h"
 
+#include <algorithm>
+
 namespace {
 
 using Boxes = std::map<std::string, std::string>;
@@ -24,7 +26,7 @@ protected:
                             kTituloFrm746, MsgIcon::Exclamation, MsgButtons::OK, 1});
     }
 
-    // Every row of a table, columns joined with "|" (NULL "~").
+    // Every row of a table, columns joined with "|" (NULL "~"), in a fixed order.
     std::vector<std::string> tabla(const std::string& nombre)
     {
         std::vector<std::string> filas;
@@ -34,6 +36,7 @@ protected:
             for (int i = 0; i < s.columnCount(); ++i) f += (i ? "|" : "") + s.getText(i).value_or("~");
             filas.push_back(f);
         }
+        std::sort(filas.begin(), filas.end());
         return filas;
     }
 

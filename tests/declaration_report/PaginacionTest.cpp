@@ -194,3 +194,32 @@ TEST_F(PaginacionTest, RefusalNamesTheFirstRegisterWithoutRows)
 }
 
 } // namespace
+
+#include "PaginasReporte.h"
+#include "TempDir.h"
+
+namespace {
+
+TEST_F(PaginacionTest, ReportFileReadsBackWithItsAnnouncedPagesAndOrientations)
+{
+    guardaFilas(1, 40);
+    guardaFilas(6, 3, 100);
+    guardaFilas(4, 2, 200);
+    guardaFilas(8, 25, 300);
+    guardaDeclaracion({{"592", "40"}, {"593", "3"}, {"594", "2"}, {"595", "25"}});
+    const DeclaracionImpresa d = declaracion();
+    TempDir carpeta;
+    const auto archivo = carpeta / "00000001.PRN";
+    const int hojas = ReporteDeclaracion(db, d, {2, {true, true, true, true}}).escribe(archivo);
+
+    PaginasReporte paginas(archivo);
+    EXPECT_EQ(paginas.totalPaginas(), hojas);
+    EXPECT_EQ(paginas.hojasAnunciadas(), hojas);
+    EXPECT_TRUE(paginas.ilegibles().empty());
+    // Declaration page, 40 + 1 + 3 + 1 + 2 + 1 portrait rows from a counter of 1 (3 pages),
+    // then 25 landscape rows and the total from a counter of 13 (3 pages).
+    EXPECT_EQ(hojas, 7);
+    for (int p = 0; p < hojas; ++p) EXPECT_EQ(paginas.pagina(p).apaisada, p >= 4) << p;
+}
+
+} // namespace

@@ -408,3 +408,27 @@ TEST_F(DatabaseTest, StoredTextOfARealIsTheEnginesOwn)
         EXPECT_EQ(storedTextOfReal(v), db.queryText("SELECT CAST(? AS TEXT)", v).value());
     }
 }
+
+namespace {
+
+TEST_F(DatabaseTest, CentsAddsTextAmountsExactly)
+{
+    struct Caso {
+        DbValue monto;
+        std::optional<std::int64_t> centavos;
+    };
+    for (const Caso& c : {Caso{std::string("12500.40"), 1250040}, Caso{std::string(" 150 "), 15000},
+                          Caso{std::string(""), 0}, Caso{std::string("  "), 0}, Caso{std::string("-0.05"), -5},
+                          Caso{std::string("1,234.5"), 123450}, Caso{std::int64_t{7}, 700}, Caso{2.5, 250},
+                          Caso{DbValue{}, std::nullopt}}) {
+        EXPECT_EQ(db.queryInt("SELECT cents(?1)", c.monto), c.centavos);
+    }
+    // 0.1 + 0.2 summed as text amounts is exactly 0.30.
+    db.exec("INSERT INTO CONT VALUES ('1', 'A', 1, '0.1'), ('2', 'B', 1, '0.2'), ('3', 'C', 1, NULL)");
+    EXPECT_EQ(db.queryInt("SELECT sum(cents(Monto)) FROM CONT"), 30);
+
+    const DbError e = errorOf([&] { db.queryInt("SELECT cents('12 soles')"); });
+    EXPECT_NE(std::string(e.what()).find("not an amount"), std::string::npos) << e.what();
+}
+
+} // namespace

@@ -1,7 +1,7 @@
 // The built 0747CNSINF run as the integrator runs it: SysPath as the current directory,
 // one 36-character argument, no display (its boxes go to the error stream).
 
-#include "ChildProcess.h"
+#include "BatchProgramRun.h"
 #include "DeclaracionDePrueba.h"
 #include "FileText.h"
 #include "InstanceLock.h"
@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -27,22 +26,9 @@ protected:
         declaracion_.graba(db);
     }
 
-    struct Corrida {
-        int estado = -1;
-        std::string salida;
-    };
-
-    Corrida corre(const std::string& lineaComando)
+    BatchProgramRun corre(const std::string& lineaComando)
     {
-        const fs::path programa = fs::path(ZEL_BINARY_DIR) / "bin" / "0747CNSINF";
-        ChildProcess proceso(programa, {lineaComando},
-                             {{"DISPLAY", std::nullopt},
-                              {"WAYLAND_DISPLAY", std::nullopt},
-                              {"WINDIR", carpeta_.windowsDir().string()},
-                              {"XDG_RUNTIME_DIR", runtime_.path().string()}},
-                             runtime_ / "salida.txt", carpeta_.sysPath());
-        const auto estado = proceso.wait(std::chrono::seconds(60));
-        return {estado.value_or(-1), proceso.output()};
+        return BatchProgramRun::run("0747CNSINF", lineaComando, carpeta_.sysPath(), carpeta_.windowsDir(), runtime_.path());
     }
 
     void cambiaCasilla(const char* casilla, const char* valor)
@@ -65,18 +51,18 @@ TEST_F(Cnsinf0747ProgramTest, ConsistentAfterInconsistentDeletesTheReportAndKeep
 {
     cambiaCasilla("356", "999");
     const auto primera = corre(declaracion_.lineaComando());
-    EXPECT_EQ(primera.estado, 1) << primera.salida;
-    EXPECT_NE(primera.salida.find("Existen datos inconsistentes en la informaci\xC3\xB3n a enviar. Revisar el archivo "
+    EXPECT_EQ(primera.status, 1) << primera.output;
+    EXPECT_NE(primera.output.find("Existen datos inconsistentes en la informaci\xC3\xB3n a enviar. Revisar el archivo "
                                   + reporte().string()),
               std::string::npos)
-        << primera.salida;
+        << primera.output;
     EXPECT_TRUE(fs::exists(reporte()));
     EXPECT_EQ(fileText(marca()), "0747 ERROR\r\n");
 
     cambiaCasilla("356", "1000");
     const auto segunda = corre(declaracion_.lineaComando());
-    EXPECT_EQ(segunda.estado, 0) << segunda.salida;
-    EXPECT_EQ(segunda.salida, "");
+    EXPECT_EQ(segunda.status, 0) << segunda.output;
+    EXPECT_EQ(segunda.output, "");
     EXPECT_FALSE(fs::exists(reporte()));
     EXPECT_EQ(fileText(marca()), "0747 ERROR\r\n");
 }
@@ -84,11 +70,11 @@ TEST_F(Cnsinf0747ProgramTest, ConsistentAfterInconsistentDeletesTheReportAndKeep
 TEST_F(Cnsinf0747ProgramTest, InconsistentTwiceKeepsOnlyTheSecondRunsReport)
 {
     cambiaCasilla("356", "999");
-    EXPECT_EQ(corre(declaracion_.lineaComando()).estado, 1);
+    EXPECT_EQ(corre(declaracion_.lineaComando()).status, 1);
     cambiaCasilla("356", "1000");
     cambiaCasilla("359", "1");
     const auto r = corre(declaracion_.lineaComando());
-    EXPECT_EQ(r.estado, 1) << r.salida;
+    EXPECT_EQ(r.status, 1) << r.output;
     const std::string texto = fileText(reporte());
     EXPECT_EQ(texto.find("casilla 356"), std::string::npos) << texto;
     EXPECT_NE(texto.find("\r\n001) El valor de la casilla 359"), std::string::npos) << texto;
@@ -98,7 +84,7 @@ TEST_F(Cnsinf0747ProgramTest, InconsistentTwiceKeepsOnlyTheSecondRunsReport)
 TEST_F(Cnsinf0747ProgramTest, WritesSystemDbAndAnswersWithTheExitStatus)
 {
     const auto r = corre(declaracion_.lineaComando());
-    EXPECT_EQ(r.estado, 0) << r.salida;
+    EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(carpeta_.ini().read("Options", "SystemDB"), carpeta_.sysPathText() + "QV000.MDW");
     EXPECT_FALSE(fs::exists(reporte()));
     EXPECT_FALSE(fs::exists(marca()));
@@ -109,9 +95,9 @@ TEST_F(Cnsinf0747ProgramTest, ALockedDatabaseShowsOnlyTheConnectionMessage)
     Database bloqueo = carpeta_.open();
     bloqueo.exec("BEGIN EXCLUSIVE");
     const auto r = corre(declaracion_.lineaComando());
-    EXPECT_EQ(r.estado, 2) << r.salida;
-    EXPECT_NE(r.salida.find(" 3051- Base esta bloqueda"), std::string::npos) << r.salida;
-    EXPECT_NE(r.salida.find("Error de Conecci\xC3\xB3n"), std::string::npos) << r.salida;
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(" 3051- Base esta bloqueda"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Error de Conecci\xC3\xB3n"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(reporte()));
     EXPECT_FALSE(fs::exists(marca()));
 }
@@ -128,8 +114,8 @@ TEST_F(Cnsinf0747ProgramTest, AnUnsafeNameTouchesNothing)
     for (const std::string& linea : lineas) {
         SCOPED_TRACE(linea);
         const auto r = corre(linea);
-        EXPECT_EQ(r.estado, 2) << r.salida;
-        EXPECT_NE(r.salida.find("no da un nombre v\xC3\xA1lido"), std::string::npos) << r.salida;
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("no da un nombre v\xC3\xA1lido"), std::string::npos) << r.output;
     }
     EXPECT_EQ(carpeta_.ini().read("Options", "SystemDB"), "");
     for (const auto& entrada : fs::recursive_directory_iterator(carpeta_.root()))
@@ -144,8 +130,8 @@ TEST_F(Cnsinf0747ProgramTest, WithoutTmpFolderTheRunFails)
     fs::remove_all(tmp());
     cambiaCasilla("356", "999");
     const auto r = corre(declaracion_.lineaComando());
-    EXPECT_EQ(r.estado, 2) << r.salida;
-    EXPECT_NE(r.salida.find("No se pudo escribir el reporte de inconsistencias"), std::string::npos) << r.salida;
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("No se pudo escribir el reporte de inconsistencias"), std::string::npos) << r.output;
 }
 
 TEST_F(Cnsinf0747ProgramTest, ASecondCopyIsRefused)
@@ -154,8 +140,8 @@ TEST_F(Cnsinf0747ProgramTest, ASecondCopyIsRefused)
     ASSERT_TRUE(otraCopia);
     cambiaCasilla("356", "999");
     const auto r = corre(declaracion_.lineaComando());
-    EXPECT_EQ(r.estado, 2) << r.salida;
-    EXPECT_NE(r.salida.find("La aplicaci\xC3\xB3n ya se encuentra en Ejecuci\xC3\xB3n"), std::string::npos) << r.salida;
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("La aplicaci\xC3\xB3n ya se encuentra en Ejecuci\xC3\xB3n"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(reporte()));
 }
 

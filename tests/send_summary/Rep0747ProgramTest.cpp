@@ -1,7 +1,7 @@
 // The built 0747REP run as the integrator runs it: SysPath as the current directory,
 // one 36-character argument, no display (its boxes go to the error stream).
 
-#include "ChildProcess.h"
+#include "BatchProgramRun.h"
 #include "FileText.h"
 #include "InstanceLock.h"
 #include "SampleIntegratorFolder.h"
@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -39,22 +38,9 @@ protected:
                 "(6, '20501234011', '2011', '0747', '524', '15000', '05', '0');");
     }
 
-    struct Corrida {
-        int estado = -1;
-        std::string salida;
-    };
-
-    Corrida corre(const std::string& linea)
+    BatchProgramRun corre(const std::string& lineaComando)
     {
-        const fs::path programa = fs::path(ZEL_BINARY_DIR) / "bin" / "0747REP";
-        ChildProcess proceso(programa, {linea},
-                             {{"DISPLAY", std::nullopt},
-                              {"WAYLAND_DISPLAY", std::nullopt},
-                              {"WINDIR", carpeta_.windowsDir().string()},
-                              {"XDG_RUNTIME_DIR", runtime_.path().string()}},
-                             runtime_ / "salida.txt", carpeta_.sysPath());
-        const auto estado = proceso.wait(std::chrono::seconds(60));
-        return {estado.value_or(-1), proceso.output()};
+        return BatchProgramRun::run("0747REP", lineaComando, carpeta_.sysPath(), carpeta_.windowsDir(), runtime_.path());
     }
 
     // The files of the integrator's folder besides the database and env747.txt.
@@ -76,8 +62,8 @@ TEST_F(Rep0747ProgramTest, HandsTheSummaryOverInTmp)
 {
     grabaDeclaracion();
     const auto r = corre(kLinea);
-    EXPECT_EQ(r.estado, 0) << r.salida;
-    EXPECT_EQ(r.salida, "");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
     // The date of generation is today's: compared as a pattern.
     const std::string texto = fileText(carpeta_.sysPath() / "tmp" / (kBase + ".TXT"));
     const std::string esperado = "DOCUMENTO      : RUC  20501234011\r\n"
@@ -101,7 +87,7 @@ TEST_F(Rep0747ProgramTest, HandsTheSummaryOverInTmp)
 TEST_F(Rep0747ProgramTest, WithoutDeclarationNoCopyIsMade)
 {
     const auto r = corre(kLinea);
-    EXPECT_EQ(r.estado, 1) << r.salida;
+    EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_EQ(carpeta_.open().queryInt("SELECT count(*) FROM SPOOL WHERE CodRep = 'ZRB002'"), 1);
     EXPECT_EQ(fileText(carpeta_.sysPath() / "RPT" / "00000001.PRN"), "");
     EXPECT_EQ(fileText(carpeta_.sysPath() / "RPT" / (kBase + ".PRN")), "");
@@ -112,10 +98,19 @@ TEST_F(Rep0747ProgramTest, ARefusedBaseNameWritesNothingOutsideItsFolders)
 {
     grabaDeclaracion();
     const auto r = corre("0620501234011    0747201100../../x");
-    EXPECT_EQ(r.estado, 1) << r.salida;
-    EXPECT_NE(r.salida.find("no da un nombre v\xC3\xA1lido"), std::string::npos) << r.salida;
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("no da un nombre v\xC3\xA1lido"), std::string::npos) << r.output;
     EXPECT_EQ(archivosNuevos(), (std::vector<std::string>{"RPT/00000001.PRN", "Trace.txt"}));
     EXPECT_FALSE(fs::exists(carpeta_.root() / "x.TXT"));
+}
+
+TEST_F(Rep0747ProgramTest, WithoutReportFolderTheRunFails)
+{
+    grabaDeclaracion();
+    fs::remove_all(carpeta_.sysPath() / "RPT");
+    const auto r = corre(kLinea);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_FALSE(fs::exists(carpeta_.sysPath() / "tmp" / (kBase + ".TXT")));
 }
 
 TEST_F(Rep0747ProgramTest, ALockedDatabaseShowsOnlyTheConnectionMessage)
@@ -124,8 +119,8 @@ TEST_F(Rep0747ProgramTest, ALockedDatabaseShowsOnlyTheConnectionMessage)
     Database bloqueo = carpeta_.open();
     bloqueo.exec("BEGIN EXCLUSIVE");
     const auto r = corre(kLinea);
-    EXPECT_EQ(r.estado, 2) << r.salida;
-    EXPECT_NE(r.salida.find(" 3051- Base esta bloqueda"), std::string::npos) << r.salida;
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(" 3051- Base esta bloqueda"), std::string::npos) << r.output;
     EXPECT_TRUE(archivosNuevos().empty());
 }
 
@@ -135,8 +130,8 @@ TEST_F(Rep0747ProgramTest, ASecondCopyIsRefused)
     auto otraCopia = InstanceLock::acquireIn(runtime_.path(), "0747REP");
     ASSERT_TRUE(otraCopia);
     const auto r = corre(kLinea);
-    EXPECT_EQ(r.estado, 2) << r.salida;
-    EXPECT_NE(r.salida.find("La aplicaci\xC3\xB3n ya se encuentra en Ejecuci\xC3\xB3n"), std::string::npos) << r.salida;
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("La aplicaci\xC3\xB3n ya se encuentra en Ejecuci\xC3\xB3n"), std::string::npos) << r.output;
     EXPECT_TRUE(archivosNuevos().empty());
 }
 

@@ -3,6 +3,7 @@
 
 #include "FileText.h"
 #include "LegacyText.h"
+#include "PaginasReporte.h"
 #include "ResumenEnvio.h"
 #include "SampleDatabase.h"
 #include "TempDir.h"
@@ -75,6 +76,17 @@ TEST_F(ResumenEnvioTest, ChequeDeclarationMatchesTheGoldenFiles)
     const fs::path golden = fs::path(ZEL_SOURCE_DIR) / "tests" / "send_summary" / "golden";
     EXPECT_EQ(fileText(rpt() / "00000001.PRN"), fileText(golden / "cheque-spool.PRN"));
     EXPECT_EQ(fileText(rpt() / "0747201100100000042.PRN"), fileText(golden / "cheque-texto.PRN"));
+
+    // The preview's reader sees one portrait page of plain texts, none bold.
+    PaginasReporte paginas(rpt() / "00000001.PRN");
+    EXPECT_EQ(paginas.totalPaginas(), 1);
+    EXPECT_EQ(paginas.hojasAnunciadas(), 1);
+    EXPECT_TRUE(paginas.ilegibles().empty());
+    const PaginaReporte hoja = paginas.pagina(0);
+    EXPECT_FALSE(hoja.apaisada);
+    ASSERT_EQ(hoja.comandos.size(), 16u);
+    for (const auto& c : hoja.comandos) EXPECT_FALSE(c.negrita) << c.texto;
+    EXPECT_EQ(hoja.comandos[3].texto, "Resumen de envío - Formulario 0747");
 
     // The spool row holds the command line's fields unchanged.
     Statement s = db_->prepare("SELECT CodRep, Secuencia, Usuario, tip_doc_d, Doc_id_d FROM SPOOL");

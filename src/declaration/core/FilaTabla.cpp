@@ -26,21 +26,24 @@ void FilaTabla::leeDe(const Statement& fila, int desde)
     for (std::size_t i = 0; i < valores_.size(); ++i) valores_[i] = fila.value(desde + static_cast<int>(i));
 }
 
-std::string FilaTabla::sqlInsercion() const
+std::string FilaTabla::sqlInsercion(int filas) const
 {
-    std::string columnas, parametros;
-    for (std::size_t i = 0; i < columnas_.size(); ++i) {
-        if (i) {
-            columnas += ", ";
-            parametros += ", ";
-        }
-        columnas += columnas_[i].name;
-        parametros += "?" + std::to_string(i + 1);
+    std::string columnas, valores;
+    for (std::size_t i = 0; i < columnas_.size(); ++i) columnas += (i ? ", " : "") + columnas_[i].name;
+    for (int f = 0; f < filas; ++f) {
+        valores += f ? ", (" : "(";
+        for (std::size_t i = 0; i < columnas_.size(); ++i) valores += i ? ", ?" : "?";
+        valores += ")";
     }
-    return "INSERT INTO " + tabla_ + " (" + columnas + ") VALUES (" + parametros + ")";
+    return "INSERT INTO " + tabla_ + " (" + columnas + ") VALUES " + valores;
 }
 
-void FilaTabla::enlaza(Statement& insercion) const
+void FilaTabla::enlaza(Statement& insercion, int primero) const
 {
-    for (std::size_t i = 0; i < valores_.size(); ++i) insercion.bind(static_cast<int>(i + 1), valores_[i]);
+    for (std::size_t i = 0; i < valores_.size(); ++i) insercion.bind(primero + static_cast<int>(i), valores_[i]);
+}
+
+void FilaTabla::mueveA(std::vector<DbValue>& destino)
+{
+    for (auto& v : valores_) destino.push_back(std::move(v));
 }

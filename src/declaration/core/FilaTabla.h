@@ -29,16 +29,21 @@ public:
     // The values of a row read with "SELECT rowid, * FROM <table>" (or any query whose
     // columns from `desde` on are the table's columns in order).
     void leeDe(const Statement& fila, int desde);
-    // "INSERT INTO <table> (every column) VALUES (?1, ...)" and the binding of the row's
+    // "INSERT INTO <table> (every column) VALUES (?, ...)" and the binding of the row's
     // values to such a statement, in column order.
-    std::string sqlInsercion() const;
-    void enlaza(Statement& insercion) const;
+    // With `filas` > 1, one statement adds that many rows: VALUES (?, ...), (...), ...
+    std::string sqlInsercion(int filas = 1) const;
+    // Binds the row's values from parameter `primero` on (the row's place in a statement
+    // of several rows: 1 + place x column count).
+    void enlaza(Statement& insercion, int primero = 1) const;
 
     // The control number of the row as it stands.
     std::string cNumero() const { return sello_.stamp(valores_); }
 
     const std::vector<ColumnInfo>& columnas() const { return columnas_; }
     const std::vector<DbValue>& valores() const { return valores_; }
+    // Moves the row's values to the end of `destino` (the row is then to be cleared).
+    void mueveA(std::vector<DbValue>& destino);
     const std::string& tabla() const { return tabla_; }
 
 private:

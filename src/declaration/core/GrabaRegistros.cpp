@@ -30,7 +30,7 @@ std::string sqlLectura()
     std::string sql = "SELECT TIP_RETENCION, TIP_PERSONA, TIP_DOC_R, NUM_DOC_R, TIP_RENTA, NOMBRE_RS, DES_APELLIDO_P, "
                       "DES_APELLIDO_M, DES_NOMBRES";
     for (const char* m : kMontos) sql += std::string(", ") + m;
-    return sql + " FROM x0747_tmp1 WHERE TIP_RETENCION IN (?1, ?2) ORDER BY rowid";
+    return sql + " FROM x0747_tmp1 ORDER BY rowid";
 }
 
 // A code column's value as text (TIP_PERSONA is a text column of the module table).
@@ -71,6 +71,7 @@ GrabaRegistros::GrabaRegistros(Database& db, ClaveDeclaracion clave)
       fila_(db, "F747ZORBATE2", 9),
       lee_(db.prepare(sqlLectura())),
       agrega_(db.prepare(fila_.sqlInsercion())),
+      agregaLote_(db.prepare(fila_.sqlInsercion(kFilasLote))),
       colTipDoc_(fila_.indice("tip_doc_d")),
       colRuc_(fila_.indice("doc_id_d")),
       colPeriodo_(fila_.indice("periodo")),
@@ -92,21 +93,38 @@ GrabaRegistros::GrabaRegistros(Database& db, ClaveDeclaracion clave)
 int GrabaRegistros::Graba_Temporal(const Rectificacion& rectificacion)
 {
     db_.execute("DELETE FROM F747ZORBATE2 WHERE DOC_ID_D = ?1 AND PERIODO = ?2", clave_.ruc, clave_.periodo);
-    const auto graban = RegistrosQueSeGraban(clave_.periodo, rectificacion);
-    int copiadas = 0;
-    for (Registro r : kRegistros)
-        if (graban[static_cast<std::size_t>(static_cast<int>(r) - 1)]) copiadas += graba(r);
-    return copiadas;
+    return copia(RegistrosQueSeGraban(clave_.periodo, rectificacion));
 }
 
 int GrabaRegistros::graba(Registro registro)
 {
-    const auto codigos = CodigosRegistro(registro);
-    const auto montos = montosDe(registro);
+    std::array<bool, 4> registros{};
+    registros[static_cast<std::size_t>(static_cast<int>(registro) - 1)] = true;
+    return copia(registros);
+}
+
+int GrabaRegistros::copia(const std::array<bool, 4>& registros)
+{
+    std::array<std::vector<int>, 4> montosRegistro;
+    for (Registro r : kRegistros) montosRegistro[static_cast<std::size_t>(static_cast<int>(r) - 1)] = montosDe(r);
     const DbValue blanco = std::string(" ");
-    lee_.bindAll(codigos[0], codigos[1]);
+    lee_.reset();
+    // Rows are added kFilasLote at a time, in their order; the last ones one by one.
+    const int columnas = static_cast<int>(fila_.columnas().size());
+    std::vector<DbValue> lote;
+    lote.reserve(static_cast<std::size_t>(kFilasLote * columnas));
+    auto enlazaDesde = [&](Statement& s, std::size_t desde, std::size_t cuantos) {
+        for (std::size_t i = 0; i < cuantos; ++i) s.bind(static_cast<int>(i + 1), lote[desde + i]);
+    };
     int copiadas = 0;
     while (lee_.step()) {
+        const auto codigo = lee_.getInt(0);
+        const auto registroFila = codigo ? RegistroDeCodigo(static_cast<int>(*codigo)) : std::nullopt;
+        if (!registroFila) continue;
+        const Registro registro = *registroFila;
+        const auto indice = static_cast<std::size_t>(static_cast<int>(registro) - 1);
+        if (!registros[indice]) continue;
+        const auto& montos = montosRegistro[indice];
         fila_.limpia();
         fila_.set(colTipDoc_, std::int64_t{ClaveDeclaracion::kTipDocD});
         fila_.set(colRuc_, clave_.ruc);
@@ -134,9 +152,17 @@ int GrabaRegistros::graba(Registro registro)
         for (int m : montos) fila_.set(colMontos_[static_cast<std::size_t>(m)], lee_.value(9 + m));
         fila_.set(colCNumero_, fila_.cNumero());
 
-        fila_.enlaza(agrega_);
-        agrega_.run();
+        fila_.mueveA(lote);
+        if (lote.size() == static_cast<std::size_t>(kFilasLote * columnas)) {
+            enlazaDesde(agregaLote_, 0, lote.size());
+            agregaLote_.run();
+            lote.clear();
+        }
         ++copiadas;
+    }
+    for (std::size_t desde = 0; desde < lote.size(); desde += static_cast<std::size_t>(columnas)) {
+        enlazaDesde(agrega_, desde, static_cast<std::size_t>(columnas));
+        agrega_.run();
     }
     return copiadas;
 }

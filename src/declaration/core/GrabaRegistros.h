@@ -47,7 +47,9 @@ public:
     int Graba_Temporal(const Rectificacion& rectificacion);
 
     // One register each (work-table codes 1/2, 6/7, 4/5, 8/9), appended in the order the
-    // rows were added; each answers how many rows it copied.
+    // rows were added; each answers how many rows it copied. Graba_Temporal copies its
+    // registers in one pass over the work table, each register's rows in the order they
+    // were added.
     int Graba_Segunda() { return graba(Registro::Segunda); }
     int Graba_Tercera() { return graba(Registro::Tercera); }
     int Graba_Div() { return graba(Registro::Dividendos); }
@@ -55,12 +57,17 @@ public:
 
 private:
     int graba(Registro registro);
+    // Copies, in one pass in the order the rows were added, the rows of the registers
+    // marked (index: static_cast<int>(Registro) - 1).
+    int copia(const std::array<bool, 4>& registros);
 
     Database& db_;
     ClaveDeclaracion clave_;
     FilaTabla fila_;
     Statement lee_;
-    Statement agrega_;
+    Statement agrega_;      // one row
+    Statement agregaLote_;  // kFilasLote rows
+    static constexpr int kFilasLote = 256;
     int colTipDoc_, colRuc_, colPeriodo_, colFormulario_, colTipRetencion_, colTipPersona_, colTipDocR_,
         colNumDocR_, colTipRenta_, colRazon_, colApellidoP_, colApellidoM_, colNombres_, colCNumero_;
     std::array<int, 13> colMontos_{};

@@ -52,27 +52,35 @@ std::string numeroDocumento(const FilaAnexo& f)
     return FuncionesComunes::RellenaDerechaCon(LegacyText::Trim(f.numDocR), 15, " ");
 }
 
+// The first `n` characters; a text of at most `n` bytes has at most `n` characters.
+std::string izquierda(std::string_view texto, long n)
+{
+    return static_cast<long>(texto.size()) <= n ? std::string(texto) : LegacyText::Left(texto, n);
+}
+
 // Business name alone, or paternal surname, maternal surname, comma and first names.
 std::string nombreRetenido(const FilaAnexo& f)
 {
     const std::string paterno = LegacyText::Trim(f.desApellidoP);
-    std::string n = LegacyText::Trim(LegacyText::Left(f.desRazon, 40));
+    std::string n = LegacyText::Trim(izquierda(f.desRazon, 40));
     n += ' ';
     n += paterno;
     n += ' ';
     n += LegacyText::Trim(f.desApellidoM);
     n += paterno.empty() ? ' ' : ',';
     n += LegacyText::Trim(f.desNombres);
-    return LegacyText::Left(LegacyText::Trim(n), 42);
+    return izquierda(LegacyText::Trim(n), 42);
 }
 
 // An amount column as printed; a Null column prints nothing.
-std::string monto(const std::optional<std::string>& valor, std::string_view patron, long ancho)
+std::string monto(const std::optional<std::string>& valor, const LegacyNumber::FormatPattern& patron, long ancho)
 {
-    return AlineaDerecha(valor ? LegacyNumber::Format(std::string_view(*valor), patron) : std::string(), ancho);
+    return AlineaDerecha(valor ? patron(std::string_view(*valor)) : std::string(), ancho);
 }
 
 constexpr const char* kPatronMonto = "###,###,###,##0.00";
+const LegacyNumber::FormatPattern kMonto(kPatronMonto);
+const LegacyNumber::FormatPattern kMontoSinSeparadores("###########0.00");
 
 } // namespace
 
@@ -151,14 +159,18 @@ void AnexosDeclaracion::anexoVertical(Registro registro, FilasAnexo& filas)
             cuadro(180, r, 450, r + kAlto);
             cuadro(180, r, 720, r + kAlto);
         }
+        if (!salida_.conTextos()) {
+            cuentaFila(kYTrasCabecera);
+            continue;
+        }
         const int y = r + 50;
         texto(230, y, LegacyNumber::Val(f.tipPersona) == 1 ? "NA" : "JU", false, 8);
         texto(500, y, f.tipRetencion == m.registro.codigoDomiciliado ? "DO" : "ND", false, 8);
         texto(740, y, tipoDocumento(f.tipDocR), false, 8);
         texto(1000, y, numeroDocumento(f), false, 8);
         texto(2600, y, nombreRetenido(f), false, 8);
-        texto(7070, y, monto(f.montos[FilaAnexo::kPagado], kPatronMonto, 18), false, 8);
-        texto(9070, y, monto(f.montos[FilaAnexo::kRetencion], kPatronMonto, 18), false, 8);
+        texto(7070, y, monto(f.montos[FilaAnexo::kPagado], kMonto, 18), false, 8);
+        texto(9070, y, monto(f.montos[FilaAnexo::kRetencion], kMonto, 18), false, 8);
 
         const auto& pagado = f.montos[FilaAnexo::kPagado];
         if (!pagado) throw LegacyError(94, "Invalid use of Null (mto_pagado of document " + f.numDocR + ")");
@@ -224,14 +236,16 @@ void AnexosDeclaracion::AnexoOtrasRentas(FilasAnexo& filas)
         cuadro(180, r, 15150, r + kAlto);
         cuadro(180, r, 450, r + kAlto);
         cuadro(180, r, 720, r + kAlto);
-        const int y = r + 50;
-        texto(500, y, f.tipRetencion == m.registro.codigoDomiciliado ? "DO" : "ND", false, 8);
-        texto(740, y, tipoDocumento(f.tipDocR), false, 8);
-        texto(1000, y, numeroDocumento(f), false, 8);
-        for (int k = 0; k < 9; ++k)
-            texto(2350 + 1400 * k, y,
-                  monto(f.montos[static_cast<size_t>(FilaAnexo::kPrimeroOtrasRentas + k)], "###########0.00", 15),
-                  false, 8);
+        if (salida_.conTextos()) {
+            const int y = r + 50;
+            texto(500, y, f.tipRetencion == m.registro.codigoDomiciliado ? "DO" : "ND", false, 8);
+            texto(740, y, tipoDocumento(f.tipDocR), false, 8);
+            texto(1000, y, numeroDocumento(f), false, 8);
+            for (int k = 0; k < 9; ++k)
+                texto(2350 + 1400 * k, y,
+                      monto(f.montos[static_cast<size_t>(FilaAnexo::kPrimeroOtrasRentas + k)], kMontoSinSeparadores, 15),
+                      false, 8);
+        }
         cuentaFila(kYTrasCabeceraHorizontal);
     }
 

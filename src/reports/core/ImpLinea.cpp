@@ -7,7 +7,9 @@
 #include "MarcadoReporte.h"
 #include "Paths.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <ostream>
 
 namespace {
@@ -26,7 +28,16 @@ std::string limpiaTag(std::string_view texto)
     return limpio;
 }
 
-std::string bandera(bool negrita) { return negrita ? "True" : "False"; }
+const char* bandera(bool negrita) { return negrita ? "True" : "False"; }
+
+// A field of a whole number and its "|".
+void anexaNumero(std::string& linea, int valor)
+{
+    char cifras[16];
+    const auto fin = std::to_chars(cifras, cifras + sizeof cifras, valor).ptr;
+    linea.append(cifras, fin);
+    linea += '|';
+}
 
 } // namespace
 
@@ -48,9 +59,16 @@ bool ImpLinea::dejaTag(std::string_view texto) const { return esTag(texto) && gP
 
 void ImpLinea::escribe(std::string_view linea)
 {
-    bytes_ = LegacyText::encodeWindows1252(linea);
-    bytes_ += "\r\n";
-    salida_->write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
+    // Nearly every line is plain ASCII, which is its own Windows-1252 form.
+    const bool ascii = std::all_of(linea.begin(), linea.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        salida_->write(linea.data(), static_cast<std::streamsize>(linea.size()));
+        salida_->write("\r\n", 2);
+    } else {
+        bytes_ = LegacyText::encodeWindows1252(linea);
+        bytes_ += "\r\n";
+        salida_->write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
+    }
     if (!*salida_) throw LegacyError(57, "Device I/O error", "ImpLinea");
     ++lineasEscritas_;
 }
@@ -93,19 +111,18 @@ void ImpLinea::ImprimePos(int x, int y, std::string_view texto, bool negrita, do
         if (!dejaTag(texto)) escribe(limpiaTag(texto));
         return;
     }
-    std::string linea = "pPos|";
-    linea += std::to_string(x);
-    linea += '|';
-    linea += std::to_string(y);
-    linea += '|';
-    linea += MarcadoReporte::limpiaCampo(texto);
+    std::string& linea = linea_;
+    linea.assign("pPos|");
+    anexaNumero(linea, x);
+    anexaNumero(linea, y);
+    for (char c : texto) linea += (c == '|' || c == '\r' || c == '\n') ? ' ' : c;
     linea += '|';
     linea += bandera(negrita);
     linea += '|';
-    linea += LegacyNumber::CStr(tamano);
-    linea += '|';
-    linea += std::to_string(hoja);
-    linea += '|';
+    // Sizes are whole points but for the odd 8.25.
+    if (tamano > -1e6 && tamano < 1e6 && tamano == static_cast<int>(tamano)) anexaNumero(linea, static_cast<int>(tamano));
+    else linea += LegacyNumber::CStr(tamano) + "|";
+    anexaNumero(linea, hoja);
     escribe(linea);
 }
 
@@ -116,11 +133,9 @@ void ImpLinea::ImprimePos(int x, int y, std::string_view texto, int negrita, dou
 
 void ImpLinea::ImprimeCuadro(int x1, int y1, int x2, int y2, int hoja)
 {
-    std::string linea = "pCuadro|";
-    for (int valor : {x1, y1, x2, y2, hoja}) {
-        linea += std::to_string(valor);
-        linea += '|';
-    }
+    std::string& linea = linea_;
+    linea.assign("pCuadro|");
+    for (int valor : {x1, y1, x2, y2, hoja}) anexaNumero(linea, valor);
     escribe(linea);
 }
 

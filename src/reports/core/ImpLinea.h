@@ -97,5 +97,6 @@ private:
     std::ofstream archivo_;
     std::ostream* salida_;
     std::string bytes_;
+    std::string linea_; // the command line being composed, kept for its capacity
     long lineasEscritas_ = 0;
 };

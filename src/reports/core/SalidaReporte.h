@@ -24,6 +24,8 @@ public:
     // The page break "pNuevaHoja"; `paginaSiguiente` is the 1-based number of the page
     // that begins after it.
     virtual void NuevaHoja(int paginaSiguiente) = 0;
+    // Whether the texts of the rows are wanted (the page counter needs only their places).
+    virtual bool conTextos() const { return true; }
 };
 
 // Counts the pages a layout writes: the highest page index of its commands, plus one.
@@ -36,6 +38,7 @@ public:
     void ImprimePos(int, int, std::string_view, bool, int, int hoja) override { marca(hoja); }
     void ImprimeCuadro(int, int, int, int, int hoja) override { marca(hoja); }
     void NuevaHoja(int) override {}
+    bool conTextos() const override { return false; }
 
     // Pages written; at least 1 (a report always has its first page).
     int hojas() const { return ultimaHoja_ + 1; }

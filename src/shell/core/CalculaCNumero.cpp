@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <stdexcept>
 
@@ -66,6 +67,13 @@ double keyNumber(const std::string& text) { return LegacyNumber::plainNumber(tex
 // Last 3 digits of the number rounded to a whole number and written with 20 digits.
 std::string lastThreeDigits(double sum)
 {
+    // A whole sum (every content sum and almost every key sum) needs no rounding.
+    if (std::fabs(sum) < 1e15 && sum == std::floor(sum)) {
+        const long long last = std::llabs(static_cast<long long>(sum)) % 1000;
+        char digits[4] = {static_cast<char>('0' + last / 100), static_cast<char>('0' + last / 10 % 10),
+                          static_cast<char>('0' + last % 10), '\0'};
+        return digits;
+    }
     std::string formatted = LegacyNumber::Format(sum, "00000000000000000000");
     return LegacyText::Right(formatted, 3);
 }
