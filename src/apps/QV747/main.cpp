@@ -1,5 +1,6 @@
 // QV747: the interactive program of the 0747 module, started from the integrator.
 #include "DeclarationScreens.h"
+#include "ImportScreens.h"
 #include "ImpresionScreens.h"
 #include "IniFile.h"
 #include "InstanceLock.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     ShellScreens::registerIn(screens, state);
     DeclarationScreens::registerIn(screens, state, messages);
     RegistersScreens::registerIn(screens, state);
+    ImportScreens::registerIn(screens, state);
     ReportScreens::registerIn(screens, state, messages);
     ImpresionScreens::registerIn(screens, state, messages);
     X11Windows finder;
