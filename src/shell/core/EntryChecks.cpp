@@ -16,8 +16,12 @@ bool ValidaNumDoc(Database& db, std::string_view tipo, std::string_view numero)
     Statement s = db.prepare("SELECT Funcion FROM PARAM WHERE Numero = '044' AND Argumento = ?1 LIMIT 1");
     s.bindAll(argumento);
     if (!s.step()) return false;
-    const std::string funcion = s.text(0);
+    return NumDocValidoSegun(s.text(0), numero);
+}
 
+bool NumDocValidoSegun(std::string_view funcion, std::string_view numero)
+{
+    if (LegacyText::Trim(numero).empty()) return false;
     const double largo = LegacyNumber::Val(LegacyText::Mid(funcion, 46, 2));
     const double largoNumero = static_cast<double>(LegacyText::Len(LegacyText::Trim(numero)));
     const bool exacto = LegacyNumber::Val(LegacyText::Mid(funcion, 130, 1)) != 0;
@@ -37,6 +41,11 @@ std::string GeneraNumDoc(Database& db, int tipRetencion)
                       "AND length(trim(NUM_DOC_R)) <= 18",
                       tipRetencion)
               .value_or(0);
+    return NumDocSiguiente(mayor);
+}
+
+std::string NumDocSiguiente(std::int64_t mayor)
+{
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%08lld", static_cast<long long>(mayor + 1));
     return buffer;

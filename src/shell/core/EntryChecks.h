@@ -16,12 +16,17 @@ class FuncionesComunes;
 // it is all digits (Funcion 128 not 0) or letters and digits (otherwise). False for a
 // blank type or number and for an unknown type.
 bool ValidaNumDoc(Database& db, std::string_view tipo, std::string_view numero);
+// The same check against the type's Funcion record already read (callers that check
+// many numbers read list 044 once).
+bool NumDocValidoSegun(std::string_view funcion, std::string_view numero);
 
 // The next generated document number of a withholding code in the work table
 // x0747_tmp1: the greatest NUM_DOC_R of that TIP_RETENCION among the numbers made only
 // of digits (compared as numbers; other numbers are ignored), plus one, written with at
 // least 8 digits ("00000001" for a register without rows).
 std::string GeneraNumDoc(Database& db, int tipRetencion);
+// The generated number that follows `mayor`: mayor + 1 with at least 8 digits.
+std::string NumDocSiguiente(std::int64_t mayor);
 
 // An amount without its "," separators: the part before the first "." without ",",
 // then the "." and what follows unchanged; "0.00" for an empty or zero amount without

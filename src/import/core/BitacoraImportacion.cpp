@@ -1,0 +1,124 @@
+#include "BitacoraImportacion.h"
+
+#include "LegacyError.h"
+#include "LegacyText.h"
+#include "Paths.h"
+#include "ReferenciasImportacion.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+struct TextoFijo {
+    const char* codigo;
+    const char* texto;
+};
+constexpr TextoFijo kTextosFijos[] = {
+    {"0010", "Número de Documento Inválido"},
+    {"0201", "Faltan campos en su archivo de transferencia"},
+    {"0532", "Faltan campos en su archivo de transferencia"},
+    {"0350", "El tipo de persona no es válido"},
+    {"0351", "La condición de domicilio no es válida"},
+    {"0352", "Si es persona jurídica tiene que ser no domiciliada"},
+    {"0353", "Si es no domiciliado no puede ingresar este tipo de documento"},
+    {"0354", "Debe indicar el monto de la renta"},
+    {"0355", "El RUC no puede ser igual al del declarante"},
+    {"0356", "La longitud del Monto de la base imponible es demasiado grande"},
+    {"0357", "La longitud del Monto de la renta bruta  es demasiado grande"},
+    {"0358", "Si es domiciliado no puede ingresar este tipo de documento"},
+    {"0359", "Debe ingresar el Apellido materno y/o el apellido paterno"},
+    {"0360", "Debe indicar el monto de la retención"},
+    {"0361", "La longitud del Monto de la retención es demasiado grande"},
+    {"0362", "La retención de renta rescatada debe ser menor o igual a la retención de 3ra."},
+    {"0363", "El monto de la renta rescatada debe ser menor o igual al monto de la renta del ejercicio."},
+};
+constexpr const char* kOtroError = "Otro Error : Verifique Estructura de Tablas y datos a transferir";
+constexpr const char* kIntente = "Intente nuevamente por favor.";
+
+std::filesystem::path rutaLog(std::string_view rptDir, std::string_view ruc, std::string_view extension)
+{
+    const std::string nombre = std::string(ruc) + std::string(extension);
+    if (!Paths::isPlainFileName(nombre)) throw LegacyError(52, "Bad file name or number", "GraboLog");
+    return Paths::resolve(std::string(rptDir) + nombre);
+}
+
+} // namespace
+
+std::filesystem::path BitacoraImportacion::rutaPlano(std::string_view rptDir, std::string_view ruc)
+{
+    return rutaLog(rptDir, ruc, ".Log");
+}
+
+std::filesystem::path BitacoraImportacion::rutaErrores(std::string_view rptDir, std::string_view ruc)
+{
+    return rutaLog(rptDir, ruc, ".Err");
+}
+
+std::string mensajeImportacion(std::string_view codigo, std::string_view campoError,
+                               const ReferenciasImportacion& referencias)
+{
+    if (codigo == "0370")
+        return "El Monto de " + std::string(campoError) + " debe tener doce (12) números enteros";
+    for (const auto& f : kTextosFijos)
+        if (codigo == f.codigo) return f.texto;
+    return referencias.descError(codigo).value_or(kOtroError);
+}
+
+std::string numeroLineaLog(std::string_view orden)
+{
+    const std::string t = LegacyText::Trim(orden);
+    const long largo = LegacyText::Len(t);
+    if (largo >= 10) return LegacyText::Left(orden, 10);
+    return LegacyText::Space(10 - largo) + t;
+}
+
+BitacoraImportacion::BitacoraImportacion(std::filesystem::path plano, std::filesystem::path errores,
+                                         const ReferenciasImportacion& referencias)
+    : plano_(std::move(plano)), errores_(std::move(errores)), referencias_(referencias)
+{
+}
+
+BitacoraImportacion::~BitacoraImportacion() { cierra(); }
+
+void BitacoraImportacion::cierra()
+{
+    for (std::FILE** f : {&archivoPlano_, &archivoErrores_})
+        if (*f) {
+            std::fclose(*f);
+            *f = nullptr;
+        }
+}
+
+bool BitacoraImportacion::escribe(std::FILE*& archivo, const std::filesystem::path& ruta, const std::string& texto)
+{
+    errno = 0;
+    if (!archivo) archivo = std::fopen(ruta.c_str(), iniciado_ ? "ab" : "wb");
+    const std::string bytes = LegacyText::encodeWindows1252(texto) + "\r\n";
+    if (archivo && std::fwrite(bytes.data(), 1, bytes.size(), archivo) == bytes.size() && std::fflush(archivo) == 0)
+        return true;
+    const int e = errno;
+    if (e == EACCES || e == EPERM || e == EROFS || e == ETXTBSY) {
+        fallo_ = "Permission denied\nCierre el Archivo " + ruta.string() + "\n" + kIntente;
+    } else {
+        const long numero = e == ENOENT || e == ENOTDIR ? 76 : e == ENOSPC ? 61 : 75;
+        const std::string descripcion = numero == 76   ? "Path not found"
+                                        : numero == 61 ? "Disk full"
+                                                       : "Path/File access error";
+        fallo_ = "Error tecnico:  " + std::to_string(numero) + "\n" + descripcion + " (" + ruta.string() + ")\n"
+                 + kIntente;
+    }
+    return false;
+}
+
+bool BitacoraImportacion::graba(std::string_view linea, std::string_view codigo, std::string_view campoError,
+                                long numeroLinea)
+{
+    if (!escribe(archivoPlano_, plano_, std::string(linea))) return false;
+    const std::string texto
+        = numeroLineaLog(std::to_string(numeroLinea)) + std::string(14, ' ') + mensajeImportacion(codigo, campoError, referencias_);
+    if (!escribe(archivoErrores_, errores_, texto)) return false;
+    iniciado_ = true;
+    return true;
+}

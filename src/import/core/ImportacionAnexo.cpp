@@ -1,0 +1,250 @@
+#include "ImportacionAnexo.h"
+
+#include "BitacoraImportacion.h"
+#include "EntryChecks.h"
+#include "FilaTrabajo.h"
+#include "LegacyError.h"
+#include "LegacyNumber.h"
+#include "LegacyText.h"
+#include "LineaAnexo.h"
+#include "NumeradorDocumentos.h"
+#include "ParamLookups.h"
+#include "Paths.h"
+#include "ProgramState.h"
+#include "ReferenciasImportacion.h"
+#include "ValidadorAnexo.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+namespace {
+
+// The rate codes (list 941) a register computes with.
+std::vector<std::string> codigosTasa(int tipoImporta)
+{
+    switch (tipoImporta) {
+    case 1: return {"21", "22", "23"};
+    case 2: return {"31"};
+    case 3: return {"41"};
+    default: return {};
+    }
+}
+
+// A work-table key: register code, document type, document number (case folded).
+using ClaveTrabajo = std::tuple<std::int64_t, std::int64_t, std::string>;
+
+std::int64_t enteroDe(const DbValue& v)
+{
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
+    if (const auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
+    if (const auto* s = std::get_if<std::string>(&v))
+        return static_cast<std::int64_t>(LegacyNumber::toDouble(*s).value_or(-1));
+    return -1;
+}
+
+std::string insertTrabajo()
+{
+    std::string columnas, parametros;
+    for (std::size_t i = 0; i < kColumnasTrabajo; ++i) {
+        columnas += (i ? ", " : "") + std::string(nombresColumnasTrabajo()[i]);
+        parametros += (i ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    return "INSERT INTO x0747_tmp1 (" + columnas + ") VALUES (" + parametros + ")";
+}
+
+std::string leeBytes(const std::filesystem::path& ruta)
+{
+    std::ifstream in(ruta, std::ios::binary);
+    if (!in) {
+        if (!std::filesystem::exists(ruta)) throw LegacyError(53, "File not found");
+        throw LegacyError(75, "Path/File access error");
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) throw LegacyError(57, "Device I/O error");
+    return buffer.str();
+}
+
+} // namespace
+
+bool revisionPrevia(const std::vector<std::string>& lineas, std::size_t separadores)
+{
+    for (const auto& linea : lineas) {
+        if (separadores > 0) {
+            if (static_cast<std::size_t>(std::count(linea.begin(), linea.end(), '|')) != separadores) return false;
+        } else {
+            const std::string t = LegacyText::Trim(linea);
+            if (!t.empty() && t.back() != '|') return false;
+        }
+    }
+    return true;
+}
+
+std::optional<MessageBoxRequest> cajaErrorTransferencia(long numero, const std::string& descripcion)
+{
+    switch (numero) {
+    case 0: return std::nullopt;
+    case 5:
+        return MessageBoxRequest{"Seleccionar directorio donde se encuentran\nlos archivos a transferir", "Mensaje",
+                                 MsgIcon::Information};
+    case 53:
+    case 3011:
+    case 3024:
+        return MessageBoxRequest{"En la ruta indicada, no se encuentra el archivo a transferir, verifique la ruta",
+                                 "Error", MsgIcon::Critical};
+    case 3051:
+        return MessageBoxRequest{"El archivo se encuentra abierto!!\nIntente nuevamente por favor.", "Error",
+                                 MsgIcon::Critical};
+    default:
+        return MessageBoxRequest{"Error Tecnico: " + std::to_string(numero) + " " + descripcion, "Error",
+                                 MsgIcon::Critical};
+    }
+}
+
+ImportacionAnexo::ImportacionAnexo(ProgramState& state, MessageService& mensajes, const RegistroAnexo& registro)
+    : state_(state), mensajes_(mensajes), registro_(registro)
+{
+}
+
+std::string ImportacionAnexo::nombreArchivo() const
+{
+    return state_.gFormulario + state_.gPeriodo + state_.gRuc + registro_.extension;
+}
+
+std::filesystem::path ImportacionAnexo::rutaArchivo(const std::filesystem::path& carpeta) const
+{
+    return Paths::resolve(Paths::joinPlain(carpeta, nombreArchivo()));
+}
+
+ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carpeta, const Avance& avance)
+{
+    ResultadoImportacion r;
+    const auto muestraError = [&](long numero, const std::string& descripcion) {
+        if (auto caja = cajaErrorTransferencia(numero, descripcion)) mensajes_.show(*caja);
+    };
+    Database& db = state_.db();
+    std::optional<Transaction> tx;
+    bool guardadas = false;
+    ProgresoImportacion progreso;
+    // Rows saved before a failure stay: they are committed so the form can show them.
+    const auto conservaGuardadas = [&] {
+        if (tx && guardadas) tx->commit();
+        tx.reset();
+    };
+    try {
+        const auto faltantes = CargaTasas(db, state_);
+        std::vector<TasaFaltante> usadas;
+        for (const auto& f : faltantes)
+            if (std::ranges::count(codigosTasa(registro_.tipoImporta), f.codigo)) usadas.push_back(f);
+        if (!usadas.empty()) {
+            mensajes_.show(MensajeTasasFaltantes(usadas), "Importar", MsgIcon::Critical);
+            return r;
+        }
+        r.archivo = Paths::joinPlain(carpeta, nombreArchivo());
+        const std::filesystem::path ruta = Paths::resolve(r.archivo);
+        r.logErrores = BitacoraImportacion::rutaErrores(state_.gRptDir, state_.gRuc);
+        const std::string bytes = leeBytes(ruta);
+        const std::vector<std::string> lineas = LegacyText::splitLines(LegacyText::decodeFileText(bytes));
+
+        if (!revisionPrevia(lineas, registro_.cuentaSeparadores ? registro_.numeroCampos() : 0)) {
+            mensajes_.show(registro_.textoPrevio, registro_.tituloPrevio, MsgIcon::Critical);
+            r.fin = ResultadoImportacion::Fin::PrevioFallido;
+            return r;
+        }
+
+        const ReferenciasImportacion referencias = ReferenciasImportacion::carga(db);
+        const TasasImportacion tasas = TasasImportacion::de(state_);
+        BitacoraImportacion bitacora(BitacoraImportacion::rutaPlano(state_.gRptDir, state_.gRuc), r.logErrores,
+                                     referencias);
+
+        tx.emplace(db, Transaction::Mode::Immediate);
+        // What the work table already holds: the persons of this register and the
+        // greatest generated number of its non-domiciled half.
+        NumeradorDocumentos numerador;
+        numerador.fija(registro_.codigoNoDomiciliado,
+                       static_cast<std::int64_t>(LegacyNumber::Val(GeneraNumDoc(db, registro_.codigoNoDomiciliado))) - 1);
+        std::set<ClaveTrabajo> personas;
+        {
+            Statement s = db.prepare("SELECT TIP_RETENCION, TIP_DOC_R, NUM_DOC_R FROM x0747_tmp1 "
+                                     "WHERE TIP_RETENCION IN (?1, ?2)");
+            s.bindAll(registro_.codigoDomiciliado, registro_.codigoNoDomiciliado);
+            while (s.step()) personas.emplace(enteroDe(s.value(0)), enteroDe(s.value(1)), LegacyText::UCase(s.text(2)));
+        }
+        Statement inserta = db.prepare(insertTrabajo());
+        ValidadorAnexo validador(registro_, referencias, numerador, state_.gRuc, state_.gPeriodo);
+
+        progreso.maximo = static_cast<std::int64_t>(bytes.size());
+        long numeroLinea = 0;
+        for (const std::string& linea : lineas) {
+            ++numeroLinea;
+            LineaAnexo examen = LineaAnexo::examina(linea, validador);
+            std::string codigo = examen.codigo;
+            std::optional<FilaTrabajo> fila;
+            if (examen.aceptada) {
+                FilaOCodigo armada = armaFilaTrabajo(registro_, examen.campos, referencias, tasas, state_.gPeriodo);
+                codigo = armada.codigo;
+                fila = std::move(armada.fila);
+            }
+            if (fila) {
+                ClaveTrabajo clave{fila->tipRetencion, fila->tipDocR, LegacyText::UCase(fila->numDocR)};
+                if (personas.count(clave)) {
+                    codigo = "0228";
+                    fila.reset();
+                } else {
+                    for (std::size_t i = 0; i < kColumnasTrabajo; ++i) inserta.bind(static_cast<int>(i + 1), fila->valores[i]);
+                    inserta.run();
+                    guardadas = true;
+                    personas.insert(std::move(clave));
+                    numerador.registra(fila->tipRetencion, fila->numDocR);
+                    ++progreso.transferidos;
+                    progreso.valor = std::min(progreso.maximo, progreso.valor + LegacyText::Len(linea));
+                }
+            }
+            if (!fila) {
+                ++progreso.rechazados;
+                if (!bitacora.graba(linea, codigo, validador.campoError(), numeroLinea)) {
+                    mensajes_.show(bitacora.fallo(), "Error", MsgIcon::Critical);
+                    r.transferidos = progreso.transferidos;
+                    r.rechazados = progreso.rechazados;
+                    conservaGuardadas();
+                    if (avance) avance(progreso);
+                    return r;
+                }
+            }
+            if (avance) avance(progreso);
+        }
+        bitacora.cierra();
+        tx->commit();
+        tx.reset();
+        progreso.valor = progreso.maximo;
+        if (avance) avance(progreso);
+        r.transferidos = progreso.transferidos;
+        r.rechazados = progreso.rechazados;
+        r.fin = ResultadoImportacion::Fin::Completa;
+        return r;
+    } catch (const LegacyError& e) {
+        r.transferidos = progreso.transferidos;
+        r.rechazados = progreso.rechazados;
+        conservaGuardadas();
+        muestraError(e.number(), e.description());
+    } catch (const DbError& e) {
+        r.transferidos = progreso.transferidos;
+        r.rechazados = progreso.rechazados;
+        try {
+            conservaGuardadas();
+        } catch (const DbError&) {
+            tx.reset();
+        }
+        muestraError(e.legacyNumber() ? e.legacyNumber() : e.sqliteCode(), e.what());
+    } catch (const std::exception& e) {
+        r.transferidos = progreso.transferidos;
+        r.rechazados = progreso.rechazados;
+        conservaGuardadas();
+        muestraError(75, e.what());
+    }
+    return r;
+}

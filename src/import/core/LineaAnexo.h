@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class ValidadorAnexo;
+
+// One line of an annex file cut at its "|" separators and checked field by field.
+struct LineaAnexo {
+    bool aceptada = false;
+    std::string codigo;               // the refusal's code when not accepted
+    std::vector<std::string> campos;  // the fields as the check left them (all N when accepted)
+
+    // Cuts and checks `linea` (as read, without its line end) with the register's
+    // check: each field before its "|" is upper-cased and trimmed and handed to the
+    // check in order; the first refused field refuses the line with the check's code.
+    // Fields after the register's count are not read. A line that ends before its
+    // last field, or a rest of blanks without a separator, is refused with "0201"; only
+    // at the 10th field is such a rest read as an empty field.
+    static LineaAnexo examina(const std::string& linea, ValidadorAnexo& validador);
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Database.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The parameter lists (010 person types, 044 document types, 047 domiciles, 895 income
+// kinds, 940 letters of the law) and the message texts of ERROR that an import run
+// reads, loaded once per run so that checking a line asks the database nothing. The
+// matching rules are the lookups' own: Argumento compared ignoring case (as the
+// original database did), rows taken in ascending Argumento order.
+class ReferenciasImportacion {
+public:
+    struct FilaParam {
+        std::string numero;
+        std::string argumento;
+        std::string funcion;
+    };
+
+    ReferenciasImportacion(std::vector<FilaParam> filas, std::map<std::string, std::string> errores);
+    // Reads the lists and the messages. A database failure rises as DbError.
+    static ReferenciasImportacion carga(Database& db);
+
+    // A row of list `numero` whose Argumento equals `dato` (nPos >= 0) or begins with it
+    // (nPos < 0).
+    bool existeParam(std::string_view numero, std::string_view dato, int nPos) const;
+    // A document type (list 044) with "1" at `posicion` of its Funcion, usable in the
+    // exercise: the armed-forces and police cards (2 and 3) are refused from 2007 on.
+    bool existeTipoDoc(std::string_view dato, int posicion, std::string_view periodo) const;
+    // `largo` characters of Funcion from `inicio` of the row whose Argumento is
+    // `argumento`; "" when there is none.
+    std::string leeParam(std::string_view numero, std::string_view argumento, int largo, int inicio) const;
+    // Argumento of the first row of the list that begins with `prefijo`; "" when none.
+    std::string buscaArgumento(std::string_view numero, std::string_view prefijo) const;
+    // The rate (Funcion 80-86) of the letter of the law `tipo` in force for the
+    // exercise: of its rows (list 940, Argumento = letter & first exercise), the last in
+    // Argumento order whose first exercise is not after `periodo`; "0" when none.
+    std::string tasaLiteral(std::string_view tipo, std::string_view periodo) const;
+    // The document number is valid for the type (length and kind of characters of its
+    // list 044 row, the row of the type's numeric value).
+    bool validaNumDoc(std::string_view tipo, std::string_view numero) const;
+    // DescError of the ERROR row of that code (exact code); nullopt when none.
+    std::optional<std::string> descError(std::string_view codigo) const;
+
+private:
+    struct Lista {
+        std::vector<FilaParam> filas;                     // ascending Argumento
+        std::unordered_map<std::string, std::size_t> porClave; // folded Argumento -> first row
+    };
+    const Lista* lista(std::string_view numero) const;
+    const FilaParam* busca(std::string_view numero, std::string_view argumento) const;
+
+    std::map<std::string, Lista, std::less<>> listas_;
+    std::map<std::string, std::string, std::less<>> errores_;
+};

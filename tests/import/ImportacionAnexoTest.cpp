@@ -1,0 +1,183 @@
+#include "ImportacionFixture.h"
+
+namespace {
+
+using Fin = ResultadoImportacion::Fin;
+
+const std::string kPersona = "1|1|1|41237785|1|quispe | Mamani|ROSA||1|1000|";
+
+TEST_F(ImportacionFixture, SecondCategoryFileRowsLogsAndCounts)
+{
+    escribeAnexo(1, {
+        kPersona,                                          // 1 saved
+        "2|2|0|X|2||||ACME LTD|1|2500.50|",                // 2 saved, number 00000001
+        "1|1|1|41237785|1|QUISPE|MAMANI|ROSA||2|300|",     // 3 same person: 0228
+        "2|2|0||2||||BETA CORP|4|100|",                    // 4 saved, number 00000002
+        "1|1|1|41237786|1|PEREZ||JUAN||1|",                // 5 amount missing: 0201
+        "",                                                // 6 empty: 0201
+        "1|1|1|41237787|1|PEREZ||JUAN||1||",               // 7 amount empty: 0354
+        "2|1|6|20100000009|2||||EMPRESA||10|",             // 8 juridical domiciled: 0352
+    });
+    mensajes.clear();
+    const ResultadoImportacion r = importa(1);
+    EXPECT_TRUE(mensajes.failures().empty());
+    EXPECT_EQ(r.fin, Fin::Completa);
+    EXPECT_EQ(r.transferidos, 3);
+    EXPECT_EQ(r.rechazados, 5);
+    EXPECT_EQ(filas("TIP_RETENCION, TIP_PERSONA, TIP_DOC_R, NUM_DOC_R, NOMBRE_RS, MTO_PAGADO, MTO_RETENCION, DES_RENTA"),
+              (std::vector<std::string>{
+                  "1|1|1|41237785|QUISPE MAMANI ROSA|1000|135.00|INTERES",
+                  "2|2|0|00000001|ACME LTD|2500.5|124.77|literal a)",
+                  "2|2|0|00000002|BETA CORP|100|30.00|literal d)",
+              }));
+    EXPECT_EQ(fileText(logPlano()), "1|1|1|41237785|1|QUISPE|MAMANI|ROSA||2|300|\r\n"
+                                    "1|1|1|41237786|1|PEREZ||JUAN||1|\r\n"
+                                    "\r\n"
+                                    "1|1|1|41237787|1|PEREZ||JUAN||1||\r\n"
+                                    "2|1|6|20100000009|2||||EMPRESA||10|\r\n");
+    const std::string b14(14, ' ');
+    EXPECT_EQ(fileText(logErrores()),
+              LegacyText::encodeWindows1252("         3" + b14 + "La persona ya se encuentra registrada en el anexo\r\n"
+                                            "         5" + b14 + "Faltan campos en su archivo de transferencia\r\n"
+                                            "         6" + b14 + "Faltan campos en su archivo de transferencia\r\n"
+                                            "         7" + b14 + "Debe indicar el monto de la renta\r\n"
+                                            "         8" + b14 + "Si es persona jurídica tiene que ser no domiciliada\r\n"));
+    ASSERT_FALSE(avances.empty());
+    EXPECT_EQ(avances.back().valor, avances.back().maximo);
+    EXPECT_EQ(avances.back().maximo, static_cast<std::int64_t>(std::filesystem::file_size(
+                                         carpeta / (std::string("07472008") + kRucDeclarante + ".2da"))));
+}
+
+TEST_F(ImportacionFixture, DuplicatesCountRowsAlreadyInTheRegisterButNotTheOtherHalf)
+{
+    state.db().execute("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_DOC_R, NUM_DOC_R) VALUES (4, 1, '41237785'), "
+                       "(5, 0, '00000041'), (1, 1, '41237786')");
+    escribeAnexo(3, {
+        "1|1|1|41237785|1|QUISPE|MAMANI|ROSA||1000|",  // already in register 4: 0228
+        "1|1|1|41237786|1|QUISPE|MAMANI|ROSA||1000|",  // a second-category row: not a duplicate
+        "2|2|0||2||||ACME LTD|10|",                    // number after the highest of register 5
+    });
+    const ResultadoImportacion r = importa(3);
+    EXPECT_EQ(r.transferidos, 2);
+    EXPECT_EQ(r.rechazados, 1);
+    EXPECT_EQ(filas("TIP_RETENCION, NUM_DOC_R, MTO_RETENCION"),
+              (std::vector<std::string>{"4|41237785|NULL", "5|00000041|NULL", "1|41237786|NULL", "4|41237786|41.00",
+                                        "5|00000042|0.41"}));
+}
+
+TEST_F(ImportacionFixture, PreScanRefusalsWriteNothing)
+{
+    const struct {
+        int tipo;
+        std::vector<std::string> lineas;
+        const char* texto;
+        const char* titulo;
+    } casos[] = {
+        {1, {kPersona, "1|1|1|41237786|1|PEREZ||JUAN||1|5"}, "Cada línea del archivo debe terminar con el separador |",
+         "Error al cargar archivo de segunda categoría"},
+        {3, {"x"}, "Cada línea del archivo debe terminar con el separador |", "Error al cargar archivo de dividendos"},
+        {4, {"1|"," 2| x"}, "Cada línea del archivo debe terminar con el separador |",
+         "Error al cargar archivo de Otras Rentas y/o Pérdidas Atribuidas"},
+        {2, {"2|1|6|20100000009|2||||E|500|100|||", ""}, "El archivo de importación no tiene el número de campos correctos",
+         "Importar"},
+        {2, {"2|1|6|20100000009|2||||E|500|100||"}, "El archivo de importación no tiene el número de campos correctos",
+         "Importar"},
+        {2, {"2|1|6|20100000009|2||||E|500|100||||"}, "El archivo de importación no tiene el número de campos correctos",
+         "Importar"},
+    };
+    for (const auto& c : casos) {
+        escribeAnexo(c.tipo, c.lineas);
+        mensajes.expectBox({c.texto, c.titulo, MsgIcon::Critical});
+        EXPECT_EQ(importa(c.tipo).fin, Fin::PrevioFallido) << c.titulo;
+    }
+    EXPECT_TRUE(mensajes.failures().empty()) << mensajes.failures().front();
+    EXPECT_TRUE(filas("NUM_DOC_R").empty());
+    EXPECT_FALSE(std::filesystem::exists(logPlano()));
+}
+
+TEST_F(ImportacionFixture, BlankLinesPassThePreScanAndAreRefused)
+{
+    escribeAnexo(1, {"   ", kPersona, ""});
+    const ResultadoImportacion r = importa(1);
+    EXPECT_EQ(r.fin, Fin::Completa);
+    EXPECT_EQ(r.transferidos, 1);
+    EXPECT_EQ(r.rechazados, 2);
+}
+
+TEST_F(ImportacionFixture, ThirdCategoryAcceptsTextAfterTheThirteenthSeparator)
+{
+    escribeAnexo(2, {"2|1|6|20100000009|2||||EMPRESA SAC|500|100|||", "1|2|0||1|PEREZ||ANA||1000.5|0|300|0|"});
+    const ResultadoImportacion r = importa(2);
+    EXPECT_EQ(r.transferidos, 2);
+    EXPECT_EQ(filas("TIP_RETENCION, NUM_DOC_R, MTO_PAGADO, MTO_PAGADO_RR, MTO_RETENCION, MTO_RETENCION_RR"),
+              (std::vector<std::string>{"6|20100000009|500|100|150.00|30.00", "7|00000001|1000.5|0|300.00|0.00"}));
+}
+
+TEST_F(ImportacionFixture, EmptyFileEndsWithNothingDone)
+{
+    escribeAnexo(4, {});
+    const ResultadoImportacion r = importa(4);
+    EXPECT_EQ(r.fin, Fin::Completa);
+    EXPECT_EQ(r.transferidos + r.rechazados, 0);
+}
+
+TEST_F(ImportacionFixture, MissingFileIsReportedAndTheNameIsFoundIgnoringCase)
+{
+    mensajes.expectBox({"En la ruta indicada, no se encuentra el archivo a transferir, verifique la ruta", "Error",
+                        MsgIcon::Critical});
+    EXPECT_EQ(importa(1).fin, Fin::Detenida);
+    EXPECT_TRUE(mensajes.failures().empty());
+
+    const auto ruta = escribeAnexo(1, {kPersona});
+    std::filesystem::rename(ruta, carpeta / (std::string("07472008") + kRucDeclarante + ".2DA"));
+    EXPECT_EQ(importa(1).transferidos, 1);
+}
+
+TEST_F(ImportacionFixture, LogsStartAfreshAtTheFirstRefusalOfARun)
+{
+    escribeAnexo(1, {"x|"});
+    importa(1);
+    escribeAnexo(1, {"y|", "z|"});
+    importa(1);
+    EXPECT_EQ(fileText(logPlano()), "y|\r\nz|\r\n");
+    escribeAnexo(1, {kPersona});
+    importa(1); // refuses nothing: the logs stay
+    EXPECT_EQ(fileText(logPlano()), "y|\r\nz|\r\n");
+
+    // An error log spelled ".err" is the one written.
+    std::filesystem::rename(logErrores(), dir.path() / (std::string("RPT") + kRucDeclarante + ".err"));
+    escribeAnexo(1, {"w|"});
+    importa(1);
+    EXPECT_FALSE(std::filesystem::exists(logErrores()));
+    EXPECT_EQ(fileText(dir.path() / (std::string("RPT") + kRucDeclarante + ".err")),
+              LegacyText::encodeWindows1252("         1              El tipo de persona no es válido\r\n"));
+}
+
+TEST_F(ImportacionFixture, ALogThatCannotBeWrittenStopsTheRunAndKeepsTheSavedRows)
+{
+    std::filesystem::create_directories(logErrores()); // a folder where the error log should be
+    escribeAnexo(1, {kPersona, "x|", "1|1|1|41237786|1|PEREZ||JUAN||1|5|"});
+    mensajes.expect(std::nullopt);
+    const ResultadoImportacion r = importa(1);
+    EXPECT_EQ(r.fin, Fin::Detenida);
+    EXPECT_EQ(r.transferidos, 1);
+    EXPECT_EQ(r.rechazados, 1);
+    ASSERT_EQ(mensajes.shown().size(), 1u);
+    EXPECT_EQ(mensajes.shown()[0].title, "Error");
+    EXPECT_NE(mensajes.shown()[0].text.find(logErrores().string()), std::string::npos) << mensajes.shown()[0].text;
+    EXPECT_EQ(filas("NUM_DOC_R"), std::vector<std::string>{"41237785"});
+    EXPECT_FALSE(state.db().inTransaction());
+}
+
+TEST_F(ImportacionFixture, MissingRateStopsOnlyTheRegistersThatUseIt)
+{
+    state.gPeriodo = "2003"; // before every rate
+    escribeAnexo(4, {});
+    EXPECT_EQ(importa(4).fin, Fin::Completa);
+    escribeAnexo(3, {});
+    mensajes.expect(std::nullopt);
+    EXPECT_EQ(importa(3).fin, Fin::Detenida);
+    EXPECT_EQ(mensajes.shown().back().title, "Importar");
+}
+
+} // namespace

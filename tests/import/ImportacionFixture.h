@@ -1,0 +1,78 @@
+#pragma once
+
+#include "FileText.h"
+#include "ImportFixture.h"
+#include "ImportacionAnexo.h"
+#include "LegacyText.h"
+#include "ProgramState.h"
+#include "ScriptedMessageService.h"
+#include "TablaTrabajo.h"
+#include "TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+
+// A declaration of the sample declarant (exercise 2008) with its empty work table, an
+// annex folder and the integrator's folder where the logs go.
+class ImportacionFixture : public ::testing::Test {
+protected:
+    ImportacionFixture()
+    {
+        instalaFilasModulo(state.db());
+        CreaTablas(state.db());
+        std::filesystem::create_directories(carpeta);
+    }
+
+    static ProgramState estado(const SampleDatabase& sample, const TempDir& dir)
+    {
+        ProgramState s;
+        s.gDB = sample.open();
+        s.gRuc = kRucDeclarante;
+        s.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
+        s.gPeriodo = "2008";
+        s.gFormulario = "0747";
+        s.gSysPath = dir.path().string() + "/";
+        s.gRptDir = s.gSysPath + "RPT";
+        s.gUsuario = "JPEREZ";
+        return s;
+    }
+
+    // Writes the annex file of the register (lines ended by CR LF, Windows-1252).
+    std::filesystem::path escribeAnexo(int tipo, const std::vector<std::string>& lineas)
+    {
+        const auto ruta = carpeta / ("0747" + state.gPeriodo + kRucDeclarante + registroAnexo(tipo)->extension);
+        std::string texto;
+        for (const auto& l : lineas) texto += l + "\r\n";
+        std::ofstream(ruta, std::ios::binary) << LegacyText::encodeWindows1252(texto);
+        return ruta;
+    }
+
+    ResultadoImportacion importa(int tipo)
+    {
+        ImportacionAnexo run(state, mensajes, *registroAnexo(tipo));
+        return run.ejecuta(carpeta, [this](const ProgresoImportacion& p) { avances.push_back(p); });
+    }
+
+    std::filesystem::path logPlano() const { return dir.path() / (std::string("RPT") + kRucDeclarante + ".Log"); }
+    std::filesystem::path logErrores() const { return dir.path() / (std::string("RPT") + kRucDeclarante + ".Err"); }
+
+    // Rows of the work table: column values of `columnas` joined by "|", in insertion order.
+    std::vector<std::string> filas(const std::string& columnas)
+    {
+        std::vector<std::string> r;
+        Statement s = state.db().prepare("SELECT " + columnas + " FROM x0747_tmp1 ORDER BY rowid");
+        while (s.step()) {
+            std::string f;
+            for (int i = 0; i < s.columnCount(); ++i) f += (i ? "|" : "") + s.getText(i).value_or("NULL");
+            r.push_back(f);
+        }
+        return r;
+    }
+
+    SampleDatabase sample;
+    TempDir dir;
+    ProgramState state = estado(sample, dir);
+    std::filesystem::path carpeta = dir.path() / "anexos";
+    ScriptedMessageService mensajes;
+    std::vector<ProgresoImportacion> avances;
+};
