@@ -3,6 +3,7 @@
 #include "../declaration_form_core/ChoosersFixture.h"
 
 #include "BarradeEstadoZEL.h"
+#include "FuncionesComunes.h"
 #include "ProgramState.h"
 #include "SampleDatabase.h"
 #include "ScreenFactory.h"
@@ -70,6 +71,7 @@ struct ScreensFixture {
         state.gUsuario = usuario;
         state.gFormulario = "0747";
         state.gSysPath = sample.folder().string() + "/";
+        state.gFunciones = std::make_shared<FuncionesComunes>(messages);
         barra->setObjectName("BarradeEstadoZEL1");
         mainWindow.setStatusBar(barra);
     }

@@ -396,3 +396,52 @@ TEST_F(Dialogo, MissingRateIsReportedAndNothingComputed)
     escribe("1000");
     EXPECT_EQ(texto("MskRetencion"), "0.00");
 }
+
+TEST_F(Dialogo, WithholdingFollowsItsAmountBackToZero)
+{
+    abre(Registro::Tercera, "0");
+    caja("MskMontoRR")->setFocus();
+    escribe("5");
+    EXPECT_EQ(texto("MskRetencionRR"), "1.5");
+    caja("MskMontoRR")->selectAll();
+    escribe("0");
+    EXPECT_EQ(texto("MskRetencionRR"), "0");
+    caja("MskMontoRR")->selectAll();
+    QTest::keyClick(foco(), Qt::Key_Backspace);
+    EXPECT_EQ(texto("MskRetencionRR"), "0");
+    escribe(".");
+    EXPECT_EQ(texto("MskMontoRR"), "0.");
+    QTest::keyClick(foco(), Qt::Key_Tab);
+    EXPECT_EQ(texto("MskMontoRR"), "0.00");
+    EXPECT_EQ(texto("MskRetencionRR"), "0.00");
+}
+
+TEST_F(Dialogo, LeavingWithoutAnAmountAsksNothing)
+{
+    abre(Registro::Segunda, "0");
+    escribe("10400000005");
+    enter();
+    escribe("ROJAS");
+    EXPECT_FALSE(dialogo->Modificado());
+    pulsa("cmd2daCateg_1");
+    EXPECT_FALSE(dialogo->isVisible());
+}
+
+TEST_F(Dialogo, SecondCategoryModifyOfANonDomiciledRowRecomputes)
+{
+    const auto fila = inserta("2, 1, 0, '00000001', 'SMITH  JOHN', 'SMITH', '', 'JOHN', '1000.00', '250', NULL, NULL, 0");
+    formulario->lee(Registro::Segunda);
+    formulario->actuales[Registro::Segunda] = 0;
+    ASSERT_TRUE(CargaTasas(state.db(), state).empty());
+    abre(Registro::Segunda, "1");
+    EXPECT_TRUE(control<QRadioButton>("OptDom_2")->isChecked());
+    EXPECT_FALSE(control<QGroupBox>("frarenta")->isVisible());
+    EXPECT_FALSE(control<QGroupBox>("fraliteral")->isVisible());
+    EXPECT_EQ(control<QComboBox>("CboTipoRenta_1")->currentIndex(), -1); // no item of code 0
+    EXPECT_EQ(texto("txtNumRuc"), "");
+    EXPECT_EQ(texto("MskRetencion"), "300"); // the rate of a natural person not domiciled
+    mensajes.expect(kGrabado);
+    pulsa("cmd2daCateg_0");
+    EXPECT_EQ(columna(fila, "MTO_RETENCION"), "300.00"); // formatted as the focus left the amount
+    EXPECT_EQ(columna(fila, "NUM_DOC_R"), "00000001");
+}

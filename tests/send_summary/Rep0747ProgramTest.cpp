@@ -104,6 +104,15 @@ TEST_F(Rep0747ProgramTest, ARefusedBaseNameWritesNothingOutsideItsFolders)
     EXPECT_FALSE(fs::exists(carpeta_.root() / "x.TXT"));
 }
 
+TEST_F(Rep0747ProgramTest, WithoutReportFolderTheRunFails)
+{
+    grabaDeclaracion();
+    fs::remove_all(carpeta_.sysPath() / "RPT");
+    const auto r = corre(kLinea);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_FALSE(fs::exists(carpeta_.sysPath() / "tmp" / (kBase + ".TXT")));
+}
+
 TEST_F(Rep0747ProgramTest, ALockedDatabaseShowsOnlyTheConnectionMessage)
 {
     grabaDeclaracion();

@@ -94,6 +94,10 @@ fs::path IntegratorFolder::create(const fs::path& requested, const Options& opti
 
     writeDatabase(folder / kDatabaseName, options);
     writeFile(Paths::resolve(temporary / "env747.txt"), embeddedFile("env747.txt"));
+    // One annex file per register of the sample declarant's exercise 2008, ready to import.
+    for (const char* anexo : {"0747200820501234011.2da", "0747200820501234011.3ra", "0747200820501234011.div",
+                              "0747200820501234011.ifc"})
+        writeFile(folder / anexo, embeddedFile(std::string("anexos/") + anexo));
     writeSettings(folder);
     return folder;
 }

@@ -1,5 +1,6 @@
 // QV747: the interactive program of the 0747 module, started from the integrator.
 #include "DeclarationScreens.h"
+#include "ImportScreens.h"
 #include "IniFile.h"
 #include "InstanceLock.h"
 #include "MDIFrm.h"
@@ -7,6 +8,7 @@
 #include "ProgramState.h"
 #include "QtMessageService.h"
 #include "RegistersScreens.h"
+#include "ReportScreens.h"
 #include "ScreenRegistry.h"
 #include "ShellScreens.h"
 #include "X11Windows.h"
@@ -26,6 +28,8 @@ int main(int argc, char** argv)
     ShellScreens::registerIn(screens, state);
     DeclarationScreens::registerIn(screens, state, messages);
     RegistersScreens::registerIn(screens, state);
+    ImportScreens::registerIn(screens, state);
+    ReportScreens::registerIn(screens, state, messages);
     X11Windows finder;
 
     Startup startup = Main(StartupServices{

@@ -4,6 +4,7 @@
 #include "ScreenRegistry.h"
 #include "frmAbrirEnv.h"
 #include "frmModFor.h"
+#include "frm746.h"
 
 namespace DeclarationScreens {
 
@@ -14,6 +15,9 @@ void registerIn(ScreenRegistry& registry, ProgramState& state, MessageService& m
     });
     registry.add("frmAbrirEnv", [&registry, &state, &messages](QWidget* owner) {
         return std::make_unique<frmAbrirEnv>(state, messages, registry, owner);
+    });
+    registry.add("frm746", [&registry, &state, &messages](QWidget* owner) {
+        return std::make_unique<frm746>(state, messages, registry, owner);
     });
     registry.add("FrmConsist", [&state, &messages](QWidget* owner) {
         return std::make_unique<FrmConsist>(state, messages, owner);

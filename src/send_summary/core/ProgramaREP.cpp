@@ -36,10 +36,8 @@ int ProgramaREP::Main(std::string_view lineaComando)
         SalidaLineas salida;
         const ResultadoImpresion impresion
             = ImprimeArchivo(salida, mensajes_, marco.gDirReportes(), resumen.base + ".PRN", "ARCHIVO");
-        if (!impresion.ok) return impresion.salida.empty() || !MarcoBatch::VerificaArchivo(
-                                                                   marco.gDirReportes() / (resumen.base + ".PRN"))
-                                        ? kSinCopia
-                                        : kFallo;
+        // Its box has been shown: a missing summary or an error that ended the rendering.
+        if (!impresion.ok) return kFallo;
         if (!resumen.declaracion) return kSinCopia;
 
         // The file the interpreter wrote, whatever its name's dots.

@@ -10,9 +10,10 @@
 // that names a declaration: the summary (ResumenEnvio), its plain text rendered as
 // RPT/<base>.txt (ImprimeArchivo), and that file copied to TMP/<base>.TXT for the
 // integrator.
-// Exit status: kEntregado (the copy in TMP made), kSinCopia (no declaration, a base name
-// that is not a plain file name, or no plain-text summary to render), kFallo (a second
-// copy, settings or connection, an error that ended the rendering, a copy that failed).
+// Exit status: kEntregado (the copy in TMP made), kSinCopia (no declaration, or a base
+// name that is not a plain file name), kFallo (a second copy, settings or connection, a
+// plain-text summary that is missing or whose rendering an error ended, a copy that
+// failed).
 class ProgramaREP {
 public:
     ProgramaREP(IniFile ini, MessageService& mensajes, const Clock& reloj);

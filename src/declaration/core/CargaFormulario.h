@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ClaveDeclaracion.h"
+#include "Database.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the declaration form reads while it loads, besides the boxes and the registers.
+
+// The header of the opened declaration as the form takes it: the order number (sent
+// view) and the payment control's values. Each member set is written into its place, in
+// the order formapago, numcheque, banco; unset members are left as they are.
+struct CabeceraCargada {
+    bool existe = false;
+    std::optional<std::string> txtOrden;  // sent view: norden, "0" when it is NULL
+    std::optional<std::string> formapago; // "X", then "E" or "C"
+    std::optional<std::string> numcheque;
+    std::optional<std::string> banco;
+};
+// CargarCab: the CAB row of the declaration (document type 6) or, with `correl`, the HCAB
+// row of that sending. When it exists: formapago "X"; a NULL nrocheque means cash unless
+// the control's cheque number (`numchequeActual`) and the cheque column are both empty
+// (then nothing more), and cash empties the cheque number; a stored nrocheque means a
+// cheque with the stored bank and number.
+CabeceraCargada CargarCab(Database& db, const ClaveDeclaracion& clave, const std::optional<std::string>& correl,
+                          std::string_view numchequeActual);
+
+// CargaZonas: the items of the accountant's zone list (PARAM 030 in the order stored):
+// first 115 blanks (no zone), then per row the first 15 characters of Funcion, 100
+// blanks and Argumento, so that the code is the item's last two characters.
+std::vector<std::string> CargaZonas(Database& db);
+
+// CAB holds the declaration (RUC, exercise and form; with `conTipoDoc` also the
+// document type 6, as the exercise check asks).
+bool ExisteDeclaracion(Database& db, const ClaveDeclaracion& clave, bool conTipoDoc);

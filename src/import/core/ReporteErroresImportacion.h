@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Clock.h"
+#include "Database.h"
+
+#include <filesystem>
+#include <string>
+
+// The import error report (report codes ZRB005 to ZRB008): a line-based report of the
+// run's error log, under a page header with the report code, the register's title, the
+// date, time and page, the exercise and the declarant; a sub-total block after every
+// 69 lines (which fills the page) and the total at the end. Its announced page count is
+// the pages written.
+class ReporteErroresImportacion {
+public:
+    struct Datos {
+        std::string codRep;
+        std::string titulo;
+        std::string ruc;
+        std::string nombre;
+        std::string periodo;
+    };
+
+    // Writes the report of the error log `logErrores` into `archivo` and answers its
+    // pages. LegacyError 53 naming the log when it cannot be read.
+    static int escribe(const std::filesystem::path& archivo, const std::filesystem::path& logErrores,
+                       const Datos& datos, const Clock& reloj);
+
+    // Registers the report in the integrator's spool (code datos.codRep, document type 6,
+    // the trimmed RUC), writes it into its file of the report folder `rptDir` and
+    // answers the file name ("00000124.PRN"). A missing error log registers nothing.
+    static std::string registra(Database& db, const Clock& reloj, const std::string& usuario,
+                                const std::filesystem::path& rptDir, const std::filesystem::path& logErrores,
+                                const Datos& datos);
+
+    static constexpr int kLineasPorBloque = 69;
+};

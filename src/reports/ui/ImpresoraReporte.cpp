@@ -1,0 +1,64 @@
+#include "ImpresoraReporte.h"
+
+#include "MensajesReporte.h"
+#include "MessageService.h"
+#include "PaginasReporte.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+ImpresoraReporte::ImpresoraReporte(MessageService& mensajes, EligeImpresora elige)
+    : mensajes_(mensajes), elige_(elige ? std::move(elige) : EligeImpresora(&ImpresoraReporte::dialogoDelSistema))
+{
+}
+
+std::unique_ptr<QPrinter> ImpresoraReporte::dialogoDelSistema(QWidget* owner)
+{
+    auto impresora = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialogo(impresora.get(), owner);
+    if (dialogo.exec() != QDialog::Accepted) return nullptr;
+    return impresora;
+}
+
+int ImpresoraReporte::imprime(PaginasReporte& paginas, const std::optional<RangoPaginas>& rango, QWidget* owner)
+{
+    std::unique_ptr<QPrinter> impresora = elige_(owner);
+    if (!impresora) return 0;
+    std::size_t informadas = 0;
+    const int hojas = imprimeEn(*impresora, paginas, rango);
+    informaIlegibles(mensajes_, paginas, informadas, MensajesReporte::kTituloImpresion);
+    if (hojas == 0) mensajes_.show(MensajesReporte::kSinInformacion, MensajesReporte::kTituloImpresion, MsgIcon::Critical);
+    return hojas;
+}
+
+int ImpresoraReporte::imprimeEn(QPrinter& impresora, PaginasReporte& paginas, const std::optional<RangoPaginas>& rango)
+{
+    QPainter painter;
+    int hojas = 0;
+    const int primera = rango ? rango->desde - 1 : 0;
+    for (int numero = primera; paginas.existePagina(numero) && (!rango || rango->contiene(numero)); ++numero) {
+        const PaginaReporte pagina = paginas.pagina(numero);
+        impresora.setPageOrientation(pagina.apaisada ? QPageLayout::Landscape : QPageLayout::Portrait);
+        if (hojas == 0) {
+            if (!painter.begin(&impresora)) return 0;
+        } else {
+            impresora.newPage();
+        }
+        pintor_.dibuja(painter, pagina, impresora.resolution(), impresora.resolution());
+        ++hojas;
+    }
+    if (hojas > 0) painter.end();
+    return hojas;
+}
+
+void ImpresoraReporte::informaIlegibles(MessageService& mensajes, const PaginasReporte& paginas,
+                                        std::size_t& informadas, const std::string& titulo)
+{
+    const auto& ilegibles = paginas.ilegibles();
+    if (informadas >= ilegibles.size()) return;
+    mensajes.show(MensajesReporte::lineasIlegibles(paginas.nombre(), ilegibles, informadas), titulo,
+                  MsgIcon::Exclamation);
+    informadas = ilegibles.size();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "PintorReporte.h"
+#include "RangoPaginas.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class MessageService;
+class PaginasReporte;
+class QPrinter;
+class QWidget;
+
+// Printing of a report: the printer is chosen (the system's print dialog; tests and
+// callers may hand a PDF printer instead), then the pages of the range are drawn on it,
+// one sheet per page, each in its own orientation. Lines of the report that cannot be
+// read are named in a box after the print.
+class ImpresoraReporte {
+public:
+    // Answers the printer to use, or nullptr when the user cancels the choice.
+    using EligeImpresora = std::function<std::unique_ptr<QPrinter>(QWidget* owner)>;
+
+    ImpresoraReporte(MessageService& mensajes, EligeImpresora elige = {});
+
+    // The system's print dialog over `owner`.
+    static std::unique_ptr<QPrinter> dialogoDelSistema(QWidget* owner);
+
+    // Chooses the printer and prints; answers the number of sheets printed (0 when the
+    // choice was cancelled, or when no page of the report lies in the range: the box
+    // "No Existe Información a Imprimir.Verifique." then says so).
+    int imprime(PaginasReporte& paginas, const std::optional<RangoPaginas>& rango, QWidget* owner);
+
+    // Draws the pages of the range on a printer already chosen; answers the sheets.
+    int imprimeEn(QPrinter& impresora, PaginasReporte& paginas, const std::optional<RangoPaginas>& rango);
+
+    // Shows the box for the report's lines that cannot be read and were not shown yet;
+    // `informadas` counts those already shown and is advanced.
+    static void informaIlegibles(MessageService& mensajes, const PaginasReporte& paginas, std::size_t& informadas,
+                                 const std::string& titulo);
+
+private:
+    MessageService& mensajes_;
+    EligeImpresora elige_;
+    PintorReporte pintor_;
+};

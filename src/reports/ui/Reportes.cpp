@@ -1,0 +1,69 @@
+#include "Reportes.h"
+
+#include "HourglassCursor.h"
+#include "LegacyError.h"
+#include "MensajesReporte.h"
+#include "MessageService.h"
+#include "PaginasReporte.h"
+#include "Paths.h"
+#include "ProgramState.h"
+#include "frmImpxPag.h"
+#include "frmPreview.h"
+
+#include <QApplication>
+
+Reportes::Reportes(ProgramState& state, MessageService& mensajes, QWidget* owner,
+                   ImpresoraReporte::EligeImpresora elige)
+    : state_(state), mensajes_(mensajes), owner_(owner), impresora_(mensajes, std::move(elige))
+{
+}
+
+bool Reportes::ImprimeReporte(const std::function<void()>& construye)
+{
+    std::exception_ptr fallo;
+    {
+        HourglassCursor ocupado;
+        try {
+            construye();
+        } catch (...) {
+            fallo = std::current_exception();
+        }
+    }
+    if (!fallo) return true;
+    if (const auto mensaje = MensajesReporte::deFallo(fallo)) mensajes_.show(*mensaje);
+    return false;
+}
+
+void Reportes::MuestraReporte(const std::string& archivo, std::string_view tipo,
+                              const std::optional<RangoPaginas>& rango)
+{
+    std::unique_ptr<PaginasReporte> paginas;
+    try {
+        paginas = std::make_unique<PaginasReporte>(Paths::joinPlain(state_.gRptDir, archivo));
+    } catch (const LegacyError& e) {
+        if (e.number() != 53) throw;
+        mensajes_.show(MensajesReporte::kNoExiste, MensajesReporte::kTituloNoExiste, MsgIcon::Critical);
+        return;
+    } catch (const std::invalid_argument&) {
+        mensajes_.show(MensajesReporte::kNoExiste, MensajesReporte::kTituloNoExiste, MsgIcon::Critical);
+        return;
+    }
+    if (tipo != "Vprevia") {
+        impresora_.imprime(*paginas, rango, owner_);
+        return;
+    }
+    frmPreview preview(std::move(paginas), rango, state_, mensajes_, impresora_, owner_);
+    preview.setWindowModality(Qt::ApplicationModal);
+    preview.exec();
+}
+
+void Reportes::MuestraRango(const std::string& archivo, int totalPaginas)
+{
+    frmImpxPag dialogo(state_, mensajes_, archivo, totalPaginas,
+                       [this](const std::string& nombre, const RangoPaginas& rango) {
+                           MuestraReporte(nombre, "Vprevia", rango);
+                       },
+                       owner_);
+    dialogo.setWindowModality(Qt::ApplicationModal);
+    dialogo.exec();
+}

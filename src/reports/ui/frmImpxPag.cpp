@@ -1,0 +1,166 @@
+#include "frmImpxPag.h"
+
+#include "HelpWindow.h"
+#include "LegacyNumber.h"
+#include "MessageService.h"
+#include "PosicionaForm.h"
+#include "ProgramState.h"
+#include "ScreenFactory.h"
+#include "Twips.h"
+#include "guarded.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr int kAyuda = 1017;
+constexpr int kAyudaEnviadas = 1018;
+
+QRect rectTwips(const QWidget* w, int x, int y, int ancho, int alto)
+{
+    return QRect(Twips::toPixelsX(x, w), Twips::toPixelsY(y, w), Twips::toPixelsX(ancho, w), Twips::toPixelsY(alto, w));
+}
+
+// What the page boxes admit besides backspace: digits, "." and the blank.
+bool teclaAdmitida(const QString& texto)
+{
+    if (texto.size() != 1) return false;
+    const QChar c = texto.at(0);
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char(' ');
+}
+
+} // namespace
+
+const char* const frmImpxPag::kAviso = "El   reporte   generado   contiene                  página(s).\n"
+                                       "\n"
+                                       "Si  su  consulta  contiene  más  de  10  páginas  puede\n"
+                                       "ocasionar la caída del programa debido a la saturación\n"
+                                       "de la memoria de la computadora.\n"
+                                       "Se  recomienda  imprimir  en  rangos  no  mayores a 10\n"
+                                       "\n"
+                                       "páginas.";
+
+frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::string archivo, int totalPaginas,
+                       Muestra muestra, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), mensajes_(mensajes),
+      archivo_(std::move(archivo)), muestra_(std::move(muestra))
+{
+    setObjectName(QStringLiteral("frmImpxPag"));
+    setWindowTitle(QStringLiteral("Impresión de %1 páginas").arg(totalPaginas));
+
+    QFont negrita = font();
+    negrita.setBold(true);
+
+    Text1_ = new QPlainTextEdit(this);
+    Text1_->setObjectName(QStringLiteral("Text1"));
+    Text1_->setReadOnly(true);
+    Text1_->setFrameShape(QFrame::NoFrame);
+    Text1_->setFont(negrita);
+    Text1_->setPlainText(QString::fromUtf8(kAviso));
+    Text1_->setFocusPolicy(Qt::NoFocus);
+    Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1_->setBackgroundRole(QPalette::Button);
+    Text1_->viewport()->setBackgroundRole(QPalette::Button);
+    Text1_->setGeometry(rectTwips(this, 240, 120, 4875, 1695));
+
+    txtTotPaginas_ = new QLineEdit(this);
+    txtTotPaginas_->setObjectName(QStringLiteral("txtTotPaginas"));
+    txtTotPaginas_->setFrame(false);
+    txtTotPaginas_->setAlignment(Qt::AlignCenter);
+    txtTotPaginas_->setFont(negrita);
+    txtTotPaginas_->setReadOnly(true);
+    txtTotPaginas_->setFocusPolicy(Qt::NoFocus);
+    txtTotPaginas_->setBackgroundRole(QPalette::Button);
+    txtTotPaginas_->setText(QString::number(totalPaginas));
+    txtTotPaginas_->setGeometry(rectTwips(this, 3360, 120, 735, 255));
+
+    Frame1_ = new QGroupBox(QStringLiteral("Imprimir"), this);
+    Frame1_->setObjectName(QStringLiteral("Frame1"));
+    Frame1_->setGeometry(rectTwips(this, 300, 1920, 4875, 915));
+
+    Label2_ = new QLabel(QStringLiteral("&Desde :"), Frame1_);
+    Label2_->setObjectName(QStringLiteral("Label2"));
+    Label2_->move(Twips::toPixelsX(660, this), Twips::toPixelsY(405, this));
+    txtPagDesde_ = new QLineEdit(Frame1_);
+    txtPagDesde_->setObjectName(QStringLiteral("txtPagDesde"));
+    txtPagDesde_->setGeometry(rectTwips(this, 1440, 360, 975, 315));
+    Label2_->setBuddy(txtPagDesde_);
+
+    Label1_ = new QLabel(QStringLiteral("&Hasta :"), Frame1_);
+    Label1_->setObjectName(QStringLiteral("Label1"));
+    Label1_->move(Twips::toPixelsX(2640, this), Twips::toPixelsY(405, this));
+    txtPagHasta_ = new QLineEdit(Frame1_);
+    txtPagHasta_->setObjectName(QStringLiteral("txtPagHasta"));
+    txtPagHasta_->setGeometry(rectTwips(this, 3360, 360, 975, 315));
+    Label1_->setBuddy(txtPagHasta_);
+
+    const char* textos[] = {"&Preliminar", "&Cancelar"};
+    const int lefts[] = {1680, 3555};
+    for (int i = 0; i < 2; ++i) {
+        auto* boton = new QPushButton(QString::fromUtf8(textos[i]), this);
+        boton->setObjectName(QStringLiteral("cmdAccion%1").arg(i));
+        boton->setGeometry(rectTwips(this, lefts[i], 3000, 1620, 375));
+        connect(boton, &QPushButton::clicked, this,
+                [this, i] { guarded(mensajes_, windowTitle().toStdString(), [&] { cmdAccion_Click(i); }); });
+        cmdAccion_[static_cast<std::size_t>(i)] = boton;
+    }
+    cmdAccion_[0]->setDefault(true);
+    cmdAccion_[0]->setAutoDefault(true);
+
+    for (QLineEdit* caja : {txtPagDesde_, txtPagHasta_}) caja->installEventFilter(this);
+    setTabOrder(txtPagDesde_, txtPagHasta_);
+    setTabOrder(txtPagHasta_, cmdAccion_[0]);
+    setTabOrder(cmdAccion_[0], cmdAccion_[1]);
+
+    PosicionaForm(this, 2040, 1665, 3570, 5445);
+    setFixedSize(Twips::toPixelsX(5445, this), Twips::toPixelsY(3570, this));
+    Form_Load(state);
+}
+
+void frmImpxPag::Form_Load(ProgramState& state)
+{
+    txtPagDesde_->setText(QStringLiteral("1"));
+    txtPagHasta_->setText(QStringLiteral("1"));
+    HelpWindow::setHelpContextID(this, state.gEnviadas ? kAyudaEnviadas : kAyuda);
+}
+
+bool frmImpxPag::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == txtPagDesde_ || watched == txtPagHasta_)) {
+        auto* tecla = static_cast<QKeyEvent*>(event);
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+            // Enter moves on to the next control (queued, as a sent Tab) and leaves nothing.
+            QTimer::singleShot(0, this, [this] { focusNextChild(); });
+            return true;
+        }
+        if (tecla->key() == Qt::Key_Backspace) return false;
+        const QString texto = tecla->text();
+        if (!texto.isEmpty() && texto.at(0).isPrint() && !teclaAdmitida(texto)) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmImpxPag::cmdAccion_Click(int index)
+{
+    if (index == 1) {
+        ScreenFactory::unloadSelf(this);
+        done(QDialog::Rejected);
+        return;
+    }
+    const auto resultado = RangoPaginas::valida(txtPagDesde_->text().toStdString(), txtPagHasta_->text().toStdString(),
+                                                static_cast<int>(LegacyNumber::Val(txtTotPaginas_->text().toStdString())));
+    if (const auto* mensaje = std::get_if<std::string>(&resultado)) {
+        mensajes_.show(*mensaje, windowTitle().toStdString(), MsgIcon::Critical);
+        return;
+    }
+    if (muestra_) muestra_(archivo_, std::get<RangoPaginas>(resultado));
+}
+
+void frmImpxPag::reject() { cmdAccion_Click(1); }

@@ -1,0 +1,329 @@
+// The declaration form driven as a person does: new, modify and sent view.
+#include "ScreensFixture.h"
+
+#include "FormaDePagoZEL.h"
+#include "GridModel.h"
+#include "HelpWindow.h"
+#include "LegacyText.h"
+#include "frm746.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kCaption = "0747 Zoduza y Zorbatemilos - v 1.2";
+
+template <typename T = QWidget>
+T* child(QWidget* w, const QString& name)
+{
+    T* c = w->findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+}
+
+QLineEdit* box(frm746& f, int n) { return f.txtvalor(n); }
+
+void choose(QComboBox* combo, const char* prefix)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).startsWith(QString::fromUtf8(prefix))) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    ADD_FAILURE() << "no item " << prefix;
+}
+
+void type(QLineEdit* e, const char* text)
+{
+    e->clear();
+    QTest::keyClicks(e, QString::fromUtf8(text));
+}
+
+MessageBoxRequest critical(const char* text) { return {text, kCaption, MsgIcon::Critical, MsgButtons::OK, 1}; }
+
+// A withholding dialog that adds one third-category row, as frm3raCateg does.
+void playThirdCategoryDialog(ScreensFixture& f)
+{
+    f.screens.onShow = [&f](const std::string& screen, QWidget* owner) -> std::optional<int> {
+        if (screen != "frm3raCateg") return std::nullopt;
+        f.state.db().exec("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, DES_PERSONA, TIP_DOC_R, DES_DOC_R, "
+                          "NUM_DOC_R, TIP_RENTA, NOMBRE_RS, DES_APELLIDO_P, MTO_PAGADO, MTO_RETENCION, MTO_PAGADO_RR, "
+                          "MTO_RETENCION_RR) VALUES (6, 2, 'PERSONA JURIDICA', 6, 'RUC', '20437819026', 0, "
+                          "'SOCIEDAD TITULIZADORA DEL SUR S.A.', ' ', '1000.40', '300.50', '0', '0')");
+        dynamic_cast<RegisterHost*>(owner)->refreshRegister(Registro::Tercera);
+        return 0;
+    };
+}
+
+std::string det(Database& db, const char* ruc, const char* casilla)
+{
+    return db.queryText("SELECT i_valor FROM DET WHERE Doc_id_d = ?1 AND Periodo = '2010' AND CASILLA = ?2", ruc, casilla)
+        .value_or("<none>");
+}
+
+TEST(frm746, NewDeclarationIsTypedValidatedSavedAndReopened)
+{
+    ScreensFixture f;
+    f.state.gOperacion = 1;
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    auto* cmbruc = child<QComboBox>(&form, "cmbruc");
+    auto* mkeperiodo = child<QLineEdit>(&form, "mkeperiodo");
+    EXPECT_FALSE(cmbruc->isHidden());
+    EXPECT_TRUE(child<QLineEdit>(&form, "txtNumRuc")->isHidden());
+    EXPECT_EQ(form.FormaDePagoZEL1()->formapago(), "XX");
+    EXPECT_FALSE(child<QCheckBox>(&form, "ChkRectifica_0")->isEnabled());
+    EXPECT_EQ(f.barra->formulario(), "0747");
+    const QStringList tabs = {QString::fromUtf8("Identi&ficación"), "Ret. 2da. &Categoria", "Ret. 3ra. Categoria",
+                              "Ret. Dividen. y  distrib. utilidades", QString::fromUtf8("Determinación de la De&uda"),
+                              QString::fromUtf8("Otras Rentas y/o Pérdidas Atribuidas"),
+                              QString::fromUtf8("Información Complementaria")};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(form.SSTab1()->tabText(i), tabs[i]);
+
+    // An exercise before the taxpayer is refused; a declaration already saved is refused.
+    f.messages.expectBox(critical("Debe Seleccionar un Contribuyente..!!"));
+    QTest::keyClicks(mkeperiodo, "2010");
+    choose(cmbruc, "20501234011");
+    EXPECT_EQ(child<QLineEdit>(&form, "TxtRazon")->text(), "ADMINISTRADORA DE FONDOS ZORBA S.A.");
+    EXPECT_EQ(f.barra->numdoc(), "20501234011");
+    EXPECT_EQ(f.state.gPeriodo, "");
+    f.messages.expectBox(critical("El formulario que desea ingresar ya existe, elija la opción Modificar formularios "
+                                  "o corrija el periodo..!!"));
+    type(mkeperiodo, "2010");
+    EXPECT_EQ(f.state.gPeriodo, "");
+    choose(cmbruc, "20603451288");
+    type(mkeperiodo, "2011");
+    EXPECT_EQ(f.state.gPeriodo, "2011");
+    EXPECT_FALSE(form.SSTab1()->isTabEnabled(1));
+    EXPECT_FALSE(form.SSTab1()->isTabEnabled(3));
+    type(mkeperiodo, "2010");
+    EXPECT_EQ(f.state.gRuc, "20603451288");
+    EXPECT_EQ(f.state.gPeriodo, "2010");
+    EXPECT_TRUE(form.SSTab1()->isTabEnabled(1));
+    EXPECT_TRUE(form.SSTab1()->isTabEnabled(3));
+    EXPECT_TRUE(f.messages.failures().empty());
+
+    // Validation lists what is missing and opens the inconsistency window.
+    form.cmdGeneral(0)->click();
+    ASSERT_EQ(f.screens.requests.size(), 1u);
+    EXPECT_EQ(f.screens.requests[0].screen, "FrmConsist");
+    const auto lines = LegacyText::readTextLines(f.state.gRutaReporte);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Identificación : Ingrese su número de teléfono o un número de referencia",
+                         "Falta registrar el importe a pagar",
+                         "Información Complementaria : Ingrese los datos del Representante Legal",
+                         "Ingrese la Forma de pago"}));
+
+    // A third-category withholding through its dialog feeds the debt boxes.
+    playThirdCategoryDialog(f);
+    form.registerButton(Registro::Tercera, 0)->click();
+    EXPECT_EQ(f.state.gModoDetalle, "0");
+    EXPECT_EQ(form.countLabel(Registro::Tercera)->text(), "1 registro(s)");
+    EXPECT_EQ(child<QLabel>(&form, "lblRetencion_3ra")->text(), "300.50");
+    EXPECT_EQ(box(form, 359)->text(), "301");
+    EXPECT_EQ(box(form, 356)->text(), "1,000");
+    EXPECT_EQ(box(form, 360)->text(), "0");
+    EXPECT_EQ(box(form, 521)->text(), "301");
+
+    // The debt follows every key.
+    QTest::keyClicks(box(form, 520), "1a5-0.1");
+    EXPECT_EQ(box(form, 520)->text(), "1501");
+    EXPECT_EQ(box(form, 521)->text(), "(1,200)");
+    EXPECT_EQ(box(form, 523)->text(), "0");
+    type(box(form, 520), "100");
+    QTest::keyClicks(box(form, 522), "50");
+    EXPECT_EQ(box(form, 521)->text(), "201");
+    EXPECT_EQ(box(form, 523)->text(), "251");
+    QTest::keyClicks(box(form, 524), "251");
+    EXPECT_EQ(form.FormaDePagoZEL1()->importe(), "251");
+
+    type(child<QLineEdit>(&form, "txtTelefono"), "44a12345");
+    EXPECT_EQ(child<QLineEdit>(&form, "txtTelefono")->text(), "4412345");
+    form.FormaDePagoZEL1()->cboFormaPago()->setCurrentIndex(1);
+    choose(child<QComboBox>(&form, "cboTipDocRepLegal"), "01");
+    EXPECT_EQ(box(form, 225)->text(), "01");
+    QTest::keyClicks(box(form, 226), "07654321");
+    QTest::keyClicks(child<QLineEdit>(&form, "txtApellidoRL"), "CASTRO-");
+    EXPECT_EQ(child<QLineEdit>(&form, "txtApellidoRL")->text(), "CASTRO");
+    EXPECT_TRUE(form.Modificado());
+
+    f.messages.expect("Toda la información del formulario fue grabada satisfactoriamente.");
+    form.cmdGeneral(1)->click();
+    EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
+    EXPECT_EQ(f.messages.pending(), 0u);
+    Database& db = f.state.db();
+    EXPECT_EQ(db.queryInt("SELECT Estado FROM CAB WHERE Doc_id_d = '20603451288' AND Periodo = '2010'"), 0);
+    EXPECT_EQ(det(db, "20603451288", "524"), "251");
+    EXPECT_EQ(det(db, "20603451288", "359"), "301");
+    EXPECT_EQ(det(db, "20603451288", "028"), "4412345");
+    EXPECT_EQ(det(db, "20603451288", "817"), "CASTRO");
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM F747ZORBATE2 WHERE doc_id_d = '20603451288'"), 1);
+    EXPECT_FALSE(form.Modificado());
+    EXPECT_EQ(f.state.gOperacion, 2);
+    EXPECT_TRUE(cmbruc->isHidden());
+    EXPECT_EQ(child<QLineEdit>(&form, "txtNumRuc")->text(), "20603451288");
+
+    // Reopened as the chooser opens it, the form shows the same values.
+    f.state.gFormCargado = false;
+    frm746 again(f.state, f.messages, f.screens, &f.mainWindow);
+    EXPECT_EQ(child<QLineEdit>(&again, "mkeperiodo")->text(), "2010");
+    for (int n : {359, 360, 520, 521, 522, 523, 524, 225, 226})
+        EXPECT_EQ(box(again, n)->text(), box(form, n)->text()) << n;
+    EXPECT_EQ(box(again, 356)->text(), "1000"); // the stored box, read after the register totals
+    EXPECT_EQ(child<QLineEdit>(&again, "txtTelefono")->text(), "4412345");
+    EXPECT_EQ(child<QComboBox>(&again, "cboTipDocRepLegal")->currentText().left(2), "01");
+    EXPECT_EQ(again.FormaDePagoZEL1()->formapago(), "E");
+    EXPECT_EQ(again.FormaDePagoZEL1()->importe(), "251");
+    EXPECT_EQ(again.countLabel(Registro::Tercera)->text(), "1 registro(s)");
+    EXPECT_TRUE(child<QRadioButton>(&again, "optRectifica_1")->isChecked());
+    EXPECT_TRUE(again.Modificado()); // loading the boxes marks the form modified
+    EXPECT_TRUE(f.state.gFormCargado);
+}
+
+TEST(frm746, SavedDeclarationOf2010OpensItsRegistersAndRefusedSaveKeepsTheFormOpen)
+{
+    ScreensFixture f;
+    f.state.gOperacion = 2;
+    f.state.gRuc = "20501234011";
+    f.state.gPeriodo = "2010";
+    f.state.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    EXPECT_TRUE(form.SSTab1()->isTabEnabled(1));
+    EXPECT_TRUE(form.SSTab1()->isTabEnabled(4));
+    EXPECT_EQ(form.countLabel(Registro::Segunda)->text(), "2 registro(s)");
+    EXPECT_EQ(form.countLabel(Registro::NoDomiciliados)->text(), "1 registro(s)");
+    EXPECT_EQ(box(form, 523)->text(), "32,900");
+    EXPECT_EQ(form.FormaDePagoZEL1()->formapago(), "C");
+    EXPECT_EQ(form.FormaDePagoZEL1()->banco(), "05");
+    EXPECT_EQ(child<QComboBox>(&form, "CmbZona")->currentText().right(2), "01");
+    // The other-income grid shows "Renta 3ra No Emp." after "Perdida de Capital".
+    auto* header = form.registerGrid(Registro::NoDomiciliados)->horizontalHeader();
+    EXPECT_EQ(header->visualIndex(16), 11);
+
+    // Deleting the selected row of a register, by its identity.
+    auto* grid = form.registerGrid(Registro::Segunda);
+    form.registerData(Registro::Segunda)->setCurrentRow(grid, 1);
+    f.messages.expect("¿Confirma que va a eliminar el registro seleccionado?", MsgAnswer::Yes);
+    form.registerButton(Registro::Segunda, 2)->click();
+    EXPECT_EQ(form.countLabel(Registro::Segunda)->text(), "1 registro(s)");
+    EXPECT_EQ(form.registerData(Registro::Segunda)->storedText(0, 2), "07654321");
+
+    // "&Salir", Yes, and a save that stops: the form stays open with what was typed.
+    child<QLineEdit>(&form, "TxtRazon")->setText("");
+    f.messages.expect("¿El formulario ha sido modificado, desea guardar los cambios?", MsgAnswer::Yes)
+        .expect("Ingrese la Razón Social..!!");
+    form.cmdGeneral(2)->click();
+    EXPECT_TRUE(f.messages.failures().empty());
+    EXPECT_FALSE(ScreenFactory::isUnloaded(&form));
+    EXPECT_TRUE(form.Modificado());
+    EXPECT_EQ(det(f.state.db(), "20501234011", "592"), "2");
+
+    // No closes without saving.
+    f.messages.expect("¿El formulario ha sido modificado, desea guardar los cambios?", MsgAnswer::No);
+    form.cmdGeneral(2)->click();
+    EXPECT_TRUE(ScreenFactory::isUnloaded(&form));
+}
+
+TEST(frm746, SentViewIsReadOnlyAndRegistersTheOrderNumber)
+{
+    ScreensFixture f;
+    f.state.gOperacion = 2;
+    f.state.gRegistraOrden = true;
+    f.state.gEnviadas = true;
+    f.state.gRuc = "20102998767";
+    f.state.gPeriodo = "2009";
+    f.state.gNombre = "ÑANDÚ INVERSIONES SAF S.A.C.";
+    f.state.gCorrel = "001";
+    f.state.gControl = "12345678";
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    auto* orden = child<QLineEdit>(&form, "txtOrden");
+    auto* verifica = child<QLineEdit>(&form, "txtverifica");
+    EXPECT_FALSE(orden->isHidden());
+    EXPECT_EQ(orden->text(), "0");
+    EXPECT_FALSE(form.cmdGeneral(0)->isEnabled());
+    EXPECT_TRUE(form.cmdGeneral(1)->isEnabled());
+    EXPECT_FALSE(box(form, 520)->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(&form, "txtTelefono")->isEnabled());
+    for (Registro r : kRegistros)
+        for (int i = 0; i < 4; ++i) EXPECT_FALSE(form.registerButton(r, i)->isEnabled());
+    EXPECT_FALSE(form.FormaDePagoZEL1()->cboFormaPago()->isEnabled());
+    EXPECT_EQ(box(form, 524)->text(), "15,000");
+    form.SSTab1()->setCurrentIndex(2);
+    EXPECT_FALSE(form.registerButton(Registro::Tercera, 0)->isEnabled());
+
+    type(orden, "8765x4321");
+    EXPECT_EQ(orden->text(), "87654321");
+    type(verifica, "58");
+    f.messages.expect("     El digito Verificador es incorrecto");
+    form.cmdGeneral(1)->click();
+    type(verifica, "57");
+    f.messages.expect("El número de orden y el digito verificador fueron grabados satisfactoriamente.");
+    form.cmdGeneral(1)->click();
+    EXPECT_TRUE(f.messages.failures().empty());
+    EXPECT_EQ(f.state.db().queryText("SELECT norden FROM HCAB WHERE correl = '001'"), "87654321");
+    // "&Salir" never asks in sent view.
+    form.cmdGeneral(2)->click();
+    EXPECT_TRUE(ScreenFactory::isUnloaded(&form));
+}
+
+TEST(frm746, LeavingIdentificationChecksItAndEachTabSetsItsHelpAndButtons)
+{
+    ScreensFixture f;
+    f.state.gOperacion = 1;
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    // No taxpayer: the identification tab comes back with its help.
+    f.messages.expect("Debe seleccionar un Contribuyente..!!");
+    form.SSTab1()->setCurrentIndex(4);
+    EXPECT_EQ(form.SSTab1()->currentIndex(), 0);
+    EXPECT_EQ(HelpWindow::helpContextID(form.SSTab1()), 1020);
+
+    choose(child<QComboBox>(&form, "cmbruc"), "20603451288");
+    type(child<QLineEdit>(&form, "mkeperiodo"), "2010");
+    type(child<QLineEdit>(&form, "txtTelefono"), "12345");
+    f.messages.expect("Ingrese su número de teléfono o un número de referencia.");
+    form.SSTab1()->setCurrentIndex(2);
+    EXPECT_EQ(form.SSTab1()->currentIndex(), 0);
+
+    type(child<QLineEdit>(&form, "txtTelefono"), "4412345");
+    struct Case {
+        int tab;
+        int help;
+        bool segunda;
+        bool tercera;
+    };
+    const Case cases[] = {{2, 1025, false, true}, {3, 1023, false, false}, {1, 1024, true, false},
+                          {4, 1019, true, false}, {5, 1007, true, false}, {6, 1030, true, false}};
+    for (const Case& c : cases) {
+        form.SSTab1()->setCurrentIndex(c.tab);
+        EXPECT_EQ(HelpWindow::helpContextID(form.SSTab1()), c.help) << c.tab;
+        EXPECT_EQ(form.registerButton(Registro::Segunda, 0)->isEnabled(), c.segunda) << c.tab;
+        EXPECT_EQ(form.registerButton(Registro::Tercera, 3)->isEnabled(), c.tercera) << c.tab;
+    }
+    EXPECT_EQ(f.state.gTipoImporta, 1);
+    EXPECT_TRUE(f.messages.failures().empty());
+    EXPECT_EQ(f.messages.pending(), 0u);
+
+    // Importing asks the factory for the import dialog with the register's number.
+    form.registerButton(Registro::NoDomiciliados, 3)->click();
+    ASSERT_FALSE(f.screens.requests.empty());
+    EXPECT_EQ(f.screens.requests.back().screen, "frmImportar");
+    EXPECT_EQ(f.screens.requests.back().state.gTipoImporta, 4);
+    // "&Modificar" on an empty register says so and opens nothing.
+    f.messages.expect("No existen registros o retenciones para modificar");
+    form.registerButton(Registro::Dividendos, 1)->click();
+    EXPECT_EQ(f.screens.requests.back().screen, "frmImportar");
+    EXPECT_EQ(form.countLabel(Registro::Dividendos)->text(), "0 registro(s)");
+    EXPECT_EQ(child<QLabel>(&form, "lblRetencion_Div")->text(), "0.00");
+}
+
+} // namespace

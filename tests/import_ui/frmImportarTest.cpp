@@ -1,0 +1,184 @@
+#include "FuncionesComunes.h"
+#include "LegacyText.h"
+#include "ParametrosModulo.h"
+#include "ProgramState.h"
+#include "RegisterHost.h"
+#include "SampleDatabase.h"
+#include "ScriptedMessageService.h"
+#include "TablaTrabajo.h"
+#include "TempDir.h"
+#include "frmImportar.h"
+#include "frmMensaje.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+const char* kRuc = "20501234011";
+
+// The declaration form as the import sees it: the owner that refreshes a register.
+class FormularioFalso : public QWidget, public RegisterHost {
+public:
+    std::optional<std::int64_t> currentRegisterRow(Registro) override { return std::nullopt; }
+    void refreshRegister(Registro r) override { refrescados.push_back(r); }
+    std::vector<Registro> refrescados;
+};
+
+class frmImportarTest : public ::testing::Test {
+protected:
+    frmImportarTest()
+    {
+        state.gDB = sample.open();
+        {
+            Transaction tx(state.db());
+            ParametrosModulo p(state.db());
+            p.CargaParam();
+            p.CargaErrores();
+            tx.commit();
+        }
+        CreaTablas(state.db());
+        state.gFunciones = std::make_shared<FuncionesComunes>(mensajes);
+        state.gRuc = kRuc;
+        state.gNombre = "ZORBA S.A.";
+        state.gPeriodo = "2008";
+        state.gFormulario = "0747";
+        state.gSysPath = dir.path().string() + "/";
+        state.gRptDir = state.gSysPath + "RPT";
+        state.gUsuario = "JPEREZ";
+        state.gTipoImporta = 1;
+        std::filesystem::create_directories(dir / "RPT");
+    }
+
+    void escribe(const std::vector<std::string>& lineas)
+    {
+        std::ofstream out(dir / (std::string("07472008") + kRuc + ".2da"), std::ios::binary);
+        for (const auto& l : lineas) out << l << "\r\n";
+    }
+
+    template <typename T>
+    T* hijo(QWidget& w, const char* nombre) { return w.findChild<T*>(QString::fromLatin1(nombre)); }
+
+    SampleDatabase sample;
+    TempDir dir;
+    ScriptedMessageService mensajes;
+    ProgramState state;
+    FormularioFalso formulario;
+};
+
+TEST_F(frmImportarTest, ARunWithRefusalsRefreshesTheRegisterAndShowsTheReport)
+{
+    escribe({"1|1|1|41237785|1|QUISPE|MAMANI|ROSA||1|1000|", "2|2|0||2||||ACME|1|10|", "x|", "1|1|1|41237785|1|Q|M|R||1|5|"});
+    std::vector<std::pair<std::string, bool>> mostrados;
+    frmImportar f(state, [&](QWidget*, const std::string& a, bool v) { mostrados.emplace_back(a, v); }, &formulario);
+    QString tag;
+    f.setPreguntaResultado([&](const QString& t) {
+        tag = t;
+        return 1;
+    });
+    EXPECT_EQ(hijo<QLabel>(f, "lblTransferidos")->text(), "0          Registros Transferidos");
+    ASSERT_EQ(hijo<QListWidget>(f, "flListaFiles") != nullptr, true);
+    hijo<QPushButton>(f, "cmdAccion_0")->click();
+
+    EXPECT_TRUE(mensajes.failures().empty());
+    EXPECT_EQ(hijo<QLabel>(f, "lblTransferidos")->text(), "2 Transferidos");
+    EXPECT_EQ(hijo<QLabel>(f, "lblRechazados")->text(), "2 Rechazados");
+    EXPECT_EQ(formulario.refrescados, std::vector<Registro>{Registro::Segunda});
+    EXPECT_EQ(tag, "2DA");
+    EXPECT_EQ(state.gOpcionMensaje, 1);
+    ASSERT_EQ(mostrados.size(), 1u);
+    EXPECT_TRUE(mostrados[0].second);
+    EXPECT_EQ(state.db().queryText("SELECT Archivo FROM SPOOL WHERE CodRep = 'ZRB005'"), mostrados[0].first);
+    EXPECT_TRUE(std::filesystem::exists(dir / "RPT" / mostrados[0].first));
+    EXPECT_TRUE(hijo<QPushButton>(f, "cmdAccion_0")->isEnabled());
+    EXPECT_FALSE(hijo<QWidget>(f, "Frame1")->isVisible());
+    EXPECT_EQ(CuentaRegistro(state.db(), Registro::Segunda), 2);
+}
+
+TEST_F(frmImportarTest, CleanRunMissingFolderAndPreScanMessages)
+{
+    frmImportar f(state, {}, &formulario);
+    f.setCarpeta(QString::fromStdString((dir / "no-existe").string()));
+    mensajes.expectBox({"No existe ningún archivo para Importar", "Importar", MsgIcon::Critical});
+    hijo<QPushButton>(f, "cmdAccion_0")->click();
+
+    escribe({"1|1|1|41237785|1|QUISPE|MAMANI|ROSA||1|1000|"});
+    f.setCarpeta(QString::fromStdString(dir.path().string()));
+    EXPECT_EQ(hijo<QListWidget>(f, "flListaFiles")->count(), 1);
+    const std::string ruta = (dir / (std::string("07472008") + kRuc + ".2da")).string();
+    mensajes.expectBox({"Archivo : " + ruta + " transferido", "Mensaje", MsgIcon::Information});
+    hijo<QPushButton>(f, "cmdAccion_0")->click();
+    EXPECT_EQ(hijo<QLabel>(f, "lblTransferidos")->text(), "1 Transferidos");
+
+    escribe({"1|1|1|41237786|1|QUISPE|MAMANI|ROSA||1|1000"});
+    mensajes.expect(std::string("Cada línea del archivo debe terminar con el separador |"));
+    hijo<QPushButton>(f, "cmdAccion_0")->click();
+    EXPECT_EQ(hijo<QLabel>(f, "lblTransferidos")->text(), "0          Registros Transferidos");
+    EXPECT_EQ(hijo<QLabel>(f, "lblRechazados")->text(), "0          Registros Rechazados");
+    EXPECT_TRUE(mensajes.failures().empty()) << mensajes.failures().front();
+    EXPECT_EQ(mensajes.pending(), 0u);
+}
+
+TEST_F(frmImportarTest, ALongFileKeepsTheDialogResponsive)
+{
+    std::vector<std::string> lineas;
+    char buffer[96];
+    for (int i = 1; i <= 100000; ++i) {
+        std::snprintf(buffer, sizeof buffer, "1|1|1|%08d|1|QUISPE|MAMANI|ROSA||1|%d.50|", i, i);
+        lineas.push_back(buffer);
+    }
+    escribe(lineas);
+    frmImportar f(state, {}, &formulario);
+    f.show();
+    int ticks = 0;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] { ++ticks; });
+    reloj.start(5);
+    std::vector<int> valores;
+    QObject::connect(hijo<QProgressBar>(f, "pgbCarga"), &QProgressBar::valueChanged, [&](int v) { valores.push_back(v); });
+    mensajes.expect(std::nullopt);
+    hijo<QPushButton>(f, "cmdAccion_0")->click();
+    EXPECT_GT(ticks, 0);           // events ran during the run
+    ASSERT_GE(valores.size(), 2u); // the bar moved before it reached its end
+    EXPECT_LT(valores.front(), valores.back());
+    EXPECT_EQ(hijo<QLabel>(f, "lblTransferidos")->text(), "100000 Transferidos");
+}
+
+TEST(frmMensajeTest, TextsByTag)
+{
+    const struct {
+        const char* tag;
+        const char* caption;
+        const char* inicio;
+    } casos[] = {
+        {"2DA", "Resultado de la importación de segunda categoría", "La importación de datos de retenciones de segunda categoría ha terminado con errores.\nSe ha generado el reporte ZRB005.\n"},
+        {"3RA", "Resultado de la importación de tercera categoría", "La importación de datos de terecera categoría ha terminado con errores.\nSe ha generado el reporte ZRB006.\n"},
+        {"DIVX", "Resultado de la importación de dividendos ", "La importación de datos de retenciones de dividendos  ha terminado con errores.\nSe ha generado el reporte ZRB007.\n"},
+        {"IFC", "Resultado de la importación de Otras Rentas y/o Pérdidas Atribuidas ", "La importación de datos de retenciones de Otras Rentas y/o Pérdidas Atribuidas ha terminado con errores.\nSe ha generado el reporte ZRB008.\n"},
+        {"div", "Importar Trabajadores / Derechohabientes", ""},
+    };
+    for (const auto& c : casos) {
+        frmMensaje m;
+        m.setTag(QString::fromLatin1(c.tag));
+        QTimer::singleShot(0, &m, [&m] { m.findChild<QPushButton*>(QStringLiteral("cmdAccion_1"))->click(); });
+        EXPECT_EQ(m.exec(), 2);
+        EXPECT_EQ(m.opcion(), 2);
+        EXPECT_EQ(m.windowTitle().toStdString(), c.caption);
+        const QString texto = m.findChild<QLabel*>(QStringLiteral("lblMensaje"))->text();
+        if (*c.inicio) {
+            EXPECT_TRUE(texto.startsWith(QString::fromUtf8(c.inicio))) << c.tag;
+            EXPECT_TRUE(texto.endsWith(QStringLiteral("luego desde la opción Utilitarios / Administración de reportes")));
+        } else {
+            EXPECT_TRUE(texto.isEmpty());
+        }
+    }
+}
+
+} // namespace

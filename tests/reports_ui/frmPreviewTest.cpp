@@ -1,0 +1,176 @@
+#include "ReportFixture.h"
+
+#include "LegacyError.h"
+#include "PaginasReporte.h"
+#include "Reportes.h"
+#include "frmPreview.h"
+
+#include <QAction>
+#include <QScrollBar>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Vista {
+    ReportFixture f;
+    ImpresoraReporte impresora{f.mensajes, f.alPdf()};
+    std::unique_ptr<frmPreview> preview;
+
+    explicit Vista(std::optional<RangoPaginas> rango = std::nullopt)
+    {
+        const std::string archivo = f.tresPaginas();
+        preview = std::make_unique<frmPreview>(std::make_unique<PaginasReporte>(f.dir / archivo), rango, f.state,
+                                               f.mensajes, impresora);
+    }
+    void boton(int indice) { preview->boton(indice)->trigger(); }
+};
+
+} // namespace
+
+TEST(frmPreview, TurnsPagesWithinTheReportAndResetsTheVerticalBars)
+{
+    Vista v;
+    frmPreview& p = *v.preview;
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("Presentación Preliminar"));
+    EXPECT_EQ(p.sRut, "00000001.PRN");
+    EXPECT_EQ(p.sObject, "PresPrevia");
+    EXPECT_EQ(p.paginaEnVista(), 0);
+
+    struct Paso {
+        int boton;
+        int pagina;
+    };
+    const Paso pasos[] = {{2, 0}, {3, 1}, {3, 2}, {3, 2}, {2, 1}, {2, 0}};
+    for (const Paso& paso : pasos) {
+        p.vsbPic(0)->setValue(800);
+        EXPECT_EQ(p.vsbPic(1)->value(), 800);
+        v.boton(paso.boton);
+        EXPECT_EQ(p.paginaEnVista(), paso.pagina);
+        EXPECT_EQ(p.iNroHoja, paso.pagina);
+        EXPECT_EQ(p.vsbPic(0)->value(), 0);
+        EXPECT_EQ(p.vsbPic(1)->value(), 0);
+    }
+    // The page on view is drawn on the report's colour, in the preview's page box.
+    EXPECT_EQ(p.picPrevia()->imagen().pixelColor(2, 2), QColor(0xC0, 0xFF, 0xFF));
+    EXPECT_TRUE(v.f.mensajes.shown().empty());
+}
+
+TEST(frmPreview, ARangeShowsOnlyItsPagesFromTheFirstBox)
+{
+    Vista v(RangoPaginas{2, 3});
+    frmPreview& p = *v.preview;
+    EXPECT_EQ(p.paginaEnVista(), 1);
+    v.boton(3);
+    EXPECT_EQ(p.iNroHoja, 1);
+    EXPECT_EQ(p.paginaEnVista(), 2);
+    v.boton(3);
+    EXPECT_EQ(p.paginaEnVista(), 2);
+    v.boton(2);
+    v.boton(2);
+    EXPECT_EQ(p.paginaEnVista(), 1);
+}
+
+TEST(frmPreview, PrintingTheRangeLeavesTheViewAsItWas)
+{
+    Vista v(RangoPaginas{2, 3});
+    frmPreview& p = *v.preview;
+    v.boton(3);
+    p.HScroll1()->setValue(450);
+    const QPoint lugar = p.picPrevia()->pos();
+
+    v.boton(4);
+    EXPECT_EQ(v.f.impresoras, 1);
+    EXPECT_EQ(v.f.paginasPdf(), (std::vector<std::string>{"595x842", "842x595"}));
+    EXPECT_EQ(p.sObject, "IMPRIMIR");
+    EXPECT_EQ(p.paginaEnVista(), 2);
+    EXPECT_EQ(p.picPrevia()->pos(), lugar);
+    v.boton(2);
+    EXPECT_EQ(p.paginaEnVista(), 1); // browsing goes on
+}
+
+TEST(frmPreview, ScrollBarsMoveThePageInTwips)
+{
+    Vista v;
+    frmPreview& p = *v.preview;
+    const QPoint inicio = p.picPrevia()->pos();
+    p.vsbPic(0)->setValue(1500); // 100 pixels at 96 dpi
+    p.HScroll1()->setValue(1500);
+    EXPECT_EQ(p.picPrevia()->pos(), inicio - QPoint(100, 100));
+}
+
+TEST(frmPreview, UnreadableLinesAreNamedWithFileAndLineOnceTheReadingMeetsThem)
+{
+    ReportFixture f;
+    {
+        std::ofstream(f.dir / "00000005.PRN", std::ios::binary)
+            << "pPos|10|175|uno|False|8|0|\r\npNuevaHoja\r\npPos|10|175|dos|Quizas|8|1|\r\n"
+            << "pPos|10|350|dos|False|8|1|\r\n";
+    }
+    ImpresoraReporte impresora(f.mensajes, f.alPdf());
+    f.mensajes.expectBox({"El reporte 00000005.PRN tiene líneas que no se pueden leer; no se dibujan:\n"
+                          "Línea 3: la negrita no es True ni False",
+                          "Presentación Preliminar", MsgIcon::Exclamation});
+    frmPreview p(std::make_unique<PaginasReporte>(f.dir / "00000005.PRN"), std::nullopt, f.state, f.mensajes,
+                 impresora);
+    EXPECT_TRUE(f.mensajes.failures().empty());
+    EXPECT_EQ(f.mensajes.pending(), 0u);
+    p.boton(3)->trigger();
+    EXPECT_EQ(p.paginaEnVista(), 1);
+    EXPECT_EQ(p.picPrevia()->imagen().isNull(), false);
+    p.boton(2)->trigger();
+    p.boton(3)->trigger(); // said once
+    EXPECT_EQ(f.mensajes.shown().size(), 1u);
+}
+
+TEST(Reportes, ABuildFailureIsShownTitledImpresionAndAnsweredFalse)
+{
+    struct Caso {
+        long numero;
+        std::optional<std::string> mensaje;
+    };
+    const Caso casos[] = {
+        {20545, "La Impresión ha sido Cancelada."},
+        {482, "No existe una impresora seleccionada.Verifique."},
+        {380, "No Existe Información a Imprimir.Verifique."},
+        {2055, std::nullopt},
+        {57, "Error Técnico : (57) Device I/O error"},
+        {53, "Error Técnico : (53) File not found"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.numero);
+        ReportFixture f;
+        Reportes reportes(f.state, f.mensajes, nullptr, f.alPdf());
+        if (caso.mensaje) f.mensajes.expectBox({*caso.mensaje, "Impresión", MsgIcon::Critical});
+        const std::string descripcion = caso.numero == 53 ? "File not found" : "Device I/O error";
+        EXPECT_FALSE(reportes.ImprimeReporte([&] { throw LegacyError(caso.numero, descripcion); }));
+        EXPECT_TRUE(f.mensajes.failures().empty());
+        EXPECT_EQ(f.mensajes.pending(), 0u);
+        EXPECT_EQ(f.mensajes.shown().size(), caso.mensaje ? 1u : 0u);
+    }
+
+    ReportFixture f;
+    Reportes reportes(f.state, f.mensajes, nullptr, f.alPdf());
+    bool construido = false;
+    EXPECT_TRUE(reportes.ImprimeReporte([&] { construido = true; }));
+    EXPECT_TRUE(construido);
+    EXPECT_TRUE(f.mensajes.shown().empty());
+}
+
+TEST(Reportes, PrintsWithoutAWindowOrSaysTheFileIsMissing)
+{
+    ReportFixture f;
+    Reportes reportes(f.state, f.mensajes, nullptr, f.alPdf());
+    reportes.MuestraReporte(f.tresPaginas(), "xx");
+    EXPECT_EQ(f.paginasPdf().size(), 3u);
+
+    for (const char* tipo : {"xx", "Vprevia"}) {
+        f.mensajes.expectBox({"Archivo Físico del Reporte no Existe", "Error al Imprimir", MsgIcon::Critical});
+        reportes.MuestraReporte("00000077.PRN", tipo);
+    }
+    EXPECT_EQ(f.impresoras, 1);
+    EXPECT_TRUE(f.mensajes.failures().empty());
+    EXPECT_EQ(f.mensajes.pending(), 0u);
+}
