@@ -1,6 +1,7 @@
 #include "ImportacionLegada.h"
 
 #include "BitacoraImportacion.h"
+#include "ErrorTransferencia.h"
 #include "FilaTrabajo.h"
 #include "LegacyError.h"
 #include "LegacyNumber.h"
@@ -99,16 +100,6 @@ ResultadoImportacion ImportacionLegada::ejecuta(Formato formato, const std::file
     const auto conservaGuardadas = [&] {
         if (tx && guardadas) tx->commit();
         tx.reset();
-    };
-    const auto termina = [&](long numero, const std::string& descripcion) {
-        r.transferidos = progreso.transferidos;
-        r.rechazados = progreso.rechazados;
-        try {
-            conservaGuardadas();
-        } catch (const DbError&) {
-            tx.reset();
-        }
-        if (auto caja = cajaErrorTransferencia(numero, descripcion)) mensajes_.show(*caja);
     };
     try {
         if (carpeta.empty()) throw LegacyError(5, "Invalid procedure call or argument");
@@ -233,12 +224,16 @@ ResultadoImportacion ImportacionLegada::ejecuta(Formato formato, const std::file
         r.transferidos = progreso.transferidos;
         r.rechazados = progreso.rechazados;
         r.fin = ResultadoImportacion::Fin::Completa;
-    } catch (const LegacyError& e) {
-        termina(e.number(), e.description());
-    } catch (const DbError& e) {
-        termina(e.legacyNumber() ? e.legacyNumber() : e.sqliteCode(), e.what());
     } catch (const std::exception& e) {
-        termina(75, e.what());
+        r.transferidos = progreso.transferidos;
+        r.rechazados = progreso.rechazados;
+        try {
+            conservaGuardadas();
+        } catch (const DbError&) {
+            tx.reset();
+        }
+        const auto error = ErrorTransferencia::de(e);
+        if (auto caja = cajaErrorTransferencia(error.numero, error.descripcion)) mensajes_.show(*caja);
     }
     return r;
 }

@@ -19,7 +19,7 @@ constexpr const char* kInsertaError = "INSERT INTO ERRIMPTD (tip_doc_ruc, NumRuc
 
 // A condition that cannot be worked out holds.
 template <typename F>
-bool se_cumple(F&& condicion)
+bool seCumple(F&& condicion)
 {
     try {
         return condicion();
@@ -60,7 +60,7 @@ bool ValidaDerechohabiente::ValidaDatosDerechohabiente(std::string_view psRuc, F
     };
     // A step: records its code when its condition holds (or cannot be worked out).
     const auto paso = [&](const char* codigo, auto&& condicion) {
-        const bool cumple = se_cumple(condicion);
+        const bool cumple = seCumple(condicion);
         if (cumple) registra(codigo);
         return cumple;
     };
@@ -140,7 +140,7 @@ bool ValidaDerechohabiente::ValidaDatosDerechohabiente(std::string_view psRuc, F
     // Section A: names and documents.
     paso("0008", [&] { return blanco("Apellido_p") || blanco("Nombre_1"); });
     if (!paso("0009", [&] { return blanco("Tip_doc_a"); })) {
-        if (se_cumple([&] { return !ExisteTipoDoc(db_, recortado("Tip_doc_a"), 50); })) {
+        if (seCumple([&] { return !ExisteTipoDoc(db_, recortado("Tip_doc_a"), 50); })) {
             ponCero("Tip_doc_a");
             tipoTrabajadorCero = true;
             registra("0009");
@@ -154,7 +154,7 @@ bool ValidaDerechohabiente::ValidaDatosDerechohabiente(std::string_view psRuc, F
     bool marcaTipo = false;
     if (paso("0009", [&] { return blanco("Tip_doc_f"); })) {
         marcaTipo = true;
-    } else if (se_cumple([&] { return !ExisteTipoDoc(db_, recortado("Tip_doc_f"), 50); })) {
+    } else if (seCumple([&] { return !ExisteTipoDoc(db_, recortado("Tip_doc_f"), 50); })) {
         ponCero("Tip_doc_f");
         tipoDerechohabienteCero = true;
         registra("0009");
@@ -252,7 +252,7 @@ bool ValidaDerechohabiente::ValidaDatosDerechohabiente(std::string_view psRuc, F
     // Section F: own address.
     paso("0063", [&] { return blanco("Dom_Propio"); });
     paso("0063", [&] { return noEs("Dom_Propio", {"0", "1"}); });
-    const bool direccion = se_cumple([&] {
+    const bool direccion = seCumple([&] {
         const double t = numero("Tip_doc_f");
         return !marcaTipo && es("Dom_Propio", {"1"}) && t != 1 && t != 8 && t != 9;
     });
