@@ -83,6 +83,10 @@ TEST_F(RegistroTrabajadoresTest, AWorkerIsAddedThenUpdatedInPlace)
 
     registro.CargaDatosTrabajador(kRuc, trabajador({{"Situac", "11"}}), "21");
     EXPECT_EQ(aseg("Estado || '|' || coalesce(Fec_baja, 'null')"), "2|null");
+
+    registro.CargaDatosTrabajador(kRuc, trabajador({{"Doc_id_a", "ZZ1"}, {"Telefono", std::nullopt}}), "21");
+    EXPECT_EQ(aseg("Correl_A || '|' || coalesce(Telefono, 'null')", "Doc_id_a = 'ZZ1'"), "2|null")
+        << "an absent text stays absent";
 }
 
 TEST_F(RegistroTrabajadoresTest, TypeThirtyFiveAlwaysAddsAndCorrelativesCountWithdrawnRows)

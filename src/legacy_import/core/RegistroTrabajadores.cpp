@@ -135,6 +135,13 @@ bool difiereDireccion(const FilaImportada& fila, FilaTabla& direccion)
     return false;
 }
 
+// The imported row's value trimmed; an absent value stays absent.
+DbValue recortadoOAusente(const FilaImportada& fila, std::string_view columna)
+{
+    const auto& v = fila.valor(columna);
+    return v ? DbValue{LegacyText::Trim(*v)} : DbValue{};
+}
+
 // The imported row's value trimmed, or "" when absent (interior and reference).
 std::string recortadoOVacio(const FilaImportada& fila, std::string_view columna)
 {
@@ -251,7 +258,7 @@ void RegistroTrabajadores::CargaDatosTrabajador(std::string_view psRuc, const Fi
     f["Nombre_1"] = texto(imp.valor("Nombre_1"));
     f["Fec_nac"] = texto(imp.fecha("Fec_nac"));
     f["Sexo"] = numero(imp.numero("Sexo"));
-    f["Telefono"] = imp.recortado("Telefono");
+    f["Telefono"] = recortadoOAusente(imp, "Telefono");
     f["Fec_insc"] = texto(imp.fecha("Fec_insc"));
     const double situacion = imp.numero("Situac");
     f["Situac"] = numero(situacion);
@@ -260,7 +267,7 @@ void RegistroTrabajadores::CargaDatosTrabajador(std::string_view psRuc, const Fi
     const double pension = imp.numero("Pension");
     f["Pension"] = std::int64_t{pension == 1 ? 1 : pension == 2 ? 2 : 3};
     f["Nombre_2"] = FuncionesComunes::ConvierteFecha(imp.texto("Fec_Insc_Pension"));
-    f["RucEps"] = imp.recortado("RucEps");
+    f["RucEps"] = recortadoOAusente(imp, "RucEps");
     if (situacion == 12 || situacion == 13) {
         const auto& baja = imp.valor("Fec_baja");
         f["Fec_baja"] = baja ? DbValue{fechaAlmacenada(LegacyText::Trim(*baja), "Fec_baja")} : DbValue{};
@@ -404,12 +411,12 @@ void RegistroTrabajadores::CargaDatosDerechohabiente(std::string_view psRuc, con
     const double vinculo = imp.numero("Vinculo");
     f["Vinculo"] = numero(vinculo);
     f["Tip_partida"] = numero(imp.numero("Tip_partida"));
-    if (vinculo == 4) f["Partida"] = imp.recortado("Partida");
+    if (vinculo == 4) f["Partida"] = recortadoOAusente(imp, "Partida");
     const double situacion = imp.numero("Situac");
     f["Situac"] = numero(situacion);
     f["Sexo"] = numero(imp.numero("Sexo"));
     if (situacion == 11) f["Motivo_Baja"] = numero(imp.numero("Motivo_Baja"));
-    if (vinculo == 1) f["Doc_Incapacidad"] = imp.recortado("Doc_Incapacidad");
+    if (vinculo == 1) f["Doc_Incapacidad"] = recortadoOAusente(imp, "Doc_Incapacidad");
     const double domicilio = imp.numero("Dom_Propio");
     f["Dom_Propio"] = numero(domicilio);
     guarda(db_, "DEREHAB", f, sellaDerehab_);
@@ -435,13 +442,13 @@ void RegistroTrabajadores::escribeDireccion(std::string_view ruc, std::int64_t c
         (*fila)["Indica"] = std::int64_t{indica};
     }
     FilaTabla& f = *fila;
-    f["Nomvia"] = imp.recortado("Nomvia");
-    f["Numer1"] = imp.recortado("Numer1");
+    f["Nomvia"] = recortadoOAusente(imp, "Nomvia");
+    f["Numer1"] = recortadoOAusente(imp, "Numer1");
     f["inter1"] = recortadoOVacio(imp, "inter1");
-    f["NomZon"] = imp.recortado("NomZon");
+    f["NomZon"] = recortadoOAusente(imp, "NomZon");
     f["refer1"] = recortadoOVacio(imp, "refer1");
-    f["tipVia"] = imp.recortado("tipVia");
-    f["tipZon"] = imp.recortado("tipZon");
-    f["Ubigeo"] = imp.recortado("Ubigeo");
+    f["tipVia"] = recortadoOAusente(imp, "tipVia");
+    f["tipZon"] = recortadoOAusente(imp, "tipZon");
+    f["Ubigeo"] = recortadoOAusente(imp, "Ubigeo");
     guarda(db_, "COMP", f, sellaComp_);
 }
