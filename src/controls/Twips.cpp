@@ -40,3 +40,8 @@ int fromPixelsX(int pixels, const QWidget* widget) { return fromPixels(pixels, d
 int fromPixelsY(int pixels, const QWidget* widget) { return fromPixels(pixels, dpiOf(widget, false)); }
 
 } // namespace Twips
+
+QRect Twips::toPixels(int left, int top, int width, int height, const QWidget* widget)
+{
+    return QRect(toPixelsX(left, widget), toPixelsY(top, widget), toPixelsX(width, widget), toPixelsY(height, widget));
+}

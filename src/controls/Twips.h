@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 class QWidget;
 
 // Sizes and positions given in twips: 1440 to the inch, so 15 twips to a pixel at 96
@@ -19,5 +21,7 @@ int toPixelsX(int twips, const QWidget* widget = nullptr);
 int toPixelsY(int twips, const QWidget* widget = nullptr);
 int fromPixelsX(int pixels, const QWidget* widget = nullptr);
 int fromPixelsY(int pixels, const QWidget* widget = nullptr);
+// A control's place and size given in twips, in pixels of the widget's screen.
+QRect toPixels(int left, int top, int width, int height, const QWidget* widget = nullptr);
 
 } // namespace Twips

@@ -7,6 +7,8 @@
 #include "LegacyText.h"
 #include "frm746.h"
 
+#include "../shell_ui/WindowActivation.h"
+
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QComboBox>
@@ -310,6 +312,14 @@ TEST(frm746, LeavingIdentificationChecksItAndEachTabSetsItsHelpAndButtons)
         EXPECT_EQ(form.registerButton(Registro::Tercera, 3)->isEnabled(), c.tercera) << c.tab;
     }
     EXPECT_EQ(f.state.gTipoImporta, 1);
+    // From the keyboard: the next enabled tab, wherever the focus is.
+    form.show();
+    if (activate(&form)) {
+        child<QLineEdit>(&form, "TxtNombreA")->setFocus();
+        QTest::keyClick(child<QLineEdit>(&form, "TxtNombreA"), Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(form.SSTab1()->currentIndex(), 0);
+    }
+    form.hide();
     EXPECT_TRUE(f.messages.failures().empty());
     EXPECT_EQ(f.messages.pending(), 0u);
 

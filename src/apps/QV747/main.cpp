@@ -1,6 +1,7 @@
 // QV747: the interactive program of the 0747 module, started from the integrator.
 #include "DeclarationScreens.h"
 #include "ImportScreens.h"
+#include "ImpresionScreens.h"
 #include "IniFile.h"
 #include "InstanceLock.h"
 #include "MDIFrm.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     RegistersScreens::registerIn(screens, state);
     ImportScreens::registerIn(screens, state);
     ReportScreens::registerIn(screens, state, messages);
+    ImpresionScreens::registerIn(screens, state, messages);
     X11Windows finder;
 
     Startup startup = Main(StartupServices{

@@ -41,6 +41,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -505,6 +506,26 @@ void frm746::conecta()
         trabaja([this, anterior] { SSTab1_Click(anterior); });
     });
     SSTab1_->tabBar()->installEventFilter(this);
+    // The next and the previous enabled tab from any control of the form.
+    auto pasaTab = [this](int paso) {
+        const int n = SSTab1_->count();
+        for (int i = 1; i < n; ++i) {
+            const int tab = ((SSTab1_->currentIndex() + paso * i) % n + n) % n;
+            if (SSTab1_->isTabEnabled(tab)) {
+                SSTab1_->setCurrentIndex(tab);
+                return;
+            }
+        }
+    };
+    for (const auto& [teclas, paso] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                       std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                       std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                       std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+        auto* atajo = new QShortcut(teclas, this);
+        atajo->setContext(Qt::WindowShortcut);
+        const int p = paso;
+        connect(atajo, &QShortcut::activated, this, [pasaTab, p] { pasaTab(p); });
+    }
     // Registers.
     for (Registro r : kRegistros) {
         for (int i = 0; i < 4; ++i)

@@ -52,18 +52,24 @@ std::string numeroDocumento(const FilaAnexo& f)
     return FuncionesComunes::RellenaDerechaCon(LegacyText::Trim(f.numDocR), 15, " ");
 }
 
+// The first `n` characters; a text of at most `n` bytes has at most `n` characters.
+std::string izquierda(std::string_view texto, long n)
+{
+    return static_cast<long>(texto.size()) <= n ? std::string(texto) : LegacyText::Left(texto, n);
+}
+
 // Business name alone, or paternal surname, maternal surname, comma and first names.
 std::string nombreRetenido(const FilaAnexo& f)
 {
     const std::string paterno = LegacyText::Trim(f.desApellidoP);
-    std::string n = LegacyText::Trim(LegacyText::Left(f.desRazon, 40));
+    std::string n = LegacyText::Trim(izquierda(f.desRazon, 40));
     n += ' ';
     n += paterno;
     n += ' ';
     n += LegacyText::Trim(f.desApellidoM);
     n += paterno.empty() ? ' ' : ',';
     n += LegacyText::Trim(f.desNombres);
-    return LegacyText::Left(LegacyText::Trim(n), 42);
+    return izquierda(LegacyText::Trim(n), 42);
 }
 
 // An amount column as printed; a Null column prints nothing.

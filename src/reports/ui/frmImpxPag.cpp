@@ -22,11 +22,6 @@ namespace {
 constexpr int kAyuda = 1017;
 constexpr int kAyudaEnviadas = 1018;
 
-QRect rectTwips(const QWidget* w, int x, int y, int ancho, int alto)
-{
-    return QRect(Twips::toPixelsX(x, w), Twips::toPixelsY(y, w), Twips::toPixelsX(ancho, w), Twips::toPixelsY(alto, w));
-}
-
 // What the page boxes admit besides backspace: digits, "." and the blank.
 bool teclaAdmitida(const QString& texto)
 {
@@ -68,7 +63,7 @@ frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::strin
     Text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1_->setBackgroundRole(QPalette::Button);
     Text1_->viewport()->setBackgroundRole(QPalette::Button);
-    Text1_->setGeometry(rectTwips(this, 240, 120, 4875, 1695));
+    Text1_->setGeometry(Twips::toPixels(240, 120, 4875, 1695, this));
 
     txtTotPaginas_ = new QLineEdit(this);
     txtTotPaginas_->setObjectName(QStringLiteral("txtTotPaginas"));
@@ -79,18 +74,18 @@ frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::strin
     txtTotPaginas_->setFocusPolicy(Qt::NoFocus);
     txtTotPaginas_->setBackgroundRole(QPalette::Button);
     txtTotPaginas_->setText(QString::number(totalPaginas));
-    txtTotPaginas_->setGeometry(rectTwips(this, 3360, 120, 735, 255));
+    txtTotPaginas_->setGeometry(Twips::toPixels(3360, 120, 735, 255, this));
 
     Frame1_ = new QGroupBox(QStringLiteral("Imprimir"), this);
     Frame1_->setObjectName(QStringLiteral("Frame1"));
-    Frame1_->setGeometry(rectTwips(this, 300, 1920, 4875, 915));
+    Frame1_->setGeometry(Twips::toPixels(300, 1920, 4875, 915, this));
 
     Label2_ = new QLabel(QStringLiteral("&Desde :"), Frame1_);
     Label2_->setObjectName(QStringLiteral("Label2"));
     Label2_->move(Twips::toPixelsX(660, this), Twips::toPixelsY(405, this));
     txtPagDesde_ = new QLineEdit(Frame1_);
     txtPagDesde_->setObjectName(QStringLiteral("txtPagDesde"));
-    txtPagDesde_->setGeometry(rectTwips(this, 1440, 360, 975, 315));
+    txtPagDesde_->setGeometry(Twips::toPixels(1440, 360, 975, 315, this));
     Label2_->setBuddy(txtPagDesde_);
 
     Label1_ = new QLabel(QStringLiteral("&Hasta :"), Frame1_);
@@ -98,7 +93,7 @@ frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::strin
     Label1_->move(Twips::toPixelsX(2640, this), Twips::toPixelsY(405, this));
     txtPagHasta_ = new QLineEdit(Frame1_);
     txtPagHasta_->setObjectName(QStringLiteral("txtPagHasta"));
-    txtPagHasta_->setGeometry(rectTwips(this, 3360, 360, 975, 315));
+    txtPagHasta_->setGeometry(Twips::toPixels(3360, 360, 975, 315, this));
     Label1_->setBuddy(txtPagHasta_);
 
     const char* textos[] = {"&Preliminar", "&Cancelar"};
@@ -106,7 +101,7 @@ frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::strin
     for (int i = 0; i < 2; ++i) {
         auto* boton = new QPushButton(QString::fromUtf8(textos[i]), this);
         boton->setObjectName(QStringLiteral("cmdAccion%1").arg(i));
-        boton->setGeometry(rectTwips(this, lefts[i], 3000, 1620, 375));
+        boton->setGeometry(Twips::toPixels(lefts[i], 3000, 1620, 375, this));
         connect(boton, &QPushButton::clicked, this,
                 [this, i] { guarded(mensajes_, windowTitle().toStdString(), [&] { cmdAccion_Click(i); }); });
         cmdAccion_[static_cast<std::size_t>(i)] = boton;

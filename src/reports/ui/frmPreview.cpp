@@ -19,11 +19,6 @@ namespace {
 constexpr int kAyuda = 1017;
 constexpr int kAyudaEnviadas = 1018;
 
-QRect rectTwips(const QWidget* w, int x, int y, int ancho, int alto)
-{
-    return QRect(Twips::toPixelsX(x, w), Twips::toPixelsY(y, w), Twips::toPixelsX(ancho, w), Twips::toPixelsY(alto, w));
-}
-
 } // namespace
 
 void PaginaVista::muestra(QImage imagen)
@@ -56,7 +51,7 @@ frmPreview::frmPreview(std::unique_ptr<PaginasReporte> paginas, std::optional<Ra
     QPalette blanco = picFondo_->palette();
     blanco.setColor(QPalette::Window, Qt::white);
     picFondo_->setPalette(blanco);
-    picFondo_->setGeometry(rectTwips(this, 0, 0, 12015, 5325));
+    picFondo_->setGeometry(Twips::toPixels(0, 0, 12015, 5325, this));
 
     picPrevia_ = new PaginaVista(picFondo_);
     picPrevia_->setObjectName(QStringLiteral("picPrevia"));
@@ -70,8 +65,8 @@ frmPreview::frmPreview(std::unique_ptr<PaginasReporte> paginas, std::optional<Ra
         vsbPic_[static_cast<std::size_t>(i)] = barra;
         connect(barra, &QScrollBar::valueChanged, this, [this, i] { vsbPic_Change(i); });
     }
-    vsbPic_[0]->setGeometry(rectTwips(this, 9240, 0, 280, 5055));
-    vsbPic_[1]->setGeometry(rectTwips(this, 240, 480, 280, 4440));
+    vsbPic_[0]->setGeometry(Twips::toPixels(9240, 0, 280, 5055, this));
+    vsbPic_[1]->setGeometry(Twips::toPixels(240, 480, 280, 4440, this));
     vsbPic_[1]->setVisible(false);
 
     HScroll1_ = new QScrollBar(Qt::Horizontal, this);
@@ -79,13 +74,13 @@ frmPreview::frmPreview(std::unique_ptr<PaginasReporte> paginas, std::optional<Ra
     HScroll1_->setRange(0, 8000);
     HScroll1_->setSingleStep(45);
     HScroll1_->setPageStep(45);
-    HScroll1_->setGeometry(rectTwips(this, 0, 5040, 9495, 285));
+    HScroll1_->setGeometry(Twips::toPixels(0, 5040, 9495, 285, this));
     connect(HScroll1_, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
 
     tlbPrevia_ = new QToolBar(this);
     tlbPrevia_->setObjectName(QStringLiteral("tlbPrevia"));
     tlbPrevia_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tlbPrevia_->setGeometry(rectTwips(this, 0, 5400, 9585, 360));
+    tlbPrevia_->setGeometry(Twips::toPixels(0, 5400, 9585, 360, this));
     const char* textos[] = {"", "", "Pag Anterior", "Pag Sgt", "Imprimir", "Salir"};
     for (int i = 1; i <= 5; ++i) {
         QAction* accion = tlbPrevia_->addAction(QString::fromUtf8(textos[i]));

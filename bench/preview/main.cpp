@@ -1,0 +1,99 @@
+// Time from opening a report file to its first page drawn into an image, for a report of
+// 100 pages (baseline) and one of 10,000 pages (the size of an annex listing of about
+// 180,000 rows): the first page must not wait for the rest of the file. Also the time to
+// draw one page that has been read, and to read one page from the middle of the long one.
+#include "BenchReport.h"
+#include "ImpLinea.h"
+#include "MarcadoReporte.h"
+#include "PaginasReporte.h"
+#include "PintorReporte.h"
+#include "TempDir.h"
+
+#include <QGuiApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// An annex-listing-like report: a page header, then 18 rows of boxes and texts per page.
+void escribeReporte(const std::filesystem::path& ruta, int hojas)
+{
+    ImpLinea out(ruta);
+    out.ImprimeLinea(MarcadoReporte::tagFuente());
+    out.ImprimeLinea(MarcadoReporte::tagHojas(hojas));
+    out.ImprimeLinea(MarcadoReporte::tagOrientacion('V'));
+    out.ImprimeLinea(MarcadoReporte::tagColor(MarcadoReporte::kColorCeleste));
+    long fila = 0;
+    for (int hoja = 0; hoja < hojas; ++hoja) {
+        if (hoja > 0) out.ImprimePos(0, 0, "pNuevaHoja", false, 8, hoja);
+        out.ImprimeCuadro(180, 300, 11000, 1500, hoja);
+        out.ImprimePos(380, 350, "VEDRA", true, 16, hoja);
+        out.ImprimePos(3000, 400, "RETENCIONES DE 2DA. CATEGORÍA", true, 10, hoja);
+        out.ImprimePos(8500, 400, "Contribuyente (" + std::to_string(hoja + 1) + "/" + std::to_string(hojas) + ")",
+                       false, 8, hoja);
+        out.ImprimePos(380, 700, "R.U.C. 20100066603  EMPRESA DE PRUEBA S.A.", false, 8, hoja);
+        out.ImprimePos(380, 900, "PERIODO 2010", false, 8, hoja);
+        int y = 1700;
+        for (int r = 0; r < 18; ++r, ++fila, y += 270) {
+            out.ImprimeCuadro(180, y, 11000, y + 270, hoja);
+            out.ImprimeCuadro(180, y, 450, y + 270, hoja);
+            out.ImprimeCuadro(450, y, 720, y + 270, hoja);
+            out.ImprimeCuadro(720, y, 980, y + 270, hoja);
+            out.ImprimeCuadro(980, y, 2580, y + 270, hoja);
+            out.ImprimeCuadro(2580, y, 7050, y + 270, hoja);
+            out.ImprimeCuadro(7050, y, 9050, y + 270, hoja);
+            out.ImprimePos(230, y + 50, "NA", false, 8, hoja);
+            out.ImprimePos(500, y + 50, "DO", false, 8, hoja);
+            out.ImprimePos(740, y + 50, "1", false, 8, hoja);
+            out.ImprimePos(1000, y + 50, std::to_string(40000000 + fila), false, 8, hoja);
+            out.ImprimePos(2600, y + 50, "APELLIDO PATERNO MATERNO NOMBRES " + std::to_string(fila), false, 8, hoja);
+            out.ImprimePos(7070, y + 50, "         1,234.50", false, 8, hoja);
+            out.ImprimePos(9070, y + 50, "           185.18", false, 8, hoja);
+        }
+    }
+    out.close();
+}
+
+double primeraPagina(const std::filesystem::path& ruta, PintorReporte& pintor)
+{
+    return BenchReport::medianSeconds([] {}, [&] {
+        PaginasReporte paginas(ruta);
+        const QImage imagen = pintor.imagen(paginas.pagina(0), 96);
+        if (imagen.isNull()) std::abort();
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TempDir dir;
+    const auto corto = dir / "00000100.PRN";
+    const auto largo = dir / "00010000.PRN";
+    escribeReporte(corto, 100);
+    escribeReporte(largo, 10000);
+    std::printf("report files: 100 pages %.1f MB, 10,000 pages %.1f MB\n",
+                std::filesystem::file_size(corto) / 1e6, std::filesystem::file_size(largo) / 1e6);
+
+    PintorReporte pintor;
+    const double base = primeraPagina(corto, pintor);
+    const double nuestro = primeraPagina(largo, pintor);
+
+    PaginasReporte paginas(largo);
+    const PaginaReporte pagina = paginas.pagina(0);
+    const double dibujo = BenchReport::medianSeconds([] {}, [&] { pintor.imagen(pagina, 96); }, 21);
+    const double lectura = BenchReport::medianSeconds([] {}, [&] { paginas.pagina(5000); }, 21);
+    PaginasReporte todo(largo);
+    const auto inicio = std::chrono::steady_clock::now();
+    const int total = todo.totalPaginas();
+    const std::chrono::duration<double> indice = std::chrono::steady_clock::now() - inicio;
+    std::printf("one page drawn into an image (96 dpi): %.4f s; one page read from the file: %.5f s; "
+                "whole 10,000-page file indexed: %.3f s (%d pages)\n",
+                dibujo, lectura, indice.count(), total);
+    BenchReport::printRatio("preview", nuestro, base);
+    return 0;
+}

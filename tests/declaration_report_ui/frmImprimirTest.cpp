@@ -1,0 +1,244 @@
+// The print dialog driven by its controls on the sample integrator folder, with the
+// module installed and the sample declarations of the previous generation migrated.
+#include "Clock.h"
+#include "FuncionesComunes.h"
+#include "GridModel.h"
+#include "Instalador.h"
+#include "LegacyText.h"
+#include "ProgramState.h"
+#include "SampleIntegratorFolder.h"
+#include "ScriptedMessageService.h"
+#include "ImpresoraReporte.h"
+#include "PaginasReporte.h"
+#include "frmImprimir.h"
+
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class frmImprimirTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        carpeta.loadLegacyDetail();
+        {
+            ScriptedMessageService silencio;
+            ASSERT_EQ(Instalador(carpeta.ini(), silencio).Main(), Instalador::kExito);
+        }
+        std::filesystem::create_directories(carpeta.sysPath() / "RPT");
+        state.gDB = carpeta.open();
+        state.gUsuario = "JPEREZ";
+        state.gFormulario = "0747";
+        state.gSysPath = carpeta.sysPathText();
+        state.gRptDir = state.gSysPath + "RPT";
+        state.gFunciones = std::make_shared<FuncionesComunes>(mensajes);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(mensajes.failures().empty()) << ::testing::PrintToString(mensajes.failures());
+        EXPECT_EQ(mensajes.pending(), 0u);
+    }
+
+    std::unique_ptr<frmImprimir> abre(bool enviadas)
+    {
+        state.gEnviadas = enviadas;
+        auto via = [this](QWidget*) {
+            return frmImprimir::ViaReporte{[](const std::function<void()>& construye) {
+                                               construye();
+                                               return true;
+                                           },
+                                           [this](const std::string& archivo, int paginas) {
+                                               rangos.emplace_back(archivo, paginas);
+                                           }};
+        };
+        return std::make_unique<frmImprimir>(state, mensajes, via, nullptr, &reloj);
+    }
+    // Makes the row of a RUC current.
+    static void elige(frmImprimir& f, const std::string& ruc)
+    {
+        for (int r = 0; r < f.Dta1()->rowCount(); ++r)
+            if (f.Dta1()->storedText(r, 0) == ruc) f.Dta1()->setCurrentRow(f.grdContrib(), r);
+    }
+    long filasSpool() { return static_cast<long>(*state.db().queryInt("SELECT COUNT(*) FROM SPOOL")); }
+    long archivosRpt()
+    {
+        return std::distance(std::filesystem::directory_iterator(carpeta.sysPath() / "RPT"),
+                             std::filesystem::directory_iterator{});
+    }
+
+    SampleIntegratorFolder carpeta;
+    ScriptedMessageService mensajes;
+    FixedClock reloj{LocalDateTime{2011, 3, 1, 10, 30, 0}};
+    ProgramState state;
+    std::vector<std::pair<std::string, int>> rangos;
+};
+
+TEST_F(frmImprimirTest, WorkingAndSentLists)
+{
+    auto f = abre(false);
+    EXPECT_EQ(f->windowTitle(), "Imprimir ");
+    EXPECT_EQ(f->fraLista()->title(), "Declaraciones registradas");
+    ASSERT_EQ(f->Dta1()->rowCount(), 1);
+    EXPECT_EQ(f->Dta1()->storedText(0, 0), "20501234011");
+    EXPECT_EQ(f->Dta1()->text(0, 10), "NO");
+    EXPECT_TRUE(f->grdContrib()->isColumnHidden(5));
+
+    f = abre(true);
+    EXPECT_EQ(f->windowTitle(), "Imprimir");
+    EXPECT_EQ(f->fraLista()->title(), "Declaraciones Enviadas");
+    ASSERT_EQ(f->Dta1()->rowCount(), 1);
+    EXPECT_EQ(f->Dta1()->storedText(0, 8), "001");
+    EXPECT_FALSE(f->grdContrib()->isColumnHidden(7));
+
+    // A user who sees none of the declarations: the grid is disabled and printing does nothing.
+    state.gUsuario = "RVEGA";
+    f = abre(false);
+    EXPECT_FALSE(f->grdContrib()->isEnabled());
+    f->CmdImprimir(frmImprimir::kPreliminar)->click();
+    EXPECT_EQ(filasSpool(), 0);
+}
+
+TEST_F(frmImprimirTest, OptionsEnableAndClearTheAnnexTicks)
+{
+    auto f = abre(false);
+    EXPECT_FALSE(f->chkAnexos(0)->isEnabled());
+    EXPECT_EQ(f->gCodRep(), "ZRB001");
+    f->OptImp(1)->click();
+    EXPECT_EQ(f->gCodRep(), "ZRB003");
+    EXPECT_TRUE(f->chkAnexos(3)->isEnabled());
+    f->chkAnexos(1)->click();
+    f->OptImp(2)->click();
+    EXPECT_EQ(f->gCodRep(), "ZRB004");
+    EXPECT_TRUE(f->chkAnexos(1)->isChecked());
+    f->OptImp(0)->click();
+    EXPECT_FALSE(f->chkAnexos(1)->isChecked());
+    EXPECT_FALSE(f->chkAnexos(1)->isEnabled());
+}
+
+TEST_F(frmImprimirTest, RefusedReportsLeaveNothingBehind)
+{
+    auto f = abre(false);
+    f->OptImp(1)->click();
+    mensajes.expectBox({"Debe seleccionar algún anexo", "Error", MsgIcon::Critical, MsgButtons::OK, 1});
+    f->CmdImprimir(frmImprimir::kPreliminar)->click();
+
+    // A ticked register whose count box is 0.
+    state.db().execute("UPDATE DET SET i_valor='0' WHERE CASILLA='594'");
+    f->chkAnexos(2)->click();
+    mensajes.expectBox({"No existe información registrada en retenciones de Dividendos", "Error", MsgIcon::Critical,
+                        MsgButtons::OK, 1});
+    f->CmdImprimir(frmImprimir::kImprimir)->click();
+    EXPECT_EQ(filasSpool(), 0);
+    EXPECT_EQ(archivosRpt(), 0);
+    EXPECT_TRUE(rangos.empty());
+    EXPECT_TRUE(f->isVisible() || !f->result());
+}
+
+TEST_F(frmImprimirTest, PrintsTheDeclarationWithItsAnnexes)
+{
+    auto f = abre(false);
+    elige(*f, "20501234011");
+    f->OptImp(2)->click();
+    for (int i = 0; i < 4; ++i) f->chkAnexos(i)->click();
+    f->CmdImprimir(frmImprimir::kPreliminar)->click();
+
+    // Declaration page; one portrait page for the three portrait listings; the landscape one.
+    ASSERT_EQ(rangos.size(), 1u);
+    EXPECT_EQ(rangos[0].first, "00000001.PRN");
+    EXPECT_EQ(rangos[0].second, 3);
+    EXPECT_EQ(filasSpool(), 1);
+    EXPECT_EQ(state.db().queryText("SELECT CodRep || ' ' || Usuario || ' ' || Doc_id_d FROM SPOOL"),
+              "ZRB004 JPEREZ 20501234011");
+    EXPECT_EQ(state.gRutaReporte, state.gRptDir + "/00000001.PRN");
+    const auto lineas = LegacyText::readTextLines(state.gRutaReporte);
+    EXPECT_NE(std::find(lineas.begin(), lineas.end(), "pPos|2600|3270|CASTRO ÑAHUI,ANA|False|8|1|"), lineas.end());
+    // The dialog has unloaded itself.
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+}
+
+TEST_F(frmImprimirTest, SentDeclarationPrintsItsControlNumber)
+{
+    state.db().execute("UPDATE HCAB SET norden='87654321'");
+    state.gUsuario = "ACASTRO";
+    auto f = abre(true);
+    f->CmdImprimir(frmImprimir::kImprimir)->click();
+    ASSERT_EQ(rangos.size(), 1u);
+    EXPECT_EQ(rangos[0].second, 1);
+    EXPECT_EQ(f->declaracion().gControl, "12345678");
+    EXPECT_EQ(f->declaracion().casilla(524), "15000");
+    const auto lineas = LegacyText::readTextLines(state.gRutaReporte);
+    EXPECT_NE(std::find(lineas.begin(), lineas.end(), "pPos|1800|1720|12345678|True|8|0|"), lineas.end());
+    EXPECT_NE(std::find(lineas.begin(), lineas.end(), "pPos|10000|1720|87654321|True|8|0|"), lineas.end());
+}
+
+TEST_F(frmImprimirTest, SampleDeclarationWithAllAnnexesPrintsToPdfWithItsAnnouncedPages)
+{
+    // Enough rows for page breaks in the portrait and the landscape listings.
+    {
+        Database& db = state.db();
+        Transaction tx(db);
+        Statement fila = db.prepare(
+            "INSERT INTO F747ZORBATE2 (tip_doc_d, doc_id_d, periodo, formulario, tip_retencion, tip_persona, tip_doc_r, "
+            "num_doc_r, tip_renta, des_apellido_p, des_apellido_m, des_nombres, mto_pagado, mto_retencion, "
+            "mto_ret2da_RE) VALUES (6, '20501234011', '2010', '0747', ?, '1', 1, ?, 0, 'QUISPE', 'MAMANI', 'ROSA', "
+            "'1500.00', '67.50', '100.00')");
+        for (int i = 0; i < 30; ++i)
+            for (int codigo : {1, 8}) {
+                fila.bindAll(codigo, std::to_string(50000000 + i));
+                fila.run();
+            }
+        db.execute("UPDATE DET SET i_valor='32' WHERE CASILLA='592'");
+        db.execute("UPDATE DET SET i_valor='31' WHERE CASILLA='595'");
+        tx.commit();
+    }
+    const auto pdf = carpeta.root() / "declaracion.pdf";
+    int anunciadas = -1;
+    int hojas = -1;
+    state.gEnviadas = false;
+    frmImprimir f(
+        state, mensajes,
+        [&](QWidget*) {
+            return frmImprimir::ViaReporte{[](const std::function<void()>& construye) {
+                                               construye();
+                                               return true;
+                                           },
+                                           [&](const std::string& archivo, int paginas) {
+                                               anunciadas = paginas;
+                                               PaginasReporte reporte(std::filesystem::path(state.gRptDir) / archivo);
+                                               QPrinter impresora(QPrinter::HighResolution);
+                                               impresora.setOutputFormat(QPrinter::PdfFormat);
+                                               impresora.setOutputFileName(QString::fromStdString(pdf.string()));
+                                               hojas = ImpresoraReporte(mensajes).imprimeEn(impresora, reporte, {});
+                                           }};
+        },
+        nullptr, &reloj);
+    f.OptImp(2)->click();
+    for (int i = 0; i < 4; ++i) f.chkAnexos(i)->click();
+    f.CmdImprimir(frmImprimir::kPreliminar)->click();
+
+    // Declaration page; 32 + 1 + 2 + 1 + 1 + 1 portrait rows (3 pages, the dividends total
+    // alone on the third); 31 landscape rows and the total from a counter of 2 (2 pages).
+    EXPECT_EQ(anunciadas, 6);
+    EXPECT_EQ(hojas, anunciadas);
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto paginasPdf = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
+                                .count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")));
+    EXPECT_EQ(paginasPdf, anunciadas);
+    if (const char* copia = std::getenv("ZEL_KEEP_PDF")) std::filesystem::copy_file(pdf, copia,
+                                                                                    std::filesystem::copy_options::overwrite_existing);
+}
+
+} // namespace
