@@ -40,4 +40,22 @@ function(zel_tests name)
     ZEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(NOT ARG_QT)
+    # Decided once the folder is read, after any add_dependencies on programs.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL zel_mark_sanitized [[${name}]])")
+  endif()
+endfunction()
+
+# The sanitizer pass (scripts/sanitize.sh) builds and runs the Qt-free test programs that
+# start no built program: those registered without QT and given no dependency on a
+# program. They get the CTest label "sanitized" and belong to the target sanitized_tests.
+if(NOT TARGET sanitized_tests)
+  add_custom_target(sanitized_tests)
+endif()
+function(zel_mark_sanitized name)
+  get_target_property(programs ${name} MANUALLY_ADDED_DEPENDENCIES)
+  if(NOT programs)
+    set_tests_properties(${name} PROPERTIES LABELS sanitized)
+    add_dependencies(sanitized_tests ${name})
+  endif()
 endfunction()

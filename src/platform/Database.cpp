@@ -439,6 +439,12 @@ Database Database::open(const std::filesystem::path& file, int busyTimeoutMs)
         throw DbError(SQLITE_CANTOPEN, DbError::kLockedOrCannotOpen,
                       "the database file does not exist (" + what + " " + file.string() + ")");
 
+    // A file nobody may write is read-only whoever runs the program (the super-user too).
+    using std::filesystem::perms;
+    const perms writable = perms::owner_write | perms::group_write | perms::others_write;
+    if ((std::filesystem::status(file, ec).permissions() & writable) == perms::none)
+        throw DbError(SQLITE_READONLY, DbError::kLockedOrCannotOpen,
+                      "the database file can only be read (" + what + " " + file.string() + " read-write)");
     Database db(openHandle(file, SQLITE_OPEN_READWRITE, what), file);
     db.configure();
     db.setBusyTimeout(busyTimeoutMs);
@@ -534,6 +540,27 @@ std::optional<std::string> Database::tableName(std::string_view table)
 }
 
 bool Database::tableExists(std::string_view table) { return tableName(table).has_value(); }
+
+DbError::Problem DbError::problem() const
+{
+    switch (sqliteCode_ & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Problem::Locked;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return Problem::NotADatabase;
+    case SQLITE_READONLY:
+        return Problem::ReadOnly;
+    default:
+        return Problem::Other;
+    }
+}
+
+DbError DbError::notTheDatabase(std::string message)
+{
+    return DbError(SQLITE_NOTADB, kLockedOrCannotOpen, std::move(message));
+}
 
 std::string storedTextOfReal(double value)
 {

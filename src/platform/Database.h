@@ -23,6 +23,14 @@ public:
     int sqliteCode() const { return sqliteCode_; }
     long legacyNumber() const { return legacyNumber_; }
 
+    // What kept a database from opening or being written, told apart for the messages:
+    // another connection holds it, the file is no database (or not the expected one) or
+    // is damaged, the file may only be read, or anything else.
+    enum class Problem { Locked, NotADatabase, ReadOnly, Other };
+    Problem problem() const;
+    // The error for a file that opens but is not the database the program expects.
+    static DbError notTheDatabase(std::string message);
+
     static constexpr long kDuplicateKey = 3022;
     static constexpr long kLockedOrCannotOpen = 3051;
     static constexpr long kTableExists = 3010;
@@ -128,7 +136,8 @@ class Database {
 public:
     // Opens an existing database file read-write (never creates one), with the busy
     // timeout and the Latin-1 case-insensitive collation registered. Throws DbError
-    // (3051) when the file is missing, is not a database, cannot be written or stays
+    // (3051) when the file is missing, is not a database, cannot be written (a file
+    // with no write permission at all counts as such for the super-user too) or stays
     // locked by another connection beyond the busy timeout.
     static Database open(const std::filesystem::path& file);
     // Same with another busy timeout from the start (tests of a locked file).

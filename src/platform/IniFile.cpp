@@ -72,6 +72,49 @@ std::vector<std::string> linesOf(const std::string& bytes)
     return LegacyText::splitLines(LegacyText::decodeFileText(bytes));
 }
 
+// The value as the profile reader returns it: blanks and tabs around it removed, then one
+// pair of surrounding quotes ("..." or '...').
+std::string_view profileValue(std::string_view raw)
+{
+    std::string_view value = trimBlanks(raw);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// One line of the file as stored: its bytes without the line end, and the line end
+// ("\r\n", "\n", "\r" or "" for a last line without one).
+struct RawLine {
+    std::string bytes;
+    std::string end;
+};
+
+std::vector<RawLine> rawLinesOf(std::string_view bytes)
+{
+    std::vector<RawLine> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t stop = bytes.find_first_of("\r\n", start);
+        if (stop == std::string_view::npos) {
+            lines.push_back({std::string(bytes.substr(start)), ""});
+            break;
+        }
+        const std::size_t endLength = bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n' ? 2 : 1;
+        lines.push_back({std::string(bytes.substr(start, stop - start)), std::string(bytes.substr(stop, endLength))});
+        start = stop + endLength;
+    }
+    return lines;
+}
+
+bool isAscii(std::string_view bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 // Index of the line holding `key` of `section` (first such line), if any.
 std::optional<std::size_t> findKey(const std::vector<std::string>& lines, std::string_view section,
                                    std::string_view key)
@@ -158,7 +201,7 @@ std::string IniFile::read(std::string_view section, std::string_view key) const
     const auto at = findKey(lines, section, key);
     if (!at) return {};
     const std::string& line = lines[*at];
-    return LegacyText::Left(std::string_view(line).substr(parse(line).valueAt), kBufferSize - 1);
+    return LegacyText::Left(profileValue(std::string_view(line).substr(parse(line).valueAt)), kBufferSize - 1);
 }
 
 bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) const
@@ -178,13 +221,47 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
         target = fs::weakly_canonical(path_, ec);
         if (ec) return false;
     }
+    // A file the user may not write is left alone.
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0
+        && ((status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+        return false;
+
     const auto bytes = loadBytes(target);
     if (!bytes) return false;
-    std::vector<std::string> lines = linesOf(*bytes);
+
+    // Only the key's line changes; every other byte stays, line ends included. The file
+    // keeps its encoding: UTF-8 when it is (a BOM, or non-ASCII bytes that are all valid
+    // UTF-8), Windows-1252 when it has other bytes. A file of plain ASCII (or a new one)
+    // is written in Windows-1252 when the new text fits it, else in UTF-8.
+    const bool ascii = isAscii(*bytes);
+    bool utf8 = bytes->starts_with(kUtf8Bom) || (!ascii && LegacyText::isValidUtf8(*bytes));
+    const std::string entryText = std::string(keyName) + "=" + std::string(value);
+    const std::string sectionText = "[" + std::string(sectionName) + "]";
+    if (ascii && !(LegacyText::fitsWindows1252(entryText) && LegacyText::fitsWindows1252(sectionText))) utf8 = true;
+    if (!utf8 && !(LegacyText::fitsWindows1252(entryText) && LegacyText::fitsWindows1252(sectionText)))
+        return false; // would lose characters
+    auto encode = [utf8](std::string_view text) {
+        return utf8 ? std::string(text) : LegacyText::encodeWindows1252(text);
+    };
+
+    std::vector<RawLine> raw = rawLinesOf(*bytes);
+    const std::vector<std::string> lines = linesOf(*bytes);
+    if (lines.size() != raw.size()) return false; // both split the same line ends
+    std::string lineEnd = "\r\n";
+    for (const auto& line : raw)
+        if (!line.end.empty()) {
+            lineEnd = line.end;
+            break;
+        }
+    auto insertLine = [&](std::size_t at, std::string lineBytes) {
+        if (at > 0 && raw[at - 1].end.empty()) raw[at - 1].end = lineEnd;
+        raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(at), RawLine{std::move(lineBytes), lineEnd});
+    };
 
     if (const auto at = findKey(lines, sectionName, keyName)) {
-        std::string& line = lines[*at];
-        line = line.substr(0, parse(line).valueAt) + std::string(value);
+        std::string& line = raw[*at].bytes;
+        line = line.substr(0, line.find('=') + 1) + encode(value);
     } else {
         // After the last non-blank line of the section, or a new section at the end.
         std::optional<std::size_t> insertAt;
@@ -197,18 +274,17 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
                 insertAt = i + 1;
             }
         }
-        const std::string entry = std::string(keyName) + "=" + std::string(value);
         if (insertAt) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertAt), entry);
+            insertLine(*insertAt, encode(entryText));
         } else {
-            lines.push_back("[" + std::string(sectionName) + "]");
-            lines.push_back(entry);
+            insertLine(raw.size(), encode(sectionText));
+            insertLine(raw.size(), encode(entryText));
         }
     }
 
-    std::string text;
-    for (const auto& line : lines) text += line + "\r\n";
-    return replaceFile(target, LegacyText::encodeWindows1252(text));
+    std::string out;
+    for (const auto& line : raw) out += line.bytes + line.end;
+    return replaceFile(target, out);
 }
 
 std::filesystem::path IniFile::windowsDirectory()

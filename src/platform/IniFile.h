@@ -7,7 +7,8 @@
 // A settings file with private-profile semantics: section and key names compare
 // case-insensitively, a value read is cut to the 255-character buffer (254 characters),
 // a missing file, section or key gives "", and writing a key keeps every other line
-// (comments, other sections, order) and replaces the file atomically.
+// byte for byte (comments, other sections, order, encoding) and replaces the file
+// atomically.
 class IniFile {
 public:
     explicit IniFile(std::filesystem::path path);
@@ -15,15 +16,19 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // The value as the profile reader returns it: text after "=" up to the line end,
-    // cut to 254 characters. Blanks are kept; callers trim where the system trims.
-    // Lines starting with ";" are comments. The file is read as Windows-1252 unless it
-    // is valid UTF-8.
+    // blanks and tabs around it removed, then one pair of surrounding quotes ("..." or
+    // '...'), cut to 254 characters. Lines starting with ";" are comments. The file is
+    // read as Windows-1252 unless it is valid UTF-8.
     std::string read(std::string_view section, std::string_view key) const;
     // Writes key=value into the section (created at the end when missing; the file and
-    // its folder too). Answers false when the file cannot be written, or when a name is
-    // empty or a name or the value would break the line structure (line breaks, "]" in
-    // the section, "=" in the key); the old file is then left as it was. The file is
-    // written in Windows-1252 with CR LF.
+    // its folder too). Only that key's line changes: every other byte of the file, its
+    // line ends and its encoding stay (a file that is valid UTF-8 stays UTF-8, one in
+    // Windows-1252 stays so; a new or plain-ASCII file takes Windows-1252 when the text
+    // fits it, else UTF-8). Answers false, leaving the file as it was, when the file
+    // cannot be written or is read-only (no write permission for anyone, or none for
+    // this user), when a name is empty or a name or the value would break the line
+    // structure (line breaks, "]" in the section, "=" in the key), or when the value
+    // has a character the file's encoding cannot hold.
     bool write(std::string_view section, std::string_view key, std::string_view value) const;
 
     // Folder the system calls the Windows directory: $WINDIR, else $XDG_CONFIG_HOME/zel,

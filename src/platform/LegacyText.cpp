@@ -336,6 +336,13 @@ std::string encodeWindows1252(std::string_view utf8)
     return out;
 }
 
+bool fitsWindows1252(std::string_view utf8)
+{
+    for (char32_t cp : toUtf32(utf8))
+        if (cp != U'?' && windows1252Code(cp) == '?') return false;
+    return true;
+}
+
 std::string decodeWindows1252(std::string_view bytes)
 {
     std::string out;

@@ -40,6 +40,8 @@ int windows1252Code(char32_t c);
 char32_t fromWindows1252Code(unsigned char code);
 // UTF-8 text to Windows-1252 bytes ("?" for unmappable characters) and back.
 std::string encodeWindows1252(std::string_view utf8);
+// True when every character of the UTF-8 text has a Windows-1252 code.
+bool fitsWindows1252(std::string_view utf8);
 std::string decodeWindows1252(std::string_view bytes);
 // Bytes of a file the module reads: UTF-8 when it starts with a UTF-8 BOM (dropped)
 // or is wholly valid UTF-8, Windows-1252 otherwise. Answers UTF-8.

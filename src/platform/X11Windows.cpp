@@ -113,6 +113,13 @@ private:
 
 X11Windows::X11Windows(std::string display) : display_(std::move(display)) {}
 
+bool X11Windows::displayReachable(const std::string& display)
+{
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr), &xcb_disconnect);
+    return connection && !xcb_connection_has_error(connection.get());
+}
+
 bool X11Windows::CorreApp(const std::string& sApp) const
 {
     if (sApp.empty()) return false; // windows without a title are never the one looked for

@@ -15,6 +15,10 @@ public:
     explicit X11Windows(std::string display = {});
     bool CorreApp(const std::string& sApp) const override;
 
+    // Whether a connection to the display (named by $DISPLAY when `display` is empty)
+    // can be made: what a program that shows windows on X11 needs before it starts.
+    static bool displayReachable(const std::string& display = {});
+
 private:
     std::string display_;
 };

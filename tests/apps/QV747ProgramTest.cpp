@@ -105,6 +105,21 @@ TEST_F(QV747ProgramTest, RefusesToStartWithoutAVisibleWindowTitledZelvanto)
     }
 }
 
+TEST(QV747WithoutDisplay, SaysADisplayIsNeededAndFails)
+{
+    const fs::path program = fs::path(ZEL_BINARY_DIR) / "bin" / "QV747";
+    for (const std::optional<std::string>& display : {std::optional<std::string>(), std::optional<std::string>(":4711")}) {
+        SCOPED_TRACE(display.value_or("unset"));
+        const auto result = ChildProcess::run(program, {},
+                                              {{"DISPLAY", display}, {"QT_QPA_PLATFORM", std::nullopt},
+                                               {"WAYLAND_DISPLAY", std::nullopt}},
+                                              kPatience);
+        ASSERT_TRUE(result.exitCode.has_value());
+        EXPECT_EQ(*result.exitCode, 1) << result.output; // not ended by a signal
+        EXPECT_NE(result.output.find("necesita una pantalla"), std::string::npos) << result.output;
+    }
+}
+
 TEST_F(QV747ProgramTest, StartsUnderTheIntegratorAndRefusesASecondCopy)
 {
     X11TestWindow integrator(xvfb.display(), "Zelvanto");

@@ -65,3 +65,43 @@ TEST(QtMessageService, EachButtonOfASetAnswersItsCode)
                   c.answer)
             << c.press;
 }
+
+TEST(QtMessageService, EachIconShowsItsQtIcon)
+{
+    const std::pair<MsgIcon, QMessageBox::Icon> cases[] = {
+        {MsgIcon::None, QMessageBox::NoIcon},
+        {MsgIcon::Critical, QMessageBox::Critical},
+        {MsgIcon::Question, QMessageBox::Question},
+        {MsgIcon::Exclamation, QMessageBox::Warning},
+        {MsgIcon::Information, QMessageBox::Information},
+    };
+    for (const auto& [icon, expected] : cases) {
+        QMessageBox::Icon seen{};
+        showAndPress({"texto", "titulo", icon, MsgButtons::OK, 1}, QString(), nullptr, &seen);
+        EXPECT_EQ(seen, expected) << static_cast<int>(icon);
+    }
+}
+
+TEST(QtMessageService, ClosingFromTheTitleBarAnswersOKOrCancel)
+{
+    struct Case {
+        MsgButtons buttons;
+        int answer;
+    };
+    const Case cases[] = {
+        {MsgButtons::OK, MsgAnswer::OK},
+        {MsgButtons::OKCancel, MsgAnswer::Cancel},
+        {MsgButtons::YesNoCancel, MsgAnswer::Cancel},
+        {MsgButtons::RetryCancel, MsgAnswer::Cancel},
+    };
+    for (const auto& c : cases) {
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->close();
+        });
+        QtMessageService service;
+        EXPECT_EQ(service.show({"texto", "titulo", MsgIcon::Question, c.buttons, 1}), c.answer)
+            << static_cast<int>(c.buttons);
+    }
+}

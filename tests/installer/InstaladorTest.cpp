@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <tuple>
@@ -413,7 +414,7 @@ TEST_F(InstaladorTest, TheTablesRefuseWhatTheirColumnsCannotHoldAndAcceptEmptyTe
     EXPECT_EQ(db.queryInt("SELECT count(*) FROM F747ZORBATE2"), 3);
 }
 
-TEST_F(InstaladorTest, AnOldValueTooLongForItsColumnIsRefusedWithAMessageAndTheTableWaitsForTheNextRun)
+TEST_F(InstaladorTest, AnOldValueTooLongForItsColumnIsRefusedWithAMessageAndTheTableAndItsKeyStay)
 {
     {
         Database db = carpeta.open();
@@ -433,19 +434,22 @@ TEST_F(InstaladorTest, AnOldValueTooLongForItsColumnIsRefusedWithAMessageAndTheT
     EXPECT_NE(error.text.find("F747ZORBATEM (doc_id_d \"20501234011\", periodo \"2009\", tip_retencion 8"),
               std::string::npos)
         << error.text;
-    EXPECT_NE(mensajes.shown()[1].text.find("la tabla F747ZORBATE2"), std::string::npos);
-    EXPECT_EQ(fallidos, std::vector<std::string>{"la tabla F747ZORBATE2"});
+    EXPECT_NE(mensajes.shown()[1].text.find("las filas de F747ZORBATEM en F747ZORBATE2"), std::string::npos);
+    ASSERT_EQ(fallidos.size(), 1u);
+    EXPECT_TRUE(fallidos[0].starts_with("las filas de F747ZORBATEM en F747ZORBATE2")) << fallidos[0];
     {
+        // The table and its key stay, without any of the old rows: the copy is all or nothing.
         Database db = carpeta.open();
-        EXPECT_FALSE(db.tableExists("F747ZORBATE2")) << "the failed creation is rolled back";
+        verificaTablas(db);
+        EXPECT_EQ(db.queryInt("SELECT count(*) FROM F747ZORBATE2"), 0);
         EXPECT_EQ(db.queryInt("SELECT count(*) FROM HF747ZORBATE2"), 2);
-        // Corrected at the source, the next run creates and migrates the table.
         db.execute("UPDATE F747ZORBATEM SET des_razon = ? WHERE tip_retencion = 8", std::string(40, 'X'));
     }
+    // A later run leaves the existing table as it is.
     mensajes.clear();
     EXPECT_EQ(corre(), Instalador::kExito);
     sinMensajes();
-    EXPECT_EQ(carpeta.open().queryInt("SELECT count(*) FROM F747ZORBATE2"), 2);
+    EXPECT_EQ(carpeta.open().queryInt("SELECT count(*) FROM F747ZORBATE2"), 0);
 }
 
 TEST_F(InstaladorTest, OldValuesThatAreNotBytesAreRefusedByName)
@@ -458,6 +462,7 @@ TEST_F(InstaladorTest, OldValuesThatAreNotBytesAreRefusedByName)
         {"UPDATE F747ZORBATEM SET tip_renta = 300", "tip_renta"},
         {"UPDATE F747ZORBATEM SET tip_doc_r = 'A'", "no es un número entero de 0 a 255"},
         {"UPDATE F747ZORBATEM SET tip_doc_r = 1.5", "tip_doc_r"},
+        {"ALTER TABLE F747ZORBATEM DROP COLUMN des_nombres", "des_nombres"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.cambio);
@@ -473,7 +478,9 @@ TEST_F(InstaladorTest, OldValuesThatAreNotBytesAreRefusedByName)
         EXPECT_EQ(instalador.Main(), Instalador::kPasoFallido);
         ASSERT_EQ(m.shown().size(), 2u);
         EXPECT_NE(m.shown()[0].text.find(caso.esperado), std::string::npos) << m.shown()[0].text;
-        EXPECT_FALSE(otra.open().tableExists("F747ZORBATE2"));
+        Database db = otra.open();
+        EXPECT_TRUE(db.tableExists("F747ZORBATE2")) << "the table and its key stay";
+        EXPECT_EQ(db.queryInt("SELECT count(*) FROM F747ZORBATE2"), 0);
     }
 }
 
@@ -543,6 +550,8 @@ TEST_F(InstaladorTest, ABrokenSendLayoutFileLeavesThePreviousRowsAndFailsTheRun)
         {"01|CAB|HCAB|0747CAB|1|1|1|2,5|4|3|11|0|0|\r\n", "el campo 8"},
         {"01|CAB|HCAB|0747CAB|1|1|1||4|3|11|0|0|\r\n", "el campo 8"},
         {std::string("01|") + std::string(31, 'T') + "|HCAB|0747CAB|1|1|1|2|4|3|11|0|0|\r\n", "Error Número"},
+        {"", "no tiene ninguna línea"},
+        {"   \r\n01|CAB|HCAB|0747CAB|1|1|1|2|4|3|11|0|0|\r\n", "no tiene ninguna línea"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.contenido);
@@ -656,6 +665,55 @@ TEST_F(InstaladorTest, ADatabaseThatCannotBeFoundEndsTheRunWithTheConnectionBox)
         EXPECT_TRUE(mensajes.shown()[0].text.ends_with("\n 3024"));
     }
     EXPECT_FALSE(carpeta.open().tableExists("F747ZORBATE2"));
+}
+
+TEST_F(InstaladorTest, ALockedDatabaseEndsTheRunWithItsBox)
+{
+    Database holder = carpeta.open();
+    holder.exec("BEGIN EXCLUSIVE");
+    holder.exec("UPDATE PARAM SET Funcion = Funcion WHERE Numero = '004'");
+    mensajes.expectBox({" 3051- Base de datos esta bloqueda", "Error de Conección", MsgIcon::None, MsgButtons::OK, 1});
+    Instalador instalador(carpeta.ini(), mensajes, 20);
+    EXPECT_EQ(instalador.Main(), Instalador::kSinConexion);
+    sinMensajes();
+    holder.exec("ROLLBACK");
+    EXPECT_FALSE(carpeta.open().tableExists("F747ZORBATE2"));
+}
+
+TEST_F(InstaladorTest, AFileThatIsNotTheIntegratorsDatabaseIsLeftUntouched)
+{
+    struct Caso {
+        const char* que;
+        std::string contenido; // "sqlite": a database of another program
+        const char* esperado;
+    };
+    const std::vector<Caso> casos{
+        {"empty file", "", "no es la base de datos del Integrador del ZEL: no tiene las tablas PARAM, REPORTES"},
+        {"text file", std::string(200, 'x'), "no es una base de datos o está dañado"},
+        {"another database", "sqlite", "no tiene las tablas PARAM, REPORTES, ERROR, ENVIO_T"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        const std::filesystem::path archivo = carpeta.sysPath() / "otra.db";
+        std::filesystem::remove(archivo);
+        if (caso.contenido == "sqlite")
+            Database::create(archivo).exec("CREATE TABLE Clientes (id INTEGER)");
+        else
+            std::ofstream(archivo, std::ios::binary) << caso.contenido;
+        const auto antes = fileText(archivo);
+        carpeta.setOption("DBName", "otra.db");
+        mensajes.clear();
+        mensajes.expect(std::nullopt);
+        EXPECT_EQ(corre(), Instalador::kSinConexion);
+        ASSERT_EQ(mensajes.shown().size(), 1u);
+        const auto& box = mensajes.shown()[0];
+        EXPECT_EQ(box.title, "Error de Conección");
+        EXPECT_TRUE(box.text.starts_with(" 3051- ")) << box.text;
+        EXPECT_NE(box.text.find(caso.esperado), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(archivo.string()), std::string::npos) << box.text;
+        EXPECT_EQ(box.text.find("bloqueda"), std::string::npos) << box.text;
+        EXPECT_EQ(fileText(archivo), antes) << "nothing is written into it";
+    }
 }
 
 TEST_F(InstaladorTest, TheDatabaseNameIsFoundWhateverItsCase)

@@ -66,9 +66,11 @@ TEST_F(DatabaseTest, OpensOnlyAnExistingDatabaseAndNeverCreatesOne)
 
 TEST_F(DatabaseTest, ReadOnlyFileIsRefusedWith3051)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the super-user";
+    // The permission bits decide, so this holds when the tests run as the super-user.
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-    EXPECT_EQ(errorOf([&] { Database::open(file); }).legacyNumber(), DbError::kLockedOrCannotOpen);
+    const DbError error = errorOf([&] { Database::open(file); });
+    EXPECT_EQ(error.legacyNumber(), DbError::kLockedOrCannotOpen);
+    EXPECT_EQ(error.problem(), DbError::Problem::ReadOnly);
 }
 
 TEST_F(DatabaseTest, BoundValuesAreStoredAndReadBackAsGiven)
@@ -241,6 +243,7 @@ TEST_F(DatabaseTest, OpeningAFileHeldExclusivelyGives3051)
     db.execute("INSERT INTO CONT (Doc_id_d) VALUES (?)", "1");
     const DbError e = errorOf([&] { Database::open(file, 50); });
     EXPECT_EQ(e.legacyNumber(), DbError::kLockedOrCannotOpen);
+    EXPECT_EQ(e.problem(), DbError::Problem::Locked);
     EXPECT_THAT(e.what(), HasSubstr(file.string()));
     db.exec("COMMIT");
     EXPECT_NO_THROW(Database::open(file, 50));

@@ -44,6 +44,12 @@ const std::string kIntegratorIni = "; Configuraci\xF3n del integrador\r\n"
                                    "SysPath=/opt/zel/\r\n"
                                    "  DBPath = /srv/datos/ \r\n"
                                    "DBName=QV000.DB\r\n"
+                                   "Citado = \"/srv/zel/\" \r\n"
+                                   "Simple='/srv/zel/'\r\n"
+                                   "Tabulado=\t/srv/zel/\t\r\n"
+                                   "Medio=\"a\"b\"\r\n"
+                                   "Suelto=\"/srv\r\n"
+                                   "Blancos=\"  x  \"\r\n"
                                    ";SysUser=comentado\r\n"
                                    "SysUser=PE\xD1" "A\r\n"
                                    "Formula=a=b\r\n"
@@ -71,7 +77,13 @@ TEST_F(IniFileTest, ReadsAsTheProfileReaderDoes)
     const Case cases[] = {
         {"Options", "SysPath", "/opt/zel/"},
         {"OPTIONS", "syspath", "/opt/zel/"},     // names ignore case
-        {"Options", "DBPath", " /srv/datos/ "},  // blanks kept: callers trim
+        {"Options", "DBPath", "/srv/datos/"},    // blanks around removed
+        {"Options", "Citado", "/srv/zel/"},      // one pair of quotes removed
+        {"Options", "Simple", "/srv/zel/"},
+        {"Options", "Tabulado", "/srv/zel/"},    // tabs are blanks too
+        {"Options", "Medio", "a\"b"},
+        {"Options", "Suelto", "\"/srv"},         // a lone quote stays
+        {"Options", "Blancos", "  x  "},         // blanks inside the quotes stay
         {"Options", "SysUser", "PEÑA"},          // Windows-1252 read as such
         {"Options", "Formula", "a=b"},           // the first "=" ends the key
         {"Otros", "SysUser", "otro"},
@@ -124,6 +136,12 @@ TEST_F(IniFileTest, WritingAKeyKeepsEveryOtherLine)
                                "SysPath=/opt/zel/\r\n"
                                "  DBPath =\r\n"
                                "DBName=OTRA.DB\r\n"
+                               "Citado = \"/srv/zel/\" \r\n"
+                               "Simple='/srv/zel/'\r\n"
+                               "Tabulado=\t/srv/zel/\t\r\n"
+                               "Medio=\"a\"b\"\r\n"
+                               "Suelto=\"/srv\r\n"
+                               "Blancos=\"  x  \"\r\n"
                                ";SysUser=comentado\r\n"
                                "SysUser=PE\xD1" "A\r\n"
                                "Formula=a=b\r\n"
@@ -139,6 +157,53 @@ TEST_F(IniFileTest, WritingAKeyKeepsEveryOtherLine)
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"QV000.INI"}) << "no temporary file is left behind";
+}
+
+TEST_F(IniFileTest, WritingKeepsTheFilesEncodingAndEveryOtherByte)
+{
+    struct Case {
+        const char* what;
+        std::string before;
+        const char* value;
+        std::string after; // "" when the write is refused: the file stays as it was
+    };
+    const std::string utf8 = "; integrador\n[Options]\nSysPath=/srv/\xC5\x81\xC3\xB3" "d\xC5\xBA/\nSystemDB=x\n[Otros]\nNombre=\xC5\x81\n";
+    const std::string bom = "\xEF\xBB\xBF[Options]\r\nSysUser=Pe\xC3\xB1" "a\r\nSystemDB=x";
+    const std::string cp1252 = "[Options]\r\nSysUser=PE\xD1" "A\r\nSystemDB=x\r\n";
+    const std::string ascii = "[Options]\nSystemDB=x\n";
+    const std::vector<Case> cases = {
+        {"UTF-8 stays UTF-8 and keeps LF", utf8, "/srv/\xC5\x81\xC3\xB3" "d\xC5\xBA/QV000.MDW",
+         "; integrador\n[Options]\nSysPath=/srv/\xC5\x81\xC3\xB3" "d\xC5\xBA/\nSystemDB=/srv/\xC5\x81\xC3\xB3" "d\xC5\xBA/QV000.MDW\n"
+         "[Otros]\nNombre=\xC5\x81\n"},
+        {"a BOM stays, a last line without its end stays so", bom, "A\xC3\xB1o",
+         "\xEF\xBB\xBF[Options]\r\nSysUser=Pe\xC3\xB1" "a\r\nSystemDB=A\xC3\xB1o"},
+        {"Windows-1252 stays Windows-1252", cp1252, "A\xC3\xB1o", "[Options]\r\nSysUser=PE\xD1" "A\r\nSystemDB=A\xF1o\r\n"},
+        {"Windows-1252 cannot hold \xC5\x81", cp1252, "/srv/\xC5\x81/", ""},
+        {"plain ASCII takes Windows-1252 when the text fits", ascii, "A\xC3\xB1o", "[Options]\nSystemDB=A\xF1o\n"},
+        {"and UTF-8 when it does not", ascii, "\xC5\x81", "[Options]\nSystemDB=\xC5\x81\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(file, c.before);
+        EXPECT_EQ(ini.write("Options", "SystemDB", c.value), !c.after.empty());
+        EXPECT_EQ(readBytes(file), c.after.empty() ? c.before : c.after);
+    }
+
+    // A new key after a last line without its end: that line gets the file's line end.
+    writeBytes(file, "[Options]\nSysUser=\xC5\x81");
+    ASSERT_TRUE(ini.write("Options", "SystemDB", "x"));
+    EXPECT_EQ(readBytes(file), "[Options]\nSysUser=\xC5\x81\nSystemDB=x\n");
+}
+
+TEST_F(IniFileTest, AReadOnlyFileIsLeftAlone)
+{
+    // The permission bits decide, so the check holds for the super-user too.
+    writeBytes(file, kIntegratorIni);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_FALSE(ini.write("Options", "SystemDB", "/opt/zel/QV000.MDW"));
+    EXPECT_EQ(readBytes(file), kIntegratorIni);
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
 }
 
 TEST_F(IniFileTest, WritingCreatesTheFileAndItsFolder)

@@ -77,6 +77,29 @@ TEST(InstanceLock, LivesInTheUsersRuntimeFolder)
     saved ? ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
 }
 
+TEST(InstanceLock, WithoutARuntimeFolderTheSharedTemporaryFolderNamesTheUser)
+{
+    TempDir dir;
+    const auto saveVariable = [](const char* name) {
+        const char* old = std::getenv(name);
+        return old ? std::optional<std::string>(old) : std::nullopt;
+    };
+    const auto runtime = saveVariable("XDG_RUNTIME_DIR");
+    const auto tmpdir = saveVariable("TMPDIR");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", dir.path().c_str(), 1);
+    {
+        auto lock = InstanceLock::acquire("QV747");
+        EXPECT_TRUE(lock);
+        // Another user's copy in the same folder is not this user's second copy.
+        EXPECT_TRUE(std::filesystem::exists(dir / ("QV747-" + std::to_string(::getuid()) + ".lock")));
+        EXPECT_FALSE(InstanceLock::acquire("QV747"));
+        EXPECT_TRUE(InstanceLock::acquireIn(dir.path(), "QV747-" + std::to_string(::getuid() + 1)));
+    }
+    runtime ? ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
+    tmpdir ? ::setenv("TMPDIR", tmpdir->c_str(), 1) : ::unsetenv("TMPDIR");
+}
+
 TEST(InstanceLock, BadNameOrFolderIsAnErrorNotASecondCopy)
 {
     TempDir dir;

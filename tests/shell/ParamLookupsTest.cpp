@@ -115,6 +115,13 @@ TEST_F(ParamLookups, DescBanco)
     EXPECT_EQ(DescBanco(db, "09"), "CAJA NORTEÑA DE AHORRO Y CREDITO");
     EXPECT_EQ(DescBanco(db, "5"), "");
     EXPECT_EQ(DescBanco(db, ""), "");
+    // The name is the first 36 characters (not bytes), trimmed.
+    db.execute("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES ('004', '77', ?, '077')",
+               "CAJA MUNICIPAL DE AHORRO Y CRÉDITO ÑAÑA SUCURSAL NORTE");
+    db.execute("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES ('004', '78', ?, '078')",
+               "COOPERATIVA DE AHORRO Y CREDITO SAN  X");
+    EXPECT_EQ(DescBanco(db, "77"), "CAJA MUNICIPAL DE AHORRO Y CRÉDITO Ñ");
+    EXPECT_EQ(DescBanco(db, "78"), "COOPERATIVA DE AHORRO Y CREDITO SAN");
 }
 
 TEST_F(ParamLookups, TasaVigenteTakesTheLatestStartYear)

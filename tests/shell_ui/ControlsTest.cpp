@@ -39,6 +39,11 @@ TEST(TwipsTest, FifteenTwipsMakeAPixelAt96Dpi)
     EXPECT_EQ(Twips::toPixels(-60, 96), -4);
     EXPECT_EQ(Twips::toPixels(1440, 144), 144);
     EXPECT_EQ(Twips::fromPixels(637, 96), 9555);
+    // Values that round: 7420 / 15 = 494.7, 7 / 15 = 0.47, 8 / 15 = 0.53.
+    EXPECT_EQ(Twips::toPixels(7420, 96), 495);
+    EXPECT_EQ(Twips::toPixels(9720, 96), 648);
+    EXPECT_EQ(Twips::toPixels(7, 96), 0);
+    EXPECT_EQ(Twips::toPixels(8, 96), 1);
 }
 
 std::vector<GridColumn> layoutOfThree()

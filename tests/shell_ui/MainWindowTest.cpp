@@ -7,7 +7,6 @@
 #include "LegacyText.h"
 #include "MDIFrm.h"
 #include "ScriptedMessageService.h"
-#include "Twips.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -225,8 +224,11 @@ TEST_F(MainWindowTest, PCuadraPutsTheWindowJustOutsideTheTopLeftCorner)
     window.BarradeEstadoZEL1()->setProperty("numdoc", "20100066603");
     QCoreApplication::processEvents();
     window.pCuadra();
-    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(Twips::toPixelsX(-60, &window), Twips::toPixelsY(-60, &window)));
-    EXPECT_EQ(window.frameGeometry().size(), QSize(Twips::toPixelsX(9720, &window), Twips::toPixelsY(7420, &window)));
+    // -60, 9720 and 7420 twips at 96 dpi: -4, 648 and 495 (494.7 rounded) pixels.
+    ASSERT_EQ(window.logicalDpiX(), 96);
+    ASSERT_EQ(window.logicalDpiY(), 96);
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(-4, -4));
+    EXPECT_EQ(window.frameGeometry().size(), QSize(648, 495));
 }
 
 TEST_F(MainWindowTest, ComingBackFromAScreenPlacesTheWindowAgainButNotFromAMessageBox)
@@ -253,7 +255,7 @@ TEST_F(MainWindowTest, ComingBackFromAScreenPlacesTheWindowAgainButNotFromAMessa
     // The platform may keep the frame on the screen; the place is the top-left corner.
     EXPECT_LE(window.frameGeometry().x(), 0);
     EXPECT_LE(window.frameGeometry().y(), 0);
-    EXPECT_EQ(window.frameGeometry().size(), QSize(Twips::toPixelsX(9720, &window), Twips::toPixelsY(7420, &window)));
+    EXPECT_EQ(window.frameGeometry().size(), QSize(648, 495));
 }
 
 TEST_F(MainWindowTest, AFailingScreenShowsOneBoxAndTheProgramGoesOn)

@@ -59,7 +59,8 @@ protected:
             .messages = messages,
             .screens = screens,
             .state = state,
-            .settings = ShellSettings(setup.ini()),
+            // A short busy timeout: the locked-database case answers at once.
+            .settings = ShellSettings(setup.ini(), 20),
             .endProgram = [this](int code) { endedWith = code; },
         });
     }
@@ -243,20 +244,37 @@ TEST(ShellSettingsTest, ConnectionErrorsOtherThanTheLockShowTextAndNumber)
     EXPECT_EQ(ShellSettings::ErrorDeConeccion(other).text, "database disk image is malformed\n 11");
 }
 
-TEST(ShellSettingsTest, AnUnreadableDatabaseFileMapsTo3051)
+TEST(ShellSettingsTest, AFileThatIsNotTheIntegratorsDatabaseIsNamedAndNotTakenForALock)
 {
-    SampleIntegratorFolder setup;
-    const fs::path garbage = setup.sysPath() / "basura.db";
-    LegacyText::writeTextFile(garbage, "this is not a database file, it is only text; and some more text here");
-    setup.setOption("DBName", "basura.db");
-    ProgramState state;
-    const ShellSettings settings(setup.ini());
-    settings.LeeIni(state);
-    ASSERT_FALSE(settings.VerificaCarpeta(state));
-    const auto box = settings.AbreBase(state);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->text, " 3051- Base esta bloqueda");
-    EXPECT_EQ(box->title, "Error de Conección");
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"text file", "this is not a database file, it is only text; and some more text here",
+         "no es una base de datos o está dañado"},
+        {"empty file", "", "no es la base de datos del Integrador del ZEL: no tiene las tablas PARAM, CONT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleIntegratorFolder setup;
+        const fs::path garbage = setup.sysPath() / "basura.db";
+        LegacyText::writeTextFile(garbage, c.content);
+        setup.setOption("DBName", "basura.db");
+        ProgramState state;
+        const ShellSettings settings(setup.ini());
+        settings.LeeIni(state);
+        ASSERT_FALSE(settings.VerificaCarpeta(state));
+        const auto box = settings.AbreBase(state);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->text.starts_with(" 3051- ")) << box->text;
+        EXPECT_NE(box->text.find(c.expected), std::string::npos) << box->text;
+        EXPECT_NE(box->text.find(garbage.string()), std::string::npos) << box->text;
+        EXPECT_EQ(box->title, "Error de Conección");
+        EXPECT_FALSE(state.gDB.has_value());
+        EXPECT_EQ(fs::file_size(garbage), c.content.size()) << "nothing is written into it";
+    }
 }
 
 TEST(ShellSettingsTest, LongValuesAreCutByTheProfileBuffer)

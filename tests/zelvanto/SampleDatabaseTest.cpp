@@ -1,6 +1,7 @@
 // The stand-in's schema and sample rows as every database test receives them.
 
 #include "Database.h"
+#include "FuncionesComunes.h"
 #include "LegacyText.h"
 #include "SampleDatabase.h"
 #include "TempDir.h"
@@ -27,19 +28,6 @@ std::vector<std::string> tableNames(Database& db)
     Statement s = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     while (s.step()) names.push_back(s.text(0));
     return names;
-}
-
-// An 11-digit taxpayer number: a known prefix and the modulus-11 check digit.
-bool validRuc(const std::string& ruc)
-{
-    if (!std::regex_match(ruc, std::regex("(10|15|16|17|20)[0-9]{9}"))) return false;
-    const int weights[] = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
-    int sum = 0;
-    for (int i = 0; i < 10; ++i) sum += (ruc[i] - '0') * weights[i];
-    int digit = 11 - sum % 11;
-    if (digit == 10) digit = 0;
-    if (digit == 11) digit = 1;
-    return ruc[10] - '0' == digit;
 }
 
 class SampleDatabaseTest : public ::testing::Test {
@@ -98,7 +86,7 @@ TEST_F(SampleDatabaseTest, TaxpayerNumbersAreValidExceptTheOldOne)
     while (s.step()) {
         const std::string ruc = s.text(0);
         if (LegacyText::Len(ruc) == 11)
-            EXPECT_TRUE(validRuc(ruc)) << ruc;
+            EXPECT_TRUE(FuncionesComunes::ValidaRuc(ruc)) << ruc;
         else
             ++oldNumbers;
     }

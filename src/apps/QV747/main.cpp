@@ -16,10 +16,18 @@
 
 #include <QApplication>
 
+#include <iostream>
+
 int main(int argc, char** argv)
 {
     // The integrator is found among the X11 windows, so the program is an X11 client too.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    // Without a display the platform plugin would abort the program: say so and fail.
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !X11Windows::displayReachable()) {
+        std::cerr << "QV747: no se puede abrir la pantalla (DISPLAY=\"" << qgetenv("DISPLAY").toStdString()
+                  << "\"). Este programa necesita una pantalla X11; ejecútelo desde el escritorio.\n";
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV747"));
 

@@ -66,7 +66,7 @@ frmImportar::frmImportar(ProgramState& state, MuestraReporte muestraReporte, QWi
     place(Frame2_, 60, 540, 5535, 3255);
 
     auto* directorios = etiqueta(4, "&Directorios :", Frame2_);
-    place(directorios, 120, 180, 1815, 195);
+    place(directorios, 120, 180, 3000, 225);
     dirDirectorios_ = new QLineEdit(Frame2_);
     dirDirectorios_->setObjectName(QStringLiteral("dirDirectorios"));
     place(dirDirectorios_, 120, 420, 4875, 315);
@@ -76,9 +76,10 @@ frmImportar::frmImportar(ProgramState& state, MuestraReporte muestraReporte, QWi
     cmdCarpeta_->setAutoDefault(false);
     place(cmdCarpeta_, 5040, 420, 375, 315);
 
-    etiqueta(0, "&Archivos a Importar :", Frame2_)->setGeometry(Twips::toPixelsX(120, this), Twips::toPixelsY(900, this),
-                                                                Twips::toPixelsX(1815, this), Twips::toPixelsY(195, this));
+    auto* archivos = etiqueta(0, "&Archivos a Importar :", Frame2_);
+    place(archivos, 120, 900, 3000, 225);
     flListaFiles_ = new QListWidget(Frame2_);
+    archivos->setBuddy(flListaFiles_);
     flListaFiles_->setObjectName(QStringLiteral("flListaFiles"));
     flListaFiles_->setEnabled(false);
     place(flListaFiles_, 120, 1140, 5295, 555);

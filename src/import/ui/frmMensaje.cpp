@@ -38,7 +38,9 @@ frmMensaje::frmMensaje(QWidget* parent)
     setObjectName(QStringLiteral("frmMensaje"));
     setModal(true);
     setWindowTitle(QString::fromUtf8(kCaption));
-    setFixedSize(Twips::toPixelsX(6150, this), Twips::toPixelsY(2340, this));
+    // Taller than the original's 2340 twips: the message's four lines need the room in
+    // the fonts we draw with.
+    setFixedSize(Twips::toPixelsX(6150, this), Twips::toPixelsY(2790, this));
 
     lblMensaje_ = new QLabel(this);
     lblMensaje_->setObjectName(QStringLiteral("lblMensaje"));
@@ -49,13 +51,13 @@ frmMensaje::frmMensaje(QWidget* parent)
     font.setPointSizeF(9.75);
     lblMensaje_->setFont(font);
     lblMensaje_->setGeometry(Twips::toPixelsX(120, this), Twips::toPixelsY(120, this), Twips::toPixelsX(5775, this),
-                             Twips::toPixelsY(1575, this));
+                             Twips::toPixelsY(2025, this));
 
     const char* textos[] = {"&Preliminar", "&Imprimir", "&Salir"};
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(QString::fromUtf8(textos[i]), this);
         b->setObjectName(QStringLiteral("cmdAccion_%1").arg(i));
-        b->setGeometry(Twips::toPixelsX(1080 + 1680 * i, this), Twips::toPixelsY(1800, this),
+        b->setGeometry(Twips::toPixelsX(1080 + 1680 * i, this), Twips::toPixelsY(2250, this),
                        Twips::toPixelsX(1455, this), Twips::toPixelsY(375, this));
         connect(b, &QPushButton::clicked, this, [this, i] { elige(i + 1); });
         cmdAccion_[static_cast<std::size_t>(i)] = b;

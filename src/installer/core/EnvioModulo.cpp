@@ -37,6 +37,9 @@ std::vector<LineaEnvio> EnvioModulo::LeeArchivo(const std::filesystem::path& arc
                                    + " no es válida: " + e.what());
         }
     }
+    if (lineas.empty())
+        throw ErrorInstalacion("El archivo " + archivo.string()
+                               + " no tiene ninguna línea del formato de envío; se conservan las filas anteriores.");
     return lineas;
 }
 

@@ -20,8 +20,8 @@ public:
     // sysPath & "tmp/env747.txt", each component matched without regard to case.
     static std::filesystem::path archivo(const std::string& sysPath);
     // The lines of the file up to the first blank one. Throws ErrorInstalacion naming
-    // the file (and the line) when the file is missing or unreadable or a line is not
-    // a valid send-layout line.
+    // the file (and the line) when the file is missing or unreadable, when it has no
+    // line before the first blank one, or when a line is not a valid send-layout line.
     static std::vector<LineaEnvio> LeeArchivo(const std::filesystem::path& archivo);
 
     // Deletes every ENVIO_T row of form 0747.

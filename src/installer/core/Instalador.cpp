@@ -1,5 +1,6 @@
 #include "Instalador.h"
 
+#include "ConexionBase.h"
 #include "EnvioModulo.h"
 #include "ErrorInstalacion.h"
 #include "LegacyError.h"
@@ -22,7 +23,10 @@ constexpr long kArchivoNoEncontrado = 3024;
 
 } // namespace
 
-Instalador::Instalador(IniFile ini, MessageService& mensajes) : ini_(std::move(ini)), mensajes_(mensajes) {}
+Instalador::Instalador(IniFile ini, MessageService& mensajes, int busyTimeoutMs)
+    : ini_(std::move(ini)), mensajes_(mensajes), busyTimeoutMs_(busyTimeoutMs)
+{
+}
 
 std::string Instalador::LeeSysPath(const IniFile& ini)
 {
@@ -71,11 +75,11 @@ bool Instalador::AbreBase(const std::string& sysPath)
         return false;
     }
     try {
-        gDB.emplace(Database::open(archivo));
+        gDB.emplace(ConexionBase::Abre(archivo, kTablasIntegrador, busyTimeoutMs_));
         return true;
     } catch (const DbError& e) {
         if (e.legacyNumber() == DbError::kLockedOrCannotOpen)
-            mensajes_.show(" " + std::to_string(e.legacyNumber()) + "- Base de datos esta bloqueda", kTituloConexion);
+            mensajes_.show(ConexionBase::Texto3051(e, "- Base de datos esta bloqueda"), kTituloConexion);
         else
             mensajes_.show(std::string(e.what()) + "\n " + std::to_string(numeroDe(e)), kTituloConexion);
     }
@@ -101,9 +105,17 @@ bool Instalador::InstalaTablas(const std::string& sysPath)
 {
     if (!AbreBase(sysPath)) return false;
     for (const TablaDetalle& tabla : {TablaDetalle::F747ZORBATE2(), TablaDetalle::HF747ZORBATE2()}) {
-        // Creation and migration go together: a table whose rows could not be copied is
-        // not left behind empty, so the next run creates and migrates it again.
-        EjecutaSQL("la tabla " + tabla.nombre, [&tabla](Database& db) { TablasDetalle(db).CreaTablaDetalle(tabla); });
+        // The table and its key stay even when its rows cannot be copied: the copy is a
+        // step of its own, all or nothing. Only a table created by this run receives the
+        // old rows; a later run leaves an existing table as it is.
+        bool creada = false;
+        EjecutaSQL("la tabla " + tabla.nombre,
+                   [&](Database& db) { creada = TablasDetalle(db).CreaTabla(tabla); });
+        if (creada)
+            EjecutaSQL("las filas de " + tabla.tablaAnterior + " en " + tabla.nombre + " (la tabla " + tabla.nombre
+                           + " quedó creada y vacía: para copiarlas, corrija " + tabla.tablaAnterior
+                           + " y elimine la tabla vacía " + tabla.nombre + " antes de volver a ejecutar la instalación)",
+                       [&tabla](Database& db) { TablasDetalle(db).MigraTabla(tabla); });
     }
     TablasDetalle tablas(*gDB);
     tablas.PermiteVacios("F747ZORBATE2");

@@ -5,6 +5,7 @@
 #include "MessageService.h"
 
 #include <functional>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +19,8 @@
 // error is shown, and the run goes on with the next step; at the end one box lists the
 // steps that were not done. The steps:
 //   PARAM rows, REPORTES rows, ERROR rows, ENVIO_T rows (purge and load of env747.txt),
-//   then on a fresh connection F747ZORBATE2 and HF747ZORBATE2 (each created with its
-//   migration when absent).
+//   then on a fresh connection F747ZORBATE2 and HF747ZORBATE2 (each created when
+//   absent, then, in a step of its own, filled from its previous-generation table).
 class Instalador {
 public:
     // Exit status of the program.
@@ -28,7 +29,7 @@ public:
     static constexpr int kSinConfiguracion = 2; // no SysPath in QV000.INI
     static constexpr int kSinConexion = 3;    // the database could not be opened
 
-    Instalador(IniFile ini, MessageService& mensajes);
+    Instalador(IniFile ini, MessageService& mensajes, int busyTimeoutMs = Database::kBusyTimeoutMs);
 
     // The whole run; answers the exit status. Command-line arguments play no part.
     int Main();
@@ -47,8 +48,10 @@ public:
     static constexpr const char* kTituloErrorSQL = "Error al Ejecutar Sentencia SQL";
 
 private:
-    // Opens sysPath & DBName into gDB (a previous connection is closed first). On
-    // failure shows the "Error de Conección" box and answers false: the run ends.
+    // Opens sysPath & DBName into gDB (a previous connection is closed first), checking
+    // that it holds the integrator's tables the run writes into (kTablasIntegrador)
+    // before anything is written. On failure shows the "Error de Conección" box and
+    // answers false: the run ends.
     bool AbreBase(const std::string& sysPath);
     void CargaParametros();
     bool InstalaTablas(const std::string& sysPath);
@@ -58,8 +61,11 @@ private:
     bool EjecutaSQL(const std::string& paso, const std::function<void(Database&)>& cuerpo);
     void MuestraErrorSQL(const DbError& error);
 
+    static constexpr std::string_view kTablasIntegrador[] = {"PARAM", "REPORTES", "ERROR", "ENVIO_T"};
+
     IniFile ini_;
     MessageService& mensajes_;
+    int busyTimeoutMs_;
     std::string gSysPath;
     std::optional<Database> gDB;
     std::vector<std::string> fallidos_;

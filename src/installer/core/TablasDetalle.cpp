@@ -70,10 +70,16 @@ bool esColumna(const ColumnaDetalle& c, const char* nombre)
 
 bool TablasDetalle::ExisteTabla(const std::string& nombre) { return db_.tableExists(nombre); }
 
-bool TablasDetalle::CreaTablaDetalle(const TablaDetalle& tabla)
+bool TablasDetalle::CreaTabla(const TablaDetalle& tabla)
 {
     if (ExisteTabla(tabla.nombre)) return false;
     db_.exec(tabla.sqlCreaTabla());
+    return true;
+}
+
+bool TablasDetalle::CreaTablaDetalle(const TablaDetalle& tabla)
+{
+    if (!CreaTabla(tabla)) return false;
     MigraTabla(tabla);
     return true;
 }

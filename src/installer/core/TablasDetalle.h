@@ -17,8 +17,12 @@ public:
     bool ExisteTabla(const std::string& nombre);
 
     // When the table is absent: creates it with its columns, limits and named primary
-    // key, then migrates the previous-generation rows into it. A table that exists is
-    // left as it is. Answers true when the table was created here.
+    // key. A table that exists is left as it is. Answers true when the table was created
+    // here; the installer then migrates the previous-generation rows into it (MigraTabla)
+    // in a transaction of its own, so that a failed copy never takes the table with it.
+    bool CreaTabla(const TablaDetalle& tabla);
+    // CreaTabla, then MigraTabla when the table was created here (in the caller's
+    // transaction). Answers true when the table was created here.
     bool CreaTablaDetalle(const TablaDetalle& tabla);
 
     // Copies every row of the previous-generation table into the new one, by column

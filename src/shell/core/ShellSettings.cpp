@@ -1,6 +1,6 @@
 #include "ShellSettings.h"
 
-#include "Database.h"
+#include "ConexionBase.h"
 #include "LegacyText.h"
 #include "Paths.h"
 #include "ProgramState.h"
@@ -62,7 +62,7 @@ std::optional<MessageBoxRequest> ShellSettings::AbreBase(ProgramState& state, bo
                                      ", sección [Options])",
                                  kTituloConeccion, MsgIcon::Critical, MsgButtons::OK, 1};
     try {
-        state.gDB.emplace(Database::open(file));
+        state.gDB.emplace(ConexionBase::Abre(file, kTablasIntegrador, busyTimeoutMs_));
     } catch (const DbError& e) {
         state.gDB.reset();
         return ErrorDeConeccion(e);
@@ -74,7 +74,7 @@ MessageBoxRequest ShellSettings::ErrorDeConeccion(const DbError& error)
 {
     std::string text;
     if (error.legacyNumber() == DbError::kLockedOrCannotOpen) {
-        text = " " + std::to_string(DbError::kLockedOrCannotOpen) + "- Base esta bloqueda";
+        text = ConexionBase::Texto3051(error, "- Base esta bloqueda");
     } else {
         const long number = error.legacyNumber() != 0 ? error.legacyNumber() : error.sqliteCode();
         text = std::string(error.what()) + "\n" + " " + std::to_string(number);

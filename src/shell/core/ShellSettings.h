@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Database.h"
 #include "IniFile.h"
 #include "MessageService.h"
 
 #include <optional>
+#include <string_view>
 #include <string>
 
-class DbError;
 struct ProgramState;
 
 // QV747's settings and its connection to the shared database: what the main window's
@@ -14,7 +15,10 @@ struct ProgramState;
 // to show; nullopt means it went through.
 class ShellSettings {
 public:
-    explicit ShellSettings(IniFile ini) : ini_(std::move(ini)) {}
+    explicit ShellSettings(IniFile ini, int busyTimeoutMs = Database::kBusyTimeoutMs)
+        : ini_(std::move(ini)), busyTimeoutMs_(busyTimeoutMs)
+    {
+    }
 
     const IniFile& ini() const { return ini_; }
 
@@ -30,17 +34,24 @@ public:
 
     // Writes SystemDB (gSysPath & "QV000.MDW") into QV000.INI, whatever follows (unless
     // `escribeSystemDB` is false: the send summary program writes nothing there); then
-    // opens gBaseDatos into gDB. A database file that does not exist gives a critical
-    // box naming it; any failure of the opening gives the "Error de Conección" box.
+    // opens gBaseDatos into gDB, checking that it holds the integrator's tables the
+    // program reads (kTablasIntegrador) before anything is written into it. A database
+    // file that does not exist gives a critical box naming it; any failure of the
+    // opening gives the "Error de Conección" box.
     std::optional<MessageBoxRequest> AbreBase(ProgramState& state, bool escribeSystemDB = true) const;
 
-    // The connection failure box: " 3051- Base esta bloqueda" for a database that is
-    // locked or cannot be opened, else the error's text, a line feed and its number.
+    // The connection failure box: " 3051- Base esta bloqueda" for a database held by
+    // another program; for the other failures numbered 3051, " 3051- " and what is wrong
+    // with the file (not a database or damaged, read-only, not the integrator's); else
+    // the error's text, a line feed and its number.
     static MessageBoxRequest ErrorDeConeccion(const DbError& error);
 
     static constexpr const char* kSeccion = "Options";
     static constexpr const char* kTituloConeccion = "Error de Conección";
 
+    static constexpr std::string_view kTablasIntegrador[] = {"PARAM", "CONT", "CAB", "HCAB", "DET", "SPOOL"};
+
 private:
     IniFile ini_;
+    int busyTimeoutMs_;
 };
