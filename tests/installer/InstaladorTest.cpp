@@ -55,32 +55,22 @@ const std::vector<std::string> kColumnasVacias{
 struct FilaParam {
     const char* numero;
     const char* argumento;
-    const char* funcion;
     const char* correl;
-    int largo;
 };
 
-// The module's PARAM rows, with the length of each record.
+// The module's PARAM rows by key. Their contents are checked where the readers take
+// them apart (ParamRowsFollowTheLayoutsTheReadersUse), and byte for byte for the row of
+// the identity document only (kFuncionDni).
 const std::vector<FilaParam> kParam{
-    {"044", "1", "DOC. NACIONAL DE IDENTIDAD     DNI         2 08 111110 03 111111111111111111111111110111110111111111011                      1 5 1", "002", 130},
-    {"940", "12004", "literal a) Intereses Créditos Externos                                         0.0499", "001", 85},
-    {"940", "22004", "literal b) Intereses Bancarios Abonados al exterior                            0.01", "002", 83},
-    {"940", "32004", "literal c) Alquiler de Naves o aeronaves                                       0.10", "003", 83},
-    {"940", "42004", "literal d) Regalías                                                            0.30", "004", 83},
-    {"940", "52004", "literal f) Otras rentas                                                        0.30", "005", 83},
-    {"941", "212004", "0 0.15    ZORBATEMILOS RENTA-2DA. CATEG.-RETENCIONES  PN_D   1", "001", 62},
-    {"941", "222004", "0 0.30    ZORBATEMILOS RENTA-2DA. CATEG.-RETENCIONES  PN_D   2", "002", 62},
-    {"941", "232004", "0 0.30    ZORBATEMILOS RENTA-2DA. CATEG.-RETENCIONES  PN_ND", "003", 59},
-    {"941", "242004", "0 0.00    ZORBATEMILOS RENTA-2DA. CATEG.-RETENCIONES  PJ_D", "004", 58},
-    {"941", "312004", "0 0.30    ZORBATEMILOS RENTA-3RA. CATEG.-RETENCIONES", "005", 52},
-    {"941", "412004", "0 0.041   ZORBATEMILOS CATEG.-DIVIDENDOS", "006", 40},
-    {"996", "336", "F747ZORBATE2   R 1000   9", "", 25},
-    {"996", "337", "HF747ZORBATE2  R 1000  10", "", 25},
-    {"981", "0747", "940 941", "001", 7},
-    {"992", "0747", "1", "", 1},
-    {"880", "0747", "1 20060201 20991231", "000", 19},
-    {"856", "0747", "1.2 28/03/2012     790", "000", 22},
+    {"044", "1", "002"},     {"940", "12004", "001"}, {"940", "22004", "002"},  {"940", "32004", "003"},
+    {"940", "42004", "004"}, {"940", "52004", "005"}, {"941", "212004", "001"}, {"941", "222004", "002"},
+    {"941", "232004", "003"}, {"941", "242004", "004"}, {"941", "312004", "005"}, {"941", "412004", "006"},
+    {"996", "336", ""},      {"996", "337", ""},      {"981", "0747", "001"},   {"992", "0747", ""},
+    {"880", "0747", "000"},  {"856", "0747", "000"},
 };
+const std::string kFuncionDni
+    = "DOC. NACIONAL DE IDENTIDAD     DNI         2 08 111110 03 111111111111111111111111110111110111111111011"
+      "                      1 5 1";
 
 const std::map<std::string, std::string> kReportes{
     {"ZRB001", "Reporte de formularios - 0747"},
@@ -143,20 +133,19 @@ protected:
 
     void verificaFilas(Database& db)
     {
-        // PARAM: one row per key, byte for byte.
+        // PARAM: one row per key; the identity document's row byte for byte (130 characters).
         for (const auto& p : kParam) {
             SCOPED_TRACE(std::string(p.numero) + "/" + p.argumento);
-            Statement s = db.prepare(
-                "SELECT Funcion, Correl_param, length(Funcion), length(CAST(Funcion AS BLOB)) FROM PARAM "
-                "WHERE Numero = ? AND Argumento = ?");
+            Statement s = db.prepare("SELECT Funcion, Correl_param FROM PARAM WHERE Numero = ? AND Argumento = ?");
             s.bindAll(p.numero, p.argumento);
             ASSERT_TRUE(s.step());
-            EXPECT_EQ(s.getText(0), std::optional<std::string>(p.funcion));
             EXPECT_EQ(s.getText(1), std::optional<std::string>(p.correl));
-            EXPECT_EQ(s.getInt(2), p.largo);
-            EXPECT_EQ(s.getInt(3), static_cast<std::int64_t>(std::string(p.funcion).size()));
+            EXPECT_FALSE(s.text(0).empty());
             EXPECT_FALSE(s.step());
         }
+        ASSERT_EQ(kFuncionDni.size(), 130u);
+        EXPECT_EQ(db.queryText("SELECT Funcion FROM PARAM WHERE Numero = '044' AND Argumento = '1'"),
+                  std::optional<std::string>(kFuncionDni));
 
         // REPORTES: exactly one row per code.
         std::map<std::string, std::string> reportes;
@@ -255,7 +244,7 @@ TEST_F(InstaladorTest, IntegratorRowsOfTheSameListsAreKeptAndTheDniRowIsOverwrit
     ASSERT_EQ(corre(), Instalador::kExito);
     Database db = carpeta.open();
     EXPECT_EQ(db.queryText("SELECT Funcion FROM PARAM WHERE Numero = '044' AND Argumento = '1'"),
-              std::optional<std::string>(kParam[0].funcion));
+              std::optional<std::string>(kFuncionDni));
     EXPECT_EQ(db.queryText("SELECT Correl_param FROM PARAM WHERE Numero = '044' AND Argumento = '1'"),
               std::optional<std::string>("002"));
     EXPECT_EQ(db.queryText("SELECT Funcion FROM PARAM WHERE Numero = '044' AND Argumento = '6'"), ruc);

@@ -17,9 +17,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <set>
+#include <unordered_set>
 #include <sstream>
-#include <tuple>
 
 namespace {
 
@@ -35,7 +34,11 @@ std::vector<std::string> codigosTasa(int tipoImporta)
 }
 
 // A work-table key: register code, document type, document number (case folded).
-using ClaveTrabajo = std::tuple<std::int64_t, std::int64_t, std::string>;
+using ClaveTrabajo = std::string;
+ClaveTrabajo claveTrabajo(std::int64_t tipRetencion, std::int64_t tipDoc, std::string_view numDoc)
+{
+    return std::to_string(tipRetencion) + '|' + std::to_string(tipDoc) + '|' + LegacyText::UCase(numDoc);
+}
 
 std::int64_t enteroDe(const DbValue& v)
 {
@@ -167,12 +170,12 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         NumeradorDocumentos numerador;
         numerador.fija(registro_.codigoNoDomiciliado,
                        static_cast<std::int64_t>(LegacyNumber::Val(GeneraNumDoc(db, registro_.codigoNoDomiciliado))) - 1);
-        std::set<ClaveTrabajo> personas;
+        std::unordered_set<ClaveTrabajo> personas;
         {
             Statement s = db.prepare("SELECT TIP_RETENCION, TIP_DOC_R, NUM_DOC_R FROM x0747_tmp1 "
                                      "WHERE TIP_RETENCION IN (?1, ?2)");
             s.bindAll(registro_.codigoDomiciliado, registro_.codigoNoDomiciliado);
-            while (s.step()) personas.emplace(enteroDe(s.value(0)), enteroDe(s.value(1)), LegacyText::UCase(s.text(2)));
+            while (s.step()) personas.insert(claveTrabajo(enteroDe(s.value(0)), enteroDe(s.value(1)), s.text(2)));
         }
         Statement inserta = db.prepare(insertTrabajo());
         ValidadorAnexo validador(registro_, referencias, numerador, state_.gRuc, state_.gPeriodo);
@@ -190,7 +193,7 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
                 fila = std::move(armada.fila);
             }
             if (fila) {
-                ClaveTrabajo clave{fila->tipRetencion, fila->tipDocR, LegacyText::UCase(fila->numDocR)};
+                ClaveTrabajo clave = claveTrabajo(fila->tipRetencion, fila->tipDocR, fila->numDocR);
                 if (personas.count(clave)) {
                     codigo = "0228";
                     fila.reset();

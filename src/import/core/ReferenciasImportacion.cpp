@@ -84,9 +84,14 @@ bool ReferenciasImportacion::existeTipoDoc(std::string_view dato, int posicion, 
 std::string ReferenciasImportacion::leeParam(std::string_view numero, std::string_view argumento, int largo,
                                              int inicio) const
 {
+    std::string llave;
+    llave.append(numero).append(1, '\x1f').append(argumento).append(1, '\x1f');
+    llave.append(std::to_string(largo)).append(1, '\x1f').append(std::to_string(inicio));
+    if (const auto it = lecturas_.find(llave); it != lecturas_.end()) return it->second;
     const FilaParam* f = busca(numero, argumento);
-    if (!f || largo <= 0) return {};
-    return LegacyText::Mid(f->funcion, inicio, largo);
+    std::string valor = !f || largo <= 0 ? std::string() : LegacyText::Mid(f->funcion, inicio, largo);
+    lecturas_.emplace(std::move(llave), valor);
+    return valor;
 }
 
 std::string ReferenciasImportacion::buscaArgumento(std::string_view numero, std::string_view prefijo) const

@@ -56,5 +56,7 @@ private:
     const FilaParam* busca(std::string_view numero, std::string_view argumento) const;
 
     std::map<std::string, Lista, std::less<>> listas_;
+    // Slices already read: a run asks for the same few descriptions on every row.
+    mutable std::unordered_map<std::string, std::string> lecturas_;
     std::map<std::string, std::string, std::less<>> errores_;
 };
