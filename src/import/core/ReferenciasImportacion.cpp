@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kListas[] = {"010", "044", "047", "895", "940"};
+constexpr const char* kListas[] = {"010", "044", "047", "233", "895", "940"};
 
 // Texts compared as the original database compared them: case folded.
 std::string clave(std::string_view texto) { return LegacyText::UCase(texto); }
@@ -64,7 +64,10 @@ const ReferenciasImportacion::FilaParam* ReferenciasImportacion::busca(std::stri
 
 bool ReferenciasImportacion::existeParam(std::string_view numero, std::string_view dato, int nPos) const
 {
-    if (nPos >= 0) return busca(numero, dato) != nullptr;
+    if (nPos >= 0) {
+        const FilaParam* f = busca(numero, dato);
+        return f && (nPos == 0 || LegacyNumber::Val(LegacyText::Mid(f->funcion, nPos, 1)) == 1);
+    }
     const Lista* l = lista(numero);
     if (!l) return false;
     return std::any_of(l->filas.begin(), l->filas.end(),

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-// The parameter lists (010 person types, 044 document types, 047 domiciles, 895 income
-// kinds, 940 letters of the law) and the message texts of ERROR that an import run
+// The parameter lists (010 person types, 044 document types, 047 domiciles, 233 voucher
+// types, 895 income kinds, 940 letters of the law) and the message texts of ERROR that an import run
 // reads, loaded once per run so that checking a line asks the database nothing. The
 // matching rules are the lookups' own: Argumento compared ignoring case (as the
 // original database did), rows taken in ascending Argumento order.
@@ -27,7 +27,7 @@ public:
     static ReferenciasImportacion carga(Database& db);
 
     // A row of list `numero` whose Argumento equals `dato` (nPos >= 0) or begins with it
-    // (nPos < 0).
+    // (nPos < 0); with nPos above 0 its Funcion must also hold the value 1 at nPos.
     bool existeParam(std::string_view numero, std::string_view dato, int nPos) const;
     // A document type (list 044) with "1" at `posicion` of its Funcion, usable in the
     // exercise: the armed-forces and police cards (2 and 3) are refused from 2007 on.

@@ -5,6 +5,7 @@
 #include "LegacyText.h"
 #include "NumeradorDocumentos.h"
 #include "ReferenciasImportacion.h"
+#include "ReglasCampo.h"
 
 #include <cmath>
 
@@ -25,40 +26,6 @@ bool cabeEnByte(std::string_view texto)
     if (!v) return false;
     const double r = LegacyNumber::roundHalfEven(*v);
     return r >= 0 && r <= 255;
-}
-
-// Names: cut to the limit, "Ñ" replaced, then the utility object's name check.
-bool tratamientoNombre(std::string& dato, long limite)
-{
-    dato = LegacyText::Left(dato, limite);
-    if (dato.find("Ñ") != std::string::npos || dato.find("ñ") != std::string::npos)
-        dato = FuncionesComunes::ReemplazaEnie(dato);
-    return FuncionesComunes::ValidaNombre(dato);
-}
-
-// The shape of an amount: how many points, whether a character is neither a digit
-// (nor a control character, which the key filter lets pass) nor a point, and how many
-// characters stand before the first point.
-struct FormaMonto {
-    int puntos = 0;
-    bool caracterInvalido = false;
-    long antesDelPunto = 0;
-    long largo = 0;
-};
-
-FormaMonto formaMonto(std::string_view dato)
-{
-    FormaMonto f;
-    const std::u32string t = LegacyText::toUtf32(dato);
-    f.largo = static_cast<long>(t.size());
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == U'.') {
-            if (f.puntos++ == 0) f.antesDelPunto = static_cast<long>(i);
-        } else if (FuncionesComunes::FiltraTeclaNumero(LegacyText::windows1252Code(t[i]), false) == 0) {
-            f.caracterInvalido = true;
-        }
-    }
-    return f;
 }
 
 std::string_view nombreMonto(CampoAnexo campo)
