@@ -75,4 +75,14 @@ struct ScreensFixture {
         barra->setObjectName("BarradeEstadoZEL1");
         mainWindow.setStatusBar(barra);
     }
+
+    // The state in which the declaration form opens the sample's saved declaration of
+    // 20501234011 for 2010 to modify it.
+    void modificaDeclaracion2010()
+    {
+        state.gOperacion = 2;
+        state.gRuc = "20501234011";
+        state.gPeriodo = "2010";
+        state.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
+    }
 };

@@ -195,10 +195,7 @@ TEST(frm746, NewDeclarationIsTypedValidatedSavedAndReopened)
 TEST(frm746, SavedDeclarationOf2010OpensItsRegistersAndRefusedSaveKeepsTheFormOpen)
 {
     ScreensFixture f;
-    f.state.gOperacion = 2;
-    f.state.gRuc = "20501234011";
-    f.state.gPeriodo = "2010";
-    f.state.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
+    f.modificaDeclaracion2010();
     frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
     EXPECT_TRUE(form.SSTab1()->isTabEnabled(1));
     EXPECT_TRUE(form.SSTab1()->isTabEnabled(4));

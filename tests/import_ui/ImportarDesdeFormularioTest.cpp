@@ -64,10 +64,7 @@ private:
 TEST(ImportarDesdeFormulario, SecondCategoryFileFillsTheRegisterAndReportsTheRefusedLines)
 {
     ScreensFixture f;
-    f.state.gOperacion = 2;
-    f.state.gRuc = "20501234011";
-    f.state.gPeriodo = "2010";
-    f.state.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
+    f.modificaDeclaracion2010();
     f.state.gRptDir = f.state.gSysPath + "RPT";
     std::filesystem::create_directories(f.state.gRptDir);
 

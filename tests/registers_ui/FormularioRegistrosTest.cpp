@@ -29,10 +29,7 @@ struct DesdeFormulario {
 
     DesdeFormulario()
     {
-        f.state.gOperacion = 2;
-        f.state.gRuc = "20501234011";
-        f.state.gPeriodo = "2010";
-        f.state.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
+        f.modificaDeclaracion2010();
         f.screens.onShow = [this](const std::string& screen, QWidget* owner) -> std::optional<int> {
             const DescripcionRegistro* d = DescripcionDePantalla(screen);
             if (!d) return std::nullopt;
