@@ -104,3 +104,39 @@ TEST(DesdeElFormulario, SecondCategoryRowsAddedAndModified)
     EXPECT_EQ(form.countLabel(Registro::Segunda)->text(), "3 registro(s)");
     EXPECT_TRUE(t.f.messages.failures().empty()) << t.f.messages.failures().front();
 }
+
+// Every register tab's "&Nuevo" asks the screen factory for its own dialog; leaving it
+// without typing asks nothing and leaves the register as it was.
+TEST(DesdeElFormulario, EachRegisterTabOpensItsOwnDialog)
+{
+    const struct {
+        Registro registro;
+        const char* pantalla;
+    } casos[] = {
+        {Registro::Segunda, "frm2daCateg"},
+        {Registro::Tercera, "frm3raCateg"},
+        {Registro::Dividendos, "frmDiv"},
+        {Registro::NoDomiciliados, "frmNodomici"},
+    };
+    DesdeFormulario t;
+    std::string pedida;
+    const auto onShow = t.f.screens.onShow;
+    t.f.screens.onShow = [&](const std::string& screen, QWidget* owner) {
+        pedida = screen;
+        return onShow(screen, owner);
+    };
+    frm746 form(t.f.state, t.f.messages, t.f.screens, &t.f.mainWindow);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pantalla);
+        const QString antes = form.countLabel(c.registro)->text();
+        pedida.clear();
+        t.juega = [&c](DialogoRetencion& d) {
+            const std::string salir = DescripcionDePantalla(c.pantalla)->botones + "_1";
+            QTest::mouseClick(d.findChild<QPushButton*>(QString::fromStdString(salir)), Qt::LeftButton);
+        };
+        form.registerButton(c.registro, 0)->click();
+        EXPECT_EQ(pedida, c.pantalla);
+        EXPECT_EQ(form.countLabel(c.registro)->text(), antes);
+    }
+    EXPECT_TRUE(t.f.messages.failures().empty()) << t.f.messages.failures().front();
+}
