@@ -263,6 +263,14 @@ Statement& Statement::bind(int index, std::nullopt_t)
     return *this;
 }
 
+Statement& Statement::bindView(int index, std::string_view value)
+{
+    rewindForBinding();
+    check(sqlite3_bind_text64(stmt_, index, value.empty() ? "" : value.data(), value.size(), SQLITE_STATIC,
+                              SQLITE_UTF8));
+    return *this;
+}
+
 Statement& Statement::bind(int index, const DbValue& value)
 {
     std::visit(

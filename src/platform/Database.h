@@ -76,6 +76,10 @@ public:
     Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
     Statement& bind(int index, std::nullopt_t);
     Statement& bind(int index, const DbValue& value);
+    // Binds a text without copying it (bulk inserts): the text must stay as it is until
+    // the statement has run, and the statement must not run again before the parameter
+    // is bound anew.
+    Statement& bindView(int index, std::string_view value);
     template <typename T>
     Statement& bind(int index, const std::optional<T>& value)
     {

@@ -165,6 +165,56 @@ std::vector<Section> parsePattern(std::string_view pattern)
     return sections;
 }
 
+// A section of only digit placeholders, at least one of them before an optional point
+// and only "0" after it ("###########0.00"): its text is the rounded digits, the
+// integer part padded with zeros to the "0" placeholders, and the decimals.
+struct PlainSection {
+    bool plain = false;
+    bool point = false;
+    std::size_t forced = 0;
+    int decimals = 0;
+};
+
+PlainSection plainSectionOf(const Section& section)
+{
+    PlainSection p;
+    std::size_t integers = 0;
+    for (const Token& t : section) {
+        if (t.kind == Token::Point) {
+            p.point = true;
+        } else if (t.kind != Token::Digit) {
+            return {};
+        } else if (p.point) {
+            if (t.text != "0") return {};
+            ++p.decimals;
+        } else {
+            ++integers;
+            if (t.text == "0" && p.forced == 0) p.forced = 1;
+            else if (p.forced > 0) ++p.forced;
+        }
+    }
+    if (integers == 0) return {};
+    p.plain = true;
+    return p;
+}
+
+std::string formatPlainSection(const PlainSection& p, const DecimalNumber& value, bool& shownAsZero)
+{
+    const std::string scaled = roundedDigits(value, p.decimals);
+    shownAsZero = scaled.empty();
+    const auto decimals = static_cast<std::size_t>(p.decimals);
+    const std::size_t integers = scaled.size() > decimals ? scaled.size() - decimals : 0;
+    std::string out;
+    if (integers < p.forced) out.append(p.forced - integers, '0');
+    out.append(scaled, 0, integers);
+    if (p.point) {
+        out += '.';
+        if (scaled.size() < decimals) out.append(decimals - scaled.size(), '0');
+        out.append(scaled, integers, std::string::npos);
+    }
+    return out;
+}
+
 // Formats |value| with one section; `shownAsZero` tells whether every digit shown is 0.
 std::string formatSection(const Section& section, const DecimalNumber& value, bool& shownAsZero)
 {
@@ -390,6 +440,22 @@ std::optional<DecimalNumber> parseDecimal(std::string_view text)
 
 std::optional<double> toDouble(std::string_view text)
 {
+    // Short run of digits with at most one "." between digits: read directly, to the
+    // same nearest double as the exact decimal below gives.
+    if (!text.empty() && text.size() <= 20 && isDigit(static_cast<unsigned char>(text.front()))
+        && isDigit(static_cast<unsigned char>(text.back()))) {
+        int points = 0;
+        bool plain = true;
+        for (char c : text) {
+            if (c == '.') ++points;
+            else if (!isDigit(static_cast<unsigned char>(c))) plain = false;
+        }
+        double value = 0;
+        if (plain && points <= 1) {
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (ec == std::errc() && end == text.data() + text.size()) return value;
+        }
+    }
     const auto number = parseDecimal(text);
     if (!number) return std::nullopt;
     return toDoubleChecked(*number);
@@ -491,16 +557,31 @@ std::string plainText(double value)
     return plainOf(decimalForm(value));
 }
 
-std::string CStr(double value)
+namespace {
+
+// "0" before a leading point, as CStr writes it.
+std::string withLeadingZero(std::string text)
 {
-    std::string text = plainText(value);
     if (text.starts_with('.')) text.insert(0, 1, '0');
     else if (text.starts_with("-.")) text.insert(1, 1, '0');
     return text;
 }
 
+} // namespace
+
+std::string CStr(double value)
+{
+    return withLeadingZero(plainText(value));
+}
+
+std::string CStr(const DecimalNumber& number)
+{
+    return withLeadingZero(plainOf(number));
+}
+
 struct FormatPattern::Parsed {
     std::vector<Section> sections;
+    std::vector<PlainSection> plain; // per section
 };
 
 FormatPattern::FormatPattern(std::string_view pattern)
@@ -508,6 +589,7 @@ FormatPattern::FormatPattern(std::string_view pattern)
     auto parsed = std::make_shared<Parsed>();
     parsed->sections = parsePattern(pattern);
     if (parsed->sections.size() > 3) parsed->sections.resize(3);
+    for (const Section& s : parsed->sections) parsed->plain.push_back(plainSectionOf(s));
     parsed_ = std::move(parsed);
 }
 
@@ -516,9 +598,14 @@ std::string FormatPattern::operator()(const DecimalNumber& number) const
     const std::vector<Section>& sections = parsed_->sections;
     if (sections[0].empty()) return plainOf(number);
     // A missing or empty section falls back to the first one.
-    const Section& positive = sections[0];
-    const Section* negative = sections.size() > 1 && !sections[1].empty() ? &sections[1] : nullptr;
-    const Section& zero = sections.size() > 2 && !sections[2].empty() ? sections[2] : positive;
+    const auto& plain = parsed_->plain;
+    const auto section = [&](std::size_t i, const DecimalNumber& value, bool& shownAsZero) {
+        return plain[i].plain ? formatPlainSection(plain[i], value, shownAsZero)
+                              : formatSection(sections[i], value, shownAsZero);
+    };
+    const std::size_t positive = 0;
+    const bool negative = sections.size() > 1 && !sections[1].empty();
+    const std::size_t zero = sections.size() > 2 && !sections[2].empty() ? 2 : positive;
 
     DecimalNumber magnitude = normalized(number);
     const bool isNegative = magnitude.negative;
@@ -526,12 +613,11 @@ std::string FormatPattern::operator()(const DecimalNumber& number) const
 
     bool shownAsZero = false;
     if (!magnitude.isZero()) {
-        const Section& section = isNegative && negative ? *negative : positive;
-        std::string out = formatSection(section, magnitude, shownAsZero);
+        std::string out = section(isNegative && negative ? 1 : positive, magnitude, shownAsZero);
         if (!shownAsZero) return (isNegative && !negative ? "-" : "") + out;
         // A value that rounds to zero shows as zero: never "-0" nor "(0)".
     }
-    return formatSection(zero, DecimalNumber{}, shownAsZero);
+    return section(zero, DecimalNumber{}, shownAsZero);
 }
 
 std::string FormatPattern::operator()(double value) const

@@ -76,6 +76,10 @@ struct DecimalNumber {
 std::optional<DecimalNumber> parseDecimal(std::string_view text);
 // The 15-significant-digit decimal form of a double (trailing zeros dropped).
 DecimalNumber decimalForm(double value);
+// CStr of a double whose decimal form (decimalForm) is `number`: CStr(decimalForm(v))
+// equals CStr(v). A plain text of at most 15 significant digits is the decimal form of
+// the double it reads as, so its CStr comes without passing through a double.
+std::string CStr(const DecimalNumber& number);
 // Format of an exact decimal number (same patterns and rounding as above).
 std::string Format(const DecimalNumber& number, std::string_view pattern);
 

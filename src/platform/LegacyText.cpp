@@ -54,6 +54,7 @@ std::size_t decodeAt(std::string_view s, std::size_t pos, char32_t& out)
 // one character of its own, so slicing never splits or loses bytes.
 std::size_t charLength(std::string_view s, std::size_t pos)
 {
+    if (static_cast<unsigned char>(s[pos]) < 0x80) return 1;
     char32_t ignored;
     const std::size_t length = decodeAt(s, pos, ignored);
     return length == 0 ? 1 : length;
@@ -134,6 +135,12 @@ std::string mapChars(std::string_view s, Fold fold)
     out.reserve(s.size());
     std::size_t pos = 0;
     while (pos < s.size()) {
+        const auto b = static_cast<unsigned char>(s[pos]);
+        if (b < 0x80) {
+            out += static_cast<char>(fold(static_cast<char32_t>(b)));
+            ++pos;
+            continue;
+        }
         char32_t cp;
         const std::size_t length = decodeAt(s, pos, cp);
         if (length == 0) { // keep a stray byte as it is
@@ -173,6 +180,10 @@ std::u32string toUtf32(std::string_view utf8)
     out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+            out += static_cast<char32_t>(utf8[pos++]);
+            continue;
+        }
         char32_t cp;
         const std::size_t length = decodeAt(utf8, pos, cp);
         if (length == 0) {
@@ -198,6 +209,10 @@ bool isValidUtf8(std::string_view bytes)
 {
     std::size_t pos = 0;
     while (pos < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         char32_t cp;
         const std::size_t length = decodeAt(bytes, pos, cp);
         if (length == 0) return false;
@@ -363,23 +378,26 @@ std::string decodeFileText(std::string_view bytes)
     return decodeWindows1252(bytes);
 }
 
-std::vector<std::string> splitLines(std::string_view text)
+std::vector<std::string_view> splitLineViews(std::string_view text)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     std::size_t begin = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const char c = text[pos];
-        if (c == '\n' || c == '\r') {
-            lines.emplace_back(text.substr(begin, pos - begin));
-            pos += (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
-            begin = pos;
-        } else {
-            ++pos;
-        }
+        const std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) break;
+        lines.push_back(text.substr(begin, end - begin));
+        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        begin = pos;
     }
-    if (begin < text.size()) lines.emplace_back(text.substr(begin));
+    if (begin < text.size()) lines.push_back(text.substr(begin));
     return lines;
+}
+
+std::vector<std::string> splitLines(std::string_view text)
+{
+    const std::vector<std::string_view> views = splitLineViews(text);
+    return {views.begin(), views.end()};
 }
 
 std::string readTextFile(const std::filesystem::path& path)

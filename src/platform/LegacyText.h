@@ -48,6 +48,8 @@ std::string decodeWindows1252(std::string_view bytes);
 std::string decodeFileText(std::string_view bytes);
 // Splits on CR LF, LF or a lone CR. A final line ending does not add an empty line.
 std::vector<std::string> splitLines(std::string_view text);
+// The same lines as views into `text`.
+std::vector<std::string_view> splitLineViews(std::string_view text);
 
 // Reads a whole text file (see decodeFileText). Throws std::runtime_error naming the
 // file when it cannot be read.

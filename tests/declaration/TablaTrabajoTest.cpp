@@ -47,6 +47,43 @@ TEST_F(TablaTrabajoTest, ColumnLimitsAndEmptyTexts)
     EXPECT_THROW(db.execute("INSERT INTO x0747_tmp1 (TIP_RETENCION, NUM_DOC_R) VALUES (1, '1234567890123456')"), DbError);
 }
 
+TEST_F(TablaTrabajoTest, BulkLoadKeepsTheColumnRulesAndRestoresTheConnection)
+{
+    const auto pragma = [&](const char* nombre) { return db.queryInt(std::string("PRAGMA ") + nombre); };
+    const auto antes = std::pair(pragma("temp.cache_size"), pragma("ignore_check_constraints"));
+    const std::string nombre20(20, 'N');
+    {
+        CargaTablaTrabajo carga(db, {"NUM_DOC_R", "TIP_RETENCION", "DES_PERSONA", "mto_rfe_IR"});
+        const DbValue filaBuena[] = {std::string("00000001"), std::int64_t{2}, nombre20, DbValue{}};
+        carga.inserta(filaBuena);
+        // Values beyond a column's rule fail as any other writer's row does.
+        const struct {
+            const char* caso;
+            DbValue numero, retencion, persona;
+        } fallan[] = {
+            {"text longer than its column", std::string("1234567890123456"), std::int64_t{2}, std::string()},
+            {"byte above 255", std::string("1"), std::int64_t{256}, std::string()},
+            {"byte below 0", std::string("1"), std::int64_t{-1}, std::string()},
+            {"text in a byte column", std::string("1"), std::string("X"), std::string()},
+            {"accented text one character too long", std::string("1"), std::int64_t{1}, nombre20 + "Ñ"},
+        };
+        for (const auto& f : fallan) {
+            const DbValue fila[] = {f.numero, f.retencion, f.persona, DbValue{}};
+            EXPECT_THROW(carga.inserta(fila), DbError) << f.caso;
+        }
+        // Rules are counted in characters: 20 accented letters fit, and so does a number
+        // as its digits; the load carries on after a refused row.
+        const DbValue acentos[] = {std::int64_t{123}, std::int64_t{1}, LegacyText::String(20, U'Ñ'), std::string("7.5")};
+        carga.inserta(acentos);
+    }
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM x0747_tmp1"), 2);
+    EXPECT_EQ(db.queryText("SELECT group_concat(NUM_DOC_R || '/' || TIP_RETENCION || '/' || length(DES_PERSONA) || '/' "
+                           "|| coalesce(mto_rfe_IR, 'NULL'), ';') FROM x0747_tmp1"),
+              "00000001/2/20/NULL;123/1/20/7.5");
+    EXPECT_EQ(std::pair(pragma("temp.cache_size"), pragma("ignore_check_constraints")), antes);
+    EXPECT_THROW(db.execute("INSERT INTO x0747_tmp1 (TIP_RETENCION) VALUES (256)"), DbError);
+}
+
 TEST_F(TablaTrabajoTest, DocumentLookupsUseTheIndex)
 {
     auto plan = [&](const std::string& sql) {

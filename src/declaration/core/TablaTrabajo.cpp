@@ -1,7 +1,9 @@
 #include "TablaTrabajo.h"
 
 #include "LegacyNumber.h"
+#include "LegacyText.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -38,6 +40,18 @@ std::string sqlCreaTabla()
     }
     return sql + ")";
 }
+
+// Width of a column as its CHECK rule reads it: 0 for a Byte, else the Text width.
+int anchoColumna(std::string_view nombre)
+{
+    for (const auto& c : kColumnas)
+        if (LegacyText::UCase(c.nombre) == LegacyText::UCase(nombre)) return c.ancho;
+    throw std::invalid_argument("unknown work table column " + std::string(nombre));
+}
+
+// Cache of the TEMP schema during a load, in KiB (the engine reads a negative size as
+// KiB): large enough that a run of 100,000 rows stays in memory.
+constexpr std::int64_t kCacheCarga = -64 * 1024;
 
 std::string lista(const std::vector<std::string>& columnas)
 {
@@ -90,6 +104,98 @@ void CreaTablas(Database& db)
     db.exec(sqlCreaTabla());
     db.exec("CREATE INDEX temp.x0747_tmp1_doc ON x0747_tmp1 (TIP_RETENCION, NUM_DOC_R, TIP_DOC_R)");
     tx.commit();
+}
+
+CargaTablaTrabajo::CargaTablaTrabajo(Database& db, std::vector<std::string> columnas)
+    : db_(db), columnas_(std::move(columnas))
+{
+    if (columnas_.size() > 64) throw std::invalid_argument("too many work table columns");
+    for (const auto& c : columnas_) anchos_.push_back(anchoColumna(c));
+    cacheOriginal_ = db_.queryInt("PRAGMA temp.cache_size").value_or(-2000);
+    sinControlesOriginal_ = db_.queryInt("PRAGMA ignore_check_constraints").value_or(0);
+    if (cacheOriginal_ < 0 && cacheOriginal_ > kCacheCarga) db_.exec("PRAGMA temp.cache_size = " + std::to_string(kCacheCarga));
+    db_.exec("PRAGMA ignore_check_constraints = ON");
+}
+
+CargaTablaTrabajo::~CargaTablaTrabajo()
+{
+    inserciones_.clear();
+    try {
+        db_.exec("PRAGMA ignore_check_constraints = " + std::to_string(sinControlesOriginal_));
+        db_.exec("PRAGMA temp.cache_size = " + std::to_string(cacheOriginal_));
+    } catch (const DbError&) {
+        // Nothing to restore on a connection that no longer answers.
+    }
+}
+
+Statement CargaTablaTrabajo::prepara(std::uint64_t columnas)
+{
+    std::string nombres, parametros;
+    int n = 0;
+    for (std::size_t i = 0; i < columnas_.size(); ++i) {
+        if (!(columnas >> i & 1)) continue;
+        nombres += (n ? ", " : "") + columnas_[i];
+        parametros += (n ? ", ?" : "?") + std::to_string(n + 1);
+        ++n;
+    }
+    if (n == 0) return db_.prepare("INSERT INTO x0747_tmp1 DEFAULT VALUES");
+    return db_.prepare("INSERT INTO x0747_tmp1 (" + nombres + ") VALUES (" + parametros + ")");
+}
+
+bool CargaTablaTrabajo::cabe(const DbValue* valores) const
+{
+    for (std::size_t i = 0; i < columnas_.size(); ++i) {
+        const DbValue& v = valores[i];
+        if (std::holds_alternative<std::monostate>(v)) continue;
+        const auto* entero = std::get_if<std::int64_t>(&v);
+        if (anchos_[i] == 0) {
+            if (!entero || *entero < 0 || *entero > 255) return false;
+        } else if (const auto* texto = std::get_if<std::string>(&v)) {
+            // Never fewer characters than the engine counts, so a pass here is a pass there.
+            if (LegacyText::Len(*texto) > anchos_[i]) return false;
+        } else if (!entero || static_cast<int>(std::to_string(*entero).size()) > anchos_[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CargaTablaTrabajo::inserta(const DbValue* valores)
+{
+    std::uint64_t columnas = 0;
+    for (std::size_t i = 0; i < columnas_.size(); ++i)
+        if (!std::holds_alternative<std::monostate>(valores[i])) columnas |= std::uint64_t{1} << i;
+    const auto enlaza = [&](Statement& s) {
+        int n = 0;
+        for (std::size_t i = 0; i < columnas_.size(); ++i)
+            if (columnas >> i & 1) {
+                // The values outlive the run below: no copy of their texts.
+                if (const auto* texto = std::get_if<std::string>(&valores[i])) s.bindView(++n, *texto);
+                else s.bind(++n, valores[i]);
+            }
+    };
+    if (!cabe(valores)) {
+        // The engine's own verdict, with its checks on.
+        db_.exec("PRAGMA ignore_check_constraints = " + std::to_string(sinControlesOriginal_));
+        try {
+            Statement s = prepara(columnas);
+            enlaza(s);
+            s.run();
+        } catch (const DbError&) {
+            db_.exec("PRAGMA ignore_check_constraints = ON");
+            throw;
+        }
+        db_.exec("PRAGMA ignore_check_constraints = ON");
+        return;
+    }
+    auto it = std::find_if(inserciones_.begin(), inserciones_.end(),
+                           [&](const Insercion& i) { return i.columnas == columnas; });
+    if (it == inserciones_.end()) {
+        inserciones_.push_back({columnas, prepara(columnas)});
+        it = std::prev(inserciones_.end());
+    }
+    enlaza(it->sentencia);
+    it->sentencia.run();
 }
 
 const std::vector<std::string>& CamposRegistro(Registro registro)

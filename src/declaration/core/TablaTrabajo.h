@@ -48,6 +48,41 @@ const std::vector<std::string>& ColumnasTablaTrabajo();
 // index. Never touches a table of that name in the shared database itself.
 void CreaTablas(Database& db);
 
+// Rows added in bulk to the work table (an import run), inside the caller's transaction,
+// through one prepared insert per set of written columns (a NULL value is left to the
+// column's default, which is NULL). While it lives the engine's cache of the TEMP schema
+// is widened and the engine leaves the table's CHECK rules to this object: each row is
+// checked here against the same rules (a Byte holds an integer 0-255, a Text(n) at most
+// n characters), and a row that does not pass is run with the engine's checks on, so it
+// is refused (or saved) exactly as any other writer's row would be. The table, its
+// rules and its index stay as they are; both settings are restored on destruction.
+class CargaTablaTrabajo {
+public:
+    // `columnas`: the names of the values inserta() receives, in that order.
+    CargaTablaTrabajo(Database& db, std::vector<std::string> columnas);
+    CargaTablaTrabajo(const CargaTablaTrabajo&) = delete;
+    CargaTablaTrabajo& operator=(const CargaTablaTrabajo&) = delete;
+    ~CargaTablaTrabajo();
+
+    // Saves one row; a failure of the engine rises as DbError.
+    void inserta(const DbValue* valores);
+
+private:
+    struct Insercion {
+        std::uint64_t columnas; // bit i: value i is written
+        Statement sentencia;
+    };
+    Statement prepara(std::uint64_t columnas);
+    bool cabe(const DbValue* valores) const;
+
+    Database& db_;
+    std::vector<std::string> columnas_;
+    std::vector<int> anchos_; // per value: 0 Byte, else the Text width
+    std::vector<Insercion> inserciones_;
+    std::int64_t cacheOriginal_ = 0;
+    std::int64_t sinControlesOriginal_ = 0;
+};
+
 // The columns each register's grid source selects, in this order (the grids bind by
 // name; Part of the interface with the dialogs and the import):
 //   Get_Fields_Segunda: TIP_DOC_R, DES_DOC_R, NUM_DOC_R, NOMBRE_RS, MTO_PAGADO,

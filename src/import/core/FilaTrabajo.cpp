@@ -39,10 +39,16 @@ DecimalNumber decimal(std::string_view texto)
     return LegacyNumber::parseDecimal(texto).value_or(DecimalNumber{});
 }
 
-// The plain form a number takes in a text column ("1234.50" -> "1234.5").
+// The plain form a number takes in a text column ("1234.50" -> "1234.5"): the text of
+// its double. Up to 15 significant digits that is the exact decimal the text writes.
 std::string formaSimple(std::string_view texto)
 {
-    return LegacyNumber::CStr(LegacyNumber::plainNumber(texto).value_or(0));
+    const auto valor = LegacyNumber::plainNumber(texto);
+    if (!valor) return LegacyNumber::CStr(0.0);
+    if (const auto exacto = LegacyNumber::parseDecimal(texto);
+        exacto && exacto->digits.size() <= 15 && exacto->exponent > -280 && exacto->exponent < 280)
+        return LegacyNumber::CStr(*exacto);
+    return LegacyNumber::CStr(*valor);
 }
 
 std::int64_t byteDe(std::string_view texto)
@@ -50,8 +56,6 @@ std::int64_t byteDe(std::string_view texto)
     if (texto.empty()) return 0;
     return LegacyNumber::CByte(texto);
 }
-
-std::string textoNumero(std::string_view texto) { return LegacyNumber::CStr(LegacyNumber::toDouble(texto).value_or(0)); }
 
 // Index of the first field of a kind in the register's line.
 std::size_t indice(const RegistroAnexo& r, CampoAnexo c)
@@ -85,7 +89,8 @@ std::string formatoRetencion(const DecimalNumber& monto, std::initializer_list<D
 {
     DecimalNumber producto = monto;
     for (const auto& f : factores) producto = multiplica(producto, f);
-    return LegacyNumber::Format(producto, kPatronRetencion);
+    static const LegacyNumber::FormatPattern patron(kPatronRetencion);
+    return patron(producto);
 }
 
 FilaOCodigo armaFilaTrabajo(const RegistroAnexo& r, const std::vector<std::string>& campos,
@@ -111,12 +116,12 @@ FilaOCodigo armaFilaTrabajo(const RegistroAnexo& r, const std::vector<std::strin
     const std::int64_t tipRenta = byteDe(campo(CampoAnexo::TipoRenta));
 
     fila[C::TIP_PERSONA] = tipPersona;
-    if (conPersona) fila[C::DES_PERSONA] = referencias.leeParam("010", textoNumero(persona), 20, 1);
+    if (conPersona) fila[C::DES_PERSONA] = referencias.leeParamDeNumero("010", persona, 20, 1);
     fila[C::TIP_RETENCION] = std::int64_t{fila.tipRetencion};
     fila[C::TIP_DOC_R] = std::int64_t{fila.tipDocR};
     fila[C::NUM_DOC_R] = fila.numDocR;
     fila[C::TIP_RENTA] = tipRenta;
-    fila[C::DES_DOC_R] = LegacyText::Trim(referencias.leeParam("044", textoNumero(tipoDoc), 10, 32));
+    fila[C::DES_DOC_R] = LegacyText::Trim(referencias.leeParamDeNumero("044", tipoDoc, 10, 32));
 
     if (campo(CampoAnexo::TipoDescripcion) == "2") {
         fila[C::DES_APELLIDO_P] = std::string(" ");

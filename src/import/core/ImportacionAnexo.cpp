@@ -12,6 +12,7 @@
 #include "Paths.h"
 #include "ProgramState.h"
 #include "ReferenciasImportacion.h"
+#include "TablaTrabajo.h"
 #include "ValidadorAnexo.h"
 
 #include <algorithm>
@@ -33,12 +34,21 @@ std::vector<std::string> codigosTasa(int tipoImporta)
     }
 }
 
-// A work-table key: register code, document type, document number (case folded).
-using ClaveTrabajo = std::string;
-ClaveTrabajo claveTrabajo(std::int64_t tipRetencion, std::int64_t tipDoc, std::string_view numDoc)
+// A work-table key: register code, document type, document number (case folded),
+// composed into `clave`.
+void claveTrabajo(std::string& clave, std::int64_t tipRetencion, std::int64_t tipDoc, std::string_view numDoc)
 {
-    return std::to_string(tipRetencion) + '|' + std::to_string(tipDoc) + '|' + LegacyText::UCase(numDoc);
+    clave.clear();
+    clave.append(std::to_string(tipRetencion)).push_back('|');
+    clave.append(std::to_string(tipDoc)).push_back('|');
+    clave.append(LegacyText::UCase(numDoc));
 }
+
+struct HashTexto {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using ClavesTrabajo = std::unordered_set<std::string, HashTexto, std::equal_to<>>;
 
 std::int64_t enteroDe(const DbValue& v)
 {
@@ -49,16 +59,6 @@ std::int64_t enteroDe(const DbValue& v)
     return -1;
 }
 
-std::string insertTrabajo()
-{
-    std::string columnas, parametros;
-    for (std::size_t i = 0; i < kColumnasTrabajo; ++i) {
-        columnas += (i ? ", " : "") + std::string(nombresColumnasTrabajo()[i]);
-        parametros += (i ? ", ?" : "?") + std::to_string(i + 1);
-    }
-    return "INSERT INTO x0747_tmp1 (" + columnas + ") VALUES (" + parametros + ")";
-}
-
 std::string leeBytes(const std::filesystem::path& ruta)
 {
     std::ifstream in(ruta, std::ios::binary);
@@ -66,25 +66,55 @@ std::string leeBytes(const std::filesystem::path& ruta)
         if (!std::filesystem::exists(ruta)) throw LegacyError(53, "File not found");
         throw LegacyError(75, "Path/File access error");
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    const auto largo = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (largo < 0 || !in) { // no size to ask for: read it as a stream
+        in.clear();
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        if (in.bad()) throw LegacyError(57, "Device I/O error");
+        return buffer.str();
+    }
+    if (largo > 0) {
+        bytes.resize(static_cast<std::size_t>(largo));
+        in.read(bytes.data(), largo);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) throw LegacyError(57, "Device I/O error");
-    return buffer.str();
+    return bytes;
+}
+
+} // namespace
+
+namespace {
+
+template <typename Linea>
+bool revisaLineas(const std::vector<Linea>& lineas, std::size_t separadores)
+{
+    for (const auto& linea : lineas) {
+        if (separadores > 0) {
+            if (static_cast<std::size_t>(std::count(linea.begin(), linea.end(), '|')) != separadores) return false;
+        } else {
+            const std::string_view t(linea);
+            const std::size_t ultimo = t.find_last_not_of(' ');
+            if (ultimo != std::string_view::npos && t[ultimo] != '|') return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
 bool revisionPrevia(const std::vector<std::string>& lineas, std::size_t separadores)
 {
-    for (const auto& linea : lineas) {
-        if (separadores > 0) {
-            if (static_cast<std::size_t>(std::count(linea.begin(), linea.end(), '|')) != separadores) return false;
-        } else {
-            const std::string t = LegacyText::Trim(linea);
-            if (!t.empty() && t.back() != '|') return false;
-        }
-    }
-    return true;
+    return revisaLineas(lineas, separadores);
+}
+
+bool revisionPrevia(const std::vector<std::string_view>& lineas, std::size_t separadores)
+{
+    return revisaLineas(lineas, separadores);
 }
 
 std::optional<MessageBoxRequest> cajaErrorTransferencia(long numero, const std::string& descripcion)
@@ -151,7 +181,8 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         const std::filesystem::path ruta = Paths::resolve(r.archivo);
         r.logErrores = BitacoraImportacion::rutaErrores(state_.gRptDir, state_.gRuc);
         const std::string bytes = leeBytes(ruta);
-        const std::vector<std::string> lineas = LegacyText::splitLines(LegacyText::decodeFileText(bytes));
+        const std::string texto = LegacyText::decodeFileText(bytes);
+        const std::vector<std::string_view> lineas = LegacyText::splitLineViews(texto);
 
         if (!revisionPrevia(lineas, registro_.cuentaSeparadores ? registro_.numeroCampos() : 0)) {
             mensajes_.show(registro_.textoPrevio, registro_.tituloPrevio, MsgIcon::Critical);
@@ -170,19 +201,24 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         NumeradorDocumentos numerador;
         numerador.fija(registro_.codigoNoDomiciliado,
                        static_cast<std::int64_t>(LegacyNumber::Val(GeneraNumDoc(db, registro_.codigoNoDomiciliado))) - 1);
-        std::unordered_set<ClaveTrabajo> personas;
+        ClavesTrabajo personas;
+        std::string clave;
         {
             Statement s = db.prepare("SELECT TIP_RETENCION, TIP_DOC_R, NUM_DOC_R FROM x0747_tmp1 "
                                      "WHERE TIP_RETENCION IN (?1, ?2)");
             s.bindAll(registro_.codigoDomiciliado, registro_.codigoNoDomiciliado);
-            while (s.step()) personas.insert(claveTrabajo(enteroDe(s.value(0)), enteroDe(s.value(1)), s.text(2)));
+            while (s.step()) {
+                claveTrabajo(clave, enteroDe(s.value(0)), enteroDe(s.value(1)), s.text(2));
+                personas.insert(clave);
+            }
         }
-        Statement inserta = db.prepare(insertTrabajo());
+        personas.reserve(personas.size() + lineas.size());
+        CargaTablaTrabajo carga(db, {nombresColumnasTrabajo().begin(), nombresColumnasTrabajo().end()});
         ValidadorAnexo validador(registro_, referencias, numerador, state_.gRuc, state_.gPeriodo);
 
         progreso.maximo = static_cast<std::int64_t>(bytes.size());
         long numeroLinea = 0;
-        for (const std::string& linea : lineas) {
+        for (const std::string_view linea : lineas) {
             ++numeroLinea;
             LineaAnexo examen = LineaAnexo::examina(linea, validador);
             std::string codigo = examen.codigo;
@@ -193,15 +229,14 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
                 fila = std::move(armada.fila);
             }
             if (fila) {
-                ClaveTrabajo clave = claveTrabajo(fila->tipRetencion, fila->tipDocR, fila->numDocR);
-                if (personas.count(clave)) {
+                claveTrabajo(clave, fila->tipRetencion, fila->tipDocR, fila->numDocR);
+                if (personas.contains(std::string_view(clave))) {
                     codigo = "0228";
                     fila.reset();
                 } else {
-                    for (std::size_t i = 0; i < kColumnasTrabajo; ++i) inserta.bind(static_cast<int>(i + 1), fila->valores[i]);
-                    inserta.run();
+                    carga.inserta(fila->valores.data());
                     guardadas = true;
-                    personas.insert(std::move(clave));
+                    personas.insert(clave);
                     numerador.registra(fila->tipRetencion, fila->numDocR);
                     ++progreso.transferidos;
                     progreso.valor = std::min(progreso.maximo, progreso.valor + LegacyText::Len(linea));

@@ -10,7 +10,7 @@ constexpr const char* kFaltanCampos = "0201";
 constexpr std::size_t kCampoSinSeparador = 10;
 } // namespace
 
-LineaAnexo LineaAnexo::examina(const std::string& linea, ValidadorAnexo& validador)
+LineaAnexo LineaAnexo::examina(std::string_view linea, ValidadorAnexo& validador)
 {
     LineaAnexo r;
     const std::size_t n = validador.registro().numeroCampos();

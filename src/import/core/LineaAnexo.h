@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ValidadorAnexo;
@@ -17,5 +18,5 @@ struct LineaAnexo {
     // Fields after the register's count are not read. A line that ends before its
     // last field, or a rest of blanks without a separator, is refused with "0201"; only
     // at the 10th field is such a rest read as an empty field.
-    static LineaAnexo examina(const std::string& linea, ValidadorAnexo& validador);
+    static LineaAnexo examina(std::string_view linea, ValidadorAnexo& validador);
 };

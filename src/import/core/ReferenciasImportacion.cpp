@@ -5,6 +5,7 @@
 #include "LegacyText.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -12,6 +13,31 @@ constexpr const char* kListas[] = {"010", "044", "047", "233", "895", "940"};
 
 // Texts compared as the original database compared them: case folded.
 std::string clave(std::string_view texto) { return LegacyText::UCase(texto); }
+
+// A memo key: the parts with a separator no text of the lists holds.
+template <typename... Partes>
+void componeLlave(std::string& llave, const Partes&... partes)
+{
+    llave.clear();
+    ((llave.append(partes), llave.push_back('\x1f')), ...);
+}
+
+// The slice part of a memo key.
+std::string medida(int largo, int inicio, std::string_view marca)
+{
+    char texto[32];
+    char* fin = std::to_chars(texto, texto + 12, largo).ptr;
+    *fin++ = ',';
+    fin = std::to_chars(fin, texto + 26, inicio).ptr;
+    return std::string(texto, fin).append(marca);
+}
+
+std::string_view recortado(std::string_view s)
+{
+    const std::size_t primero = s.find_first_not_of(' ');
+    if (primero == std::string_view::npos) return {};
+    return s.substr(primero, s.find_last_not_of(' ') - primero + 1);
+}
 
 bool comienzaCon(std::string_view texto, std::string_view prefijo)
 {
@@ -31,6 +57,17 @@ ReferenciasImportacion::ReferenciasImportacion(std::vector<FilaParam> filas, std
         l.filas.push_back(std::move(f));
     }
     for (auto& [codigo, texto] : errores) errores_.emplace(codigo, std::move(texto));
+    if (const Lista* l = lista("044"))
+        for (const auto& f : l->filas) reglas_.push_back(ReglaNumDoc::de(f.funcion));
+}
+
+template <typename V, typename F>
+const V& ReferenciasImportacion::recuerda(Tabla<V>& tabla, F calcula) const
+{
+    if (const auto it = tabla.find(std::string_view(llave_)); it != tabla.end()) return it->second;
+    std::string llave = llave_; // `calcula` may ask other questions
+    V valor = calcula();
+    return tabla.emplace(std::move(llave), std::move(valor)).first->second;
 }
 
 ReferenciasImportacion ReferenciasImportacion::carga(Database& db)
@@ -64,6 +101,9 @@ const ReferenciasImportacion::FilaParam* ReferenciasImportacion::busca(std::stri
 
 bool ReferenciasImportacion::existeParam(std::string_view numero, std::string_view dato, int nPos) const
 {
+    const std::string p = std::to_string(nPos);
+    componeLlave(llave_, numero, dato, p);
+    return recuerda(existencias_, [&] {
     if (nPos >= 0) {
         const FilaParam* f = busca(numero, dato);
         return f && (nPos == 0 || LegacyNumber::Val(LegacyText::Mid(f->funcion, nPos, 1)) == 1);
@@ -72,36 +112,50 @@ bool ReferenciasImportacion::existeParam(std::string_view numero, std::string_vi
     if (!l) return false;
     return std::any_of(l->filas.begin(), l->filas.end(),
                        [&](const FilaParam& f) { return comienzaCon(f.argumento, dato); });
+    });
 }
 
 bool ReferenciasImportacion::existeTipoDoc(std::string_view dato, int posicion, std::string_view periodo) const
 {
+    const std::string p = std::to_string(posicion);
+    componeLlave(llave_, dato, p, periodo);
+    return recuerda(tiposDoc_, [&] {
     const FilaParam* f = busca("044", dato);
     if (!f || LegacyText::Mid(f->funcion, posicion, 1) != "1") return false;
     return !(periodo >= std::string_view("2007") && (f->argumento == "2" || f->argumento == "3"));
+    });
 }
 
 std::string ReferenciasImportacion::leeParam(std::string_view numero, std::string_view argumento, int largo,
                                              int inicio) const
 {
-    std::string llave;
-    llave.append(numero).append(1, '\x1f').append(argumento).append(1, '\x1f');
-    llave.append(std::to_string(largo)).append(1, '\x1f').append(std::to_string(inicio));
-    if (const auto it = lecturas_.find(llave); it != lecturas_.end()) return it->second;
-    const FilaParam* f = busca(numero, argumento);
-    std::string valor = !f || largo <= 0 ? std::string() : LegacyText::Mid(f->funcion, inicio, largo);
-    lecturas_.emplace(std::move(llave), valor);
-    return valor;
+    componeLlave(llave_, numero, argumento, medida(largo, inicio, ""));
+    return recuerda(lecturas_, [&] {
+        const FilaParam* f = busca(numero, argumento);
+        return !f || largo <= 0 ? std::string() : LegacyText::Mid(f->funcion, inicio, largo);
+    });
+}
+
+std::string ReferenciasImportacion::leeParamDeNumero(std::string_view lista, std::string_view numero, int largo,
+                                                     int inicio) const
+{
+    componeLlave(llave_, lista, numero, medida(largo, inicio, "#"));
+    return recuerda(lecturas_, [&] {
+        return leeParam(lista, LegacyNumber::CStr(LegacyNumber::toDouble(numero).value_or(0)), largo, inicio);
+    });
 }
 
 std::string ReferenciasImportacion::buscaArgumento(std::string_view numero, std::string_view prefijo) const
 {
-    const Lista* l = lista(numero);
-    if (!l) return {};
-    const std::string p = LegacyText::Trim(prefijo);
-    for (const auto& f : l->filas)
-        if (comienzaCon(f.argumento, p)) return f.argumento;
-    return {};
+    componeLlave(llave_, numero, prefijo);
+    return recuerda(argumentos_, [&] {
+        const Lista* l = lista(numero);
+        if (!l) return std::string();
+        const std::string p = LegacyText::Trim(prefijo);
+        for (const auto& f : l->filas)
+            if (comienzaCon(f.argumento, p)) return f.argumento;
+        return std::string();
+    });
 }
 
 std::string ReferenciasImportacion::tasaLiteral(std::string_view tipo, std::string_view periodo) const
@@ -118,9 +172,11 @@ std::string ReferenciasImportacion::tasaLiteral(std::string_view tipo, std::stri
 
 bool ReferenciasImportacion::validaNumDoc(std::string_view tipo, std::string_view numero) const
 {
-    if (LegacyText::Trim(tipo).empty() || LegacyText::Trim(numero).empty()) return false;
-    const FilaParam* f = busca("044", LegacyNumber::plainText(LegacyNumber::Val(tipo)));
-    return f && NumDocValidoSegun(f->funcion, numero);
+    if (recortado(tipo).empty() || recortado(numero).empty()) return false;
+    componeLlave(llave_, tipo);
+    const FilaParam* f
+        = recuerda(filasTipo_, [&] { return busca("044", LegacyNumber::plainText(LegacyNumber::Val(tipo))); });
+    return f && reglas_[static_cast<std::size_t>(f - lista("044")->filas.data())].valida(numero);
 }
 
 std::optional<std::string> ReferenciasImportacion::descError(std::string_view codigo) const

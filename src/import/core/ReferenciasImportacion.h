@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "EntryChecks.h"
 
 #include <map>
 #include <optional>
@@ -35,6 +36,9 @@ public:
     // `largo` characters of Funcion from `inicio` of the row whose Argumento is
     // `argumento`; "" when there is none.
     std::string leeParam(std::string_view numero, std::string_view argumento, int largo, int inicio) const;
+    // leeParam of the argument that the text `numero` reads as: its number's text
+    // (LegacyNumber::CStr), "0" when it is no number.
+    std::string leeParamDeNumero(std::string_view lista, std::string_view numero, int largo, int inicio) const;
     // Argumento of the first row of the list that begins with `prefijo`; "" when none.
     std::string buscaArgumento(std::string_view numero, std::string_view prefijo) const;
     // The rate (Funcion 80-86) of the letter of the law `tipo` in force for the
@@ -48,15 +52,30 @@ public:
     std::optional<std::string> descError(std::string_view codigo) const;
 
 private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    template <typename V>
+    using Tabla = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
     struct Lista {
-        std::vector<FilaParam> filas;                     // ascending Argumento
-        std::unordered_map<std::string, std::size_t> porClave; // folded Argumento -> first row
+        std::vector<FilaParam> filas;  // ascending Argumento
+        Tabla<std::size_t> porClave;   // folded Argumento -> first row
     };
     const Lista* lista(std::string_view numero) const;
     const FilaParam* busca(std::string_view numero, std::string_view argumento) const;
+    // The answer kept under `llave_`, computed by `calcula` the first time.
+    template <typename V, typename F>
+    const V& recuerda(Tabla<V>& tabla, F calcula) const;
 
     std::map<std::string, Lista, std::less<>> listas_;
-    // Slices already read: a run asks for the same few descriptions on every row.
-    mutable std::unordered_map<std::string, std::string> lecturas_;
+    // Answers already given: a run asks the same few questions on every line.
+    mutable std::string llave_;
+    mutable Tabla<std::string> lecturas_;
+    mutable Tabla<std::string> argumentos_;
+    mutable Tabla<bool> tiposDoc_;
+    mutable Tabla<const FilaParam*> filasTipo_; // a type's list 044 row as validaNumDoc finds it
+    mutable Tabla<bool> existencias_;
+    std::vector<ReglaNumDoc> reglas_;           // of the list 044 rows, in their order
     std::map<std::string, std::string, std::less<>> errores_;
 };

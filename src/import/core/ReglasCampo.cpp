@@ -3,6 +3,8 @@
 #include "FuncionesComunes.h"
 #include "LegacyText.h"
 
+#include <algorithm>
+
 bool tratamientoNombre(std::string& dato, long limite)
 {
     dato = LegacyText::Left(dato, limite);
@@ -13,15 +15,21 @@ bool tratamientoNombre(std::string& dato, long limite)
 
 FormaMonto formaMonto(std::string_view dato)
 {
-    FormaMonto f;
-    const std::u32string t = LegacyText::toUtf32(dato);
-    f.largo = static_cast<long>(t.size());
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == U'.') {
-            if (f.puntos++ == 0) f.antesDelPunto = static_cast<long>(i);
-        } else if (FuncionesComunes::FiltraTeclaNumero(LegacyText::windows1252Code(t[i]), false) == 0) {
-            f.caracterInvalido = true;
+    const auto forma = [](const auto& t) {
+        FormaMonto f;
+        f.largo = static_cast<long>(t.size());
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const auto c = static_cast<char32_t>(t[i]);
+            if (c == U'.') {
+                if (f.puntos++ == 0) f.antesDelPunto = static_cast<long>(i);
+            } else if (FuncionesComunes::FiltraTeclaNumero(LegacyText::windows1252Code(c), false) == 0) {
+                f.caracterInvalido = true;
+            }
         }
-    }
-    return f;
+        return f;
+    };
+    // Plain ASCII counts its characters byte by byte.
+    if (std::all_of(dato.begin(), dato.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return forma(dato);
+    return forma(LegacyText::toUtf32(dato));
 }

@@ -67,7 +67,10 @@ bool ValidadorAnexo::falla(const char* codigo)
 
 bool ValidadorAnexo::valida(std::string& dato, int posicion)
 {
-    dato = LegacyText::Trim(dato);
+    // Blanks trimmed in place, as Trim does.
+    const std::size_t ultimo = dato.find_last_not_of(' ');
+    dato.erase(ultimo == std::string::npos ? 0 : ultimo + 1);
+    dato.erase(0, dato.find_first_not_of(' ') == std::string::npos ? dato.size() : dato.find_first_not_of(' '));
     if (posicion < 0 || static_cast<std::size_t>(posicion) >= registro_.campos.size()) return true;
     rechazado_ = false;
     switch (registro_.campos[static_cast<std::size_t>(posicion)]) {

@@ -21,13 +21,25 @@ bool ValidaNumDoc(Database& db, std::string_view tipo, std::string_view numero)
 
 bool NumDocValidoSegun(std::string_view funcion, std::string_view numero)
 {
-    if (LegacyText::Trim(numero).empty()) return false;
-    const double largo = LegacyNumber::Val(LegacyText::Mid(funcion, 46, 2));
-    const double largoNumero = static_cast<double>(LegacyText::Len(LegacyText::Trim(numero)));
-    const bool exacto = LegacyNumber::Val(LegacyText::Mid(funcion, 130, 1)) != 0;
-    const bool largoValido = exacto ? largoNumero == largo : largoNumero <= largo;
+    return ReglaNumDoc::de(funcion).valida(numero);
+}
 
-    const bool soloDigitos = LegacyNumber::Val(LegacyText::Mid(funcion, 128, 1)) != 0;
+ReglaNumDoc ReglaNumDoc::de(std::string_view funcion)
+{
+    ReglaNumDoc r;
+    r.largo = LegacyNumber::Val(LegacyText::Mid(funcion, 46, 2));
+    r.exacto = LegacyNumber::Val(LegacyText::Mid(funcion, 130, 1)) != 0;
+    r.soloDigitos = LegacyNumber::Val(LegacyText::Mid(funcion, 128, 1)) != 0;
+    return r;
+}
+
+bool ReglaNumDoc::valida(std::string_view numero) const
+{
+    const std::size_t primero = numero.find_first_not_of(' ');
+    if (primero == std::string_view::npos) return false;
+    const std::string_view recortado = numero.substr(primero, numero.find_last_not_of(' ') - primero + 1);
+    const double largoNumero = static_cast<double>(LegacyText::Len(recortado));
+    const bool largoValido = exacto ? largoNumero == largo : largoNumero <= largo;
     const bool caracteresValidos
         = soloDigitos ? FuncionesComunes::EsNumerico(numero) : FuncionesComunes::EsAlfanumerico(numero);
     return largoValido && caracteresValidos;

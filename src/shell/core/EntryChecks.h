@@ -19,6 +19,15 @@ bool ValidaNumDoc(Database& db, std::string_view tipo, std::string_view numero);
 // The same check against the type's Funcion record already read (callers that check
 // many numbers read list 044 once).
 bool NumDocValidoSegun(std::string_view funcion, std::string_view numero);
+// That check's rule read once from a type's Funcion record, for callers that check
+// many numbers of the same types: valida(numero) == NumDocValidoSegun(funcion, numero).
+struct ReglaNumDoc {
+    double largo = 0;
+    bool exacto = false;
+    bool soloDigitos = false;
+    static ReglaNumDoc de(std::string_view funcion);
+    bool valida(std::string_view numero) const;
+};
 
 // The next generated document number of a withholding code in the work table
 // x0747_tmp1: the greatest NUM_DOC_R of that TIP_RETENCION among the numbers made only

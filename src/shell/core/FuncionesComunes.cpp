@@ -1,5 +1,7 @@
 #include "FuncionesComunes.h"
 
+#include <algorithm>
+
 #include "Fechas.h"
 #include "LegacyText.h"
 #include "Paths.h"
@@ -103,15 +105,31 @@ bool FuncionesComunes::EsAlfanumerico(std::string_view texto)
     return true;
 }
 
-bool FuncionesComunes::ValidaNombre(std::string_view nombre)
+namespace {
+
+template <typename Texto>
+bool nombreValido(const Texto& t)
 {
-    const std::u32string t = LegacyText::toUtf32(LegacyText::Trim(nombre));
     bool letra = false;
-    for (char32_t c : t) {
+    for (const auto unidad : t) {
+        const auto c = static_cast<char32_t>(unidad);
         if (esLetra(c)) letra = true;
         else if (!esDigito(c) && !esSignoDeNombre(c)) return false;
     }
     return letra;
+}
+
+} // namespace
+
+bool FuncionesComunes::ValidaNombre(std::string_view nombre)
+{
+    // Blanks trimmed as Trim does; plain ASCII is checked byte by byte.
+    const std::size_t primero = nombre.find_first_not_of(' ');
+    if (primero == std::string_view::npos) return false;
+    const std::string_view t = nombre.substr(primero, nombre.find_last_not_of(' ') - primero + 1);
+    if (std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return nombreValido(t);
+    return nombreValido(LegacyText::toUtf32(t));
 }
 
 std::string FuncionesComunes::ReemplazaEnie(std::string_view texto)
