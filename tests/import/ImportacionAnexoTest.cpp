@@ -65,6 +65,22 @@ TEST_F(ImportacionFixture, DuplicatesCountRowsAlreadyInTheRegisterButNotTheOther
                                         "5|00000042|0.41"}));
 }
 
+TEST_F(ImportacionFixture, AValueTheWorkTableRefusesStopsTheRunAndKeepsTheSavedRows)
+{
+    // The amount passes the file's checks, but its plain form "0.12345678901234" is one
+    // character more than the column holds.
+    escribeAnexo(1, {kPersona, "1|1|1|41237786|1|PEREZ||JUAN||1|.12345678901234|", "1|1|1|41237787|1|PEREZ||ANA||1|5|"});
+    const ResultadoImportacion r = importa(1);
+    EXPECT_EQ(r.fin, Fin::Detenida);
+    EXPECT_EQ(r.transferidos, 1);
+    EXPECT_EQ(filas("NUM_DOC_R"), std::vector<std::string>{"41237785"});
+    ASSERT_EQ(mensajes.shown().size(), 1u);
+    EXPECT_EQ(mensajes.shown()[0].text.rfind("Error Tecnico: 275 ", 0), 0u) << mensajes.shown()[0].text;
+    // The connection checks the table's rules again for every other writer.
+    EXPECT_THROW(state.db().execute("INSERT INTO x0747_tmp1 (TIP_RETENCION, MTO_PAGADO) VALUES (1, '0.12345678901234')"),
+                 DbError);
+}
+
 TEST_F(ImportacionFixture, PreScanRefusalsWriteNothing)
 {
     const struct {

@@ -1,6 +1,7 @@
 #include "ImportacionAnexo.h"
 
 #include "BitacoraImportacion.h"
+#include "CorridaImportacion.h"
 #include "EntryChecks.h"
 #include "FilaTrabajo.h"
 #include "LegacyError.h"
@@ -156,18 +157,8 @@ std::filesystem::path ImportacionAnexo::rutaArchivo(const std::filesystem::path&
 ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carpeta, const Avance& avance)
 {
     ResultadoImportacion r;
-    const auto muestraError = [&](long numero, const std::string& descripcion) {
-        if (auto caja = cajaErrorTransferencia(numero, descripcion)) mensajes_.show(*caja);
-    };
     Database& db = state_.db();
-    std::optional<Transaction> tx;
-    bool guardadas = false;
-    ProgresoImportacion progreso;
-    // Rows saved before a failure stay: they are committed so the form can show them.
-    const auto conservaGuardadas = [&] {
-        if (tx && guardadas) tx->commit();
-        tx.reset();
-    };
+    CorridaImportacion corrida(mensajes_, avance, r);
     try {
         const auto faltantes = CargaTasas(db, state_);
         std::vector<TasaFaltante> usadas;
@@ -195,7 +186,7 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         BitacoraImportacion bitacora(BitacoraImportacion::rutaPlano(state_.gRptDir, state_.gRuc), r.logErrores,
                                      referencias);
 
-        tx.emplace(db, Transaction::Mode::Immediate);
+        corrida.empieza(db, static_cast<std::int64_t>(bytes.size()));
         // What the work table already holds: the persons of this register and the
         // greatest generated number of its non-domiciled half.
         NumeradorDocumentos numerador;
@@ -216,7 +207,6 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         CargaTablaTrabajo carga(db, {nombresColumnasTrabajo().begin(), nombresColumnasTrabajo().end()});
         ValidadorAnexo validador(registro_, referencias, numerador, state_.gRuc, state_.gPeriodo);
 
-        progreso.maximo = static_cast<std::int64_t>(bytes.size());
         long numeroLinea = 0;
         for (const std::string_view linea : lineas) {
             ++numeroLinea;
@@ -235,54 +225,17 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
                     fila.reset();
                 } else {
                     carga.inserta(fila->valores.data());
-                    guardadas = true;
                     personas.insert(clave);
                     numerador.registra(fila->tipRetencion, fila->numDocR);
-                    ++progreso.transferidos;
-                    progreso.valor = std::min(progreso.maximo, progreso.valor + LegacyText::Len(linea));
+                    corrida.guardada(linea);
                 }
             }
-            if (!fila) {
-                ++progreso.rechazados;
-                if (!bitacora.graba(linea, codigo, validador.campoError(), numeroLinea)) {
-                    mensajes_.show(bitacora.fallo(), "Error", MsgIcon::Critical);
-                    r.transferidos = progreso.transferidos;
-                    r.rechazados = progreso.rechazados;
-                    conservaGuardadas();
-                    if (avance) avance(progreso);
-                    return r;
-                }
-            }
-            if (avance) avance(progreso);
+            if (!fila && !corrida.rechazada(bitacora, linea, codigo, validador.campoError(), numeroLinea)) return r;
+            corrida.avanza();
         }
-        bitacora.cierra();
-        tx->commit();
-        tx.reset();
-        progreso.valor = progreso.maximo;
-        if (avance) avance(progreso);
-        r.transferidos = progreso.transferidos;
-        r.rechazados = progreso.rechazados;
-        r.fin = ResultadoImportacion::Fin::Completa;
-        return r;
-    } catch (const LegacyError& e) {
-        r.transferidos = progreso.transferidos;
-        r.rechazados = progreso.rechazados;
-        conservaGuardadas();
-        muestraError(e.number(), e.description());
-    } catch (const DbError& e) {
-        r.transferidos = progreso.transferidos;
-        r.rechazados = progreso.rechazados;
-        try {
-            conservaGuardadas();
-        } catch (const DbError&) {
-            tx.reset();
-        }
-        muestraError(e.legacyNumber() ? e.legacyNumber() : e.sqliteCode(), e.what());
+        corrida.termina(bitacora);
     } catch (const std::exception& e) {
-        r.transferidos = progreso.transferidos;
-        r.rechazados = progreso.rechazados;
-        conservaGuardadas();
-        muestraError(75, e.what());
+        corrida.falla(e);
     }
     return r;
 }

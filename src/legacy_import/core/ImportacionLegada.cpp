@@ -1,7 +1,7 @@
 #include "ImportacionLegada.h"
 
 #include "BitacoraImportacion.h"
-#include "ErrorTransferencia.h"
+#include "CorridaImportacion.h"
 #include "FilaTrabajo.h"
 #include "LegacyError.h"
 #include "LegacyNumber.h"
@@ -93,14 +93,8 @@ ResultadoImportacion ImportacionLegada::ejecuta(Formato formato, const std::file
     // The field read as empty when only blanks follow the last separator (1-based).
     const std::size_t campoOpcional = 8;
     ResultadoImportacion r;
-    ProgresoImportacion progreso;
     Database& db = state_.db();
-    std::optional<Transaction> tx;
-    bool guardadas = false;
-    const auto conservaGuardadas = [&] {
-        if (tx && guardadas) tx->commit();
-        tx.reset();
-    };
+    CorridaImportacion corrida(mensajes_, avance, r);
     try {
         if (carpeta.empty()) throw LegacyError(5, "Invalid procedure call or argument");
         r.archivo = Paths::joinPlain(carpeta, state_.gFormulario + state_.gPeriodo + state_.gRuc
@@ -121,7 +115,7 @@ ResultadoImportacion ImportacionLegada::ejecuta(Formato formato, const std::file
         BitacoraImportacion bitacora(BitacoraImportacion::rutaPlano(state_.gRptDir, state_.gRuc), r.logErrores,
                                      referencias);
         ValidadorLegado validador(referencias, state_.gPeriodo, reloj_);
-        tx.emplace(db, Transaction::Mode::Immediate);
+        corrida.empieza(db, static_cast<std::int64_t>(bytes.size()));
 
         std::set<Clave> claves;
         {
@@ -132,7 +126,6 @@ ResultadoImportacion ImportacionLegada::ejecuta(Formato formato, const std::file
         Statement inserta = db.prepare(kInserta);
         const auto tasa = [](double v) { return LegacyNumber::decimalForm(v); };
 
-        progreso.maximo = static_cast<std::int64_t>(bytes.size());
         long numeroLinea = 0;
         for (const std::string& linea : lineas) {
             ++numeroLinea;
@@ -197,43 +190,16 @@ ResultadoImportacion ImportacionLegada::ejecuta(Formato formato, const std::file
                         inserta.bind(14, formaSimple(campos[7]));
                     }
                     inserta.run();
-                    guardadas = true;
                     claves.insert(std::move(clave));
-                    ++progreso.transferidos;
-                    progreso.valor = std::min(progreso.maximo, progreso.valor + LegacyText::Len(linea));
+                    corrida.guardada(linea);
                 }
             }
-            if (!codigo.empty()) {
-                ++progreso.rechazados;
-                if (!bitacora.graba(linea, codigo, "", numeroLinea)) {
-                    mensajes_.show(bitacora.fallo(), "Error", MsgIcon::Critical);
-                    r.transferidos = progreso.transferidos;
-                    r.rechazados = progreso.rechazados;
-                    conservaGuardadas();
-                    if (avance) avance(progreso);
-                    return r;
-                }
-            }
-            if (avance) avance(progreso);
+            if (!codigo.empty() && !corrida.rechazada(bitacora, linea, codigo, "", numeroLinea)) return r;
+            corrida.avanza();
         }
-        bitacora.cierra();
-        tx->commit();
-        tx.reset();
-        progreso.valor = progreso.maximo;
-        if (avance) avance(progreso);
-        r.transferidos = progreso.transferidos;
-        r.rechazados = progreso.rechazados;
-        r.fin = ResultadoImportacion::Fin::Completa;
+        corrida.termina(bitacora);
     } catch (const std::exception& e) {
-        r.transferidos = progreso.transferidos;
-        r.rechazados = progreso.rechazados;
-        try {
-            conservaGuardadas();
-        } catch (const DbError&) {
-            tx.reset();
-        }
-        const auto error = ErrorTransferencia::de(e);
-        if (auto caja = cajaErrorTransferencia(error.numero, error.descripcion)) mensajes_.show(*caja);
+        corrida.falla(e);
     }
     return r;
 }
