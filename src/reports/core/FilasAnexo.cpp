@@ -25,34 +25,45 @@ void enlaza(Statement& s, const DeclaracionImpresa& d, int codigo1, int codigo2)
 
 } // namespace
 
-FilasAnexoBase::FilasAnexoBase(Database& db, const DeclaracionImpresa& d, int codigo1, int codigo2)
+FilasAnexoBase::FilasAnexoBase(Database& db, const DeclaracionImpresa& d, int codigo1, int codigo2,
+                               const SeleccionRegistro& seleccion)
     : consulta_(db.prepare(std::string("SELECT ") + kColumnas + " FROM " + tabla(d.gEnviadas) + condicion(d.gEnviadas) +
-                           " ORDER BY rowid"))
+                           " AND rowid BETWEEN ?7 AND ?8 ORDER BY rowid"))
 {
     enlaza(consulta_, d, codigo1, codigo2);
+    consulta_.bind(7, seleccion.primera);
+    consulta_.bind(8, seleccion.ultima);
 }
 
 bool FilasAnexoBase::siguiente()
 {
     if (!consulta_.step()) return false;
-    fila_.tipPersona = consulta_.text(0);
+    auto texto = [&](int columna) { return consulta_.getTextView(columna).value_or(std::string_view()); };
+    fila_.tipPersona = texto(0);
     fila_.tipRetencion = consulta_.getInt(1).value_or(0);
     fila_.tipDocR = consulta_.getInt(2).value_or(0);
-    fila_.numDocR = consulta_.text(3);
-    fila_.desRazon = consulta_.text(4);
-    fila_.desApellidoP = consulta_.text(5);
-    fila_.desApellidoM = consulta_.text(6);
-    fila_.desNombres = consulta_.text(7);
-    for (int m = 0; m < 11; ++m) fila_.montos[static_cast<size_t>(m)] = consulta_.getText(8 + m);
+    fila_.numDocR = texto(3);
+    fila_.desRazon = texto(4);
+    fila_.desApellidoP = texto(5);
+    fila_.desApellidoM = texto(6);
+    fila_.desNombres = texto(7);
+    for (int m = 0; m < 11; ++m) fila_.montos[static_cast<size_t>(m)] = consulta_.getTextView(8 + m);
     return true;
 }
 
-long FilasAnexoBase::cuenta(Database& db, const DeclaracionImpresa& d, int codigo1, int codigo2)
+SeleccionRegistro FilasAnexoBase::selecciona(Database& db, const DeclaracionImpresa& d, int codigo1, int codigo2)
 {
-    Statement s = db.prepare(std::string("SELECT COUNT(*) FROM ") + tabla(d.gEnviadas) + condicion(d.gEnviadas));
+    Statement s = db.prepare(std::string("SELECT COUNT(*), MIN(rowid), MAX(rowid) FROM ") + tabla(d.gEnviadas) +
+                             condicion(d.gEnviadas));
     enlaza(s, d, codigo1, codigo2);
     s.step();
-    return static_cast<long>(s.getInt(0).value_or(0));
+    SeleccionRegistro seleccion;
+    seleccion.filas = static_cast<long>(s.getInt(0).value_or(0));
+    if (seleccion.filas > 0) {
+        seleccion.primera = s.getInt(1).value_or(1);
+        seleccion.ultima = s.getInt(2).value_or(0);
+    }
+    return seleccion;
 }
 
 FilasSinContenido::FilasSinContenido(long n) : quedan_(n)
