@@ -433,11 +433,12 @@ Database::~Database() { sqlite3_close_v2(db_); }
 
 namespace {
 
-// Opens the connection or throws; the handle is closed on failure.
+// Opens the connection or throws; the handle is closed on failure. A connection is used
+// by one thread at a time, so the engine's locking around every call is left out.
 sqlite3* openHandle(const std::filesystem::path& file, int flags, const std::string& what)
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         DbError error = errorOf(db, rc, what + " " + file.string());
         sqlite3_close(db);

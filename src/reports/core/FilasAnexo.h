@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct DeclaracionImpresa;
 
@@ -49,6 +50,11 @@ struct SeleccionRegistro {
     std::int64_t ultima = 0;
 };
 
+// The columns a listing prints: the portrait listings the person's type, names and the
+// paid and withheld amounts; the other-income listing its nine amount columns. A column
+// the listing does not print stays empty (nullopt for an amount).
+enum class ColumnasAnexo { Vertical, OtrasRentas };
+
 // The rows of the declaration's register with the two withholding codes, from
 // F747ZORBATE2 (HF747ZORBATE2 with the correl for a sent declaration), in the order they
 // were stored. Every value is bound.
@@ -57,15 +63,18 @@ public:
     // The rows of `seleccion`, which `selecciona` gave for the same register within the
     // same read transaction.
     FilasAnexoBase(Database& db, const DeclaracionImpresa& declaracion, int codigo1, int codigo2,
-                   const SeleccionRegistro& seleccion);
+                   const SeleccionRegistro& seleccion, ColumnasAnexo columnas);
     bool siguiente() override;
     const FilaAnexo& fila() const override { return fila_; }
 
-    static SeleccionRegistro selecciona(Database& db, const DeclaracionImpresa& declaracion, int codigo1,
-                                        int codigo2);
+    // The selection of each register whose domiciled code is in `codigos` (the other
+    // code is one more), in the same order, from one pass over the table.
+    static std::vector<SeleccionRegistro> selecciona(Database& db, const DeclaracionImpresa& declaracion,
+                                                     const std::vector<int>& codigos);
 
 private:
     Statement consulta_;
+    ColumnasAnexo columnas_;
     FilaAnexo fila_;
 };
 

@@ -79,12 +79,16 @@ void ReporteDeclaracion::arma(SalidaReporte& salida, int hojas, Fuente&& filas)
 
 ReporteDeclaracion::Selecciones ReporteDeclaracion::selecciona()
 {
-    Selecciones selecciones;
+    std::vector<Registro> marcados;
+    std::vector<int> codigos;
     for (Registro r : kRegistros) {
         if (!opciones_.anexo(r)) continue;
-        const int codigo = AnexosDeclaracion::descripcion(r).codigoDomiciliado;
-        selecciones[r] = FilasAnexoBase::selecciona(db_, declaracion_, codigo, codigo + 1);
+        marcados.push_back(r);
+        codigos.push_back(AnexosDeclaracion::descripcion(r).codigoDomiciliado);
     }
+    const std::vector<SeleccionRegistro> leidas = FilasAnexoBase::selecciona(db_, declaracion_, codigos);
+    Selecciones selecciones;
+    for (std::size_t k = 0; k < marcados.size(); ++k) selecciones[marcados[k]] = leidas[k];
     return selecciones;
 }
 
@@ -107,7 +111,9 @@ int ReporteDeclaracion::escribe(SalidaReporte& salida)
     const int hojas = cuentaHojas(selecciones);
     arma(salida, hojas, [&](Registro r) {
         const int codigo = AnexosDeclaracion::descripcion(r).codigoDomiciliado;
-        return std::make_unique<FilasAnexoBase>(db_, declaracion_, codigo, codigo + 1, selecciones[r]);
+        return std::make_unique<FilasAnexoBase>(
+            db_, declaracion_, codigo, codigo + 1, selecciones[r],
+            r == Registro::OtrasRentas ? ColumnasAnexo::OtrasRentas : ColumnasAnexo::Vertical);
     });
     lectura.commit();
     return hojas;
