@@ -2,6 +2,7 @@
 
 #include "LegacyError.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -96,25 +97,32 @@ std::string plainOf(const DecimalNumber& number)
     return out;
 }
 
-// Digits of |n| x 10^decimals rounded to a whole number, halves away from zero
-// (no leading zeros; empty for zero).
-std::string roundedDigits(const DecimalNumber& n, int decimals)
+// Digits of |digits x 10^exponent| x 10^decimals rounded to a whole number, halves away
+// from zero (no leading zeros; empty for zero). `digits` has no leading zeros; the answer
+// is a view into it or into `scratch`.
+std::string_view roundedDigits(std::string_view digits, int exponent, int decimals, std::string& scratch)
 {
-    if (n.isZero()) return {};
-    const long shift = static_cast<long>(n.exponent) + decimals;
-    if (shift >= 0) return n.digits + std::string(static_cast<std::size_t>(shift), '0');
-    const long keep = static_cast<long>(n.digits.size()) + shift;
+    if (digits.empty()) return {};
+    const long shift = static_cast<long>(exponent) + decimals;
+    if (shift >= 0) {
+        scratch.assign(digits);
+        scratch.append(static_cast<std::size_t>(shift), '0');
+        return scratch;
+    }
+    const long keep = static_cast<long>(digits.size()) + shift;
     if (keep < 0) return {};
-    if (keep == 0) return n.digits[0] >= '5' ? "1" : "";
-    std::string kept = n.digits.substr(0, static_cast<std::size_t>(keep));
-    if (n.digits[static_cast<std::size_t>(keep)] >= '5') {
-        std::size_t i = kept.size();
-        while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
-        if (i == 0) kept.insert(kept.begin(), '1');
-        else ++kept[i - 1];
+    if (keep == 0) return digits[0] >= '5' ? "1" : "";
+    std::string_view kept = digits.substr(0, static_cast<std::size_t>(keep));
+    if (digits[static_cast<std::size_t>(keep)] >= '5') {
+        scratch.assign(kept);
+        std::size_t i = scratch.size();
+        while (i > 0 && scratch[i - 1] == '9') scratch[--i] = '0';
+        if (i == 0) scratch.insert(scratch.begin(), '1');
+        else ++scratch[i - 1];
+        kept = scratch;
     }
     const std::size_t first = kept.find_first_not_of('0');
-    return first == std::string::npos ? std::string() : kept.substr(first);
+    return first == std::string_view::npos ? std::string_view() : kept.substr(first);
 }
 
 // ---- Format patterns -------------------------------------------------------------
@@ -165,119 +173,82 @@ std::vector<Section> parsePattern(std::string_view pattern)
     return sections;
 }
 
-// A section of only digit placeholders, at least one of them before an optional point
-// and only "0" after it ("###########0.00"): its text is the rounded digits, the
-// integer part padded with zeros to the "0" placeholders, and the decimals.
-struct PlainSection {
-    bool plain = false;
-    bool point = false;
-    std::size_t forced = 0;
-    int decimals = 0;
+// A section read once: its tokens and what the formatting derives from them.
+struct CompiledSection {
+    Section tokens;
+    std::size_t pointAt = 0;         // index of the "." token; tokens.size() when none
+    std::size_t integerSlots = 0;    // placeholders before the point
+    int decimals = 0;                // placeholders after the point
+    bool grouping = false;           // a "," between two integer placeholders
+    std::size_t forced = 0;          // integer digits forced by "0" placeholders
+    std::size_t minimumDecimals = 0; // decimals kept when they are zeros
+
+    explicit CompiledSection(Section section) : tokens(std::move(section))
+    {
+        pointAt = tokens.size();
+        std::vector<std::size_t> integerAt;
+        std::vector<std::size_t> decimalAt;
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            const Token& t = tokens[i];
+            if (t.kind == Token::Point) pointAt = i;
+            if (t.kind != Token::Digit) continue;
+            (i < pointAt ? integerAt : decimalAt).push_back(i);
+        }
+        integerSlots = integerAt.size();
+        decimals = static_cast<int>(decimalAt.size());
+        for (std::size_t i = 0; i < tokens.size() && integerAt.size() >= 2; ++i) {
+            if (tokens[i].kind == Token::Comma && i > integerAt.front() && i < integerAt.back()) grouping = true;
+        }
+        // "0" placeholders force digits from the first "0" rightwards; "#" ones do not.
+        for (std::size_t k = 0; k < integerAt.size(); ++k) {
+            if (tokens[integerAt[k]].text == "0") {
+                forced = integerAt.size() - k;
+                break;
+            }
+        }
+        // Trailing "#" decimals drop their zeros; "0" decimals keep them.
+        for (std::size_t k = 0; k < decimalAt.size(); ++k) {
+            if (tokens[decimalAt[k]].text == "0") minimumDecimals = k + 1;
+        }
+    }
 };
 
-PlainSection plainSectionOf(const Section& section)
+// Appends |digits x 10^exponent| (digits without leading or trailing zeros, empty for
+// zero) formatted with one section; `shownAsZero` tells whether every digit shown is 0.
+void formatSection(const CompiledSection& section, std::string_view digits, int exponent, bool& shownAsZero,
+                   std::string& out)
 {
-    PlainSection p;
-    std::size_t integers = 0;
-    for (const Token& t : section) {
-        if (t.kind == Token::Point) {
-            p.point = true;
-        } else if (t.kind != Token::Digit) {
-            return {};
-        } else if (p.point) {
-            if (t.text != "0") return {};
-            ++p.decimals;
-        } else {
-            ++integers;
-            if (t.text == "0" && p.forced == 0) p.forced = 1;
-            else if (p.forced > 0) ++p.forced;
-        }
-    }
-    if (integers == 0) return {};
-    p.plain = true;
-    return p;
-}
-
-std::string formatPlainSection(const PlainSection& p, const DecimalNumber& value, bool& shownAsZero)
-{
-    const std::string scaled = roundedDigits(value, p.decimals);
-    shownAsZero = scaled.empty();
-    const auto decimals = static_cast<std::size_t>(p.decimals);
-    const std::size_t integers = scaled.size() > decimals ? scaled.size() - decimals : 0;
-    std::string out;
-    if (integers < p.forced) out.append(p.forced - integers, '0');
-    out.append(scaled, 0, integers);
-    if (p.point) {
-        out += '.';
-        if (scaled.size() < decimals) out.append(decimals - scaled.size(), '0');
-        out.append(scaled, integers, std::string::npos);
-    }
-    return out;
-}
-
-// Formats |value| with one section; `shownAsZero` tells whether every digit shown is 0.
-std::string formatSection(const Section& section, const DecimalNumber& value, bool& shownAsZero)
-{
-    std::vector<std::size_t> integerSlots;
-    std::vector<std::size_t> decimalSlots;
-    std::size_t pointAt = section.size();
-    for (std::size_t i = 0; i < section.size(); ++i) {
-        const Token& t = section[i];
-        if (t.kind == Token::Point) pointAt = i;
-        if (t.kind != Token::Digit) continue;
-        (i < pointAt ? integerSlots : decimalSlots).push_back(i);
-    }
-    // A "," between two integer placeholders groups the digits by thousands.
-    bool grouping = false;
-    for (std::size_t i = 0; i < section.size() && integerSlots.size() >= 2; ++i) {
-        if (section[i].kind == Token::Comma && i > integerSlots.front() && i < integerSlots.back()) grouping = true;
-    }
-
-    const int decimals = static_cast<int>(decimalSlots.size());
-    const std::string scaled = roundedDigits(value, decimals);
+    const std::size_t decimals = static_cast<std::size_t>(section.decimals);
+    std::string scratch;
+    const std::string_view scaled = roundedDigits(digits, exponent, section.decimals, scratch);
     shownAsZero = scaled.empty();
 
-    const std::string padded =
-        scaled.size() < static_cast<std::size_t>(decimals)
-            ? std::string(static_cast<std::size_t>(decimals) - scaled.size(), '0') + scaled
-            : scaled;
-    std::string integerDigits = padded.substr(0, padded.size() - static_cast<std::size_t>(decimals));
-    std::string fraction = padded.substr(padded.size() - static_cast<std::size_t>(decimals));
-
-    // "0" placeholders force digits from the first "0" rightwards; "#" ones do not.
-    std::size_t forced = 0;
-    for (std::size_t k = 0; k < integerSlots.size(); ++k) {
-        if (section[integerSlots[k]].text == "0") {
-            forced = integerSlots.size() - k;
-            break;
-        }
-    }
-    if (integerDigits.size() < forced) integerDigits.insert(0, forced - integerDigits.size(), '0');
-
-    // Trailing "#" decimals drop their zeros; "0" decimals keep them.
-    std::size_t minimumDecimals = 0;
-    for (std::size_t k = 0; k < decimalSlots.size(); ++k) {
-        if (section[decimalSlots[k]].text == "0") minimumDecimals = k + 1;
-    }
-    while (fraction.size() > minimumDecimals && fraction.back() == '0') fraction.pop_back();
+    // The scaled digits, padded with zeros in front to hold at least the decimals, split
+    // into the integer digits (padded to the forced ones) and the decimals.
+    const std::size_t integerLength = scaled.size() > decimals ? scaled.size() - decimals : 0;
+    const std::size_t count = std::max(integerLength, section.forced);
+    auto integerDigit = [&](std::size_t j) {
+        const std::size_t zeros = count - integerLength;
+        return j < zeros ? '0' : scaled[j - zeros];
+    };
+    const std::size_t fractionZeros = decimals - (scaled.size() - integerLength);
+    auto fractionDigit = [&](std::size_t k) { return k < fractionZeros ? '0' : scaled[integerLength + k - fractionZeros]; };
+    std::size_t fractionLength = decimals;
+    while (fractionLength > section.minimumDecimals && fractionDigit(fractionLength - 1) == '0') --fractionLength;
 
     // Integer digits fill the placeholders from the right; digits beyond the
-    // placeholders all go to the leftmost one.
-    std::vector<std::string> slotText(integerSlots.size());
-    std::string unplaced; // digits of a pattern without integer placeholders
-    const std::size_t count = integerDigits.size();
-    for (std::size_t p = 0; p < count; ++p) {
-        std::string piece(1, integerDigits[count - 1 - p]);
-        if (grouping && p > 0 && p % 3 == 0) piece += ',';
-        if (integerSlots.empty()) unplaced.insert(0, piece);
-        else slotText[p < integerSlots.size() ? integerSlots.size() - 1 - p : 0].insert(0, piece);
-    }
-
-    std::string out;
+    // placeholders all go to the leftmost one. Digit p counts from the right.
+    auto integerRun = [&](std::size_t highest, std::size_t lowest) {
+        for (std::size_t p = highest + 1; p-- > lowest;) {
+            out += integerDigit(count - 1 - p);
+            if (section.grouping && p > 0 && p % 3 == 0) out += ',';
+        }
+    };
+    const std::size_t slots = section.integerSlots;
     std::size_t nextInteger = 0;
     std::size_t nextDecimal = 0;
-    for (std::size_t i = 0; i < section.size(); ++i) {
-        const Token& t = section[i];
+    for (std::size_t i = 0; i < section.tokens.size(); ++i) {
+        const Token& t = section.tokens[i];
         switch (t.kind) {
         case Token::Literal:
             out += t.text;
@@ -285,20 +256,25 @@ std::string formatSection(const Section& section, const DecimalNumber& value, bo
         case Token::Comma:
             break;
         case Token::Point:
-            out += unplaced;
+            // A pattern without integer placeholders shows its integer digits here.
+            if (slots == 0 && count > 0) integerRun(count - 1, 0);
             out += '.';
             break;
         case Token::Digit:
-            if (i < pointAt) {
-                out += slotText[nextInteger++];
+            if (i < section.pointAt) {
+                const std::size_t slot = nextInteger++;
+                if (slot == 0) {
+                    if (count >= slots) integerRun(count - 1, slots - 1);
+                } else if (slots - 1 - slot < count) {
+                    integerRun(slots - 1 - slot, slots - 1 - slot);
+                }
             } else {
-                if (nextDecimal < fraction.size()) out += fraction[nextDecimal];
+                if (nextDecimal < fractionLength) out += fractionDigit(nextDecimal);
                 ++nextDecimal;
             }
             break;
         }
     }
-    return out;
 }
 
 } // namespace
@@ -580,63 +556,123 @@ std::string CStr(const DecimalNumber& number)
 }
 
 struct FormatPattern::Parsed {
-    std::vector<Section> sections;
-    std::vector<PlainSection> plain; // per section
+    std::vector<CompiledSection> sections;
 };
 
 FormatPattern::FormatPattern(std::string_view pattern)
 {
     auto parsed = std::make_shared<Parsed>();
-    parsed->sections = parsePattern(pattern);
-    if (parsed->sections.size() > 3) parsed->sections.resize(3);
-    for (const Section& s : parsed->sections) parsed->plain.push_back(plainSectionOf(s));
+    std::vector<Section> sections = parsePattern(pattern);
+    if (sections.size() > 3) sections.resize(3);
+    for (Section& section : sections) parsed->sections.emplace_back(std::move(section));
     parsed_ = std::move(parsed);
+}
+
+void FormatPattern::appendTo(std::string& out, const DecimalNumber& number) const
+{
+    const DecimalNumber n = normalized(number);
+    appendNormalized(out, n.negative, n.digits, n.exponent);
+}
+
+void FormatPattern::appendNormalized(std::string& out, bool isNegative, std::string_view digits, int exponent) const
+{
+    const std::vector<CompiledSection>& sections = parsed_->sections;
+    if (sections[0].tokens.empty()) {
+        out += plainOf(DecimalNumber{isNegative, std::string(digits), exponent});
+        return;
+    }
+    // A missing or empty section falls back to the first one.
+    const CompiledSection& positive = sections[0];
+    const CompiledSection* negative = sections.size() > 1 && !sections[1].tokens.empty() ? &sections[1] : nullptr;
+    const CompiledSection& zero = sections.size() > 2 && !sections[2].tokens.empty() ? sections[2] : positive;
+
+    bool shownAsZero = false;
+    if (!digits.empty()) {
+        const std::size_t start = out.size();
+        if (isNegative && !negative) out += '-';
+        formatSection(isNegative && negative ? *negative : positive, digits, exponent, shownAsZero, out);
+        if (!shownAsZero) return;
+        // A value that rounds to zero shows as zero: never "-0" nor "(0)".
+        out.resize(start);
+    }
+    formatSection(zero, {}, 0, shownAsZero, out);
+}
+
+void FormatPattern::appendTo(std::string& out, double value) const
+{
+    if (!std::isfinite(value)) out += plainText(value);
+    else appendTo(out, decimalForm(value));
+}
+
+void FormatPattern::appendTo(std::string& out, std::string_view text) const
+{
+    // The plain form the tables store amounts in ("-1234.50"), up to 15 significant
+    // digits, is read here without the general grammar.
+    if (text.size() <= 32) {
+        std::size_t i = 0;
+        const bool negative = !text.empty() && text[0] == '-';
+        if (negative) i = 1;
+        char digits[32];
+        std::size_t count = 0;
+        std::size_t integers = 0;
+        std::size_t decimals = 0;
+        while (i < text.size() && isDigit(text[i])) {
+            if (count > 0 || text[i] != '0') digits[count++] = text[i];
+            ++integers;
+            ++i;
+        }
+        if (i < text.size() && text[i] == '.') {
+            ++i;
+            while (i < text.size() && isDigit(text[i])) {
+                if (count > 0 || text[i] != '0') digits[count++] = text[i];
+                ++decimals;
+                ++i;
+            }
+        }
+        if (i == text.size() && integers + decimals > 0) {
+            int exponent = -static_cast<int>(decimals);
+            while (count > 0 && digits[count - 1] == '0') {
+                --count;
+                ++exponent;
+            }
+            if (count <= 15) {
+                appendNormalized(out, negative && count > 0, std::string_view(digits, count), exponent);
+                return;
+            }
+        }
+    }
+    // A number of at most 15 significant digits reads back from its double unchanged,
+    // so its exact decimal form is the one the double would give.
+    if (const auto exact = parseDecimal(text)) {
+        if (exact->digits.size() <= 15 && exact->exponent > -250 && exact->exponent < 250) {
+            appendTo(out, *exact);
+            return;
+        }
+    }
+    const auto value = toDouble(text);
+    if (!value) out += text;
+    else appendTo(out, *value);
 }
 
 std::string FormatPattern::operator()(const DecimalNumber& number) const
 {
-    const std::vector<Section>& sections = parsed_->sections;
-    if (sections[0].empty()) return plainOf(number);
-    // A missing or empty section falls back to the first one.
-    const auto& plain = parsed_->plain;
-    const auto section = [&](std::size_t i, const DecimalNumber& value, bool& shownAsZero) {
-        return plain[i].plain ? formatPlainSection(plain[i], value, shownAsZero)
-                              : formatSection(sections[i], value, shownAsZero);
-    };
-    const std::size_t positive = 0;
-    const bool negative = sections.size() > 1 && !sections[1].empty();
-    const std::size_t zero = sections.size() > 2 && !sections[2].empty() ? 2 : positive;
-
-    DecimalNumber magnitude = normalized(number);
-    const bool isNegative = magnitude.negative;
-    magnitude.negative = false;
-
-    bool shownAsZero = false;
-    if (!magnitude.isZero()) {
-        std::string out = section(isNegative && negative ? 1 : positive, magnitude, shownAsZero);
-        if (!shownAsZero) return (isNegative && !negative ? "-" : "") + out;
-        // A value that rounds to zero shows as zero: never "-0" nor "(0)".
-    }
-    return section(zero, DecimalNumber{}, shownAsZero);
+    std::string out;
+    appendTo(out, number);
+    return out;
 }
 
 std::string FormatPattern::operator()(double value) const
 {
-    if (!std::isfinite(value)) return plainText(value);
-    return (*this)(decimalForm(value));
+    std::string out;
+    appendTo(out, value);
+    return out;
 }
 
 std::string FormatPattern::operator()(std::string_view text) const
 {
-    // A number of at most 15 significant digits reads back from its double unchanged,
-    // so its exact decimal form is the one the double would give.
-    if (const auto exact = parseDecimal(text)) {
-        const DecimalNumber n = normalized(*exact);
-        if (n.digits.size() <= 15 && n.exponent > -250 && n.exponent < 250) return (*this)(n);
-    }
-    const auto value = toDouble(text);
-    if (!value) return std::string(text);
-    return (*this)(*value);
+    std::string out;
+    appendTo(out, text);
+    return out;
 }
 
 std::string Format(const DecimalNumber& number, std::string_view pattern)

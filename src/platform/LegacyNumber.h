@@ -92,10 +92,18 @@ public:
     std::string operator()(double value) const;
     // A text that reads as a number is formatted, any other text returned unchanged.
     std::string operator()(std::string_view text) const;
+    // The same appended to `out`: a listing formats its columns into one reused buffer.
+    void appendTo(std::string& out, const DecimalNumber& number) const;
+    void appendTo(std::string& out, double value) const;
+    void appendTo(std::string& out, std::string_view text) const;
 
     struct Parsed;
 
 private:
+    // Appends the number (-1 if `negative`) x digits x 10^exponent, `digits` without
+    // leading or trailing zeros (empty for zero).
+    void appendNormalized(std::string& out, bool negative, std::string_view digits, int exponent) const;
+
     std::shared_ptr<const Parsed> parsed_;
 };
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,10 @@
 // dropped (nothing written, nothing counted), so tags reach only the first page.
 //
 // Failures throw LegacyError: 76 "Path not found" or 75 "Path/File access error" when the
-// file cannot be created, 57 "Device I/O error" when a line cannot be written, 6
-// "Overflow" when gPosY passes 32767. The object closes its file when it goes.
+// file cannot be created, 57 "Device I/O error" when lines cannot be written (a report
+// file takes its lines in large blocks, so the failure shows at the line that fills a
+// block or at close()), 6 "Overflow" when gPosY passes 32767. The object closes its file
+// when it goes, keeping what was written before a failure.
 class ImpLinea {
 public:
     // Writes into the report file, created or emptied.
@@ -90,13 +93,25 @@ public:
     void close();
 
 private:
+    // Lines are composed straight into one block of pending bytes. The block goes to the
+    // report file once it holds kBloque bytes (and at close); to a caller's stream after
+    // every line, so that the caller sees each line as soon as it is written.
+    static constexpr std::size_t kBloque = 256 * 1024;
+    // Room for `bytes` more at the end of the block; answers where they go.
+    char* reserva(std::size_t bytes);
+    // Ends the line composed from block offset `inicio` up to `fin`: Windows-1252 (when
+    // `noAscii`), CR LF, counted, the block written out when due.
+    void terminaLinea(std::size_t inicio, char* fin, bool noAscii);
+    // Writes the block; LegacyError 57 when the output refuses it.
+    void vacia();
     void escribe(std::string_view linea);
     bool dejaTag(std::string_view texto) const;
 
     std::filesystem::path ruta_;
     std::ofstream archivo_;
     std::ostream* salida_;
-    std::string bytes_;
-    std::string linea_; // the command line being composed, kept for its capacity
+    std::unique_ptr<char[]> bloque_;
+    std::size_t capacidad_ = 0;
+    std::size_t usado_ = 0;
     long lineasEscritas_ = 0;
 };
