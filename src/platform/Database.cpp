@@ -360,6 +360,26 @@ std::optional<std::string> Statement::getText(int column) const
     }
 }
 
+std::optional<std::string_view> Statement::getTextView(int column) const
+{
+    switch (checkedType(stmt_, column, sql_)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_FLOAT: {
+        if (realTexts_.size() <= static_cast<std::size_t>(column)) realTexts_.resize(static_cast<std::size_t>(column) + 1);
+        std::string& text = realTexts_[static_cast<std::size_t>(column)];
+        text = LegacyNumber::CStr(sqlite3_column_double(stmt_, column));
+        return std::string_view(text);
+    }
+    default: {
+        // An integer reads as its decimal text, which is also the engine's text of it.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        const int bytes = sqlite3_column_bytes(stmt_, column);
+        return text ? std::string_view(text, static_cast<std::size_t>(bytes)) : std::string_view();
+    }
+    }
+}
+
 std::optional<std::int64_t> Statement::getInt(int column) const
 {
     switch (checkedType(stmt_, column, sql_)) {
@@ -413,11 +433,12 @@ Database::~Database() { sqlite3_close_v2(db_); }
 
 namespace {
 
-// Opens the connection or throws; the handle is closed on failure.
+// Opens the connection or throws; the handle is closed on failure. A connection is used
+// by one thread at a time, so the engine's locking around every call is left out.
 sqlite3* openHandle(const std::filesystem::path& file, int flags, const std::string& what)
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         DbError error = errorOf(db, rc, what + " " + file.string());
         sqlite3_close(db);

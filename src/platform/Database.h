@@ -110,6 +110,9 @@ public:
     //   getDouble integer or real; a text value throws DbError (SQLITE_MISMATCH).
     // Reading a column out of range, or when no row is current, throws DbError.
     std::optional<std::string> getText(int column) const;
+    // getText without the copy, for loops over many rows: the view stays valid until the
+    // statement steps again, is reset or goes, or the same column is read again.
+    std::optional<std::string_view> getTextView(int column) const;
     std::optional<std::int64_t> getInt(int column) const;
     std::optional<double> getDouble(int column) const;
     DbValue value(int column) const;
@@ -129,6 +132,7 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     std::string sql_;
     bool stepped_ = false; // stepped since it was last rewound
+    mutable std::vector<std::string> realTexts_; // getTextView's texts of real numbers, by column
 };
 
 // An open SQLite database. Move-only; closed on destruction.

@@ -2,6 +2,7 @@
 
 #include "LegacyError.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -165,69 +166,80 @@ std::vector<Section> parsePattern(std::string_view pattern)
     return sections;
 }
 
-// Formats |value| with one section; `shownAsZero` tells whether every digit shown is 0.
-std::string formatSection(const Section& section, const DecimalNumber& value, bool& shownAsZero)
-{
-    std::vector<std::size_t> integerSlots;
-    std::vector<std::size_t> decimalSlots;
-    std::size_t pointAt = section.size();
-    for (std::size_t i = 0; i < section.size(); ++i) {
-        const Token& t = section[i];
-        if (t.kind == Token::Point) pointAt = i;
-        if (t.kind != Token::Digit) continue;
-        (i < pointAt ? integerSlots : decimalSlots).push_back(i);
-    }
-    // A "," between two integer placeholders groups the digits by thousands.
-    bool grouping = false;
-    for (std::size_t i = 0; i < section.size() && integerSlots.size() >= 2; ++i) {
-        if (section[i].kind == Token::Comma && i > integerSlots.front() && i < integerSlots.back()) grouping = true;
-    }
+// A section read once: its tokens and what the formatting derives from them.
+struct CompiledSection {
+    Section tokens;
+    std::size_t pointAt = 0;         // index of the "." token; tokens.size() when none
+    std::size_t integerSlots = 0;    // placeholders before the point
+    int decimals = 0;                // placeholders after the point
+    bool grouping = false;           // a "," between two integer placeholders
+    std::size_t forced = 0;          // integer digits forced by "0" placeholders
+    std::size_t minimumDecimals = 0; // decimals kept when they are zeros
 
-    const int decimals = static_cast<int>(decimalSlots.size());
-    const std::string scaled = roundedDigits(value, decimals);
-    shownAsZero = scaled.empty();
-
-    const std::string padded =
-        scaled.size() < static_cast<std::size_t>(decimals)
-            ? std::string(static_cast<std::size_t>(decimals) - scaled.size(), '0') + scaled
-            : scaled;
-    std::string integerDigits = padded.substr(0, padded.size() - static_cast<std::size_t>(decimals));
-    std::string fraction = padded.substr(padded.size() - static_cast<std::size_t>(decimals));
-
-    // "0" placeholders force digits from the first "0" rightwards; "#" ones do not.
-    std::size_t forced = 0;
-    for (std::size_t k = 0; k < integerSlots.size(); ++k) {
-        if (section[integerSlots[k]].text == "0") {
-            forced = integerSlots.size() - k;
-            break;
+    explicit CompiledSection(Section section) : tokens(std::move(section))
+    {
+        pointAt = tokens.size();
+        std::vector<std::size_t> integerAt;
+        std::vector<std::size_t> decimalAt;
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            const Token& t = tokens[i];
+            if (t.kind == Token::Point) pointAt = i;
+            if (t.kind != Token::Digit) continue;
+            (i < pointAt ? integerAt : decimalAt).push_back(i);
+        }
+        integerSlots = integerAt.size();
+        decimals = static_cast<int>(decimalAt.size());
+        for (std::size_t i = 0; i < tokens.size() && integerAt.size() >= 2; ++i) {
+            if (tokens[i].kind == Token::Comma && i > integerAt.front() && i < integerAt.back()) grouping = true;
+        }
+        // "0" placeholders force digits from the first "0" rightwards; "#" ones do not.
+        for (std::size_t k = 0; k < integerAt.size(); ++k) {
+            if (tokens[integerAt[k]].text == "0") {
+                forced = integerAt.size() - k;
+                break;
+            }
+        }
+        // Trailing "#" decimals drop their zeros; "0" decimals keep them.
+        for (std::size_t k = 0; k < decimalAt.size(); ++k) {
+            if (tokens[decimalAt[k]].text == "0") minimumDecimals = k + 1;
         }
     }
-    if (integerDigits.size() < forced) integerDigits.insert(0, forced - integerDigits.size(), '0');
+};
 
-    // Trailing "#" decimals drop their zeros; "0" decimals keep them.
-    std::size_t minimumDecimals = 0;
-    for (std::size_t k = 0; k < decimalSlots.size(); ++k) {
-        if (section[decimalSlots[k]].text == "0") minimumDecimals = k + 1;
-    }
-    while (fraction.size() > minimumDecimals && fraction.back() == '0') fraction.pop_back();
+// Appends |value| formatted with one section; `shownAsZero` tells whether every digit
+// shown is 0.
+void formatSection(const CompiledSection& section, const DecimalNumber& value, bool& shownAsZero, std::string& out)
+{
+    const std::size_t decimals = static_cast<std::size_t>(section.decimals);
+    const std::string scaled = roundedDigits(value, section.decimals);
+    shownAsZero = scaled.empty();
+
+    // The scaled digits, padded with zeros in front to hold at least the decimals, split
+    // into the integer digits (padded to the forced ones) and the decimals.
+    const std::size_t integerLength = scaled.size() > decimals ? scaled.size() - decimals : 0;
+    const std::size_t count = std::max(integerLength, section.forced);
+    auto integerDigit = [&](std::size_t j) {
+        const std::size_t zeros = count - integerLength;
+        return j < zeros ? '0' : scaled[j - zeros];
+    };
+    const std::size_t fractionZeros = decimals - (scaled.size() - integerLength);
+    auto fractionDigit = [&](std::size_t k) { return k < fractionZeros ? '0' : scaled[integerLength + k - fractionZeros]; };
+    std::size_t fractionLength = decimals;
+    while (fractionLength > section.minimumDecimals && fractionDigit(fractionLength - 1) == '0') --fractionLength;
 
     // Integer digits fill the placeholders from the right; digits beyond the
-    // placeholders all go to the leftmost one.
-    std::vector<std::string> slotText(integerSlots.size());
-    std::string unplaced; // digits of a pattern without integer placeholders
-    const std::size_t count = integerDigits.size();
-    for (std::size_t p = 0; p < count; ++p) {
-        std::string piece(1, integerDigits[count - 1 - p]);
-        if (grouping && p > 0 && p % 3 == 0) piece += ',';
-        if (integerSlots.empty()) unplaced.insert(0, piece);
-        else slotText[p < integerSlots.size() ? integerSlots.size() - 1 - p : 0].insert(0, piece);
-    }
-
-    std::string out;
+    // placeholders all go to the leftmost one. Digit p counts from the right.
+    auto digits = [&](std::size_t highest, std::size_t lowest) {
+        for (std::size_t p = highest + 1; p-- > lowest;) {
+            out += integerDigit(count - 1 - p);
+            if (section.grouping && p > 0 && p % 3 == 0) out += ',';
+        }
+    };
+    const std::size_t slots = section.integerSlots;
     std::size_t nextInteger = 0;
     std::size_t nextDecimal = 0;
-    for (std::size_t i = 0; i < section.size(); ++i) {
-        const Token& t = section[i];
+    for (std::size_t i = 0; i < section.tokens.size(); ++i) {
+        const Token& t = section.tokens[i];
         switch (t.kind) {
         case Token::Literal:
             out += t.text;
@@ -235,20 +247,25 @@ std::string formatSection(const Section& section, const DecimalNumber& value, bo
         case Token::Comma:
             break;
         case Token::Point:
-            out += unplaced;
+            // A pattern without integer placeholders shows its integer digits here.
+            if (slots == 0 && count > 0) digits(count - 1, 0);
             out += '.';
             break;
         case Token::Digit:
-            if (i < pointAt) {
-                out += slotText[nextInteger++];
+            if (i < section.pointAt) {
+                const std::size_t slot = nextInteger++;
+                if (slot == 0) {
+                    if (count >= slots) digits(count - 1, slots - 1);
+                } else if (slots - 1 - slot < count) {
+                    digits(slots - 1 - slot, slots - 1 - slot);
+                }
             } else {
-                if (nextDecimal < fraction.size()) out += fraction[nextDecimal];
+                if (nextDecimal < fractionLength) out += fractionDigit(nextDecimal);
                 ++nextDecimal;
             }
             break;
         }
     }
-    return out;
 }
 
 } // namespace
@@ -500,25 +517,29 @@ std::string CStr(double value)
 }
 
 struct FormatPattern::Parsed {
-    std::vector<Section> sections;
+    std::vector<CompiledSection> sections;
 };
 
 FormatPattern::FormatPattern(std::string_view pattern)
 {
     auto parsed = std::make_shared<Parsed>();
-    parsed->sections = parsePattern(pattern);
-    if (parsed->sections.size() > 3) parsed->sections.resize(3);
+    std::vector<Section> sections = parsePattern(pattern);
+    if (sections.size() > 3) sections.resize(3);
+    for (Section& section : sections) parsed->sections.emplace_back(std::move(section));
     parsed_ = std::move(parsed);
 }
 
-std::string FormatPattern::operator()(const DecimalNumber& number) const
+void FormatPattern::appendTo(std::string& out, const DecimalNumber& number) const
 {
-    const std::vector<Section>& sections = parsed_->sections;
-    if (sections[0].empty()) return plainOf(number);
+    const std::vector<CompiledSection>& sections = parsed_->sections;
+    if (sections[0].tokens.empty()) {
+        out += plainOf(number);
+        return;
+    }
     // A missing or empty section falls back to the first one.
-    const Section& positive = sections[0];
-    const Section* negative = sections.size() > 1 && !sections[1].empty() ? &sections[1] : nullptr;
-    const Section& zero = sections.size() > 2 && !sections[2].empty() ? sections[2] : positive;
+    const CompiledSection& positive = sections[0];
+    const CompiledSection* negative = sections.size() > 1 && !sections[1].tokens.empty() ? &sections[1] : nullptr;
+    const CompiledSection& zero = sections.size() > 2 && !sections[2].tokens.empty() ? sections[2] : positive;
 
     DecimalNumber magnitude = normalized(number);
     const bool isNegative = magnitude.negative;
@@ -526,31 +547,56 @@ std::string FormatPattern::operator()(const DecimalNumber& number) const
 
     bool shownAsZero = false;
     if (!magnitude.isZero()) {
-        const Section& section = isNegative && negative ? *negative : positive;
-        std::string out = formatSection(section, magnitude, shownAsZero);
-        if (!shownAsZero) return (isNegative && !negative ? "-" : "") + out;
+        const std::size_t start = out.size();
+        if (isNegative && !negative) out += '-';
+        formatSection(isNegative && negative ? *negative : positive, magnitude, shownAsZero, out);
+        if (!shownAsZero) return;
         // A value that rounds to zero shows as zero: never "-0" nor "(0)".
+        out.resize(start);
     }
-    return formatSection(zero, DecimalNumber{}, shownAsZero);
+    formatSection(zero, DecimalNumber{}, shownAsZero, out);
 }
 
-std::string FormatPattern::operator()(double value) const
+void FormatPattern::appendTo(std::string& out, double value) const
 {
-    if (!std::isfinite(value)) return plainText(value);
-    return (*this)(decimalForm(value));
+    if (!std::isfinite(value)) out += plainText(value);
+    else appendTo(out, decimalForm(value));
 }
 
-std::string FormatPattern::operator()(std::string_view text) const
+void FormatPattern::appendTo(std::string& out, std::string_view text) const
 {
     // A number of at most 15 significant digits reads back from its double unchanged,
     // so its exact decimal form is the one the double would give.
     if (const auto exact = parseDecimal(text)) {
-        const DecimalNumber n = normalized(*exact);
-        if (n.digits.size() <= 15 && n.exponent > -250 && n.exponent < 250) return (*this)(n);
+        if (exact->digits.size() <= 15 && exact->exponent > -250 && exact->exponent < 250) {
+            appendTo(out, *exact);
+            return;
+        }
     }
     const auto value = toDouble(text);
-    if (!value) return std::string(text);
-    return (*this)(*value);
+    if (!value) out += text;
+    else appendTo(out, *value);
+}
+
+std::string FormatPattern::operator()(const DecimalNumber& number) const
+{
+    std::string out;
+    appendTo(out, number);
+    return out;
+}
+
+std::string FormatPattern::operator()(double value) const
+{
+    std::string out;
+    appendTo(out, value);
+    return out;
+}
+
+std::string FormatPattern::operator()(std::string_view text) const
+{
+    std::string out;
+    appendTo(out, text);
+    return out;
 }
 
 std::string Format(const DecimalNumber& number, std::string_view pattern)

@@ -88,6 +88,10 @@ public:
     std::string operator()(double value) const;
     // A text that reads as a number is formatted, any other text returned unchanged.
     std::string operator()(std::string_view text) const;
+    // The same appended to `out`: a listing formats its columns into one reused buffer.
+    void appendTo(std::string& out, const DecimalNumber& number) const;
+    void appendTo(std::string& out, double value) const;
+    void appendTo(std::string& out, std::string_view text) const;
 
     struct Parsed;
 

@@ -228,10 +228,15 @@ std::string Mid(std::string_view s, long start, long length)
     return std::string(rest.substr(0, byteOffset(rest, length)));
 }
 
-std::string Left(std::string_view s, long length)
+std::string_view LeftView(std::string_view s, long length)
 {
     if (length <= 0) return {};
-    return std::string(s.substr(0, byteOffset(s, length)));
+    return s.substr(0, byteOffset(s, length));
+}
+
+std::string Left(std::string_view s, long length)
+{
+    return std::string(LeftView(s, length));
 }
 
 std::string Right(std::string_view s, long length)
@@ -254,9 +259,16 @@ std::string RTrim(std::string_view s)
     return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
 }
 
+std::string_view TrimView(std::string_view s)
+{
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
 std::string Trim(std::string_view s)
 {
-    return LTrim(RTrim(s));
+    return std::string(TrimView(s));
 }
 
 long InStr(std::string_view s, std::string_view find, long start)

@@ -25,6 +25,9 @@ std::string Right(std::string_view s, long length);
 std::string Trim(std::string_view s);
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
+// Left and Trim as views into `s`, for loops that must not copy.
+std::string_view LeftView(std::string_view s, long length);
+std::string_view TrimView(std::string_view s);
 // 1-based character position of `find` in `s` from `start`, 0 when absent.
 // An empty `find` answers `start` (when start <= Len(s) + 1).
 long InStr(std::string_view s, std::string_view find, long start = 1);

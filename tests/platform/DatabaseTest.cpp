@@ -365,12 +365,19 @@ TEST_F(DatabaseTest, GettersConvertOnlyAsDocumented)
     EXPECT_FALSE(s.isNull(4));
     EXPECT_EQ(s.getText(4), "");
     EXPECT_EQ(errorOf([&] { (void)s.getText(5); }).sqliteCode(), SQLITE_RANGE);
+    // The view reads the same texts without copying them.
+    const std::optional<std::string_view> vistas[] = {"42", "2.5", "42", std::nullopt, ""};
+    for (int column = 0; column < 5; ++column) EXPECT_EQ(s.getTextView(column), vistas[column]) << column;
+    EXPECT_EQ(errorOf([&] { (void)s.getTextView(5); }).sqliteCode(), SQLITE_RANGE);
 
     // A real reads as text the way the system writes a number: no ".0", no exponent.
     Statement reals = db.prepare("SELECT 5.0, total(x), 1e20, 0.00001, -0.5, 0.1 + 0.2 FROM (SELECT 2 AS x UNION ALL SELECT 3)");
     ASSERT_TRUE(reals.step());
     const char* expected[] = {"5", "5", "100000000000000000000", "0.00001", "-0.5", "0.3"};
-    for (int column = 0; column < 6; ++column) EXPECT_EQ(reals.getText(column), expected[column]) << column;
+    for (int column = 0; column < 6; ++column) {
+        EXPECT_EQ(reals.getText(column), expected[column]) << column;
+        EXPECT_EQ(reals.getTextView(column), expected[column]) << column;
+    }
     EXPECT_EQ(reals.value(1), DbValue(5.0)); // still a real
 }
 

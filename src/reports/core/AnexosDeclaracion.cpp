@@ -11,6 +11,8 @@
 #include "Money.h"
 #include "SalidaReporte.h"
 
+#include <charconv>
+
 namespace {
 
 constexpr int kFilasPorHoja = 19; // the counter value that breaks the page (18 rows a page)
@@ -45,37 +47,43 @@ constexpr const char* kCabecerasOtrasRentas[9][2] = {
     {"RENTA 3RA.", "PERDIDA NETA"}, {"   RENTA", "FTE. EXTR."},   {"IMP. RENTA", "FTE. EXTR."},
 };
 
-std::string tipoDocumento(std::int64_t codigo) { return codigo == 0 ? std::string("-") : std::to_string(codigo); }
-
-std::string numeroDocumento(const FilaAnexo& f)
+// The document type code; "-" for 0.
+std::string_view tipoDocumento(std::int64_t codigo, std::array<char, 24>& cifras)
 {
-    return FuncionesComunes::RellenaDerechaCon(LegacyText::Trim(f.numDocR), 15, " ");
+    if (codigo == 0) return "-";
+    const auto fin = std::to_chars(cifras.data(), cifras.data() + cifras.size(), codigo).ptr;
+    return std::string_view(cifras.data(), static_cast<std::size_t>(fin - cifras.data()));
 }
 
 // The first `n` characters; a text of at most `n` bytes has at most `n` characters.
-std::string izquierda(std::string_view texto, long n)
+std::string_view izquierda(std::string_view texto, long n)
 {
-    return static_cast<long>(texto.size()) <= n ? std::string(texto) : LegacyText::Left(texto, n);
+    return static_cast<long>(texto.size()) <= n ? texto : LegacyText::LeftView(texto, n);
+}
+
+// The document number, trimmed, in 15 characters (blanks after a shorter one).
+std::string_view numeroDocumento(const FilaAnexo& f, std::string& campo)
+{
+    const std::string_view numero = LegacyText::TrimView(f.numDocR);
+    const long largo = LegacyText::Len(numero);
+    if (largo >= 15) return LegacyText::LeftView(numero, 15);
+    campo.assign(numero);
+    campo.append(static_cast<std::size_t>(15 - largo), ' ');
+    return campo;
 }
 
 // Business name alone, or paternal surname, maternal surname, comma and first names.
-std::string nombreRetenido(const FilaAnexo& f)
+std::string_view nombreRetenido(const FilaAnexo& f, std::string& campo)
 {
-    const std::string paterno = LegacyText::Trim(f.desApellidoP);
-    std::string n = LegacyText::Trim(izquierda(f.desRazon, 40));
-    n += ' ';
-    n += paterno;
-    n += ' ';
-    n += LegacyText::Trim(f.desApellidoM);
-    n += paterno.empty() ? ' ' : ',';
-    n += LegacyText::Trim(f.desNombres);
-    return izquierda(LegacyText::Trim(n), 42);
-}
-
-// An amount column as printed; a Null column prints nothing.
-std::string monto(const std::optional<std::string>& valor, const LegacyNumber::FormatPattern& patron, long ancho)
-{
-    return AlineaDerecha(valor ? patron(std::string_view(*valor)) : std::string(), ancho);
+    const std::string_view paterno = LegacyText::TrimView(f.desApellidoP);
+    campo.assign(LegacyText::TrimView(izquierda(f.desRazon, 40)));
+    campo += ' ';
+    campo += paterno;
+    campo += ' ';
+    campo += LegacyText::TrimView(f.desApellidoM);
+    campo += paterno.empty() ? ' ' : ',';
+    campo += LegacyText::TrimView(f.desNombres);
+    return izquierda(LegacyText::TrimView(campo), 42);
 }
 
 constexpr const char* kPatronMonto = "###,###,###,##0.00";
@@ -83,6 +91,16 @@ const LegacyNumber::FormatPattern kMonto(kPatronMonto);
 const LegacyNumber::FormatPattern kMontoSinSeparadores("###########0.00");
 
 } // namespace
+
+std::string_view AnexosDeclaracion::monto(const std::optional<std::string_view>& valor,
+                                          const LegacyNumber::FormatPattern& patron, long ancho)
+{
+    numero_.clear();
+    if (valor) patron.appendTo(numero_, *valor);
+    campo_.clear();
+    AlineaDerecha(numero_, ancho, campo_);
+    return campo_;
+}
 
 AnexosDeclaracion::AnexosDeclaracion(const DeclaracionImpresa& declaracion, const std::string& totHojas,
                                      SalidaReporte& salida)
@@ -166,16 +184,19 @@ void AnexosDeclaracion::anexoVertical(Registro registro, FilasAnexo& filas)
         const int y = r + 50;
         texto(230, y, LegacyNumber::Val(f.tipPersona) == 1 ? "NA" : "JU", false, 8);
         texto(500, y, f.tipRetencion == m.registro.codigoDomiciliado ? "DO" : "ND", false, 8);
-        texto(740, y, tipoDocumento(f.tipDocR), false, 8);
-        texto(1000, y, numeroDocumento(f), false, 8);
-        texto(2600, y, nombreRetenido(f), false, 8);
+        texto(740, y, tipoDocumento(f.tipDocR, cifras_), false, 8);
+        texto(1000, y, numeroDocumento(f, campo_), false, 8);
+        texto(2600, y, nombreRetenido(f, campo_), false, 8);
         texto(7070, y, monto(f.montos[FilaAnexo::kPagado], kMonto, 18), false, 8);
         texto(9070, y, monto(f.montos[FilaAnexo::kRetencion], kMonto, 18), false, 8);
 
         const auto& pagado = f.montos[FilaAnexo::kPagado];
-        if (!pagado) throw LegacyError(94, "Invalid use of Null (mto_pagado of document " + f.numDocR + ")");
+        if (!pagado)
+            throw LegacyError(94, "Invalid use of Null (mto_pagado of document " + std::string(f.numDocR) + ")");
         const auto importe = Money::parse(*pagado);
-        if (!importe) throw LegacyError(13, "Type mismatch (mto_pagado \"" + *pagado + "\" of document " + f.numDocR + ")");
+        if (!importe)
+            throw LegacyError(13, "Type mismatch (mto_pagado \"" + std::string(*pagado) + "\" of document " +
+                                      std::string(f.numDocR) + ")");
         total += *importe;
 
         cuentaFila(kYTrasCabecera);
@@ -239,8 +260,8 @@ void AnexosDeclaracion::AnexoOtrasRentas(FilasAnexo& filas)
         if (salida_.conTextos()) {
             const int y = r + 50;
             texto(500, y, f.tipRetencion == m.registro.codigoDomiciliado ? "DO" : "ND", false, 8);
-            texto(740, y, tipoDocumento(f.tipDocR), false, 8);
-            texto(1000, y, numeroDocumento(f), false, 8);
+            texto(740, y, tipoDocumento(f.tipDocR, cifras_), false, 8);
+            texto(1000, y, numeroDocumento(f, campo_), false, 8);
             for (int k = 0; k < 9; ++k)
                 texto(2350 + 1400 * k, y,
                       monto(f.montos[static_cast<size_t>(FilaAnexo::kPrimeroOtrasRentas + k)], kMontoSinSeparadores, 15),

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "CabeceraAnexo.h"
+#include "LegacyNumber.h"
 
+#include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class FilasAnexo;
 class SalidaReporte;
@@ -47,8 +51,15 @@ private:
     // rows from y `ySiguiente` + 270.
     void cuentaFila(int ySiguiente);
     std::string lineaRegistros(Registro registro) const;
+    // An amount column as printed, right-aligned in `ancho`; a Null column prints nothing.
+    std::string_view monto(const std::optional<std::string_view>& valor, const LegacyNumber::FormatPattern& patron,
+                           long ancho);
 
     const DeclaracionImpresa& declaracion_;
     SalidaReporte& salida_;
     EncabezadoHoja encabezado_;
+    // The texts of the row being printed, kept for their capacity.
+    std::string campo_;
+    std::string numero_;
+    std::array<char, 24> cifras_{};
 };

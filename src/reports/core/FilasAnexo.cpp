@@ -2,57 +2,100 @@
 
 #include "DeclaracionImpresa.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr const char* kColumnas =
-    "tip_persona, tip_retencion, tip_doc_r, num_doc_r, des_razon, des_apellido_p, des_apellido_m, des_nombres, "
-    "mto_pagado, mto_retencion, mto_ret2da_RE, mto_ret2da_RI, mto_ret2da_PC, mto_ret3ra_NE, mto_ret3ra_RE, "
+constexpr const char* kColumnasVertical = "tip_persona, tip_retencion, tip_doc_r, num_doc_r, des_razon, "
+                                          "des_apellido_p, des_apellido_m, des_nombres, mto_pagado, mto_retencion";
+constexpr const char* kColumnasOtrasRentas =
+    "tip_retencion, tip_doc_r, num_doc_r, mto_ret2da_RE, mto_ret2da_RI, mto_ret2da_PC, mto_ret3ra_NE, mto_ret3ra_RE, "
     "mto_ret3ra_RI, mto_ret3ra_PN, mto_rfe_RN, mto_rfe_IR";
 
-std::string condicion(bool enviada)
+// The declaration's rows: ?1 RUC, ?2 exercise, ?3 form, ?4 correl of a sent declaration.
+std::string desde(bool enviada)
 {
-    return enviada ? " WHERE doc_id_d=?1 AND periodo=?2 AND formulario=?3 AND tip_retencion IN (?4, ?5) AND correl=?6"
-                   : " WHERE doc_id_d=?1 AND periodo=?2 AND formulario=?3 AND tip_retencion IN (?4, ?5)";
+    return enviada ? " FROM HF747ZORBATE2 WHERE doc_id_d=?1 AND periodo=?2 AND formulario=?3 AND correl=?4"
+                   : " FROM F747ZORBATE2 WHERE doc_id_d=?1 AND periodo=?2 AND formulario=?3";
 }
 
-const char* tabla(bool enviada) { return enviada ? "HF747ZORBATE2" : "F747ZORBATE2"; }
-
-void enlaza(Statement& s, const DeclaracionImpresa& d, int codigo1, int codigo2)
+void enlaza(Statement& s, const DeclaracionImpresa& d)
 {
-    s.bindAll(d.gRuc, d.gPeriodo, d.gFormulario, codigo1, codigo2);
-    if (d.gEnviadas) s.bind(6, d.gCorrel);
+    s.bindAll(d.gRuc, d.gPeriodo, d.gFormulario);
+    if (d.gEnviadas) s.bind(4, d.gCorrel);
 }
 
 } // namespace
 
-FilasAnexoBase::FilasAnexoBase(Database& db, const DeclaracionImpresa& d, int codigo1, int codigo2)
-    : consulta_(db.prepare(std::string("SELECT ") + kColumnas + " FROM " + tabla(d.gEnviadas) + condicion(d.gEnviadas) +
-                           " ORDER BY rowid"))
+FilasAnexoBase::FilasAnexoBase(Database& db, const DeclaracionImpresa& d, int codigo1, int codigo2,
+                               const SeleccionRegistro& seleccion, ColumnasAnexo columnas)
+    : consulta_(db.prepare(std::string("SELECT ") +
+                           (columnas == ColumnasAnexo::Vertical ? kColumnasVertical : kColumnasOtrasRentas) +
+                           desde(d.gEnviadas) + " AND tip_retencion IN (?5, ?6) AND rowid BETWEEN ?7 AND ?8 ORDER BY rowid")),
+      columnas_(columnas)
 {
-    enlaza(consulta_, d, codigo1, codigo2);
+    enlaza(consulta_, d);
+    consulta_.bind(5, codigo1);
+    consulta_.bind(6, codigo2);
+    consulta_.bind(7, seleccion.primera);
+    consulta_.bind(8, seleccion.ultima);
 }
 
 bool FilasAnexoBase::siguiente()
 {
     if (!consulta_.step()) return false;
-    fila_.tipPersona = consulta_.text(0);
-    fila_.tipRetencion = consulta_.getInt(1).value_or(0);
-    fila_.tipDocR = consulta_.getInt(2).value_or(0);
-    fila_.numDocR = consulta_.text(3);
-    fila_.desRazon = consulta_.text(4);
-    fila_.desApellidoP = consulta_.text(5);
-    fila_.desApellidoM = consulta_.text(6);
-    fila_.desNombres = consulta_.text(7);
-    for (int m = 0; m < 11; ++m) fila_.montos[static_cast<size_t>(m)] = consulta_.getText(8 + m);
+    int columna = 0;
+    auto texto = [&] { return consulta_.getTextView(columna++).value_or(std::string_view()); };
+    auto entero = [&] { return consulta_.getInt(columna++).value_or(0); };
+    if (columnas_ == ColumnasAnexo::Vertical) {
+        fila_.tipPersona = texto();
+        fila_.tipRetencion = entero();
+        fila_.tipDocR = entero();
+        fila_.numDocR = texto();
+        fila_.desRazon = texto();
+        fila_.desApellidoP = texto();
+        fila_.desApellidoM = texto();
+        fila_.desNombres = texto();
+        for (int m = FilaAnexo::kPagado; m < FilaAnexo::kPrimeroOtrasRentas; ++m)
+            fila_.montos[static_cast<size_t>(m)] = consulta_.getTextView(columna++);
+    } else {
+        fila_.tipRetencion = entero();
+        fila_.tipDocR = entero();
+        fila_.numDocR = texto();
+        for (int m = FilaAnexo::kPrimeroOtrasRentas; m < static_cast<int>(fila_.montos.size()); ++m)
+            fila_.montos[static_cast<size_t>(m)] = consulta_.getTextView(columna++);
+    }
     return true;
 }
 
-long FilasAnexoBase::cuenta(Database& db, const DeclaracionImpresa& d, int codigo1, int codigo2)
+std::vector<SeleccionRegistro> FilasAnexoBase::selecciona(Database& db, const DeclaracionImpresa& d,
+                                                          const std::vector<int>& codigos)
 {
-    Statement s = db.prepare(std::string("SELECT COUNT(*) FROM ") + tabla(d.gEnviadas) + condicion(d.gEnviadas));
-    enlaza(s, d, codigo1, codigo2);
-    s.step();
-    return static_cast<long>(s.getInt(0).value_or(0));
+    std::vector<SeleccionRegistro> selecciones(codigos.size());
+    if (codigos.empty()) return selecciones;
+    // One pass over the table's key, which holds every column the condition reads; the
+    // codes are ?5 onwards.
+    std::string sql = "SELECT tip_retencion, rowid" + desde(d.gEnviadas) + " AND tip_retencion IN (";
+    for (std::size_t k = 0; k < 2 * codigos.size(); ++k) sql += (k ? ", ?" : "?") + std::to_string(5 + k);
+    sql += ")";
+    Statement s = db.prepare(sql);
+    enlaza(s, d);
+    for (std::size_t k = 0; k < codigos.size(); ++k) {
+        s.bind(static_cast<int>(5 + 2 * k), codigos[k]);
+        s.bind(static_cast<int>(6 + 2 * k), codigos[k] + 1);
+    }
+    while (s.step()) {
+        const std::int64_t codigo = s.getInt(0).value_or(0);
+        const std::int64_t rowid = s.getInt(1).value_or(0);
+        for (std::size_t k = 0; k < codigos.size(); ++k) {
+            if (codigo != codigos[k] && codigo != codigos[k] + 1) continue;
+            SeleccionRegistro& r = selecciones[k];
+            if (r.filas++ == 0) r.primera = r.ultima = rowid;
+            r.primera = std::min(r.primera, rowid);
+            r.ultima = std::max(r.ultima, rowid);
+        }
+    }
+    return selecciones;
 }
 
 FilasSinContenido::FilasSinContenido(long n) : quedan_(n)

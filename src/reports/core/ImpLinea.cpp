@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <ostream>
 
 namespace {
@@ -28,15 +29,28 @@ std::string limpiaTag(std::string_view texto)
     return limpio;
 }
 
-const char* bandera(bool negrita) { return negrita ? "True" : "False"; }
+std::string_view bandera(bool negrita) { return negrita ? "True" : "False"; }
+
+// The longest a whole number field takes with its "|".
+constexpr std::size_t kCampoNumero = 12;
+
+char* anexa(char* p, std::string_view texto)
+{
+    if (!texto.empty()) std::memcpy(p, texto.data(), texto.size());
+    return p + texto.size();
+}
 
 // A field of a whole number and its "|".
-void anexaNumero(std::string& linea, int valor)
+char* anexaNumero(char* p, int valor)
 {
-    char cifras[16];
-    const auto fin = std::to_chars(cifras, cifras + sizeof cifras, valor).ptr;
-    linea.append(cifras, fin);
-    linea += '|';
+    p = std::to_chars(p, p + kCampoNumero, valor).ptr;
+    *p++ = '|';
+    return p;
+}
+
+bool esAscii(std::string_view texto)
+{
+    return std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 } // namespace
@@ -53,24 +67,59 @@ ImpLinea::ImpLinea(const std::filesystem::path& ruta) : ruta_(Paths::resolve(rut
 
 ImpLinea::ImpLinea(std::ostream& salida) : salida_(&salida) {}
 
-ImpLinea::~ImpLinea() = default;
+ImpLinea::~ImpLinea()
+{
+    // What was written before a failure stays in the file, as far as it can be saved.
+    if (usado_ > 0 && salida_->good()) salida_->write(bloque_.get(), static_cast<std::streamsize>(usado_));
+}
 
 bool ImpLinea::dejaTag(std::string_view texto) const { return esTag(texto) && gPagina > 1; }
 
+char* ImpLinea::reserva(std::size_t bytes)
+{
+    if (usado_ + bytes <= capacidad_) return bloque_.get() + usado_;
+    const std::size_t capacidad = std::max(std::max(kBloque, capacidad_), usado_ + bytes);
+    if (capacidad > capacidad_) {
+        auto mayor = std::make_unique_for_overwrite<char[]>(capacidad);
+        if (usado_ > 0) std::memcpy(mayor.get(), bloque_.get(), usado_);
+        bloque_ = std::move(mayor);
+        capacidad_ = capacidad;
+    }
+    return bloque_.get() + usado_;
+}
+
+void ImpLinea::terminaLinea(std::size_t inicio, char* fin, bool noAscii)
+{
+    usado_ = static_cast<std::size_t>(fin - bloque_.get());
+    if (noAscii) {
+        // Nearly every line is plain ASCII, which is its own Windows-1252 form; the rare
+        // other one is encoded whole.
+        const std::string bytes =
+            LegacyText::encodeWindows1252(std::string_view(bloque_.get() + inicio, usado_ - inicio));
+        usado_ = inicio;
+        fin = anexa(reserva(bytes.size() + 2), bytes);
+    } else {
+        fin = reserva(2);
+    }
+    *fin++ = '\r';
+    *fin++ = '\n';
+    usado_ = static_cast<std::size_t>(fin - bloque_.get());
+    ++lineasEscritas_;
+    if (usado_ >= kBloque || salida_ != &archivo_) vacia();
+}
+
+void ImpLinea::vacia()
+{
+    if (usado_ == 0) return;
+    salida_->write(bloque_.get(), static_cast<std::streamsize>(usado_));
+    usado_ = 0;
+    if (!*salida_) throw LegacyError(57, "Device I/O error", "ImpLinea");
+}
+
 void ImpLinea::escribe(std::string_view linea)
 {
-    // Nearly every line is plain ASCII, which is its own Windows-1252 form.
-    const bool ascii = std::all_of(linea.begin(), linea.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        salida_->write(linea.data(), static_cast<std::streamsize>(linea.size()));
-        salida_->write("\r\n", 2);
-    } else {
-        bytes_ = LegacyText::encodeWindows1252(linea);
-        bytes_ += "\r\n";
-        salida_->write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
-    }
-    if (!*salida_) throw LegacyError(57, "Device I/O error", "ImpLinea");
-    ++lineasEscritas_;
+    const std::size_t inicio = usado_;
+    terminaLinea(inicio, anexa(reserva(linea.size()), linea), !esAscii(linea));
 }
 
 void ImpLinea::ImprimeLinea(std::string& texto)
@@ -111,19 +160,26 @@ void ImpLinea::ImprimePos(int x, int y, std::string_view texto, bool negrita, do
         if (!dejaTag(texto)) escribe(limpiaTag(texto));
         return;
     }
-    std::string& linea = linea_;
-    linea.assign("pPos|");
-    anexaNumero(linea, x);
-    anexaNumero(linea, y);
-    for (char c : texto) linea += (c == '|' || c == '\r' || c == '\n') ? ' ' : c;
-    linea += '|';
-    linea += bandera(negrita);
-    linea += '|';
     // Sizes are whole points but for the odd 8.25.
-    if (tamano > -1e6 && tamano < 1e6 && tamano == static_cast<int>(tamano)) anexaNumero(linea, static_cast<int>(tamano));
-    else linea += LegacyNumber::CStr(tamano) + "|";
-    anexaNumero(linea, hoja);
-    escribe(linea);
+    const bool tamanoEntero = tamano > -1e6 && tamano < 1e6 && tamano == static_cast<int>(tamano);
+    const std::string tamanoTexto = tamanoEntero ? std::string() : LegacyNumber::CStr(tamano) + "|";
+    const std::size_t inicio = usado_;
+    char* p = reserva(texto.size() + tamanoTexto.size() + 5 * kCampoNumero + 16);
+    p = anexa(p, MarcadoReporte::kPos);
+    *p++ = '|';
+    p = anexaNumero(p, x);
+    p = anexaNumero(p, y);
+    unsigned char bits = 0;
+    for (char c : texto) {
+        bits |= static_cast<unsigned char>(c);
+        *p++ = (c == '|' || c == '\r' || c == '\n') ? ' ' : c;
+    }
+    *p++ = '|';
+    p = anexa(p, bandera(negrita));
+    *p++ = '|';
+    p = tamanoEntero ? anexaNumero(p, static_cast<int>(tamano)) : anexa(p, tamanoTexto);
+    p = anexaNumero(p, hoja);
+    terminaLinea(inicio, p, bits >= 0x80);
 }
 
 void ImpLinea::ImprimePos(int x, int y, std::string_view texto, int negrita, double tamano, int hoja)
@@ -133,10 +189,11 @@ void ImpLinea::ImprimePos(int x, int y, std::string_view texto, int negrita, dou
 
 void ImpLinea::ImprimeCuadro(int x1, int y1, int x2, int y2, int hoja)
 {
-    std::string& linea = linea_;
-    linea.assign("pCuadro|");
-    for (int valor : {x1, y1, x2, y2, hoja}) anexaNumero(linea, valor);
-    escribe(linea);
+    const std::size_t inicio = usado_;
+    char* p = anexa(reserva(5 * kCampoNumero + 16), MarcadoReporte::kCuadro);
+    *p++ = '|';
+    for (int valor : {x1, y1, x2, y2, hoja}) p = anexaNumero(p, valor);
+    terminaLinea(inicio, p, false);
 }
 
 void ImpLinea::EscribeLinea(std::string_view linea) { escribe(limpiaTag(linea)); }
@@ -144,13 +201,20 @@ void ImpLinea::EscribeLinea(std::string_view linea) { escribe(limpiaTag(linea));
 void ImpLinea::close()
 {
     if (salida_ != &archivo_) {
+        vacia();
         salida_->flush();
         if (!*salida_) throw LegacyError(57, "Device I/O error", "ImpLinea");
         return;
     }
     if (!archivo_.is_open()) return;
+    bool bien = true;
+    try {
+        vacia();
+    } catch (const LegacyError&) {
+        bien = false;
+    }
     archivo_.flush();
-    const bool bien = static_cast<bool>(archivo_);
+    bien = bien && static_cast<bool>(archivo_);
     archivo_.close();
     if (!bien || !archivo_) throw LegacyError(57, "Device I/O error", "ImpLinea");
 }

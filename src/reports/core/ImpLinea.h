@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -90,13 +91,25 @@ public:
     void close();
 
 private:
+    // Lines are composed straight into one block of pending bytes. The block goes to the
+    // report file when it fills up (and at close); to a caller's stream after every line,
+    // so that the caller sees each line as soon as it is written.
+    static constexpr std::size_t kBloque = 256 * 1024;
+    // Room for `bytes` more at the end of the block; answers where they go.
+    char* reserva(std::size_t bytes);
+    // Ends the line composed from block offset `inicio` up to `fin`: Windows-1252 (when
+    // `noAscii`), CR LF, counted, the block written out when due.
+    void terminaLinea(std::size_t inicio, char* fin, bool noAscii);
+    // Writes the block; LegacyError 57 when the output refuses it.
+    void vacia();
     void escribe(std::string_view linea);
     bool dejaTag(std::string_view texto) const;
 
     std::filesystem::path ruta_;
     std::ofstream archivo_;
     std::ostream* salida_;
-    std::string bytes_;
-    std::string linea_; // the command line being composed, kept for its capacity
+    std::unique_ptr<char[]> bloque_;
+    std::size_t capacidad_ = 0;
+    std::size_t usado_ = 0;
     long lineasEscritas_ = 0;
 };

@@ -77,14 +77,27 @@ void ReporteDeclaracion::arma(SalidaReporte& salida, int hojas, Fuente&& filas)
     }
 }
 
-int ReporteDeclaracion::cuentaHojas()
+ReporteDeclaracion::Selecciones ReporteDeclaracion::selecciona()
+{
+    std::vector<Registro> marcados;
+    std::vector<int> codigos;
+    for (Registro r : kRegistros) {
+        if (!opciones_.anexo(r)) continue;
+        marcados.push_back(r);
+        codigos.push_back(AnexosDeclaracion::descripcion(r).codigoDomiciliado);
+    }
+    const std::vector<SeleccionRegistro> leidas = FilasAnexoBase::selecciona(db_, declaracion_, codigos);
+    Selecciones selecciones;
+    for (std::size_t k = 0; k < marcados.size(); ++k) selecciones[marcados[k]] = leidas[k];
+    return selecciones;
+}
+
+int ReporteDeclaracion::cuentaHojas() { return cuentaHojas(selecciona()); }
+
+int ReporteDeclaracion::cuentaHojas(const Selecciones& selecciones)
 {
     ContadorHojas contador;
-    arma(contador, 0, [this](Registro r) {
-        const auto& d = AnexosDeclaracion::descripcion(r);
-        return std::make_unique<FilasSinContenido>(
-            FilasAnexoBase::cuenta(db_, declaracion_, d.codigoDomiciliado, d.codigoDomiciliado + 1));
-    });
+    arma(contador, 0, [&](Registro r) { return std::make_unique<FilasSinContenido>(selecciones[r].filas); });
     return contador.hojas();
 }
 
@@ -94,10 +107,13 @@ int ReporteDeclaracion::escribe(SalidaReporte& salida)
     // Counting and writing read the same rows.
     Transaction lectura(db_);
     nombreBanco_ = declaracion_.gEfectivo.empty() ? DescBanco(db_, declaracion_.gBanco) : std::string();
-    const int hojas = cuentaHojas();
-    arma(salida, hojas, [this](Registro r) {
-        const auto& d = AnexosDeclaracion::descripcion(r);
-        return std::make_unique<FilasAnexoBase>(db_, declaracion_, d.codigoDomiciliado, d.codigoDomiciliado + 1);
+    const Selecciones selecciones = selecciona();
+    const int hojas = cuentaHojas(selecciones);
+    arma(salida, hojas, [&](Registro r) {
+        const int codigo = AnexosDeclaracion::descripcion(r).codigoDomiciliado;
+        return std::make_unique<FilasAnexoBase>(
+            db_, declaracion_, codigo, codigo + 1, selecciones[r],
+            r == Registro::OtrasRentas ? ColumnasAnexo::OtrasRentas : ColumnasAnexo::Vertical);
     });
     lectura.commit();
     return hojas;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "FilasAnexo.h"
 
 #include <array>
 #include <filesystem>
@@ -53,6 +54,10 @@ public:
     static constexpr const char* kTituloRechazo = "Error";
 
 private:
+    // What each ticked register's listing reads, by register.
+    using Selecciones = std::array<SeleccionRegistro, 4>;
+    Selecciones selecciona();
+    int cuentaHojas(const Selecciones& selecciones);
     // The layout; `filas` gives each ticked register's rows.
     template <typename Fuente>
     void arma(SalidaReporte& salida, int hojas, Fuente&& filas);
