@@ -97,25 +97,32 @@ std::string plainOf(const DecimalNumber& number)
     return out;
 }
 
-// Digits of |n| x 10^decimals rounded to a whole number, halves away from zero
-// (no leading zeros; empty for zero).
-std::string roundedDigits(const DecimalNumber& n, int decimals)
+// Digits of |digits x 10^exponent| x 10^decimals rounded to a whole number, halves away
+// from zero (no leading zeros; empty for zero). `digits` has no leading zeros; the answer
+// is a view into it or into `scratch`.
+std::string_view roundedDigits(std::string_view digits, int exponent, int decimals, std::string& scratch)
 {
-    if (n.isZero()) return {};
-    const long shift = static_cast<long>(n.exponent) + decimals;
-    if (shift >= 0) return n.digits + std::string(static_cast<std::size_t>(shift), '0');
-    const long keep = static_cast<long>(n.digits.size()) + shift;
+    if (digits.empty()) return {};
+    const long shift = static_cast<long>(exponent) + decimals;
+    if (shift >= 0) {
+        scratch.assign(digits);
+        scratch.append(static_cast<std::size_t>(shift), '0');
+        return scratch;
+    }
+    const long keep = static_cast<long>(digits.size()) + shift;
     if (keep < 0) return {};
-    if (keep == 0) return n.digits[0] >= '5' ? "1" : "";
-    std::string kept = n.digits.substr(0, static_cast<std::size_t>(keep));
-    if (n.digits[static_cast<std::size_t>(keep)] >= '5') {
-        std::size_t i = kept.size();
-        while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
-        if (i == 0) kept.insert(kept.begin(), '1');
-        else ++kept[i - 1];
+    if (keep == 0) return digits[0] >= '5' ? "1" : "";
+    std::string_view kept = digits.substr(0, static_cast<std::size_t>(keep));
+    if (digits[static_cast<std::size_t>(keep)] >= '5') {
+        scratch.assign(kept);
+        std::size_t i = scratch.size();
+        while (i > 0 && scratch[i - 1] == '9') scratch[--i] = '0';
+        if (i == 0) scratch.insert(scratch.begin(), '1');
+        else ++scratch[i - 1];
+        kept = scratch;
     }
     const std::size_t first = kept.find_first_not_of('0');
-    return first == std::string::npos ? std::string() : kept.substr(first);
+    return first == std::string_view::npos ? std::string_view() : kept.substr(first);
 }
 
 // ---- Format patterns -------------------------------------------------------------
@@ -206,12 +213,14 @@ struct CompiledSection {
     }
 };
 
-// Appends |value| formatted with one section; `shownAsZero` tells whether every digit
-// shown is 0.
-void formatSection(const CompiledSection& section, const DecimalNumber& value, bool& shownAsZero, std::string& out)
+// Appends |digits x 10^exponent| (digits without leading or trailing zeros, empty for
+// zero) formatted with one section; `shownAsZero` tells whether every digit shown is 0.
+void formatSection(const CompiledSection& section, std::string_view digits, int exponent, bool& shownAsZero,
+                   std::string& out)
 {
     const std::size_t decimals = static_cast<std::size_t>(section.decimals);
-    const std::string scaled = roundedDigits(value, section.decimals);
+    std::string scratch;
+    const std::string_view scaled = roundedDigits(digits, exponent, section.decimals, scratch);
     shownAsZero = scaled.empty();
 
     // The scaled digits, padded with zeros in front to hold at least the decimals, split
@@ -229,7 +238,7 @@ void formatSection(const CompiledSection& section, const DecimalNumber& value, b
 
     // Integer digits fill the placeholders from the right; digits beyond the
     // placeholders all go to the leftmost one. Digit p counts from the right.
-    auto digits = [&](std::size_t highest, std::size_t lowest) {
+    auto integerRun = [&](std::size_t highest, std::size_t lowest) {
         for (std::size_t p = highest + 1; p-- > lowest;) {
             out += integerDigit(count - 1 - p);
             if (section.grouping && p > 0 && p % 3 == 0) out += ',';
@@ -248,16 +257,16 @@ void formatSection(const CompiledSection& section, const DecimalNumber& value, b
             break;
         case Token::Point:
             // A pattern without integer placeholders shows its integer digits here.
-            if (slots == 0 && count > 0) digits(count - 1, 0);
+            if (slots == 0 && count > 0) integerRun(count - 1, 0);
             out += '.';
             break;
         case Token::Digit:
             if (i < section.pointAt) {
                 const std::size_t slot = nextInteger++;
                 if (slot == 0) {
-                    if (count >= slots) digits(count - 1, slots - 1);
+                    if (count >= slots) integerRun(count - 1, slots - 1);
                 } else if (slots - 1 - slot < count) {
-                    digits(slots - 1 - slot, slots - 1 - slot);
+                    integerRun(slots - 1 - slot, slots - 1 - slot);
                 }
             } else {
                 if (nextDecimal < fractionLength) out += fractionDigit(nextDecimal);
@@ -531,9 +540,15 @@ FormatPattern::FormatPattern(std::string_view pattern)
 
 void FormatPattern::appendTo(std::string& out, const DecimalNumber& number) const
 {
+    const DecimalNumber n = normalized(number);
+    appendNormalized(out, n.negative, n.digits, n.exponent);
+}
+
+void FormatPattern::appendNormalized(std::string& out, bool isNegative, std::string_view digits, int exponent) const
+{
     const std::vector<CompiledSection>& sections = parsed_->sections;
     if (sections[0].tokens.empty()) {
-        out += plainOf(number);
+        out += plainOf(DecimalNumber{isNegative, std::string(digits), exponent});
         return;
     }
     // A missing or empty section falls back to the first one.
@@ -541,20 +556,16 @@ void FormatPattern::appendTo(std::string& out, const DecimalNumber& number) cons
     const CompiledSection* negative = sections.size() > 1 && !sections[1].tokens.empty() ? &sections[1] : nullptr;
     const CompiledSection& zero = sections.size() > 2 && !sections[2].tokens.empty() ? sections[2] : positive;
 
-    DecimalNumber magnitude = normalized(number);
-    const bool isNegative = magnitude.negative;
-    magnitude.negative = false;
-
     bool shownAsZero = false;
-    if (!magnitude.isZero()) {
+    if (!digits.empty()) {
         const std::size_t start = out.size();
         if (isNegative && !negative) out += '-';
-        formatSection(isNegative && negative ? *negative : positive, magnitude, shownAsZero, out);
+        formatSection(isNegative && negative ? *negative : positive, digits, exponent, shownAsZero, out);
         if (!shownAsZero) return;
         // A value that rounds to zero shows as zero: never "-0" nor "(0)".
         out.resize(start);
     }
-    formatSection(zero, DecimalNumber{}, shownAsZero, out);
+    formatSection(zero, {}, 0, shownAsZero, out);
 }
 
 void FormatPattern::appendTo(std::string& out, double value) const
@@ -565,6 +576,41 @@ void FormatPattern::appendTo(std::string& out, double value) const
 
 void FormatPattern::appendTo(std::string& out, std::string_view text) const
 {
+    // The plain form the tables store amounts in ("-1234.50"), up to 15 significant
+    // digits, is read here without the general grammar.
+    if (text.size() <= 32) {
+        std::size_t i = 0;
+        const bool negative = !text.empty() && text[0] == '-';
+        if (negative) i = 1;
+        char digits[32];
+        std::size_t count = 0;
+        std::size_t integers = 0;
+        std::size_t decimals = 0;
+        while (i < text.size() && isDigit(text[i])) {
+            if (count > 0 || text[i] != '0') digits[count++] = text[i];
+            ++integers;
+            ++i;
+        }
+        if (i < text.size() && text[i] == '.') {
+            ++i;
+            while (i < text.size() && isDigit(text[i])) {
+                if (count > 0 || text[i] != '0') digits[count++] = text[i];
+                ++decimals;
+                ++i;
+            }
+        }
+        if (i == text.size() && integers + decimals > 0) {
+            int exponent = -static_cast<int>(decimals);
+            while (count > 0 && digits[count - 1] == '0') {
+                --count;
+                ++exponent;
+            }
+            if (count <= 15) {
+                appendNormalized(out, negative && count > 0, std::string_view(digits, count), exponent);
+                return;
+            }
+        }
+    }
     // A number of at most 15 significant digits reads back from its double unchanged,
     // so its exact decimal form is the one the double would give.
     if (const auto exact = parseDecimal(text)) {

@@ -96,6 +96,10 @@ public:
     struct Parsed;
 
 private:
+    // Appends the number (-1 if `negative`) x digits x 10^exponent, `digits` without
+    // leading or trailing zeros (empty for zero).
+    void appendNormalized(std::string& out, bool negative, std::string_view digits, int exponent) const;
+
     std::shared_ptr<const Parsed> parsed_;
 };
 

@@ -212,6 +212,14 @@ TEST(LegacyNumberFormat, FormatsTextThatReadsAsANumberAndKeepsAnyOtherText)
         {"XX", "###########0", "XX"},
         {"", "###########0", ""},
         {"1.2.3", "###,###,###,##0", "1.2.3"},
+        {"-", "###########0", "-"},
+        // plain amounts as the tables store them
+        {"-1234.565", "###,###,###,##0.00", "-1,234.57"},
+        {"-0.004", "###,###,###,##0.00", "0.00"},
+        {"007.50", "###########0.00", "7.50"},
+        {"2500.00", "############", "2500"},
+        {"0.00", "############", ""},
+        {"1234567890123456.78", "###,###,###,##0.00", "1,234,567,890,123,460.00"}, // through the double
     };
     for (const auto& c : cases) EXPECT_EQ(Format(std::string_view(c.text), c.pattern), c.expected) << c.text;
 }

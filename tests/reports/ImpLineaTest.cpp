@@ -119,6 +119,19 @@ TEST(ImpLinea, FailuresCarryTheLegacyNumbers)
         EXPECT_EQ(e.number(), 76);
     }
 
+    // A report file takes its lines in large blocks: a device that refuses them fails
+    // the report at the latest when it is closed.
+    if (std::filesystem::exists("/dev/full")) {
+        ImpLinea lleno("/dev/full");
+        lleno.ImprimeCuadro(180, 3950, 11000, 5030, 0);
+        try {
+            lleno.close();
+            FAIL() << "a report that could not be saved was closed";
+        } catch (const LegacyError& e) {
+            EXPECT_EQ(e.number(), 57);
+        }
+    }
+
     std::ostringstream salida;
     ImpLinea out(salida);
     out.gPosY = 32700;

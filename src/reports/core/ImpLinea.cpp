@@ -78,13 +78,13 @@ bool ImpLinea::dejaTag(std::string_view texto) const { return esTag(texto) && gP
 char* ImpLinea::reserva(std::size_t bytes)
 {
     if (usado_ + bytes <= capacidad_) return bloque_.get() + usado_;
-    const std::size_t capacidad = std::max(std::max(kBloque, capacidad_), usado_ + bytes);
-    if (capacidad > capacidad_) {
-        auto mayor = std::make_unique_for_overwrite<char[]>(capacidad);
-        if (usado_ > 0) std::memcpy(mayor.get(), bloque_.get(), usado_);
-        bloque_ = std::move(mayor);
-        capacidad_ = capacidad;
-    }
+    // The block is written out once it holds kBloque bytes: twice that leaves room for any
+    // line but a huge one, for which it grows.
+    const std::size_t capacidad = std::max(2 * kBloque, usado_ + bytes);
+    auto mayor = std::make_unique_for_overwrite<char[]>(capacidad);
+    if (usado_ > 0) std::memcpy(mayor.get(), bloque_.get(), usado_);
+    bloque_ = std::move(mayor);
+    capacidad_ = capacidad;
     return bloque_.get() + usado_;
 }
 

@@ -29,8 +29,10 @@
 // dropped (nothing written, nothing counted), so tags reach only the first page.
 //
 // Failures throw LegacyError: 76 "Path not found" or 75 "Path/File access error" when the
-// file cannot be created, 57 "Device I/O error" when a line cannot be written, 6
-// "Overflow" when gPosY passes 32767. The object closes its file when it goes.
+// file cannot be created, 57 "Device I/O error" when lines cannot be written (a report
+// file takes its lines in large blocks, so the failure shows at the line that fills a
+// block or at close()), 6 "Overflow" when gPosY passes 32767. The object closes its file
+// when it goes, keeping what was written before a failure.
 class ImpLinea {
 public:
     // Writes into the report file, created or emptied.
@@ -92,8 +94,8 @@ public:
 
 private:
     // Lines are composed straight into one block of pending bytes. The block goes to the
-    // report file when it fills up (and at close); to a caller's stream after every line,
-    // so that the caller sees each line as soon as it is written.
+    // report file once it holds kBloque bytes (and at close); to a caller's stream after
+    // every line, so that the caller sees each line as soon as it is written.
     static constexpr std::size_t kBloque = 256 * 1024;
     // Room for `bytes` more at the end of the block; answers where they go.
     char* reserva(std::size_t bytes);
