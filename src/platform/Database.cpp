@@ -374,8 +374,9 @@ std::optional<std::string_view> Statement::getTextView(int column) const
     case SQLITE_NULL:
         return std::nullopt;
     case SQLITE_FLOAT: {
-        if (realTexts_.size() <= static_cast<std::size_t>(column)) realTexts_.resize(static_cast<std::size_t>(column) + 1);
-        std::string& text = realTexts_[static_cast<std::size_t>(column)];
+        const auto index = static_cast<std::size_t>(column);
+        if (realTexts_.size() <= index) realTexts_.resize(index + 1);
+        std::string& text = realTexts_[index];
         text = LegacyNumber::CStr(sqlite3_column_double(stmt_, column));
         return std::string_view(text);
     }

@@ -232,7 +232,9 @@ void formatSection(const CompiledSection& section, std::string_view digits, int 
         return j < zeros ? '0' : scaled[j - zeros];
     };
     const std::size_t fractionZeros = decimals - (scaled.size() - integerLength);
-    auto fractionDigit = [&](std::size_t k) { return k < fractionZeros ? '0' : scaled[integerLength + k - fractionZeros]; };
+    auto fractionDigit = [&](std::size_t k) {
+        return k < fractionZeros ? '0' : scaled[integerLength + k - fractionZeros];
+    };
     std::size_t fractionLength = decimals;
     while (fractionLength > section.minimumDecimals && fractionDigit(fractionLength - 1) == '0') --fractionLength;
 

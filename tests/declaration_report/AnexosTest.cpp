@@ -4,6 +4,7 @@
 #include "ReporteDeclaracion.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -110,6 +111,38 @@ TEST_F(AnexosTest, AmountPaidThatIsNoNumberStopsTheReport)
     const DeclaracionImpresa d = declaracion();
     Grabadora g;
     EXPECT_THROW(ReporteDeclaracion(db, d, {1, {true, false, false, false}}).escribe(g.salida), LegacyError);
+}
+
+TEST_F(AnexosTest, SentDeclarationListsTheRowsOfItsSendingOnly)
+{
+    db.execute("INSERT INTO HCAB (tip_doc_d, Doc_id_d, Periodo, Formulario, correl, estado) VALUES "
+               "(6, ?, ?, '0747', '001', 1)",
+               kRuc, kPeriodo);
+    db.execute("INSERT INTO HDET (tip_doc_d, Doc_id_d, Periodo, Formulario, correl, CASILLA, i_valor) VALUES "
+               "(6, ?, ?, '0747', '001', '592', '2')",
+               kRuc, kPeriodo);
+    // In storage order: rows of the sending, of another sending, of another register.
+    for (const auto& [correl, codigo, numero] : {std::tuple{"001", 1, "11111111"}, {"002", 1, "22222222"},
+                                                 {"001", 6, "33333333"}, {"001", 2, "44444444"}})
+        db.execute("INSERT INTO HF747ZORBATE2 (tip_doc_d, doc_id_d, periodo, formulario, correl, tip_retencion, "
+                   "tip_persona, tip_doc_r, num_doc_r, tip_renta, mto_pagado, mto_retencion) VALUES "
+                   "(6, ?, ?, '0747', ?, ?, '1', 1, ?, 0, '10', '1')",
+                   kRuc, kPeriodo, correl, codigo, numero);
+    fila(1, "1", 1, "55555555", "", "", "", "", "10", "1"); // the working declaration's
+    DeclaracionImpresa d = declaracion(false);
+    d.gEnviadas = true;
+    d.gCorrel = "001";
+    d.CargarCasillas(db);
+    Grabadora g;
+    ReporteDeclaracion(db, d, {1, {true, false, false, false}}).escribe(g.salida);
+    const auto l = g.lineas();
+    EXPECT_TRUE(tiene(l, "pPos|1000|3270|11111111       |False|8|0|"));
+    EXPECT_TRUE(tiene(l, "pPos|1000|3540|44444444       |False|8|0|"));
+    EXPECT_TRUE(tiene(l, "pPos|7070|3810|             20.00|False|8|0|")); // the total of the two
+    for (const char* otro : {"22222222", "33333333", "55555555"})
+        EXPECT_TRUE(std::none_of(l.begin(), l.end(),
+                                 [&](const std::string& x) { return x.find(otro) != std::string::npos; }))
+            << otro;
 }
 
 } // namespace

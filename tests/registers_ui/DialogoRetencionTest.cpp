@@ -445,3 +445,39 @@ TEST_F(Dialogo, SecondCategoryModifyOfANonDomiciledRowRecomputes)
     EXPECT_EQ(columna(fila, "MTO_RETENCION"), "300.00"); // formatted as the focus left the amount
     EXPECT_EQ(columna(fila, "NUM_DOC_R"), "00000001");
 }
+
+// Every box shows its widest content whole, and no box is squeezed below its height,
+// with either kind of document chosen: the window grows where the font needs more room.
+TEST_F(Dialogo, EveryBoxShowsItsWidestContentWhole)
+{
+    const auto completa = [](QLineEdit* c, const QString& texto) {
+        c->setMaxLength(texto.size());
+        c->setText(texto);
+        c->setCursorPosition(static_cast<int>(texto.size()));
+        c->repaint(); // the box scrolls its text as it paints
+        // Scrolled to its end, a box too narrow no longer shows the first character.
+        return c->cursorPositionAt(QPoint(c->contentsRect().left() + 1, c->height() / 2)) == 0;
+    };
+    const auto nadaAplastado = [this] {
+        for (QWidget* w : dialogo->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(dialogo.get())) continue;
+            if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w)) continue;
+            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
+        }
+    };
+    for (Registro r : {Registro::Segunda, Registro::Tercera, Registro::Dividendos, Registro::NoDomiciliados}) {
+        SCOPED_TRACE(Descripcion(r).pantalla);
+        abre(r, "0");
+        EXPECT_TRUE(completa(caja("txtNumRuc"), QStringLiteral("20100079705")));
+        for (const auto& casilla : Descripcion(r).montos) {
+            QLineEdit* c = caja(casilla.control.c_str());
+            EXPECT_TRUE(completa(c, QStringLiteral("999,999,999,999.99"))) << casilla.control;
+        }
+        nadaAplastado();
+        control<QRadioButton>("optTipoDoc_1")->click();
+        control<QComboBox>("cboCodDoc")->setCurrentIndex(0);
+        EXPECT_TRUE(completa(caja("TxtNumDoc"), QStringLiteral("XXXXXXXXXXXXXXX")));
+        nadaAplastado();
+        dialogo->close();
+    }
+}

@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -65,6 +67,34 @@ int mayuscula(int codigo)
 }
 
 void inserta(QLineEdit* caja, int codigo) { caja->insert(QString(QChar(static_cast<char16_t>(codigo)))); }
+
+// Puts two frames that take turns at the same place into one cell of `celda`, which keeps
+// the room of the larger one whichever is shown: showing the other never squeezes its
+// boxes.
+void mismoLugar(QGridLayout* celda, QWidget* uno, QWidget* otro)
+{
+    celda->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : {uno, otro}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+        celda->addWidget(w, 0, 0, Qt::AlignTop);
+    }
+}
+
+// Makes a box at least as wide as it must be to show `muestra` whole, in its own font and
+// style: the widest text it can hold, so that no digit of a document or amount is hidden.
+void anchoMinimoPara(QLineEdit* caja, const QString& muestra)
+{
+    QStyleOptionFrame opcion;
+    opcion.initFrom(caja);
+    opcion.lineWidth = caja->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcion, caja);
+    const QMargins m = caja->textMargins();
+    // QLineEdit keeps 2 pixels each side of its text, and 1 for the caret.
+    const QSize texto(caja->fontMetrics().horizontalAdvance(muestra) + m.left() + m.right() + 5,
+                      caja->fontMetrics().height());
+    caja->setMinimumWidth(caja->style()->sizeFromContents(QStyle::CT_LineEdit, &opcion, texto, caja).width());
+}
 
 } // namespace
 
@@ -164,6 +194,7 @@ void DialogoRetencion::construye()
     FraDocumento_[1] = subMarco("FraDocumento", 1);
     txtNumRuc_ = nuevaCaja("txtNumRuc", 8);
     txtNumRuc_->setAlignment(Qt::AlignRight);
+    anchoMinimoPara(txtNumRuc_, QStringLiteral("99999999999"));
     auto* lr = new QHBoxLayout(FraDocumento_[1]);
     lr->setContentsMargins(0, 0, 0, 0);
     lr->addWidget(etiqueta("Label1_8", QStringLiteral("Número de RUC :")));
@@ -177,6 +208,7 @@ void DialogoRetencion::construye()
     txtDescDoc_->setEnabled(false);
     TxtNumDoc_ = nuevaCaja("TxtNumDoc", 8);
     TxtNumDoc_->setAlignment(Qt::AlignRight);
+    anchoMinimoPara(TxtNumDoc_, QStringLiteral("XXXXXXXXXXXXXXX")); // the longest type's 15 characters
     cboCodDoc_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cboCodDoc_->setMinimumContentsLength(12);
     auto* lo = new QGridLayout(FraDocumento_[0]);
@@ -193,8 +225,9 @@ void DialogoRetencion::construye()
     opcionesDoc->addWidget(optTipoDocBoton_[1]);
     opcionesDoc->addStretch();
     ld->addLayout(opcionesDoc);
-    ld->addWidget(FraDocumento_[1]);
-    ld->addWidget(FraDocumento_[0]);
+    auto* subMarcosDoc = new QGridLayout;
+    mismoLugar(subMarcosDoc, FraDocumento_[1], FraDocumento_[0]);
+    ld->addLayout(subMarcosDoc);
     FraDocumento_[0]->hide();
 
     // Name.
@@ -231,8 +264,9 @@ void DialogoRetencion::construye()
     l1->addWidget(txtNombre1_, 2, 1);
     auto* ln = new QVBoxLayout(fraDesc_);
     ln->addWidget(fraTipos_);
-    ln->addWidget(fraDescripcion_[0]);
-    ln->addWidget(fraDescripcion_[1]);
+    auto* subMarcosNombre = new QGridLayout;
+    mismoLugar(subMarcosNombre, fraDescripcion_[0], fraDescripcion_[1]);
+    ln->addLayout(subMarcosNombre);
     if (descripcion_.opcionNombreAlCrear >= 0) optDescBoton_[descripcion_.opcionNombreAlCrear]->setChecked(true);
     const bool razonAlCrear = descripcion_.opcionNombreAlCrear != 1;
     fraDescripcion_[0]->setVisible(razonAlCrear);
@@ -242,6 +276,7 @@ void DialogoRetencion::construye()
     // Amounts.
     for (const auto& casilla : descripcion_.montos) {
         QLineEdit* caja = nuevaCaja(casilla.control.c_str(), 18);
+        anchoMinimoPara(caja, QStringLiteral("999,999,999,999.99"));
         caja->setEnabled(casilla.habilitadaAlCrear);
         montos_.push_back(caja);
     }
@@ -263,17 +298,18 @@ void DialogoRetencion::construye()
                 if (descripcion_.montos[i].marco != titulos[m]) continue;
                 auto* l = new QLabel(q(descripcion_.montos[i].etiqueta), this);
                 l->setObjectName(q("Label_" + descripcion_.montos[i].control));
+                l->setWordWrap(true); // the boxes keep the room for a whole amount
                 lg->addWidget(l, fila, 0);
                 lg->addWidget(montos_[i], fila++, 1);
             }
             marcosMonto_.push_back(g);
         }
-        auto* superior = new QHBoxLayout;
-        superior->addWidget(fraCondicion_);
-        superior->addWidget(FraDocumento1_, 1);
-        izquierda->addLayout(superior);
+        // The domicile heads the second-category and third-category amounts, so that the
+        // document and every amount box fit whole.
+        izquierda->addWidget(FraDocumento1_);
         izquierda->addWidget(fraDesc_);
         izquierda->addWidget(marcosMonto_[2]);
+        derecha->addWidget(fraCondicion_);
         derecha->addWidget(marcosMonto_[0]);
         derecha->addWidget(marcosMonto_[1]);
     } else {
@@ -282,6 +318,7 @@ void DialogoRetencion::construye()
         const char* nombresEtiqueta[] = {"Label2", "Label3", "Label4", "Label5"};
         for (std::size_t i = 0; i < descripcion_.montos.size(); ++i) {
             QLabel* l = etiqueta(nombresEtiqueta[i], q(descripcion_.montos[i].etiqueta));
+            l->setWordWrap(true); // the boxes keep the room for a whole amount
             if (i == 0) Label2_ = l;
             lg->addWidget(l, static_cast<int>(i), 0);
             lg->addWidget(montos_[i], static_cast<int>(i), 1);
@@ -327,7 +364,6 @@ void DialogoRetencion::construye()
                 lf->addWidget(etiqueta(e3, QStringLiteral("Tasa:")), 0, 2);
                 lf->addWidget(tasa, 1, 2);
                 lf->setColumnStretch(1, 1);
-                derecha->addWidget(f);
                 return f;
             };
             frarenta_ = listaRenta("frarenta", QStringLiteral("Tipo de renta"), CboTipoRenta_1_, "CboTipoRenta_1",
@@ -336,7 +372,10 @@ void DialogoRetencion::construye()
             fraliteral_ = listaRenta("fraliteral", QStringLiteral("Literal de ley"), CboTipoRenta_, "CboTipoRenta",
                                      LblDescRenta_, "LblDescRenta", LblTasa_, "LblTasa", "Label5", "Label6",
                                      "lblTasa1");
+            auto* tiposRenta = new QGridLayout;
+            mismoLugar(tiposRenta, frarenta_, fraliteral_);
             fraliteral_->hide();
+            derecha->addLayout(tiposRenta);
         }
         derecha->addWidget(g);
     }
@@ -362,7 +401,10 @@ void DialogoRetencion::construye()
     principal->addLayout(lb);
 
     setWindowTitle(q(descripcion_.titulo));
-    setFixedSize(Twips::toPixelsX(descripcion_.anchoTwips, this), Twips::toPixelsY(descripcion_.altoTwips, this));
+    // The window's own size, grown where this display's font needs more room for the
+    // controls (nothing is ever squeezed out of sight).
+    const QSize propio(Twips::toPixelsX(descripcion_.anchoTwips, this), Twips::toPixelsY(descripcion_.altoTwips, this));
+    setFixedSize(propio.expandedTo(principal->totalMinimumSize()));
     for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(w->focusPolicy() == Qt::NoFocus ? Qt::NoFocus
                                                                                                    : Qt::StrongFocus);
 }

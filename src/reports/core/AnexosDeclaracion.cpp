@@ -64,11 +64,7 @@ std::string_view izquierda(std::string_view texto, long n)
 // The document number, trimmed, in 15 characters (blanks after a shorter one).
 std::string_view numeroDocumento(const FilaAnexo& f, std::string& campo)
 {
-    const std::string_view numero = LegacyText::TrimView(f.numDocR);
-    const long largo = LegacyText::Len(numero);
-    if (largo >= 15) return LegacyText::LeftView(numero, 15);
-    campo.assign(numero);
-    campo.append(static_cast<std::size_t>(15 - largo), ' ');
+    campo = FuncionesComunes::RellenaDerechaCon(LegacyText::TrimView(f.numDocR), 15, " ");
     return campo;
 }
 

@@ -31,7 +31,8 @@ FilasAnexoBase::FilasAnexoBase(Database& db, const DeclaracionImpresa& d, int co
                                const SeleccionRegistro& seleccion, ColumnasAnexo columnas)
     : consulta_(db.prepare(std::string("SELECT ") +
                            (columnas == ColumnasAnexo::Vertical ? kColumnasVertical : kColumnasOtrasRentas) +
-                           desde(d.gEnviadas) + " AND tip_retencion IN (?5, ?6) AND rowid BETWEEN ?7 AND ?8 ORDER BY rowid")),
+                           desde(d.gEnviadas) +
+                           " AND tip_retencion IN (?5, ?6) AND rowid BETWEEN ?7 AND ?8 ORDER BY rowid")),
       columnas_(columnas)
 {
     enlaza(consulta_, d);

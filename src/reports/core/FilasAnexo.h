@@ -68,7 +68,7 @@ public:
     const FilaAnexo& fila() const override { return fila_; }
 
     // The selection of each register whose domiciled code is in `codigos` (the other
-    // code is one more), in the same order, from one pass over the table.
+    // code is one more), in the same order, from one pass over the table's key.
     static std::vector<SeleccionRegistro> selecciona(Database& db, const DeclaracionImpresa& declaracion,
                                                      const std::vector<int>& codigos);
 
