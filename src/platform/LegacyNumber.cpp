@@ -182,6 +182,11 @@ struct CompiledSection {
     bool grouping = false;           // a "," between two integer placeholders
     std::size_t forced = 0;          // integer digits forced by "0" placeholders
     std::size_t minimumDecimals = 0; // decimals kept when they are zeros
+    // No literal text between the placeholders (the amount patterns): the section is then
+    // its leading text, the digits and its trailing text.
+    bool contiguous = false;
+    std::string leading;
+    std::string trailing;
 
     explicit CompiledSection(Section section) : tokens(std::move(section))
     {
@@ -210,6 +215,15 @@ struct CompiledSection {
         for (std::size_t k = 0; k < decimalAt.size(); ++k) {
             if (tokens[decimalAt[k]].text == "0") minimumDecimals = k + 1;
         }
+        auto literal = [&](std::size_t i) { return tokens[i].kind == Token::Literal; };
+        std::size_t first = 0;
+        while (first < tokens.size() && literal(first)) ++first;
+        std::size_t last = tokens.size();
+        while (last > first && literal(last - 1)) --last;
+        contiguous = first < last;
+        for (std::size_t i = first; i < last; ++i) contiguous = contiguous && !literal(i);
+        for (std::size_t i = 0; i < first; ++i) leading += tokens[i].text;
+        for (std::size_t i = last; i < tokens.size(); ++i) trailing += tokens[i].text;
     }
 };
 
@@ -247,6 +261,16 @@ void formatSection(const CompiledSection& section, std::string_view digits, int 
         }
     };
     const std::size_t slots = section.integerSlots;
+    if (section.contiguous) {
+        out += section.leading;
+        if (count > 0 && (slots > 0 || section.pointAt < section.tokens.size())) integerRun(count - 1, 0);
+        if (section.pointAt < section.tokens.size()) {
+            out += '.';
+            for (std::size_t k = 0; k < fractionLength; ++k) out += fractionDigit(k);
+        }
+        out += section.trailing;
+        return;
+    }
     std::size_t nextInteger = 0;
     std::size_t nextDecimal = 0;
     for (std::size_t i = 0; i < section.tokens.size(); ++i) {
@@ -285,6 +309,12 @@ void formatSection(const CompiledSection& section, std::string_view digits, int 
 
 double Val(std::string_view text)
 {
+    // A few digits alone, as code columns hold them, read without the general conversion.
+    if (!text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c); })) {
+        int value = 0;
+        for (char c : text) value = value * 10 + (c - '0');
+        return value;
+    }
     std::size_t i = 0;
     // Blanks, tabs and line feeds are passed over wherever they stand.
     auto peek = [&]() -> int {

@@ -40,10 +40,22 @@ char* anexa(char* p, std::string_view texto)
     return p + texto.size();
 }
 
-// A field of a whole number and its "|".
+// A field of a whole number and its "|". Positions, sizes and pages are small and not
+// negative: their digits are written here; any other number through to_chars.
 char* anexaNumero(char* p, int valor)
 {
-    p = std::to_chars(p, p + kCampoNumero, valor).ptr;
+    if (valor >= 0 && valor < 100000) {
+        char cifras[5];
+        int n = 0;
+        auto resto = static_cast<unsigned>(valor);
+        do {
+            cifras[n++] = static_cast<char>('0' + resto % 10);
+            resto /= 10;
+        } while (resto != 0);
+        while (n > 0) *p++ = cifras[--n];
+    } else {
+        p = std::to_chars(p, p + kCampoNumero, valor).ptr;
+    }
     *p++ = '|';
     return p;
 }
