@@ -390,14 +390,26 @@ std::string decodeFileText(std::string_view bytes)
     return decodeWindows1252(bytes);
 }
 
+std::string decodeFileText(std::string&& bytes)
+{
+    if (!std::string_view(bytes).starts_with("\xEF\xBB\xBF") && isValidUtf8(bytes)) return std::move(bytes);
+    return decodeFileText(std::string_view(bytes));
+}
+
 std::vector<std::string_view> splitLineViews(std::string_view text)
 {
     std::vector<std::string_view> lines;
+    // One allocation: a line ends at every LF and at every CR not followed by LF.
+    std::size_t ends = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++ends;
+    lines.reserve(ends + 1);
     std::size_t begin = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) break;
+        std::size_t end = pos;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        if (end == text.size()) break;
         lines.push_back(text.substr(begin, end - begin));
         pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
         begin = pos;

@@ -49,6 +49,9 @@ std::string decodeWindows1252(std::string_view bytes);
 // Bytes of a file the module reads: UTF-8 when it starts with a UTF-8 BOM (dropped)
 // or is wholly valid UTF-8, Windows-1252 otherwise. Answers UTF-8.
 std::string decodeFileText(std::string_view bytes);
+// The same, taking the bytes: text that is already UTF-8 without a mark is kept as it is,
+// not copied.
+std::string decodeFileText(std::string&& bytes);
 // Splits on CR LF, LF or a lone CR. A final line ending does not add an empty line.
 std::vector<std::string> splitLines(std::string_view text);
 // The same lines as views into `text`.

@@ -49,8 +49,10 @@ TEST_F(TablaTrabajoTest, ColumnLimitsAndEmptyTexts)
 
 TEST_F(TablaTrabajoTest, BulkLoadKeepsTheColumnRulesAndRestoresTheConnection)
 {
-    const auto pragma = [&](const char* nombre) { return db.queryInt(std::string("PRAGMA ") + nombre); };
-    const auto antes = std::pair(pragma("temp.cache_size"), pragma("ignore_check_constraints"));
+    const auto pragmas = [&] {
+        return *db.queryText("PRAGMA temp.journal_mode") + "/" + *db.queryText("PRAGMA ignore_check_constraints");
+    };
+    const std::string antes = pragmas();
     const std::string nombre20(20, 'N');
     {
         CargaTablaTrabajo carga(db, {"NUM_DOC_R", "TIP_RETENCION", "DES_PERSONA", "mto_rfe_IR"});
@@ -80,7 +82,7 @@ TEST_F(TablaTrabajoTest, BulkLoadKeepsTheColumnRulesAndRestoresTheConnection)
     EXPECT_EQ(db.queryText("SELECT group_concat(NUM_DOC_R || '/' || TIP_RETENCION || '/' || length(DES_PERSONA) || '/' "
                            "|| coalesce(mto_rfe_IR, 'NULL'), ';') FROM x0747_tmp1"),
               "00000001/2/20/NULL;123/1/20/7.5");
-    EXPECT_EQ(std::pair(pragma("temp.cache_size"), pragma("ignore_check_constraints")), antes);
+    EXPECT_EQ(pragmas(), antes);
     EXPECT_THROW(db.execute("INSERT INTO x0747_tmp1 (TIP_RETENCION) VALUES (256)"), DbError);
 }
 

@@ -306,6 +306,23 @@ TEST(LegacyNumberPlainText, DefaultConversionKeepsTheZeroBeforeThePoint)
     for (const auto& c : cases) EXPECT_EQ(CStr(c.value), c.expected) << c.expected;
 }
 
+TEST(LegacyNumberPlainText, DefaultConversionOfAnExactDecimal)
+{
+    struct Case {
+        DecimalNumber number;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, "0"},
+        {{false, "12345", -1}, "1234.5"},
+        {{true, "5", -1}, "-0.5"},
+        {{false, "3", -5}, "0.00003"},
+        {{false, "1", 20}, "100000000000000000000"},
+        {{false, "29999999999997", -1}, "2999999999999.7"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CStr(c.number), c.expected) << c.expected;
+}
+
 TEST(LegacyNumberVal, ReadsTheLeadingNumberAndNeverFails)
 {
     struct Case {
@@ -388,6 +405,12 @@ TEST(LegacyNumberStrict, AcceptsSeparatorsParenthesesAndRefusesAnythingElse)
         {"1E", std::nullopt},
         {"&H1F", std::nullopt},
         {"1e400", std::nullopt},
+        // runs of digits read directly
+        {"00012.50", 12.5},
+        {"0.1", 0.1},
+        {"99999999999999999999", 1e20},
+        {"1.", 1},
+        {"1..2", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(toDouble(c.text), c.expected) << '"' << c.text << '"';

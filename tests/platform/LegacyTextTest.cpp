@@ -227,7 +227,10 @@ TEST(LegacyTextFiles, DecodesFileBytesByTheirEncoding)
         {"\xC3\xA9 \xE9", "Ã© é"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(decodeFileText(c.bytes), c.expected) << c.bytes;
+    for (const auto& c : cases) {
+        EXPECT_EQ(decodeFileText(c.bytes), c.expected) << c.bytes;
+        EXPECT_EQ(decodeFileText(std::string(c.bytes)), c.expected) << c.bytes; // bytes handed over
+    }
 }
 
 TEST(LegacyTextFiles, SplitsLinesOnEveryLineEnd)
@@ -251,7 +254,11 @@ TEST(LegacyTextFiles, SplitsLinesOnEveryLineEnd)
         {"", {}},
         {"1|2|\r\n", {"1|2|"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(splitLines(c.text), c.expected);
+    for (const auto& c : cases) {
+        EXPECT_EQ(splitLines(c.text), c.expected);
+        const std::vector<std::string_view> views = splitLineViews(c.text);
+        EXPECT_EQ(Lines(views.begin(), views.end()), c.expected);
+    }
 }
 
 TEST(LegacyTextFiles, WritesWindows1252WithCrLfAndReadsItBack)

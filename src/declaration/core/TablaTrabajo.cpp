@@ -49,8 +49,8 @@ int anchoColumna(std::string_view nombre)
     throw std::invalid_argument("unknown work table column " + std::string(nombre));
 }
 
-// Cache of the TEMP schema during a load, in KiB (the engine reads a negative size as
-// KiB): large enough that a run of 100,000 rows stays in memory.
+// Cache of the TEMP schema from a load on, in KiB (the engine reads a negative size as
+// KiB): large enough that a work table of 100,000 rows stays in memory.
 constexpr std::int64_t kCacheCarga = -64 * 1024;
 
 std::string lista(const std::vector<std::string>& columnas)
@@ -111,10 +111,16 @@ CargaTablaTrabajo::CargaTablaTrabajo(Database& db, std::vector<std::string> colu
 {
     if (columnas_.size() > 64) throw std::invalid_argument("too many work table columns");
     for (const auto& c : columnas_) anchos_.push_back(anchoColumna(c));
-    cacheOriginal_ = db_.queryInt("PRAGMA temp.cache_size").value_or(-2000);
+    // The larger cache stays with the connection: narrowing it after the load would write
+    // the whole table out to the temporary file at once.
+    const std::int64_t cache = db_.queryInt("PRAGMA temp.cache_size").value_or(0);
+    if (cache < 0 && cache > kCacheCarga) db_.exec("PRAGMA temp.cache_size = " + std::to_string(kCacheCarga));
     sinControlesOriginal_ = db_.queryInt("PRAGMA ignore_check_constraints").value_or(0);
-    if (cacheOriginal_ < 0 && cacheOriginal_ > kCacheCarga) db_.exec("PRAGMA temp.cache_size = " + std::to_string(kCacheCarga));
     db_.exec("PRAGMA ignore_check_constraints = ON");
+    diarioOriginal_ = db_.queryText("PRAGMA temp.journal_mode").value_or("delete");
+    // The TEMP table reuses the pages a former one left: their rollback copies stay in
+    // memory instead of a temporary file.
+    if (diarioOriginal_ != "memory" && diarioOriginal_ != "off") db_.queryText("PRAGMA temp.journal_mode = MEMORY");
 }
 
 CargaTablaTrabajo::~CargaTablaTrabajo()
@@ -122,7 +128,8 @@ CargaTablaTrabajo::~CargaTablaTrabajo()
     inserciones_.clear();
     try {
         db_.exec("PRAGMA ignore_check_constraints = " + std::to_string(sinControlesOriginal_));
-        db_.exec("PRAGMA temp.cache_size = " + std::to_string(cacheOriginal_));
+        if (diarioOriginal_ != "memory" && diarioOriginal_ != "off")
+            db_.queryText("PRAGMA temp.journal_mode = " + diarioOriginal_);
     } catch (const DbError&) {
         // Nothing to restore on a connection that no longer answers.
     }

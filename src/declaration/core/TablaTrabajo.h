@@ -50,12 +50,17 @@ void CreaTablas(Database& db);
 
 // Rows added in bulk to the work table (an import run), inside the caller's transaction,
 // through one prepared insert per set of written columns (a NULL value is left to the
-// column's default, which is NULL). While it lives the engine's cache of the TEMP schema
-// is widened and the engine leaves the table's CHECK rules to this object: each row is
+// column's default, which is NULL). It widens the engine's cache of the TEMP schema for
+// the connection (kept afterwards: narrowing it would write the whole table out at once)
+// and, while it lives, keeps the TEMP schema's rollback journal in memory (create the
+// loader before the transaction opens and end it after it closes, so that setting
+// applies and is restored), and the engine leaves the table's CHECK rules to this
+// object: each row is
 // checked here against the same rules (a Byte holds an integer 0-255, a Text(n) at most
 // n characters), and a row that does not pass is run with the engine's checks on, so it
 // is refused (or saved) exactly as any other writer's row would be. The table, its
-// rules and its index stay as they are; both settings are restored on destruction.
+// rules and its index stay as they are; the journal and checks settings are restored on
+// destruction.
 class CargaTablaTrabajo {
 public:
     // `columnas`: the names of the values inserta() receives, in that order.
@@ -79,8 +84,8 @@ private:
     std::vector<std::string> columnas_;
     std::vector<int> anchos_; // per value: 0 Byte, else the Text width
     std::vector<Insercion> inserciones_;
-    std::int64_t cacheOriginal_ = 0;
     std::int64_t sinControlesOriginal_ = 0;
+    std::string diarioOriginal_;
 };
 
 // The columns each register's grid source selects, in this order (the grids bind by

@@ -5,7 +5,9 @@
 #include "ReferenciasImportacion.h"
 #include "RegistroAnexo.h"
 
+#include <array>
 #include <cstdint>
+#include <span>
 
 using LegacyNumber::DecimalNumber;
 
@@ -18,7 +20,12 @@ constexpr long kLargoColumnaMonto = 15;
 DecimalNumber multiplica(const DecimalNumber& a, const DecimalNumber& b)
 {
     if (a.isZero() || b.isZero()) return {};
-    std::vector<int> r(a.digits.size() + b.digits.size(), 0);
+    // Amounts and rates are short: their product's digits fit on the stack.
+    std::array<int, 64> pila{};
+    std::vector<int> largo;
+    const std::size_t n = a.digits.size() + b.digits.size();
+    if (n > pila.size()) largo.assign(n, 0);
+    const std::span<int> r = n > pila.size() ? std::span<int>(largo) : std::span<int>(pila.data(), n);
     for (std::size_t i = a.digits.size(); i-- > 0;)
         for (std::size_t j = b.digits.size(); j-- > 0;) {
             const int p = (a.digits[i] - '0') * (b.digits[j] - '0') + r[i + j + 1];
@@ -39,16 +46,24 @@ DecimalNumber decimal(std::string_view texto)
     return LegacyNumber::parseDecimal(texto).value_or(DecimalNumber{});
 }
 
+// The share of a domiciled person's interest that is taxed.
+const DecimalNumber kNoventaPorCiento{false, "9", -1};
+
 // The plain form a number takes in a text column ("1234.50" -> "1234.5"): the text of
 // its double. Up to 15 significant digits that is the exact decimal the text writes.
-std::string formaSimple(std::string_view texto)
+// `exacto`: the text as parseDecimal reads it.
+std::string formaSimple(std::string_view texto, const std::optional<DecimalNumber>& exacto)
 {
     const auto valor = LegacyNumber::plainNumber(texto);
     if (!valor) return LegacyNumber::CStr(0.0);
-    if (const auto exacto = LegacyNumber::parseDecimal(texto);
-        exacto && exacto->digits.size() <= 15 && exacto->exponent > -280 && exacto->exponent < 280)
+    if (exacto && exacto->digits.size() <= 15 && exacto->exponent > -280 && exacto->exponent < 280)
         return LegacyNumber::CStr(*exacto);
     return LegacyNumber::CStr(*valor);
+}
+
+std::string formaSimple(std::string_view texto)
+{
+    return formaSimple(texto, LegacyNumber::parseDecimal(texto));
 }
 
 std::int64_t byteDe(std::string_view texto)
@@ -142,9 +157,10 @@ FilaOCodigo armaFilaTrabajo(const RegistroAnexo& r, const std::vector<std::strin
     switch (r.tipoImporta) {
     case 1: { // second category
         const std::string& montoTexto = campo(CampoAnexo::Monto);
-        const DecimalNumber monto = decimal(montoTexto);
+        const auto exacto = LegacyNumber::parseDecimal(montoTexto);
+        const DecimalNumber monto = exacto.value_or(DecimalNumber{});
         const std::string& renta = campo(CampoAnexo::TipoRenta);
-        fila[C::MTO_PAGADO] = formaSimple(montoTexto);
+        fila[C::MTO_PAGADO] = formaSimple(montoTexto, exacto);
         std::string desRenta;
         if (tipPersona == 1 && fila.tipRetencion == 1)
             desRenta = referencias.leeParam("895", referencias.buscaArgumento("895", std::to_string(tipRenta)), 7, 1);
@@ -153,7 +169,7 @@ FilaOCodigo armaFilaTrabajo(const RegistroAnexo& r, const std::vector<std::strin
         fila[C::DES_RENTA] = desRenta;
         if (persona == "1" && domicilio == "1") {
             if (renta == "1")
-                retenciones.emplace_back(C::MTO_RETENCION, formatoRetencion(monto, {decimal("0.9"), tasas.pnDom1}));
+                retenciones.emplace_back(C::MTO_RETENCION, formatoRetencion(monto, {kNoventaPorCiento, tasas.pnDom1}));
             else if (renta == "2")
                 retenciones.emplace_back(C::MTO_RETENCION, formatoRetencion(monto, {tasas.pnDom2}));
         } else if (persona == "1" && domicilio == "2") {
@@ -180,8 +196,9 @@ FilaOCodigo armaFilaTrabajo(const RegistroAnexo& r, const std::vector<std::strin
     }
     case 3: { // dividends
         const std::string& montoTexto = campo(CampoAnexo::Monto);
-        fila[C::MTO_PAGADO] = formaSimple(montoTexto);
-        retenciones.emplace_back(C::MTO_RETENCION, formatoRetencion(decimal(montoTexto), {tasas.dividendos}));
+        const auto exacto = LegacyNumber::parseDecimal(montoTexto);
+        fila[C::MTO_PAGADO] = formaSimple(montoTexto, exacto);
+        retenciones.emplace_back(C::MTO_RETENCION, formatoRetencion(exacto.value_or(DecimalNumber{}), {tasas.dividendos}));
         break;
     }
     default: { // other income: nine amounts in the line's order

@@ -17,9 +17,11 @@
 #include "ValidadorAnexo.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <unordered_set>
+#include <utility>
 #include <sstream>
 
 namespace {
@@ -45,11 +47,71 @@ void claveTrabajo(std::string& clave, std::int64_t tipRetencion, std::int64_t ti
     clave.append(LegacyText::UCase(numDoc));
 }
 
-struct HashTexto {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// The work-table keys a run knows, as one open-addressed table of their hashes over
+// one block of their texts: a lookup reads one slot, and the key itself only when the
+// hashes match; little memory for many keys.
+class ClavesTrabajo {
+public:
+    std::size_t tamano() const { return cuenta_; }
+    // Room for `n` keys in all.
+    void reserva(std::size_t n)
+    {
+        if (n * 2 > ranuras_.size()) redistribuye(n * 2);
+        textos_.reserve(n * 20);
+    }
+    bool contiene(std::string_view clave) const
+    {
+        if (ranuras_.empty()) return false;
+        const std::size_t hash = std::hash<std::string_view>{}(clave);
+        for (std::size_t i = hash & mascara_;; i = (i + 1) & mascara_) {
+            const Ranura& r = ranuras_[i];
+            if (r.posicion == 0) return false;
+            if (r.corto == corto(hash) && texto(r.posicion) == clave) return true;
+        }
+    }
+    // A key not yet held.
+    void agrega(std::string_view clave)
+    {
+        if ((cuenta_ + 1) * 2 > ranuras_.size()) redistribuye(std::max<std::size_t>(64, ranuras_.size() * 2));
+        const auto largo = static_cast<std::uint32_t>(clave.size());
+        textos_.append(reinterpret_cast<const char*>(&largo), sizeof largo).append(clave);
+        coloca(std::hash<std::string_view>{}(clave), static_cast<std::uint32_t>(textos_.size() - clave.size()));
+        ++cuenta_;
+    }
+
+private:
+    struct Ranura {
+        std::uint32_t corto = 0;    // high half of the key's hash
+        std::uint32_t posicion = 0; // where its text starts in textos_; 0: empty
+    };
+    static std::uint32_t corto(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+    std::string_view texto(std::uint32_t posicion) const
+    {
+        std::uint32_t largo;
+        std::memcpy(&largo, textos_.data() + posicion - sizeof largo, sizeof largo);
+        return std::string_view(textos_).substr(posicion, largo);
+    }
+    void coloca(std::size_t hash, std::uint32_t posicion)
+    {
+        std::size_t i = hash & mascara_;
+        while (ranuras_[i].posicion != 0) i = (i + 1) & mascara_;
+        ranuras_[i] = {corto(hash), posicion};
+    }
+    void redistribuye(std::size_t minimo)
+    {
+        std::size_t tamano = 64;
+        while (tamano < minimo) tamano *= 2;
+        const std::vector<Ranura> anteriores = std::exchange(ranuras_, std::vector<Ranura>(tamano));
+        mascara_ = tamano - 1;
+        for (const Ranura& r : anteriores)
+            if (r.posicion != 0) coloca(std::hash<std::string_view>{}(texto(r.posicion)), r.posicion);
+    }
+
+    std::vector<Ranura> ranuras_;
+    std::size_t mascara_ = 0;
+    std::string textos_; // each key: its length (4 bytes), then its text
+    std::size_t cuenta_ = 0;
 };
-using ClavesTrabajo = std::unordered_set<std::string, HashTexto, std::equal_to<>>;
 
 std::int64_t enteroDe(const DbValue& v)
 {
@@ -158,6 +220,8 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
 {
     ResultadoImportacion r;
     Database& db = state_.db();
+    // The loader outlives the run's transaction (it restores the engine's settings).
+    std::optional<CargaTablaTrabajo> carga;
     CorridaImportacion corrida(mensajes_, avance, r);
     try {
         const auto faltantes = CargaTasas(db, state_);
@@ -171,8 +235,9 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         r.archivo = Paths::joinPlain(carpeta, nombreArchivo());
         const std::filesystem::path ruta = Paths::resolve(r.archivo);
         r.logErrores = BitacoraImportacion::rutaErrores(state_.gRptDir, state_.gRuc);
-        const std::string bytes = leeBytes(ruta);
-        const std::string texto = LegacyText::decodeFileText(bytes);
+        std::string bytes = leeBytes(ruta);
+        const auto largoArchivo = static_cast<std::int64_t>(bytes.size());
+        const std::string texto = LegacyText::decodeFileText(std::move(bytes));
         const std::vector<std::string_view> lineas = LegacyText::splitLineViews(texto);
 
         if (!revisionPrevia(lineas, registro_.cuentaSeparadores ? registro_.numeroCampos() : 0)) {
@@ -186,7 +251,8 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         BitacoraImportacion bitacora(BitacoraImportacion::rutaPlano(state_.gRptDir, state_.gRuc), r.logErrores,
                                      referencias);
 
-        corrida.empieza(db, static_cast<std::int64_t>(bytes.size()));
+        carga.emplace(db, std::vector<std::string>(nombresColumnasTrabajo().begin(), nombresColumnasTrabajo().end()));
+        corrida.empieza(db, largoArchivo);
         // What the work table already holds: the persons of this register and the
         // greatest generated number of its non-domiciled half.
         NumeradorDocumentos numerador;
@@ -200,37 +266,34 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
             s.bindAll(registro_.codigoDomiciliado, registro_.codigoNoDomiciliado);
             while (s.step()) {
                 claveTrabajo(clave, enteroDe(s.value(0)), enteroDe(s.value(1)), s.text(2));
-                personas.insert(clave);
+                if (!personas.contiene(clave)) personas.agrega(clave);
             }
         }
-        personas.reserve(personas.size() + lineas.size());
-        CargaTablaTrabajo carga(db, {nombresColumnasTrabajo().begin(), nombresColumnasTrabajo().end()});
+        personas.reserva(personas.tamano() + lineas.size());
         ValidadorAnexo validador(registro_, referencias, numerador, state_.gRuc, state_.gPeriodo);
 
         long numeroLinea = 0;
         for (const std::string_view linea : lineas) {
             ++numeroLinea;
-            LineaAnexo examen = LineaAnexo::examina(linea, validador);
-            std::string codigo = examen.codigo;
-            std::optional<FilaTrabajo> fila;
-            if (examen.aceptada) {
-                FilaOCodigo armada = armaFilaTrabajo(registro_, examen.campos, referencias, tasas, state_.gPeriodo);
-                codigo = armada.codigo;
-                fila = std::move(armada.fila);
-            }
-            if (fila) {
+            const LineaAnexo examen = LineaAnexo::examina(linea, validador);
+            FilaOCodigo armada = examen.aceptada
+                                     ? armaFilaTrabajo(registro_, examen.campos, referencias, tasas, state_.gPeriodo)
+                                     : FilaOCodigo{std::nullopt, examen.codigo};
+            if (const auto& fila = armada.fila) {
                 claveTrabajo(clave, fila->tipRetencion, fila->tipDocR, fila->numDocR);
-                if (personas.contains(std::string_view(clave))) {
-                    codigo = "0228";
-                    fila.reset();
+                if (personas.contiene(clave)) {
+                    armada.codigo = "0228";
+                    armada.fila.reset();
                 } else {
-                    carga.inserta(fila->valores.data());
-                    personas.insert(clave);
+                    carga->inserta(fila->valores.data());
+                    personas.agrega(clave);
                     numerador.registra(fila->tipRetencion, fila->numDocR);
                     corrida.guardada(linea);
                 }
             }
-            if (!fila && !corrida.rechazada(bitacora, linea, codigo, validador.campoError(), numeroLinea)) return r;
+            if (!armada.fila
+                && !corrida.rechazada(bitacora, linea, armada.codigo, validador.campoError(), numeroLinea))
+                return r;
             corrida.avanza();
         }
         corrida.termina(bitacora);

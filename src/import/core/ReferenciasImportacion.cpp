@@ -5,7 +5,7 @@
 #include "LegacyText.h"
 
 #include <algorithm>
-#include <charconv>
+#include <initializer_list>
 
 namespace {
 
@@ -14,22 +14,14 @@ constexpr const char* kListas[] = {"010", "044", "047", "233", "895", "940"};
 // Texts compared as the original database compared them: case folded.
 std::string clave(std::string_view texto) { return LegacyText::UCase(texto); }
 
-// A memo key: the parts with a separator no text of the lists holds.
-template <typename... Partes>
-void componeLlave(std::string& llave, const Partes&... partes)
+// A memo key: the texts, each followed by a separator no text of the lists holds, then
+// the numbers as raw bytes.
+void componeLlave(std::string& llave, std::initializer_list<std::string_view> textos,
+                  std::initializer_list<int> numeros = {})
 {
     llave.clear();
-    ((llave.append(partes), llave.push_back('\x1f')), ...);
-}
-
-// The slice part of a memo key.
-std::string medida(int largo, int inicio, std::string_view marca)
-{
-    char texto[32];
-    char* fin = std::to_chars(texto, texto + 12, largo).ptr;
-    *fin++ = ',';
-    fin = std::to_chars(fin, texto + 26, inicio).ptr;
-    return std::string(texto, fin).append(marca);
+    for (const std::string_view t : textos) llave.append(t).push_back('\x1f');
+    for (const int n : numeros) llave.append(reinterpret_cast<const char*>(&n), sizeof n);
 }
 
 std::string_view recortado(std::string_view s)
@@ -101,8 +93,7 @@ const ReferenciasImportacion::FilaParam* ReferenciasImportacion::busca(std::stri
 
 bool ReferenciasImportacion::existeParam(std::string_view numero, std::string_view dato, int nPos) const
 {
-    const std::string p = std::to_string(nPos);
-    componeLlave(llave_, numero, dato, p);
+    componeLlave(llave_, {numero, dato}, {nPos});
     return recuerda(existencias_, [&] {
     if (nPos >= 0) {
         const FilaParam* f = busca(numero, dato);
@@ -117,8 +108,7 @@ bool ReferenciasImportacion::existeParam(std::string_view numero, std::string_vi
 
 bool ReferenciasImportacion::existeTipoDoc(std::string_view dato, int posicion, std::string_view periodo) const
 {
-    const std::string p = std::to_string(posicion);
-    componeLlave(llave_, dato, p, periodo);
+    componeLlave(llave_, {dato, periodo}, {posicion});
     return recuerda(tiposDoc_, [&] {
     const FilaParam* f = busca("044", dato);
     if (!f || LegacyText::Mid(f->funcion, posicion, 1) != "1") return false;
@@ -129,7 +119,7 @@ bool ReferenciasImportacion::existeTipoDoc(std::string_view dato, int posicion, 
 std::string ReferenciasImportacion::leeParam(std::string_view numero, std::string_view argumento, int largo,
                                              int inicio) const
 {
-    componeLlave(llave_, numero, argumento, medida(largo, inicio, ""));
+    componeLlave(llave_, {numero, argumento}, {largo, inicio});
     return recuerda(lecturas_, [&] {
         const FilaParam* f = busca(numero, argumento);
         return !f || largo <= 0 ? std::string() : LegacyText::Mid(f->funcion, inicio, largo);
@@ -139,7 +129,7 @@ std::string ReferenciasImportacion::leeParam(std::string_view numero, std::strin
 std::string ReferenciasImportacion::leeParamDeNumero(std::string_view lista, std::string_view numero, int largo,
                                                      int inicio) const
 {
-    componeLlave(llave_, lista, numero, medida(largo, inicio, "#"));
+    componeLlave(llave_, {lista, numero}, {largo, inicio, -1}); // -1: read as a number
     return recuerda(lecturas_, [&] {
         return leeParam(lista, LegacyNumber::CStr(LegacyNumber::toDouble(numero).value_or(0)), largo, inicio);
     });
@@ -147,7 +137,7 @@ std::string ReferenciasImportacion::leeParamDeNumero(std::string_view lista, std
 
 std::string ReferenciasImportacion::buscaArgumento(std::string_view numero, std::string_view prefijo) const
 {
-    componeLlave(llave_, numero, prefijo);
+    componeLlave(llave_, {numero, prefijo});
     return recuerda(argumentos_, [&] {
         const Lista* l = lista(numero);
         if (!l) return std::string();
@@ -173,7 +163,7 @@ std::string ReferenciasImportacion::tasaLiteral(std::string_view tipo, std::stri
 bool ReferenciasImportacion::validaNumDoc(std::string_view tipo, std::string_view numero) const
 {
     if (recortado(tipo).empty() || recortado(numero).empty()) return false;
-    componeLlave(llave_, tipo);
+    componeLlave(llave_, {tipo});
     const FilaParam* f
         = recuerda(filasTipo_, [&] { return busca("044", LegacyNumber::plainText(LegacyNumber::Val(tipo))); });
     return f && reglas_[static_cast<std::size_t>(f - lista("044")->filas.data())].valida(numero);
