@@ -215,7 +215,7 @@ TEST(FuncionesComunes, MuestraMensajeCombinations)
     mensajes.expectBox({"¿Continuar?", "Seleccione", MsgIcon::Question, MsgButtons::YesNo, 2}, MsgAnswer::No);
     EXPECT_EQ(f.MuestraMensaje("¿Continuar?", "Seleccione", 2, 5, 2), MsgAnswer::No);
 
-    mensajes.expectBox({"La información fue grabada satisfactoriamente", "Segunda", MsgIcon::Information,
+    mensajes.expectBox({"La información fue grabada satisfactoriamente", "Segunda", MsgIcon::Exclamation,
                         MsgButtons::OK, 1});
     f.MuestraMensaje("La información fue grabada satisfactoriamente", "Segunda", 4, 1, 1);
 

@@ -225,8 +225,8 @@ int FuncionesComunes::MuestraMensaje(const std::string& mensaje, const std::stri
     switch (tipo) {
     case 1: icono = MsgIcon::Critical; break;
     case 2: icono = MsgIcon::Question; break;
-    case 3: icono = MsgIcon::Exclamation; break;
-    case 4: icono = MsgIcon::Information; break;
+    case 3:
+    case 4: icono = MsgIcon::Exclamation; break;
     default: break;
     }
     MsgButtons conjunto = MsgButtons::OK;

@@ -84,8 +84,8 @@ public:
     static std::string ConvierteFecha(std::string_view texto);
 
     // --- Message box ---
-    // tipo: 1 error (critical icon), 2 question, 3 warning (exclamation), 4 notice
-    // (information), other no icon. botones: 1 OK, 2 OK/Cancel, 3 Abort/Retry/Ignore,
+    // tipo: 1 error (critical icon), 2 question, 3 warning and 4 notice (both the
+    // exclamation icon: "saved" notices carry it), other no icon. botones: 1 OK, 2 OK/Cancel, 3 Abort/Retry/Ignore,
     // 4 Yes/No/Cancel, 5 Yes/No, 6 Retry/Cancel (other: OK). porDefecto: 1-based
     // default button (1 when out of range). Answers the legacy code of the button
     // (1 OK, 2 Cancel, 6 Yes, 7 No...).
