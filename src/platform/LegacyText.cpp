@@ -399,22 +399,31 @@ std::string decodeFileText(std::string&& bytes)
 std::vector<std::string_view> splitLineViews(std::string_view text)
 {
     std::vector<std::string_view> lines;
-    // One allocation: a line ends at every LF and at every CR not followed by LF.
-    std::size_t ends = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++ends;
-    lines.reserve(ends + 1);
+    // One allocation: never more lines than line-end characters, plus one.
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'))
+                  + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) + 1);
     std::size_t begin = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = pos;
-        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-        if (end == text.size()) break;
-        lines.push_back(text.substr(begin, end - begin));
-        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-        begin = pos;
+    while (begin < text.size()) {
+        const std::size_t lf = text.find('\n', begin);
+        const std::size_t stop = lf == std::string_view::npos ? text.size() : lf;
+        // Each CR before the LF ends a line; the one just before it makes CR LF one line end.
+        bool crLf = false;
+        for (std::size_t cr = text.substr(begin, stop - begin).find('\r'); cr != std::string_view::npos;
+             cr = text.substr(begin, stop - begin).find('\r')) {
+            lines.push_back(text.substr(begin, cr));
+            begin += cr + 1;
+            if (begin == lf) {
+                crLf = true;
+                break;
+            }
+        }
+        if (lf == std::string_view::npos) {
+            if (begin < text.size()) lines.push_back(text.substr(begin));
+            break;
+        }
+        if (!crLf) lines.push_back(text.substr(begin, lf - begin));
+        begin = lf + 1;
     }
-    if (begin < text.size()) lines.push_back(text.substr(begin));
     return lines;
 }
 

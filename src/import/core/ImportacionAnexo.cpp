@@ -17,6 +17,7 @@
 #include "ValidadorAnexo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -39,12 +40,19 @@ std::vector<std::string> codigosTasa(int tipoImporta)
 
 // A work-table key: register code, document type, document number (case folded),
 // composed into `clave`.
-void claveTrabajo(std::string& clave, std::int64_t tipRetencion, std::int64_t tipDoc, std::string_view numDoc)
+// `plegado`: the number is already upper-cased (a field of the file, which is read
+// upper-cased).
+void claveTrabajo(std::string& clave, std::int64_t tipRetencion, std::int64_t tipDoc, std::string_view numDoc,
+                  bool plegado = false)
 {
-    clave.clear();
-    clave.append(std::to_string(tipRetencion)).push_back('|');
-    clave.append(std::to_string(tipDoc)).push_back('|');
-    clave.append(LegacyText::UCase(numDoc));
+    char numeros[48];
+    char* fin = std::to_chars(numeros, numeros + 20, tipRetencion).ptr;
+    *fin++ = '|';
+    fin = std::to_chars(fin, numeros + 44, tipDoc).ptr;
+    *fin++ = '|';
+    clave.assign(numeros, fin);
+    if (plegado) clave.append(numDoc);
+    else clave.append(LegacyText::UCase(numDoc));
 }
 
 // The work-table keys a run knows, as one open-addressed table of their hashes over
@@ -280,7 +288,7 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
                                      ? armaFilaTrabajo(registro_, examen.campos, referencias, tasas, state_.gPeriodo)
                                      : FilaOCodigo{std::nullopt, examen.codigo};
             if (const auto& fila = armada.fila) {
-                claveTrabajo(clave, fila->tipRetencion, fila->tipDocR, fila->numDocR);
+                claveTrabajo(clave, fila->tipRetencion, fila->tipDocR, fila->numDocR, true);
                 if (personas.contiene(clave)) {
                     armada.codigo = "0228";
                     armada.fila.reset();
