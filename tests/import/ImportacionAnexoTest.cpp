@@ -81,6 +81,36 @@ TEST_F(ImportacionFixture, AValueTheWorkTableRefusesStopsTheRunAndKeepsTheSavedR
                  DbError);
 }
 
+TEST_F(ImportacionFixture, EveryEncodingAndLineEndOfTheFileReadsTheSameLines)
+{
+    const std::string uno = "1|1|1|41237785|1|MU\xC3\x91OZ||ROSA||1|1000|";    // UTF-8 "MUÑOZ"
+    const std::string dos = "1|1|1|41237786|1|PEREZ||JUAN||1|2000|";
+    const struct {
+        const char* caso;
+        std::string bytes;
+        std::vector<std::string> guardadas;
+    } casos[] = {
+        {"UTF-8, CR LF", uno + "\r\n" + dos + "\r\n", {"41237785|MUNOZ", "41237786|PEREZ"}},
+        {"UTF-8 with its mark, LF", "\xEF\xBB\xBF" + uno + "\n" + dos, {"41237785|MUNOZ", "41237786|PEREZ"}},
+        {"lone CRs", uno + "\r" + dos + "\r", {"41237785|MUNOZ", "41237786|PEREZ"}},
+        {"Windows-1252", "1|1|1|41237785|1|MU\xD1OZ||ROSA||1|1000|\r\n" + dos, {"41237785|MUNOZ", "41237786|PEREZ"}},
+        // a byte that is no UTF-8 after the mark reads as a replacement character: no name
+        {"mark and a stray byte", "\xEF\xBB\xBF" "1|1|1|41237785|1|MU\xD1OZ||ROSA||1|1000|\r\n" + dos, {"41237786|PEREZ"}},
+        {"an empty line between", uno + "\r\n\r\n" + dos, {"41237785|MUNOZ", "41237786|PEREZ"}},
+    };
+    for (const auto& c : casos) {
+        CreaTablas(state.db());
+        std::ofstream(carpeta / ("0747" + state.gPeriodo + kRucDeclarante + ".2da"), std::ios::binary) << c.bytes;
+        avances.clear();
+        const ResultadoImportacion r = importa(1);
+        EXPECT_EQ(r.fin, Fin::Completa) << c.caso;
+        EXPECT_EQ(filas("NUM_DOC_R, DES_APELLIDO_P"), c.guardadas) << c.caso;
+        EXPECT_EQ(r.transferidos + r.rechazados, c.caso == std::string("an empty line between") ? 3 : 2) << c.caso;
+        ASSERT_FALSE(avances.empty());
+        EXPECT_EQ(avances.back().maximo, static_cast<std::int64_t>(c.bytes.size())) << c.caso;
+    }
+}
+
 TEST_F(ImportacionFixture, PreScanRefusalsWriteNothing)
 {
     const struct {

@@ -159,7 +159,8 @@ bool CargaTablaTrabajo::cabe(const DbValue* valores) const
             if (!entero || *entero < 0 || *entero > 255) return false;
         } else if (const auto* texto = std::get_if<std::string>(&v)) {
             // Never fewer characters than the engine counts, so a pass here is a pass there.
-            if (LegacyText::Len(*texto) > anchos_[i]) return false;
+            if (texto->size() > static_cast<std::size_t>(anchos_[i]) && LegacyText::Len(*texto) > anchos_[i])
+                return false;
         } else if (!entero || static_cast<int>(std::to_string(*entero).size()) > anchos_[i]) {
             return false;
         }

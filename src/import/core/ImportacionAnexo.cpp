@@ -23,7 +23,6 @@
 #include <fstream>
 #include <iterator>
 #include <utility>
-#include <sstream>
 
 namespace {
 
@@ -130,50 +129,104 @@ std::int64_t enteroDe(const DbValue& v)
     return -1;
 }
 
-std::string leeBytes(const std::filesystem::path& ruta)
-{
-    std::ifstream in(ruta, std::ios::binary);
-    if (!in) {
-        if (!std::filesystem::exists(ruta)) throw LegacyError(53, "File not found");
-        throw LegacyError(75, "Path/File access error");
+// An annex file read line by line through one small buffer, never whole: once to check
+// it and learn its encoding, once to load it. Its lines are those LegacyText::splitLines
+// finds in LegacyText::decodeFileText of its bytes.
+class LectorAnexo {
+public:
+    explicit LectorAnexo(const std::filesystem::path& ruta) : in_(ruta, std::ios::binary)
+    {
+        if (!in_) {
+            if (!std::filesystem::exists(ruta)) throw LegacyError(53, "File not found");
+            throw LegacyError(75, "Path/File access error");
+        }
     }
-    std::string bytes;
-    in.seekg(0, std::ios::end);
-    const auto largo = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (largo < 0 || !in) { // no size to ask for: read it as a stream
-        in.clear();
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        if (in.bad()) throw LegacyError(57, "Device I/O error");
-        return buffer.str();
+
+    // First pass: whether every line passes `revisa` (given the line's bytes, without the
+    // byte order mark: the separators and blanks read the same in every encoding), and
+    // the file's length and encoding.
+    template <typename Revisa>
+    bool revisa(Revisa revisaLinea)
+    {
+        bool pasan = true;
+        recorre([&](std::string_view linea) {
+            ++lineas_;
+            utf8_ = utf8_ && LegacyText::isValidUtf8(linea);
+            pasan = pasan && revisaLinea(linea);
+            return true;
+        });
+        return pasan;
     }
-    if (largo > 0) {
-        bytes.resize(static_cast<std::size_t>(largo));
-        in.read(bytes.data(), largo);
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::int64_t bytes() const { return bytes_; }
+    std::size_t lineas() const { return lineas_; }
+
+    // Second pass: every line decoded, in order, until `porLinea` answers false.
+    template <typename PorLinea>
+    void carga(PorLinea porLinea)
+    {
+        in_.clear();
+        in_.seekg(0);
+        std::string decodificada;
+        recorre([&](std::string_view linea) {
+            if (utf8_) return porLinea(linea);
+            decodificada = marca_ ? LegacyText::toUtf8(LegacyText::toUtf32(linea)) : LegacyText::decodeWindows1252(linea);
+            return porLinea(std::string_view(decodificada));
+        });
     }
-    if (in.bad()) throw LegacyError(57, "Device I/O error");
-    return bytes;
-}
+
+private:
+    // Calls `f` with every line's bytes until it answers false; the pieces between LFs are
+    // read with one reused buffer, and the CRs inside a piece end lines of their own.
+    template <typename F>
+    void recorre(F f)
+    {
+        std::string pieza;
+        bytes_ = 0;
+        bool primera = true;
+        while (std::getline(in_, pieza)) {
+            const bool finLf = !in_.eof();
+            bytes_ += static_cast<std::int64_t>(pieza.size()) + (finLf ? 1 : 0);
+            std::string_view resto(pieza);
+            if (primera) {
+                primera = false;
+                marca_ = resto.starts_with("\xEF\xBB\xBF");
+                if (marca_) resto.remove_prefix(3);
+            }
+            if (finLf && resto.ends_with('\r')) resto.remove_suffix(1); // CR LF
+            for (std::size_t cr = resto.find('\r'); cr != std::string_view::npos; cr = resto.find('\r')) {
+                if (!f(resto.substr(0, cr))) return;
+                resto.remove_prefix(cr + 1);
+            }
+            // The rest is a line, unless the file ends here right after a line end.
+            if ((finLf || !resto.empty()) && !f(resto)) return;
+        }
+        if (in_.bad()) throw LegacyError(57, "Device I/O error");
+    }
+
+    std::ifstream in_;
+    std::int64_t bytes_ = 0;
+    std::size_t lineas_ = 0;
+    bool marca_ = false; // starts with a UTF-8 byte order mark
+    bool utf8_ = true;   // every line is UTF-8
+};
 
 } // namespace
 
 namespace {
 
+// The pre-scan's rule for one line.
+bool pasaRevision(std::string_view linea, std::size_t separadores)
+{
+    if (separadores > 0) return static_cast<std::size_t>(std::count(linea.begin(), linea.end(), '|')) == separadores;
+    const std::size_t ultimo = linea.find_last_not_of(' ');
+    return ultimo == std::string_view::npos || linea[ultimo] == '|';
+}
+
 template <typename Linea>
 bool revisaLineas(const std::vector<Linea>& lineas, std::size_t separadores)
 {
-    for (const auto& linea : lineas) {
-        if (separadores > 0) {
-            if (static_cast<std::size_t>(std::count(linea.begin(), linea.end(), '|')) != separadores) return false;
-        } else {
-            const std::string_view t(linea);
-            const std::size_t ultimo = t.find_last_not_of(' ');
-            if (ultimo != std::string_view::npos && t[ultimo] != '|') return false;
-        }
-    }
-    return true;
+    return std::all_of(lineas.begin(), lineas.end(),
+                       [&](const Linea& linea) { return pasaRevision(linea, separadores); });
 }
 
 } // namespace
@@ -243,12 +296,9 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         r.archivo = Paths::joinPlain(carpeta, nombreArchivo());
         const std::filesystem::path ruta = Paths::resolve(r.archivo);
         r.logErrores = BitacoraImportacion::rutaErrores(state_.gRptDir, state_.gRuc);
-        std::string bytes = leeBytes(ruta);
-        const auto largoArchivo = static_cast<std::int64_t>(bytes.size());
-        const std::string texto = LegacyText::decodeFileText(std::move(bytes));
-        const std::vector<std::string_view> lineas = LegacyText::splitLineViews(texto);
-
-        if (!revisionPrevia(lineas, registro_.cuentaSeparadores ? registro_.numeroCampos() : 0)) {
+        LectorAnexo archivo(ruta);
+        const std::size_t separadores = registro_.cuentaSeparadores ? registro_.numeroCampos() : 0;
+        if (!archivo.revisa([&](std::string_view linea) { return pasaRevision(linea, separadores); })) {
             mensajes_.show(registro_.textoPrevio, registro_.tituloPrevio, MsgIcon::Critical);
             r.fin = ResultadoImportacion::Fin::PrevioFallido;
             return r;
@@ -260,7 +310,7 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
                                      referencias);
 
         carga.emplace(db, std::vector<std::string>(nombresColumnasTrabajo().begin(), nombresColumnasTrabajo().end()));
-        corrida.empieza(db, largoArchivo);
+        corrida.empieza(db, archivo.bytes());
         // What the work table already holds: the persons of this register and the
         // greatest generated number of its non-domiciled half.
         NumeradorDocumentos numerador;
@@ -277,11 +327,12 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
                 if (!personas.contiene(clave)) personas.agrega(clave);
             }
         }
-        personas.reserva(personas.tamano() + lineas.size());
+        personas.reserva(personas.tamano() + archivo.lineas());
         ValidadorAnexo validador(registro_, referencias, numerador, state_.gRuc, state_.gPeriodo);
 
         long numeroLinea = 0;
-        for (const std::string_view linea : lineas) {
+        bool detenida = false;
+        archivo.carga([&](std::string_view linea) {
             ++numeroLinea;
             const LineaAnexo examen = LineaAnexo::examina(linea, validador);
             FilaOCodigo armada = examen.aceptada
@@ -300,11 +351,14 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
                 }
             }
             if (!armada.fila
-                && !corrida.rechazada(bitacora, linea, armada.codigo, validador.campoError(), numeroLinea))
-                return r;
+                && !corrida.rechazada(bitacora, linea, armada.codigo, validador.campoError(), numeroLinea)) {
+                detenida = true;
+                return false;
+            }
             corrida.avanza();
-        }
-        corrida.termina(bitacora);
+            return true;
+        });
+        if (!detenida) corrida.termina(bitacora);
     } catch (const std::exception& e) {
         corrida.falla(e);
     }

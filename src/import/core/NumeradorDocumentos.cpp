@@ -4,6 +4,7 @@
 #include "LegacyText.h"
 
 #include <algorithm>
+#include <charconv>
 
 std::string NumeradorDocumentos::siguiente(int tipRetencion) const
 {
@@ -14,10 +15,12 @@ std::string NumeradorDocumentos::siguiente(int tipRetencion) const
 void NumeradorDocumentos::registra(int tipRetencion, std::string_view numDoc)
 {
     // The numbers the table's maximum counts: digits only, at most 18 of them.
-    const std::string n = LegacyText::Trim(numDoc);
-    if (n.empty() || n.size() > 18 || !std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return;
-    const std::int64_t valor = std::stoll(n);
+    const std::size_t primero = numDoc.find_first_not_of(' ');
+    if (primero == std::string_view::npos) return;
+    const std::string_view n = numDoc.substr(primero, numDoc.find_last_not_of(' ') - primero + 1);
+    if (n.size() > 18 || !std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; })) return;
+    std::int64_t valor = 0;
+    std::from_chars(n.data(), n.data() + n.size(), valor);
     auto& mayor = mayor_[tipRetencion];
     mayor = std::max(mayor, valor);
 }
