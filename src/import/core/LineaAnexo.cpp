@@ -16,13 +16,15 @@ LineaAnexo LineaAnexo::examina(std::string_view linea, ValidadorAnexo& validador
     const std::size_t n = validador.registro().numeroCampos();
     r.campos.reserve(n);
     validador.comienzaLinea();
-    std::string_view resto(linea);
+    // Upper-cased once: case folding keeps every character's length, and "|" is no letter.
+    const std::string mayusculas = LegacyText::UCase(linea);
+    std::string_view resto(mayusculas);
     while (!resto.empty() && r.campos.size() < n) {
         const std::size_t indice = r.campos.size() + 1;
         std::string campo;
         const std::size_t p = resto.find('|');
         if (p != std::string_view::npos) {
-            campo = LegacyText::UCase(resto.substr(0, p));
+            campo = resto.substr(0, p);
             resto.remove_prefix(p + 1);
         } else if (indice != kCampoSinSeparador) {
             r.codigo = kFaltanCampos;
