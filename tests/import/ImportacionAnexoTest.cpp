@@ -1,5 +1,7 @@
 #include "ImportacionFixture.h"
 
+#include <cstdio>
+
 namespace {
 
 using Fin = ResultadoImportacion::Fin;
@@ -79,6 +81,25 @@ TEST_F(ImportacionFixture, AValueTheWorkTableRefusesStopsTheRunAndKeepsTheSavedR
     // The connection checks the table's rules again for every other writer.
     EXPECT_THROW(state.db().execute("INSERT INTO x0747_tmp1 (TIP_RETENCION, MTO_PAGADO) VALUES (1, '0.12345678901234')"),
                  DbError);
+}
+
+TEST_F(ImportacionFixture, AStopDeepInALongFileKeepsEveryRowBeforeItAndNothingAfter)
+{
+    // Lines are read ahead of the rows saved: the stop must still fall at its line.
+    std::vector<std::string> lineas;
+    for (int i = 1; i <= 20000; ++i) {
+        char numero[16];
+        std::snprintf(numero, sizeof numero, "%08d", 10000000 + i);
+        lineas.push_back(std::string("1|1|1|") + numero + "|1|PEREZ||JUAN||1|" + (i == 12345 ? ".12345678901234" : "10") + "|");
+    }
+    escribeAnexo(1, lineas);
+    const ResultadoImportacion r = importa(1);
+    EXPECT_EQ(r.fin, Fin::Detenida);
+    EXPECT_EQ(r.transferidos, 12344);
+    EXPECT_EQ(filas("COUNT(*), MIN(NUM_DOC_R), MAX(NUM_DOC_R)"),
+              std::vector<std::string>{"12344|10000001|10012344"});
+    ASSERT_EQ(mensajes.shown().size(), 1u);
+    EXPECT_EQ(mensajes.shown()[0].text.rfind("Error Tecnico: 275 ", 0), 0u) << mensajes.shown()[0].text;
 }
 
 TEST_F(ImportacionFixture, EveryEncodingAndLineEndOfTheFileReadsTheSameLines)

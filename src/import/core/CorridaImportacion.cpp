@@ -20,9 +20,14 @@ void CorridaImportacion::empieza(Database& db, std::int64_t bytes)
 
 void CorridaImportacion::guardada(std::string_view linea)
 {
+    guardada(static_cast<std::int64_t>(LegacyText::Len(linea)));
+}
+
+void CorridaImportacion::guardada(std::int64_t caracteres)
+{
     guardadas_ = true;
     ++progreso_.transferidos;
-    progreso_.valor = std::min(progreso_.maximo, progreso_.valor + LegacyText::Len(linea));
+    progreso_.valor = std::min(progreso_.maximo, progreso_.valor + caracteres);
 }
 
 bool CorridaImportacion::rechazada(BitacoraImportacion& bitacora, std::string_view linea, std::string_view codigo,

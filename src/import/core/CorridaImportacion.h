@@ -22,6 +22,8 @@ public:
     void empieza(Database& db, std::int64_t bytes);
     // A line was saved: counted, and the progress advances by its characters.
     void guardada(std::string_view linea);
+    // The same, given the line's length in characters.
+    void guardada(std::int64_t caracteres);
     // A line was refused: counted and logged. False when the log could not be written:
     // the run has then stopped (message shown, saved rows kept, result filled).
     bool rechazada(BitacoraImportacion& bitacora, std::string_view linea, std::string_view codigo,

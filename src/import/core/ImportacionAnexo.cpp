@@ -17,6 +17,11 @@
 #include "ValidadorAnexo.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -210,6 +215,124 @@ private:
     bool utf8_ = true;   // every line is UTF-8
 };
 
+// One line as the reading side hands it over: the row to save, or the refusal with
+// the line's text for the log.
+struct PasoLinea {
+    std::optional<FilaTrabajo> fila;
+    std::int64_t caracteres = 0; // of the line, for the progress
+    std::string linea;           // refused lines only
+    std::string codigo;
+    std::string campoError;
+};
+
+// Checks one line and, when it is accepted and its person is new to the register,
+// makes its row (and counts the person and its generated number as taken).
+PasoLinea preparaPaso(std::string_view linea, ValidadorAnexo& validador, const RegistroAnexo& registro,
+                      const ReferenciasImportacion& referencias, const TasasImportacion& tasas,
+                      const std::string& periodo, ClavesTrabajo& personas, NumeradorDocumentos& numerador,
+                      std::string& clave)
+{
+    PasoLinea paso;
+    const LineaAnexo examen = LineaAnexo::examina(linea, validador);
+    FilaOCodigo armada = examen.aceptada ? armaFilaTrabajo(registro, examen.campos, referencias, tasas, periodo)
+                                         : FilaOCodigo{std::nullopt, examen.codigo};
+    if (const auto& fila = armada.fila) {
+        claveTrabajo(clave, fila->tipRetencion, fila->tipDocR, fila->numDocR, true);
+        if (personas.contiene(clave)) {
+            armada.codigo = "0228";
+            armada.fila.reset();
+        } else {
+            personas.agrega(clave);
+            numerador.registra(fila->tipRetencion, fila->numDocR);
+            paso.caracteres = LegacyText::Len(linea);
+            paso.fila = std::move(armada.fila);
+            return paso;
+        }
+    }
+    paso.linea = linea;
+    paso.codigo = std::move(armada.codigo);
+    paso.campoError = validador.campoError();
+    return paso;
+}
+
+// A run's reading side: a thread that reads, checks and prepares the lines in batches
+// while the caller saves them. The batches come out in the file's order; a failure of
+// the reading side comes out, after the batches read before it, as the same exception.
+// However the caller ends, the thread is stopped and waited for on destruction.
+class LecturaParalela {
+public:
+    static constexpr std::size_t kLineasPorLote = 256;
+
+    // `lee` gets this object and hands it its batches with pon().
+    template <typename Lee>
+    explicit LecturaParalela(Lee lee)
+        : hilo_([this, lee = std::move(lee)]() mutable {
+              std::exception_ptr error;
+              try {
+                  lee(*this);
+              } catch (...) {
+                  error = std::current_exception();
+              }
+              std::lock_guard bloqueo(mutex_);
+              fin_ = true;
+              error_ = error;
+              hayLote_.notify_one();
+          })
+    {
+    }
+    LecturaParalela(const LecturaParalela&) = delete;
+    LecturaParalela& operator=(const LecturaParalela&) = delete;
+    ~LecturaParalela()
+    {
+        {
+            std::lock_guard bloqueo(mutex_);
+            detenida_ = true;
+        }
+        hayLugar_.notify_one();
+        hilo_.join();
+    }
+
+    // Reading side: queues a batch, waiting while the caller is behind; false once the
+    // caller has stopped (the reading should end).
+    bool pon(std::vector<PasoLinea>&& lote)
+    {
+        std::unique_lock bloqueo(mutex_);
+        hayLugar_.wait(bloqueo, [&] { return detenida_ || lotes_.size() < kLotesEnEspera; });
+        if (detenida_) return false;
+        lotes_.push_back(std::move(lote));
+        hayLote_.notify_one();
+        return true;
+    }
+
+    // Caller: the next batch into `lote`; false at the end of the file. Rethrows the
+    // reading side's failure once its earlier batches have been taken.
+    bool toma(std::vector<PasoLinea>& lote)
+    {
+        std::unique_lock bloqueo(mutex_);
+        hayLote_.wait(bloqueo, [&] { return fin_ || !lotes_.empty(); });
+        if (lotes_.empty()) {
+            if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+            return false;
+        }
+        lote = std::move(lotes_.front());
+        lotes_.pop_front();
+        hayLugar_.notify_one();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kLotesEnEspera = 16;
+
+    std::mutex mutex_;
+    std::condition_variable hayLote_;
+    std::condition_variable hayLugar_;
+    std::deque<std::vector<PasoLinea>> lotes_;
+    bool fin_ = false;
+    bool detenida_ = false;
+    std::exception_ptr error_;
+    std::thread hilo_; // last: started once the rest exists
+};
+
 } // namespace
 
 namespace {
@@ -330,34 +453,37 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         personas.reserva(personas.tamano() + archivo.lineas());
         ValidadorAnexo validador(registro_, referencias, numerador, state_.gRuc, state_.gPeriodo);
 
+        // The lines are read, checked and turned into rows on a second thread while this
+        // one saves them, logs the refused ones and reports progress, in the file's order.
+        // The reading side asks the database nothing (the lists are in memory); the
+        // connection, the logs and the counts belong to this thread alone.
+        LecturaParalela lectura([&](LecturaParalela& salida) {
+            std::vector<PasoLinea> lote;
+            archivo.carga([&](std::string_view linea) {
+                lote.push_back(preparaPaso(linea, validador, registro_, referencias, tasas, state_.gPeriodo, personas,
+                                              numerador, clave));
+                if (lote.size() < LecturaParalela::kLineasPorLote) return true;
+                return salida.pon(std::exchange(lote, {}));
+            });
+            if (!lote.empty()) salida.pon(std::move(lote));
+        });
+
         long numeroLinea = 0;
         bool detenida = false;
-        archivo.carga([&](std::string_view linea) {
-            ++numeroLinea;
-            const LineaAnexo examen = LineaAnexo::examina(linea, validador);
-            FilaOCodigo armada = examen.aceptada
-                                     ? armaFilaTrabajo(registro_, examen.campos, referencias, tasas, state_.gPeriodo)
-                                     : FilaOCodigo{std::nullopt, examen.codigo};
-            if (const auto& fila = armada.fila) {
-                claveTrabajo(clave, fila->tipRetencion, fila->tipDocR, fila->numDocR, true);
-                if (personas.contiene(clave)) {
-                    armada.codigo = "0228";
-                    armada.fila.reset();
-                } else {
-                    carga->inserta(fila->valores.data());
-                    personas.agrega(clave);
-                    numerador.registra(fila->tipRetencion, fila->numDocR);
-                    corrida.guardada(linea);
+        std::vector<PasoLinea> lote;
+        while (!detenida && lectura.toma(lote)) {
+            for (PasoLinea& paso : lote) {
+                ++numeroLinea;
+                if (paso.fila) {
+                    carga->inserta(paso.fila->valores.data());
+                    corrida.guardada(paso.caracteres);
+                } else if (!corrida.rechazada(bitacora, paso.linea, paso.codigo, paso.campoError, numeroLinea)) {
+                    detenida = true;
+                    break;
                 }
+                corrida.avanza();
             }
-            if (!armada.fila
-                && !corrida.rechazada(bitacora, linea, armada.codigo, validador.campoError(), numeroLinea)) {
-                detenida = true;
-                return false;
-            }
-            corrida.avanza();
-            return true;
-        });
+        }
         if (!detenida) corrida.termina(bitacora);
     } catch (const std::exception& e) {
         corrida.falla(e);
