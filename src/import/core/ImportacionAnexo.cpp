@@ -225,14 +225,12 @@ struct PasoLinea {
     std::string campoError;
 };
 
-// Checks one line and, when it is accepted and its person is new to the register,
-// makes its row (and counts the person and its generated number as taken).
-PasoLinea preparaPaso(std::string_view linea, ValidadorAnexo& validador, const RegistroAnexo& registro,
-                      const ReferenciasImportacion& referencias, const TasasImportacion& tasas,
-                      const std::string& periodo, ClavesTrabajo& personas, NumeradorDocumentos& numerador,
-                      std::string& clave)
+// Checks one line into `paso` (empty) and, when it is accepted and its person is new to
+// the register, makes its row (and counts the person and its generated number as taken).
+void preparaPaso(PasoLinea& paso, std::string_view linea, ValidadorAnexo& validador, const RegistroAnexo& registro,
+                 const ReferenciasImportacion& referencias, const TasasImportacion& tasas, const std::string& periodo,
+                 ClavesTrabajo& personas, NumeradorDocumentos& numerador, std::string& clave)
 {
-    PasoLinea paso;
     const LineaAnexo examen = LineaAnexo::examina(linea, validador);
     FilaOCodigo armada = examen.aceptada ? armaFilaTrabajo(registro, examen.campos, referencias, tasas, periodo)
                                          : FilaOCodigo{std::nullopt, examen.codigo};
@@ -246,13 +244,12 @@ PasoLinea preparaPaso(std::string_view linea, ValidadorAnexo& validador, const R
             numerador.registra(fila->tipRetencion, fila->numDocR);
             paso.caracteres = LegacyText::Len(linea);
             paso.fila = std::move(armada.fila);
-            return paso;
+            return;
         }
     }
     paso.linea = linea;
     paso.codigo = std::move(armada.codigo);
     paso.campoError = validador.campoError();
-    return paso;
 }
 
 // A run's reading side: a thread that reads, checks and prepares the lines in batches
@@ -292,6 +289,23 @@ public:
         hilo_.join();
     }
 
+    // Reading side: an empty batch to fill, with room for a whole batch (one the caller
+    // gave back when there is one, so a run keeps reusing the same memory).
+    std::vector<PasoLinea> loteVacio()
+    {
+        std::vector<PasoLinea> lote;
+        {
+            std::lock_guard bloqueo(mutex_);
+            if (!libres_.empty()) {
+                lote = std::move(libres_.back());
+                libres_.pop_back();
+            }
+        }
+        lote.clear();
+        lote.reserve(kLineasPorLote);
+        return lote;
+    }
+
     // Reading side: queues a batch, waiting while the caller is behind; false once the
     // caller has stopped (the reading should end).
     bool pon(std::vector<PasoLinea>&& lote)
@@ -304,11 +318,13 @@ public:
         return true;
     }
 
-    // Caller: the next batch into `lote`; false at the end of the file. Rethrows the
-    // reading side's failure once its earlier batches have been taken.
+    // Caller: the next batch into `lote` (the one it held goes back for reuse); false at
+    // the end of the file. Rethrows the reading side's failure once its earlier batches
+    // have been taken.
     bool toma(std::vector<PasoLinea>& lote)
     {
         std::unique_lock bloqueo(mutex_);
+        if (lote.capacity() > 0) libres_.push_back(std::move(lote));
         hayLote_.wait(bloqueo, [&] { return fin_ || !lotes_.empty(); });
         if (lotes_.empty()) {
             if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
@@ -327,6 +343,7 @@ private:
     std::condition_variable hayLote_;
     std::condition_variable hayLugar_;
     std::deque<std::vector<PasoLinea>> lotes_;
+    std::vector<std::vector<PasoLinea>> libres_; // taken batches, for reuse
     bool fin_ = false;
     bool detenida_ = false;
     std::exception_ptr error_;
@@ -458,12 +475,12 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         // The reading side asks the database nothing (the lists are in memory); the
         // connection, the logs and the counts belong to this thread alone.
         LecturaParalela lectura([&](LecturaParalela& salida) {
-            std::vector<PasoLinea> lote;
+            std::vector<PasoLinea> lote = salida.loteVacio();
             archivo.carga([&](std::string_view linea) {
-                lote.push_back(preparaPaso(linea, validador, registro_, referencias, tasas, state_.gPeriodo, personas,
-                                              numerador, clave));
+                preparaPaso(lote.emplace_back(), linea, validador, registro_, referencias, tasas, state_.gPeriodo,
+                            personas, numerador, clave);
                 if (lote.size() < LecturaParalela::kLineasPorLote) return true;
-                return salida.pon(std::exchange(lote, {}));
+                return salida.pon(std::exchange(lote, salida.loteVacio()));
             });
             if (!lote.empty()) salida.pon(std::move(lote));
         });
