@@ -362,23 +362,12 @@ bool pasaRevision(std::string_view linea, std::size_t separadores)
     return ultimo == std::string_view::npos || linea[ultimo] == '|';
 }
 
-template <typename Linea>
-bool revisaLineas(const std::vector<Linea>& lineas, std::size_t separadores)
-{
-    return std::all_of(lineas.begin(), lineas.end(),
-                       [&](const Linea& linea) { return pasaRevision(linea, separadores); });
-}
-
 } // namespace
 
 bool revisionPrevia(const std::vector<std::string>& lineas, std::size_t separadores)
 {
-    return revisaLineas(lineas, separadores);
-}
-
-bool revisionPrevia(const std::vector<std::string_view>& lineas, std::size_t separadores)
-{
-    return revisaLineas(lineas, separadores);
+    return std::all_of(lineas.begin(), lineas.end(),
+                       [&](const std::string& linea) { return pasaRevision(linea, separadores); });
 }
 
 std::optional<MessageBoxRequest> cajaErrorTransferencia(long numero, const std::string& descripcion)

@@ -69,4 +69,3 @@ std::optional<MessageBoxRequest> cajaErrorTransferencia(long numero, const std::
 // The pre-scan: every non-blank line ends with "|" or, with `separadores` > 0, every
 // line holds exactly that many "|" (a blank line fails; an empty file passes).
 bool revisionPrevia(const std::vector<std::string>& lineas, std::size_t separadores);
-bool revisionPrevia(const std::vector<std::string_view>& lineas, std::size_t separadores);
