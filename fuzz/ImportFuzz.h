@@ -48,16 +48,23 @@ inline int fuzzLineasAnexo(int tipoImporta, const std::uint8_t* data, std::size_
                            LegacyNumber::decimalForm(0.3), LegacyNumber::decimalForm(0.3),
                            LegacyNumber::decimalForm(0.041)};
     const std::string texto = LegacyText::decodeFileText(std::string_view(reinterpret_cast<const char*>(data), size));
+    // Reused line after line, as a run reuses them.
+    LineaAnexo r;
+    FilaTrabajo fila;
     for (const std::string& linea : LegacyText::splitLines(texto)) {
-        LineaAnexo r = LineaAnexo::examina(linea, validador);
+        r.examina(linea, validador);
         if (r.aceptada) {
             if (r.campos.size() != registro.numeroCampos()) __builtin_trap();
-            FilaOCodigo fila = armaFilaTrabajo(registro, r.campos, referenciasFuzz(), tasas, "2008");
-            if (fila.fila) {
-                numerador.registra(fila.fila->tipRetencion, fila.fila->numDocR);
-                // Every text must fit its column.
-                for (const auto& v : fila.fila->valores)
+            const std::string_view codigo = armaFilaTrabajo(fila, registro, r.campos, referenciasFuzz(), tasas, "2008");
+            if (codigo.empty()) {
+                numerador.registra(fila.tipRetencion, fila.numDocR);
+                // Every text must fit its column, and the reused row must be the row made afresh.
+                for (const auto& v : fila.valores)
                     if (const auto* s = std::get_if<std::string>(&v); s && LegacyText::Len(*s) > 64) __builtin_trap();
+                FilaTrabajo fresca;
+                if (!armaFilaTrabajo(fresca, registro, r.campos, referenciasFuzz(), tasas, "2008").empty()
+                    || fresca.valores != fila.valores)
+                    __builtin_trap();
             }
         } else if (r.codigo.size() != 4) {
             __builtin_trap();

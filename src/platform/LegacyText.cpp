@@ -113,6 +113,7 @@ constexpr std::array<CasePair, 4> kExtraCase = {{
 char32_t upperOf(char32_t c)
 {
     if (c >= U'a' && c <= U'z') return c - 32;
+    if (c < 0x80) return c;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
     for (const auto& p : kExtraCase)
         if (c == p.lower) return p.upper;
@@ -122,6 +123,7 @@ char32_t upperOf(char32_t c)
 char32_t lowerOf(char32_t c)
 {
     if (c >= U'A' && c <= U'Z') return c + 32;
+    if (c < 0x80) return c;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
     for (const auto& p : kExtraCase)
         if (c == p.upper) return p.lower;
@@ -131,9 +133,13 @@ char32_t lowerOf(char32_t c)
 template <typename Fold>
 std::string mapChars(std::string_view s, Fold fold)
 {
-    std::string out;
-    out.reserve(s.size());
+    // Plain ASCII, the common case, folds in place in one copy of the text.
+    std::string out(s);
     std::size_t pos = 0;
+    for (; pos < out.size() && static_cast<unsigned char>(out[pos]) < 0x80; ++pos)
+        out[pos] = static_cast<char>(fold(static_cast<char32_t>(static_cast<unsigned char>(out[pos]))));
+    if (pos == out.size()) return out;
+    out.resize(pos);
     while (pos < s.size()) {
         const auto b = static_cast<unsigned char>(s[pos]);
         if (b < 0x80) {

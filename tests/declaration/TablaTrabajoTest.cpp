@@ -57,7 +57,7 @@ TEST_F(TablaTrabajoTest, BulkLoadKeepsTheColumnRulesAndRestoresTheConnection)
     {
         CargaTablaTrabajo carga(db, {"NUM_DOC_R", "TIP_RETENCION", "DES_PERSONA", "mto_rfe_IR"});
         const DbValue filaBuena[] = {std::string("00000001"), std::int64_t{2}, nombre20, DbValue{}};
-        carga.inserta(filaBuena);
+        carga.agrega(filaBuena);
         // Values beyond a column's rule fail as any other writer's row does.
         const struct {
             const char* caso;
@@ -71,12 +71,14 @@ TEST_F(TablaTrabajoTest, BulkLoadKeepsTheColumnRulesAndRestoresTheConnection)
         };
         for (const auto& f : fallan) {
             const DbValue fila[] = {f.numero, f.retencion, f.persona, DbValue{}};
-            EXPECT_THROW(carga.inserta(fila), DbError) << f.caso;
+            EXPECT_THROW(carga.agrega(fila), DbError) << f.caso;
         }
         // Rules are counted in characters: 20 accented letters fit, and so does a number
         // as its digits; the load carries on after a refused row.
         const DbValue acentos[] = {std::int64_t{123}, std::int64_t{1}, LegacyText::String(20, U'Ñ'), std::string("7.5")};
-        carga.inserta(acentos);
+        carga.agrega(acentos);
+        carga.vacia();
+        EXPECT_EQ(carga.guardadas(), 2u);
     }
     EXPECT_EQ(db.queryInt("SELECT count(*) FROM x0747_tmp1"), 2);
     EXPECT_EQ(db.queryText("SELECT group_concat(NUM_DOC_R || '/' || TIP_RETENCION || '/' || length(DES_PERSONA) || '/' "
@@ -84,6 +86,73 @@ TEST_F(TablaTrabajoTest, BulkLoadKeepsTheColumnRulesAndRestoresTheConnection)
               "00000001/2/20/NULL;123/1/20/7.5");
     EXPECT_EQ(pragmas(), antes);
     EXPECT_THROW(db.execute("INSERT INTO x0747_tmp1 (TIP_RETENCION) VALUES (256)"), DbError);
+}
+
+TEST_F(TablaTrabajoTest, BulkLoadKeepsTheOrderAndStopsExactlyAtARowTheEngineRefuses)
+{
+    const auto numero = [](int i) {
+        std::string n = std::to_string(i);
+        return std::string(8 - n.size(), '0') + n;
+    };
+    // 40 rows, in groups broken by rows that write other columns (one in 7 without a
+    // person, one beyond the rules' reach of the loader: a Byte given as text).
+    std::vector<std::array<DbValue, 3>> filas;
+    for (int i = 1; i <= 40; ++i)
+        filas.push_back({numero(i), i == 30 ? DbValue{std::string("X")} : DbValue{std::int64_t{i % 3 == 0 ? 2 : 1}},
+                         i % 7 == 0 ? DbValue{} : DbValue{std::string("N")}});
+    const auto carga = [&](int hasta) {
+        Transaction tx(db);
+        CargaTablaTrabajo c(db, {"NUM_DOC_R", "TIP_RETENCION", "DES_PERSONA"});
+        try {
+            for (int i = 0; i < hasta; ++i) c.agrega(filas[static_cast<std::size_t>(i)].data());
+            c.vacia();
+        } catch (const DbError&) {
+            tx.commit();
+            throw;
+        }
+        tx.commit();
+        return c.guardadas();
+    };
+    const auto guardadas = [&] {
+        return *db.queryText("SELECT group_concat(CAST(NUM_DOC_R AS INTEGER) || coalesce(DES_PERSONA, '-'), ' ') "
+                             "FROM (SELECT * FROM x0747_tmp1 ORDER BY rowid)");
+    };
+    // Every row, in the order given.
+    EXPECT_THROW(carga(40), DbError); // row 30 fails the engine's own check
+    std::string esperadas;
+    for (int i = 1; i < 30; ++i) esperadas += (i > 1 ? " " : "") + std::to_string(i) + (i % 7 == 0 ? "-" : "N");
+    EXPECT_EQ(guardadas(), esperadas);
+
+    // A row the engine refuses for a reason of its own, inside a whole group: the rows
+    // before it saved, none after it.
+    CreaTablas(db);
+    db.exec("CREATE TEMP TRIGGER rechaza BEFORE INSERT ON x0747_tmp1 WHEN NEW.NUM_DOC_R = '00000010' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    for (auto& f : filas) f[2] = std::string("N");
+    std::size_t antes = 0;
+    try {
+        carga(29);
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos) << e.what();
+        antes = static_cast<std::size_t>(*db.queryInt("SELECT count(*) FROM x0747_tmp1"));
+    }
+    EXPECT_EQ(antes, 9u);
+    EXPECT_EQ(db.queryInt("SELECT max(CAST(NUM_DOC_R AS INTEGER)) FROM x0747_tmp1"), 9);
+}
+
+TEST_F(TablaTrabajoTest, BulkLoadWidensTheTemporaryCacheAndNeverNarrowsIt)
+{
+    // Opened inside a transaction, the TEMP schema's cache would read 0 pages.
+    EXPECT_EQ(db.queryInt("PRAGMA temp.cache_size"), -64 * 1024);
+    Database otra = sample.open();
+    CreaTablas(otra);
+    EXPECT_EQ(otra.queryInt("PRAGMA temp.cache_size"), -64 * 1024);
+    for (const std::int64_t dado : {std::int64_t{100}, std::int64_t{-2000}, std::int64_t{50'000}, std::int64_t{-100'000}}) {
+        db.exec("PRAGMA temp.cache_size = " + std::to_string(dado));
+        { CargaTablaTrabajo carga(db, {"NUM_DOC_R"}); }
+        const bool amplio = dado == 50'000 || dado == -100'000; // 195 MiB and 98 MiB of 4 KiB pages
+        EXPECT_EQ(db.queryInt("PRAGMA temp.cache_size"), amplio ? dado : -64 * 1024) << dado;
+    }
 }
 
 TEST_F(TablaTrabajoTest, DocumentLookupsUseTheIndex)

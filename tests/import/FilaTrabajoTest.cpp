@@ -20,9 +20,16 @@ std::string t(const FilaTrabajo& f, C c)
 
 class FilaTrabajoTest : public ReferenciasFixture {
 protected:
+    struct FilaOCodigo {
+        std::optional<FilaTrabajo> fila;
+        std::string codigo;
+    };
+    // Made in the fixture's one row, reused by every call of a test as a run reuses it.
     FilaOCodigo arma(int tipo, const std::vector<std::string>& campos, const std::string& periodo = "2008")
     {
-        return armaFilaTrabajo(*registroAnexo(tipo), campos, referencias, tasas, periodo);
+        const std::string_view codigo = armaFilaTrabajo(reusada, *registroAnexo(tipo), campos, referencias, tasas, periodo);
+        if (!codigo.empty()) return {std::nullopt, std::string(codigo)};
+        return {reusada, {}};
     }
     FilaTrabajo fila(int tipo, const std::vector<std::string>& campos, const std::string& periodo = "2008")
     {
@@ -30,6 +37,7 @@ protected:
         EXPECT_TRUE(r.fila) << r.codigo;
         return r.fila.value_or(FilaTrabajo{});
     }
+    FilaTrabajo reusada;
     TasasImportacion tasas{decimalForm(0.15), decimalForm(0.3), decimalForm(0.3), decimalForm(0.3), decimalForm(0.05)};
 };
 
@@ -131,6 +139,28 @@ TEST_F(FilaTrabajoTest, AWithholdingTooLongForItsColumnRefusesTheLine)
     EXPECT_FALSE(r.fila);
     EXPECT_EQ(r.codigo, "0356");
     EXPECT_TRUE(arma(1, {"1", "2", "0", "00000001", "1", "A", "", "B", "", "", "999999999999"}).fila);
+}
+
+TEST_F(FilaTrabajoTest, ARowMadeOverAnotherEqualsTheSameRowMadeAfresh)
+{
+    // Lines of every register and kind, each made over the one before it.
+    const std::pair<int, std::vector<std::string>> lineas[] = {
+        {1, {"1", "1", "1", "41237785", "1", "QUISPE", "MAMANI", "ROSA MARIA DEL PILAR", "", "1", "1234.50"}},
+        {1, {"2", "2", "0", "00000001", "2", "", "", "", "EMPRESA EXTRANJERA DEL NORTE S.A.", "4", "100"}},
+        {4, {"1", "6", kRucRetenido, "2", "", "", "", "EMPRESA", "1", "2", "3", "4", "5", "6", "7", "0008.50", "9"}},
+        {2, {"2", "2", "0", "00000001", "2", "", "", "", "E", "500", "200", "250.5", "0.005"}},
+        {1, {"1", "1", "1", "41237785", "1", "A", "", "B", "", "2", "10"}},
+        {3, {"1", "1", "1", "41237785", "1", "QUISPE", "MAMANI", "ROSA", "", "1234.55"}},
+        {1, {"1", "1", "1", "41237785", "1", "QUISPE", "MAMANI", "ROSA MARIA DEL PILAR", "", "1", "1234.50"}},
+    };
+    for (const auto& [tipo, campos] : lineas) {
+        FilaTrabajo fresca;
+        ASSERT_EQ(armaFilaTrabajo(fresca, *registroAnexo(tipo), campos, referencias, tasas, "2008"), "");
+        const FilaOCodigo sobreOtra = arma(tipo, campos);
+        ASSERT_TRUE(sobreOtra.fila) << sobreOtra.codigo;
+        EXPECT_EQ(sobreOtra.fila->valores, fresca.valores) << tipo << " " << campos[5] << campos[8];
+        EXPECT_EQ(sobreOtra.fila->numDocR, fresca.numDocR);
+    }
 }
 
 } // namespace

@@ -179,9 +179,11 @@ protected:
                        const std::string& periodo = "2008")
     {
         ValidadorAnexo v(*registroAnexo(tipo), referencias, numerador, ruc, periodo);
-        return LineaAnexo::examina(linea, v);
+        examen.examina(linea, v);
+        return examen;
     }
     NumeradorDocumentos numerador;
+    LineaAnexo examen; // reused by every line of a test, as a run reuses it
 };
 
 TEST_F(ValidadorAnexoTest, EveryCodeOfEveryField)
@@ -253,7 +255,8 @@ TEST_F(ValidadorAnexoTest, ThirdCategoryNamesTheAmountOfCode0370)
         campos[9] = "999999999999";
         campos[static_cast<std::size_t>(c.campo - 1)] = "1234567890123";
         ValidadorAnexo v(*registroAnexo(2), referencias, numerador, kRucDeclarante, "2008");
-        const LineaAnexo r = LineaAnexo::examina(unir(campos), v);
+        LineaAnexo r;
+        r.examina(unir(campos), v);
         EXPECT_EQ(r.codigo, "0370") << c.campo;
         EXPECT_EQ(v.campoError(), c.nombre);
     }

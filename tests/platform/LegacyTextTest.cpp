@@ -118,6 +118,7 @@ TEST(LegacyTextStrings, CaseFoldsAsciiAndLatinLetters)
         {UCase("ñandú"), "ÑANDÚ"},
         {UCase("áéíóú ü ç à"), "ÁÉÍÓÚ Ü Ç À"},
         {UCase("peña 12-b"), "PEÑA 12-B"},
+        {UCase("quispe|12.50|z~"), "QUISPE|12.50|Z~"},
         {UCase("straße"), "STRAßE"}, // ß has no single upper letter
         {UCase("÷ µ"), "÷ µ"},
         {UCase("ÿ š œ ž"), "Ÿ Š Œ Ž"}, // Windows-1252 pairs outside Latin-1

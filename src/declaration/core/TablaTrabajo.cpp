@@ -4,6 +4,7 @@
 #include "LegacyText.h"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -52,6 +53,19 @@ int anchoColumna(std::string_view nombre)
 // Cache of the TEMP schema from a load on, in KiB (the engine reads a negative size as
 // KiB): large enough that a work table of 100,000 rows stays in memory.
 constexpr std::int64_t kCacheCarga = -64 * 1024;
+
+// Widens the TEMP schema's cache to kCacheCarga unless it is wider already. The larger
+// cache stays with the connection: narrowing it after a load would write the whole table
+// out to the temporary file at once. The size reads as pages when positive and as KiB
+// when negative; a TEMP schema first opened inside a transaction (as CreaTablas opens it)
+// reads 0 and then holds almost nothing, so that every new page of a load would go out
+// to the temporary file.
+void AmpliaCacheTemporal(Database& db)
+{
+    const std::int64_t cache = db.queryInt("PRAGMA temp.cache_size").value_or(0);
+    const std::int64_t kib = cache < 0 ? -cache : cache * db.queryInt("PRAGMA temp.page_size").value_or(0) / 1024;
+    if (kib < -kCacheCarga) db.exec("PRAGMA temp.cache_size = " + std::to_string(kCacheCarga));
+}
 
 std::string lista(const std::vector<std::string>& columnas)
 {
@@ -103,6 +117,7 @@ void CreaTablas(Database& db)
     db.exec("DROP TABLE IF EXISTS temp.x0747_tmp1");
     db.exec(sqlCreaTabla());
     db.exec("CREATE INDEX temp.x0747_tmp1_doc ON x0747_tmp1 (TIP_RETENCION, NUM_DOC_R, TIP_DOC_R)");
+    AmpliaCacheTemporal(db);
     tx.commit();
 }
 
@@ -111,10 +126,7 @@ CargaTablaTrabajo::CargaTablaTrabajo(Database& db, std::vector<std::string> colu
 {
     if (columnas_.size() > 64) throw std::invalid_argument("too many work table columns");
     for (const auto& c : columnas_) anchos_.push_back(anchoColumna(c));
-    // The larger cache stays with the connection: narrowing it after the load would write
-    // the whole table out to the temporary file at once.
-    const std::int64_t cache = db_.queryInt("PRAGMA temp.cache_size").value_or(0);
-    if (cache < 0 && cache > kCacheCarga) db_.exec("PRAGMA temp.cache_size = " + std::to_string(kCacheCarga));
+    AmpliaCacheTemporal(db_);
     sinControlesOriginal_ = db_.queryInt("PRAGMA ignore_check_constraints").value_or(0);
     db_.exec("PRAGMA ignore_check_constraints = ON");
     diarioOriginal_ = db_.queryText("PRAGMA temp.journal_mode").value_or("delete");
@@ -135,18 +147,32 @@ CargaTablaTrabajo::~CargaTablaTrabajo()
     }
 }
 
-Statement CargaTablaTrabajo::prepara(std::uint64_t columnas)
+Statement CargaTablaTrabajo::prepara(std::uint64_t columnas, std::size_t filas)
 {
-    std::string nombres, parametros;
+    std::string nombres, fila;
     int n = 0;
     for (std::size_t i = 0; i < columnas_.size(); ++i) {
         if (!(columnas >> i & 1)) continue;
         nombres += (n ? ", " : "") + columnas_[i];
-        parametros += (n ? ", ?" : "?") + std::to_string(n + 1);
+        fila += n ? ", ?" : "(?";
         ++n;
     }
     if (n == 0) return db_.prepare("INSERT INTO x0747_tmp1 DEFAULT VALUES");
-    return db_.prepare("INSERT INTO x0747_tmp1 (" + nombres + ") VALUES (" + parametros + ")");
+    fila += ")";
+    std::string valores = fila;
+    for (std::size_t f = 1; f < filas; ++f) valores += ", " + fila;
+    return db_.prepare("INSERT INTO x0747_tmp1 (" + nombres + ") VALUES " + valores);
+}
+
+Statement& CargaTablaTrabajo::sentencia(std::uint64_t columnas, std::size_t filas)
+{
+    auto it = std::find_if(inserciones_.begin(), inserciones_.end(),
+                           [&](const Insercion& i) { return i.columnas == columnas && i.filas == filas; });
+    if (it == inserciones_.end()) {
+        inserciones_.push_back({columnas, filas, prepara(columnas, filas)});
+        it = std::prev(inserciones_.end());
+    }
+    return it->sentencia;
 }
 
 bool CargaTablaTrabajo::cabe(const DbValue* valores) const
@@ -168,42 +194,78 @@ bool CargaTablaTrabajo::cabe(const DbValue* valores) const
     return true;
 }
 
-void CargaTablaTrabajo::inserta(const DbValue* valores)
+std::uint64_t CargaTablaTrabajo::columnasDe(const DbValue* valores) const
 {
     std::uint64_t columnas = 0;
     for (std::size_t i = 0; i < columnas_.size(); ++i)
         if (!std::holds_alternative<std::monostate>(valores[i])) columnas |= std::uint64_t{1} << i;
-    const auto enlaza = [&](Statement& s) {
-        int n = 0;
-        for (std::size_t i = 0; i < columnas_.size(); ++i)
-            if (columnas >> i & 1) {
-                // The values outlive the run below: no copy of their texts.
-                if (const auto* texto = std::get_if<std::string>(&valores[i])) s.bindView(++n, *texto);
-                else s.bind(++n, valores[i]);
-            }
-    };
+    return columnas;
+}
+
+void CargaTablaTrabajo::enlaza(Statement& s, int& parametro, const DbValue* valores, std::uint64_t columnas) const
+{
+    for (std::size_t i = 0; i < columnas_.size(); ++i)
+        if (columnas >> i & 1) {
+            // The values outlive the run: no copy of their texts.
+            if (const auto* texto = std::get_if<std::string>(&valores[i])) s.bindView(++parametro, *texto);
+            else s.bind(++parametro, valores[i]);
+        }
+}
+
+void CargaTablaTrabajo::agrega(const DbValue* valores)
+{
+    const std::uint64_t columnas = columnasDe(valores);
     if (!cabe(valores)) {
-        // The engine's own verdict, with its checks on.
+        // The engine's own verdict, with its checks on, after the rows before it.
+        vacia();
         db_.exec("PRAGMA ignore_check_constraints = " + std::to_string(sinControlesOriginal_));
         try {
-            Statement s = prepara(columnas);
-            enlaza(s);
+            Statement s = prepara(columnas, 1);
+            int parametro = 0;
+            enlaza(s, parametro, valores, columnas);
             s.run();
         } catch (const DbError&) {
             db_.exec("PRAGMA ignore_check_constraints = ON");
             throw;
         }
         db_.exec("PRAGMA ignore_check_constraints = ON");
+        ++guardadas_;
         return;
     }
-    auto it = std::find_if(inserciones_.begin(), inserciones_.end(),
-                           [&](const Insercion& i) { return i.columnas == columnas; });
-    if (it == inserciones_.end()) {
-        inserciones_.push_back({columnas, prepara(columnas)});
-        it = std::prev(inserciones_.end());
+    if (!pendientes_.empty() && columnas != columnasPendientes_) vacia();
+    columnasPendientes_ = columnas;
+    pendientes_.push_back(valores);
+    if (pendientes_.size() == kFilasPorSentencia) vacia();
+}
+
+void CargaTablaTrabajo::vacia()
+{
+    if (pendientes_.empty()) return;
+    const auto inserta = [&](std::span<const DbValue* const> filas) {
+        Statement& s = sentencia(columnasPendientes_, filas.size());
+        int parametro = 0;
+        for (const DbValue* fila : filas) enlaza(s, parametro, fila, columnasPendientes_);
+        s.run();
+        guardadas_ += filas.size();
+    };
+    std::size_t hechas = 0;
+    try {
+        if (pendientes_.size() == kFilasPorSentencia) {
+            // One statement for the whole group; a failure there left none of them
+            // saved, and the group is run again row by row below.
+            try {
+                inserta(pendientes_);
+                hechas = pendientes_.size();
+            } catch (const DbError&) {
+                if (!db_.inTransaction()) throw; // the engine ended the transaction itself
+            }
+        }
+        for (; hechas < pendientes_.size(); ++hechas) inserta(std::span(pendientes_).subspan(hechas, 1));
+    } catch (const DbError&) {
+        pendientes_.clear();
+        throw;
     }
-    enlaza(it->sentencia);
-    it->sentencia.run();
+    pendientes_.clear();
 }
 
 const std::vector<std::string>& CamposRegistro(Registro registro)

@@ -45,45 +45,63 @@ std::optional<Registro> RegistroDeCodigo(int tipRetencion);
 const std::vector<std::string>& ColumnasTablaTrabajo();
 
 // Drops this connection's work table when it exists and creates it empty, with its
-// index. Never touches a table of that name in the shared database itself.
+// index. Never touches a table of that name in the shared database itself. The cache of
+// the connection's TEMP schema is widened to 64 MiB (never narrowed), so that a work
+// table of 100,000 rows is built and read in memory.
 void CreaTablas(Database& db);
 
 // Rows added in bulk to the work table (an import run), inside the caller's transaction,
-// through one prepared insert per set of written columns (a NULL value is left to the
-// column's default, which is NULL). It widens the engine's cache of the TEMP schema for
-// the connection (kept afterwards: narrowing it would write the whole table out at once)
+// in groups of up to kFilasPorSentencia rows per statement, through prepared inserts per
+// set of written columns (a NULL value is left to the column's default, which is NULL).
+// It widens the engine's cache of the TEMP schema for the connection as CreaTablas does
 // and, while it lives, keeps the TEMP schema's rollback journal in memory (create the
 // loader before the transaction opens and end it after it closes, so that setting
 // applies and is restored), and the engine leaves the table's CHECK rules to this
-// object: each row is
-// checked here against the same rules (a Byte holds an integer 0-255, a Text(n) at most
-// n characters), and a row that does not pass is run with the engine's checks on, so it
-// is refused (or saved) exactly as any other writer's row would be. The table, its
+// object: each row is checked here against the same rules (a Byte holds an integer
+// 0-255, a Text(n) at most n characters), and a row that does not pass is run alone
+// with the engine's checks on, so it is refused (or saved) exactly as any other
+// writer's row would be. Rows are saved in the order they are given. The table, its
 // rules and its index stay as they are; the journal and checks settings are restored on
 // destruction.
 class CargaTablaTrabajo {
 public:
-    // `columnas`: the names of the values inserta() receives, in that order.
+    static constexpr std::size_t kFilasPorSentencia = 16;
+
+    // `columnas`: the names of the values agrega() receives, in that order.
     CargaTablaTrabajo(Database& db, std::vector<std::string> columnas);
     CargaTablaTrabajo(const CargaTablaTrabajo&) = delete;
     CargaTablaTrabajo& operator=(const CargaTablaTrabajo&) = delete;
     ~CargaTablaTrabajo();
 
-    // Saves one row; a failure of the engine rises as DbError.
-    void inserta(const DbValue* valores);
+    // Gives one row to save. Its values are not copied: they must stay as they are until
+    // the row is saved, at the latest by the next vacia(). A row the table's rules may
+    // refuse is saved at once, after the rows given before it.
+    void agrega(const DbValue* valores);
+    // Saves every row given and not yet saved. A failure of the engine rises as DbError
+    // with every row given before the failing one saved and the rest dropped.
+    void vacia();
+    // Rows saved so far.
+    std::size_t guardadas() const { return guardadas_; }
 
 private:
     struct Insercion {
         std::uint64_t columnas; // bit i: value i is written
+        std::size_t filas;
         Statement sentencia;
     };
-    Statement prepara(std::uint64_t columnas);
+    Statement prepara(std::uint64_t columnas, std::size_t filas);
+    Statement& sentencia(std::uint64_t columnas, std::size_t filas);
+    std::uint64_t columnasDe(const DbValue* valores) const;
+    void enlaza(Statement& s, int& parametro, const DbValue* valores, std::uint64_t columnas) const;
     bool cabe(const DbValue* valores) const;
 
     Database& db_;
     std::vector<std::string> columnas_;
     std::vector<int> anchos_; // per value: 0 Byte, else the Text width
     std::vector<Insercion> inserciones_;
+    std::vector<const DbValue*> pendientes_; // given, not yet saved; all of columnasPendientes_
+    std::uint64_t columnasPendientes_ = 0;
+    std::size_t guardadas_ = 0;
     std::int64_t sinControlesOriginal_ = 0;
     std::string diarioOriginal_;
 };

@@ -108,9 +108,52 @@ std::string formatoRetencion(const DecimalNumber& monto, std::initializer_list<D
     return patron(producto);
 }
 
-FilaOCodigo armaFilaTrabajo(const RegistroAnexo& r, const std::vector<std::string>& campos,
-                            const ReferenciasImportacion& referencias, const TasasImportacion& tasas,
-                            const std::string& periodo)
+namespace {
+
+// Writes the values of one row into a FilaTrabajo that may hold an earlier row: texts
+// go into the strings already there, so a run that reuses its rows allocates nothing
+// per line; what the row does not write ends NULL.
+class EscrituraFila {
+public:
+    explicit EscrituraFila(FilaTrabajo& fila) : fila_(fila) {}
+    ~EscrituraFila()
+    {
+        for (std::size_t i = 0; i < kColumnasTrabajo; ++i)
+            if (!(escritas_ >> i & 1)) fila_.valores[i] = std::monostate{};
+    }
+    EscrituraFila(const EscrituraFila&) = delete;
+    EscrituraFila& operator=(const EscrituraFila&) = delete;
+
+    // The column's string, emptied, to compose a text in.
+    std::string& texto(ColumnaTrabajo c)
+    {
+        DbValue& v = marca(c);
+        if (auto* s = std::get_if<std::string>(&v)) {
+            s->clear();
+            return *s;
+        }
+        return v.emplace<std::string>();
+    }
+    void texto(ColumnaTrabajo c, std::string_view valor) { texto(c).assign(valor); }
+    void entero(ColumnaTrabajo c, std::int64_t valor) { marca(c) = valor; }
+
+private:
+    DbValue& marca(ColumnaTrabajo c)
+    {
+        escritas_ |= std::uint32_t{1} << static_cast<unsigned>(c);
+        return fila_[c];
+    }
+
+    FilaTrabajo& fila_;
+    std::uint32_t escritas_ = 0; // bit i: column i written
+};
+static_assert(kColumnasTrabajo <= 32);
+
+} // namespace
+
+std::string_view armaFilaTrabajo(FilaTrabajo& fila, const RegistroAnexo& r, const std::vector<std::string>& campos,
+                                 const ReferenciasImportacion& referencias, const TasasImportacion& tasas,
+                                 const std::string& periodo)
 {
     using C = ColumnaTrabajo;
     const auto campo = [&](CampoAnexo c) -> const std::string& {
@@ -118,7 +161,7 @@ FilaOCodigo armaFilaTrabajo(const RegistroAnexo& r, const std::vector<std::strin
         const std::size_t i = indice(r, c);
         return i < campos.size() ? campos[i] : vacio;
     };
-    FilaTrabajo fila;
+    EscrituraFila escribe(fila);
     const bool conPersona = indice(r, CampoAnexo::TipoPersona) < r.campos.size();
     const std::string& persona = campo(CampoAnexo::TipoPersona);
     const std::string& domicilio = campo(CampoAnexo::Domicilio);
@@ -130,54 +173,56 @@ FilaOCodigo armaFilaTrabajo(const RegistroAnexo& r, const std::vector<std::strin
     const std::int64_t tipPersona = conPersona ? byteDe(persona) : 0;
     const std::int64_t tipRenta = byteDe(campo(CampoAnexo::TipoRenta));
 
-    fila[C::TIP_PERSONA] = tipPersona;
-    if (conPersona) fila[C::DES_PERSONA] = referencias.leeParamDeNumero("010", persona, 20, 1);
-    fila[C::TIP_RETENCION] = std::int64_t{fila.tipRetencion};
-    fila[C::TIP_DOC_R] = std::int64_t{fila.tipDocR};
-    fila[C::NUM_DOC_R] = fila.numDocR;
-    fila[C::TIP_RENTA] = tipRenta;
-    fila[C::DES_DOC_R] = LegacyText::Trim(referencias.leeParamDeNumero("044", tipoDoc, 10, 32));
+    escribe.entero(C::TIP_PERSONA, tipPersona);
+    if (conPersona) escribe.texto(C::DES_PERSONA, referencias.leeParamDeNumero("010", persona, 20, 1));
+    escribe.entero(C::TIP_RETENCION, fila.tipRetencion);
+    escribe.entero(C::TIP_DOC_R, fila.tipDocR);
+    escribe.texto(C::NUM_DOC_R, fila.numDocR);
+    escribe.entero(C::TIP_RENTA, tipRenta);
+    escribe.texto(C::DES_DOC_R, LegacyText::TrimView(referencias.leeParamDeNumero("044", tipoDoc, 10, 32)));
 
     if (campo(CampoAnexo::TipoDescripcion) == "2") {
-        fila[C::DES_APELLIDO_P] = std::string(" ");
-        fila[C::DES_APELLIDO_M] = std::string(" ");
-        fila[C::DES_NOMBRES] = std::string(" ");
-        fila[C::NOMBRE_RS] = campo(CampoAnexo::RazonSocial);
+        escribe.texto(C::DES_APELLIDO_P, " ");
+        escribe.texto(C::DES_APELLIDO_M, " ");
+        escribe.texto(C::DES_NOMBRES, " ");
+        escribe.texto(C::NOMBRE_RS, campo(CampoAnexo::RazonSocial));
     } else {
         const std::string& p = campo(CampoAnexo::ApellidoPaterno);
         const std::string& m = campo(CampoAnexo::ApellidoMaterno);
         const std::string& n = campo(CampoAnexo::Nombres);
-        fila[C::DES_APELLIDO_P] = p;
-        fila[C::DES_APELLIDO_M] = m;
-        fila[C::DES_NOMBRES] = n;
-        fila[C::NOMBRE_RS] = p + " " + m + " " + n;
+        escribe.texto(C::DES_APELLIDO_P, p);
+        escribe.texto(C::DES_APELLIDO_M, m);
+        escribe.texto(C::DES_NOMBRES, n);
+        escribe.texto(C::NOMBRE_RS).append(p).append(" ").append(m).append(" ").append(n);
     }
 
-    std::vector<std::pair<C, std::string>> retenciones;
+    // The withholdings computed, at most two, checked against their column before any
+    // is written.
+    std::array<std::pair<C, std::string>, 2> retenciones;
+    std::size_t cuantas = 0;
+    const auto retencion = [&](C columna, std::string texto) { retenciones[cuantas++] = {columna, std::move(texto)}; };
     switch (r.tipoImporta) {
     case 1: { // second category
         const std::string& montoTexto = campo(CampoAnexo::Monto);
         const auto exacto = LegacyNumber::parseDecimal(montoTexto);
         const DecimalNumber monto = exacto.value_or(DecimalNumber{});
         const std::string& renta = campo(CampoAnexo::TipoRenta);
-        fila[C::MTO_PAGADO] = formaSimple(montoTexto, exacto);
-        std::string desRenta;
+        escribe.texto(C::MTO_PAGADO, formaSimple(montoTexto, exacto));
+        std::string& desRenta = escribe.texto(C::DES_RENTA);
         if (tipPersona == 1 && fila.tipRetencion == 1)
             desRenta = referencias.leeParam("895", referencias.buscaArgumento("895", std::to_string(tipRenta)), 7, 1);
         else if (tipPersona == 2 && fila.tipRetencion == 2)
             desRenta = referencias.leeParam("940", referencias.buscaArgumento("940", std::to_string(tipRenta)), 10, 1);
-        fila[C::DES_RENTA] = desRenta;
         if (persona == "1" && domicilio == "1") {
             if (renta == "1")
-                retenciones.emplace_back(C::MTO_RETENCION, formatoRetencion(monto, {kNoventaPorCiento, tasas.pnDom1}));
+                retencion(C::MTO_RETENCION, formatoRetencion(monto, {kNoventaPorCiento, tasas.pnDom1}));
             else if (renta == "2")
-                retenciones.emplace_back(C::MTO_RETENCION, formatoRetencion(monto, {tasas.pnDom2}));
+                retencion(C::MTO_RETENCION, formatoRetencion(monto, {tasas.pnDom2}));
         } else if (persona == "1" && domicilio == "2") {
-            retenciones.emplace_back(C::MTO_RETENCION, formatoRetencion(monto, {tasas.pnNoDom}));
+            retencion(C::MTO_RETENCION, formatoRetencion(monto, {tasas.pnNoDom}));
         } else if (persona == "2") {
             const std::string tasa = referencias.tasaLiteral(renta, periodo);
-            retenciones.emplace_back(C::MTO_RETENCION,
-                                     formatoRetencion(monto, {LegacyNumber::decimalForm(LegacyNumber::Val(tasa))}));
+            retencion(C::MTO_RETENCION, formatoRetencion(monto, {LegacyNumber::decimalForm(LegacyNumber::Val(tasa))}));
         }
         break;
     }
@@ -185,20 +230,20 @@ FilaOCodigo armaFilaTrabajo(const RegistroAnexo& r, const std::vector<std::strin
         const std::size_t i = indice(r, CampoAnexo::RentaEjercicio);
         const std::string& renta = campos[i];
         const std::string& rescatada = campos[i + 1];
-        fila[C::MTO_PAGADO] = formaSimple(renta);
-        fila[C::MTO_PAGADO_RR] = formaSimple(rescatada);
-        const auto retencion = [&](const std::string& dada, const std::string& base) {
+        escribe.texto(C::MTO_PAGADO, formaSimple(renta));
+        escribe.texto(C::MTO_PAGADO_RR, formaSimple(rescatada));
+        const auto calcula = [&](const std::string& dada, const std::string& base) {
             return dada.empty() ? formatoRetencion(decimal(base), {tasas.tercera}) : formatoRetencion(decimal(dada), {});
         };
-        retenciones.emplace_back(C::MTO_RETENCION, retencion(campos[i + 2], renta));
-        retenciones.emplace_back(C::MTO_RETENCION_RR, retencion(campos[i + 3], rescatada));
+        retencion(C::MTO_RETENCION, calcula(campos[i + 2], renta));
+        retencion(C::MTO_RETENCION_RR, calcula(campos[i + 3], rescatada));
         break;
     }
     case 3: { // dividends
         const std::string& montoTexto = campo(CampoAnexo::Monto);
         const auto exacto = LegacyNumber::parseDecimal(montoTexto);
-        fila[C::MTO_PAGADO] = formaSimple(montoTexto, exacto);
-        retenciones.emplace_back(C::MTO_RETENCION, formatoRetencion(exacto.value_or(DecimalNumber{}), {tasas.dividendos}));
+        escribe.texto(C::MTO_PAGADO, formaSimple(montoTexto, exacto));
+        retencion(C::MTO_RETENCION, formatoRetencion(exacto.value_or(DecimalNumber{}), {tasas.dividendos}));
         break;
     }
     default: { // other income: nine amounts in the line's order
@@ -207,13 +252,12 @@ FilaOCodigo armaFilaTrabajo(const RegistroAnexo& r, const std::vector<std::strin
                                         C::mto_rfe_RN,    C::mto_rfe_IR,    C::mto_ret3ra_NE};
         std::size_t k = 0;
         for (std::size_t i = 0; i < r.campos.size() && k < std::size(kMontos); ++i)
-            if (r.campos[i] == CampoAnexo::Monto) fila[kMontos[k++]] = formaSimple(campos[i]);
+            if (r.campos[i] == CampoAnexo::Monto) escribe.texto(kMontos[k++], formaSimple(campos[i]));
         break;
     }
     }
-    for (auto& [columna, texto] : retenciones) {
-        if (LegacyText::Len(texto) > kLargoColumnaMonto) return {std::nullopt, r.codigoLargoRetencion};
-        fila[columna] = std::move(texto);
-    }
-    return {std::move(fila), {}};
+    for (std::size_t i = 0; i < cuantas; ++i)
+        if (LegacyText::Len(retenciones[i].second) > kLargoColumnaMonto) return r.codigoLargoRetencion;
+    for (std::size_t i = 0; i < cuantas; ++i) escribe.texto(retenciones[i].first, retenciones[i].second);
+    return {};
 }

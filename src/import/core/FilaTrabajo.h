@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ProgramState;
@@ -41,16 +42,14 @@ struct FilaTrabajo {
     DbValue& operator[](ColumnaTrabajo c) { return valores[static_cast<std::size_t>(c)]; }
 };
 
-// The row of a line whose fields the register's check accepted (as it left them), or
-// the code that refuses the line when a value would not fit its column (a computed
-// withholding longer than 15 characters).
-struct FilaOCodigo {
-    std::optional<FilaTrabajo> fila;
-    std::string codigo;
-};
-FilaOCodigo armaFilaTrabajo(const RegistroAnexo& registro, const std::vector<std::string>& campos,
-                            const ReferenciasImportacion& referencias, const TasasImportacion& tasas,
-                            const std::string& periodo);
+// Makes `fila` the row of a line whose fields the register's check accepted (as it left
+// them), or answers the code that refuses the line when a value would not fit its
+// column (a computed withholding longer than 15 characters); "" when the row is made.
+// `fila` may hold an earlier row: its texts' memory is reused, and every column this
+// row does not write is left NULL. After a refusal `fila` holds no usable row.
+std::string_view armaFilaTrabajo(FilaTrabajo& fila, const RegistroAnexo& registro, const std::vector<std::string>& campos,
+                                 const ReferenciasImportacion& referencias, const TasasImportacion& tasas,
+                                 const std::string& periodo);
 
 // amount x factors, exactly, formatted "###########0.00".
 std::string formatoRetencion(const LegacyNumber::DecimalNumber& monto,

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <utility>
 
 namespace {
@@ -216,40 +217,60 @@ private:
 };
 
 // One line as the reading side hands it over: the row to save, or the refusal with
-// the line's text for the log.
+// the line's text for the log. A run reuses these objects (and their texts' memory)
+// batch after batch.
 struct PasoLinea {
-    std::optional<FilaTrabajo> fila;
+    bool guarda = false; // `fila` is the row to save
+    FilaTrabajo fila;
     std::int64_t caracteres = 0; // of the line, for the progress
     std::string linea;           // refused lines only
     std::string codigo;
     std::string campoError;
 };
 
-// Checks one line into `paso` (empty) and, when it is accepted and its person is new to
-// the register, makes its row (and counts the person and its generated number as taken).
-void preparaPaso(PasoLinea& paso, std::string_view linea, ValidadorAnexo& validador, const RegistroAnexo& registro,
-                 const ReferenciasImportacion& referencias, const TasasImportacion& tasas, const std::string& periodo,
-                 ClavesTrabajo& personas, NumeradorDocumentos& numerador, std::string& clave)
+// Lines handed over together; its first `cuenta` steps are in use.
+struct Lote {
+    std::vector<PasoLinea> pasos;
+    std::size_t cuenta = 0;
+
+    PasoLinea& siguiente()
+    {
+        if (cuenta == pasos.size()) pasos.emplace_back();
+        return pasos[cuenta++];
+    }
+    std::span<PasoLinea> enUso() { return std::span(pasos).first(cuenta); }
+};
+
+// Checks one line into `paso` and, when it is accepted and its person is new to the
+// register, makes its row (and counts the person and its generated number as taken).
+// `examen`: the reading side's own, reused line after line.
+void preparaPaso(PasoLinea& paso, std::string_view linea, LineaAnexo& examen, ValidadorAnexo& validador,
+                 const RegistroAnexo& registro, const ReferenciasImportacion& referencias,
+                 const TasasImportacion& tasas, const std::string& periodo, ClavesTrabajo& personas,
+                 NumeradorDocumentos& numerador, std::string& clave)
 {
-    const LineaAnexo examen = LineaAnexo::examina(linea, validador);
-    FilaOCodigo armada = examen.aceptada ? armaFilaTrabajo(registro, examen.campos, referencias, tasas, periodo)
-                                         : FilaOCodigo{std::nullopt, examen.codigo};
-    if (const auto& fila = armada.fila) {
-        claveTrabajo(clave, fila->tipRetencion, fila->tipDocR, fila->numDocR, true);
-        if (personas.contiene(clave)) {
-            armada.codigo = "0228";
-            armada.fila.reset();
-        } else {
-            personas.agrega(clave);
-            numerador.registra(fila->tipRetencion, fila->numDocR);
-            paso.caracteres = LegacyText::Len(linea);
-            paso.fila = std::move(armada.fila);
-            return;
+    examen.examina(linea, validador);
+    std::string_view codigo = examen.codigo;
+    if (examen.aceptada) {
+        FilaTrabajo& fila = paso.fila;
+        codigo = armaFilaTrabajo(fila, registro, examen.campos, referencias, tasas, periodo);
+        if (codigo.empty()) {
+            claveTrabajo(clave, fila.tipRetencion, fila.tipDocR, fila.numDocR, true);
+            if (personas.contiene(clave)) {
+                codigo = "0228";
+            } else {
+                personas.agrega(clave);
+                numerador.registra(fila.tipRetencion, fila.numDocR);
+                paso.guarda = true;
+                paso.caracteres = LegacyText::Len(linea);
+                return;
+            }
         }
     }
-    paso.linea = linea;
-    paso.codigo = std::move(armada.codigo);
-    paso.campoError = validador.campoError();
+    paso.guarda = false;
+    paso.linea.assign(linea);
+    paso.codigo.assign(codigo);
+    paso.campoError.assign(validador.campoError());
 }
 
 // A run's reading side: a thread that reads, checks and prepares the lines in batches
@@ -289,11 +310,11 @@ public:
         hilo_.join();
     }
 
-    // Reading side: an empty batch to fill, with room for a whole batch (one the caller
-    // gave back when there is one, so a run keeps reusing the same memory).
-    std::vector<PasoLinea> loteVacio()
+    // Reading side: an empty batch to fill (one the caller gave back when there is one,
+    // so a run keeps reusing the same memory).
+    Lote loteVacio()
     {
-        std::vector<PasoLinea> lote;
+        Lote lote;
         {
             std::lock_guard bloqueo(mutex_);
             if (!libres_.empty()) {
@@ -301,14 +322,14 @@ public:
                 libres_.pop_back();
             }
         }
-        lote.clear();
-        lote.reserve(kLineasPorLote);
+        lote.cuenta = 0;
+        lote.pasos.reserve(kLineasPorLote);
         return lote;
     }
 
     // Reading side: queues a batch, waiting while the caller is behind; false once the
     // caller has stopped (the reading should end).
-    bool pon(std::vector<PasoLinea>&& lote)
+    bool pon(Lote&& lote)
     {
         std::unique_lock bloqueo(mutex_);
         hayLugar_.wait(bloqueo, [&] { return detenida_ || lotes_.size() < kLotesEnEspera; });
@@ -321,10 +342,10 @@ public:
     // Caller: the next batch into `lote` (the one it held goes back for reuse); false at
     // the end of the file. Rethrows the reading side's failure once its earlier batches
     // have been taken.
-    bool toma(std::vector<PasoLinea>& lote)
+    bool toma(Lote& lote)
     {
         std::unique_lock bloqueo(mutex_);
-        if (lote.capacity() > 0) libres_.push_back(std::move(lote));
+        if (!lote.pasos.empty()) libres_.push_back(std::move(lote));
         hayLote_.wait(bloqueo, [&] { return fin_ || !lotes_.empty(); });
         if (lotes_.empty()) {
             if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
@@ -342,8 +363,8 @@ private:
     std::mutex mutex_;
     std::condition_variable hayLote_;
     std::condition_variable hayLugar_;
-    std::deque<std::vector<PasoLinea>> lotes_;
-    std::vector<std::vector<PasoLinea>> libres_; // taken batches, for reuse
+    std::deque<Lote> lotes_;
+    std::vector<Lote> libres_; // taken batches, for reuse
     bool fin_ = false;
     bool detenida_ = false;
     std::exception_ptr error_;
@@ -464,31 +485,57 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         // The reading side asks the database nothing (the lists are in memory); the
         // connection, the logs and the counts belong to this thread alone.
         LecturaParalela lectura([&](LecturaParalela& salida) {
-            std::vector<PasoLinea> lote = salida.loteVacio();
+            Lote lote = salida.loteVacio();
+            LineaAnexo examen;
             archivo.carga([&](std::string_view linea) {
-                preparaPaso(lote.emplace_back(), linea, validador, registro_, referencias, tasas, state_.gPeriodo,
-                            personas, numerador, clave);
-                if (lote.size() < LecturaParalela::kLineasPorLote) return true;
+                preparaPaso(lote.siguiente(), linea, examen, validador, registro_, referencias, tasas,
+                            state_.gPeriodo, personas, numerador, clave);
+                if (lote.cuenta < LecturaParalela::kLineasPorLote) return true;
                 return salida.pon(std::exchange(lote, salida.loteVacio()));
             });
-            if (!lote.empty()) salida.pon(std::move(lote));
+            if (lote.cuenta > 0) salida.pon(std::move(lote));
         });
 
+        // The loader saves rows in groups: a line counts as saved (and the progress
+        // moves) once its row is, and the rows given are saved before a refused line is
+        // logged and before their batch goes back to the reading side.
+        std::deque<std::int64_t> porContar; // characters of the rows given and not yet counted
+        std::size_t contadas = 0;
+        const auto cuenta = [&] {
+            for (; contadas < carga->guardadas(); ++contadas) {
+                corrida.guardada(porContar.front());
+                porContar.pop_front();
+                corrida.avanza();
+            }
+        };
+        const auto guarda = [&](auto&& accion) {
+            try {
+                accion();
+            } catch (const DbError&) {
+                cuenta();
+                throw;
+            }
+            cuenta();
+        };
         long numeroLinea = 0;
         bool detenida = false;
-        std::vector<PasoLinea> lote;
+        Lote lote;
         while (!detenida && lectura.toma(lote)) {
-            for (PasoLinea& paso : lote) {
+            for (const PasoLinea& paso : lote.enUso()) {
                 ++numeroLinea;
-                if (paso.fila) {
-                    carga->inserta(paso.fila->valores.data());
-                    corrida.guardada(paso.caracteres);
-                } else if (!corrida.rechazada(bitacora, paso.linea, paso.codigo, paso.campoError, numeroLinea)) {
+                if (paso.guarda) {
+                    porContar.push_back(paso.caracteres);
+                    guarda([&] { carga->agrega(paso.fila.valores.data()); });
+                    continue;
+                }
+                guarda([&] { carga->vacia(); });
+                if (!corrida.rechazada(bitacora, paso.linea, paso.codigo, paso.campoError, numeroLinea)) {
                     detenida = true;
                     break;
                 }
                 corrida.avanza();
             }
+            if (!detenida) guarda([&] { carga->vacia(); });
         }
         if (!detenida) corrida.termina(bitacora);
     } catch (const std::exception& e) {

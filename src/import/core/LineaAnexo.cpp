@@ -8,38 +8,50 @@
 namespace {
 constexpr const char* kFaltanCampos = "0201";
 constexpr std::size_t kCampoSinSeparador = 10;
+
+// Upper-cased in place when plain ASCII (case folding keeps every character's length).
+void aMayusculas(std::string& campo)
+{
+    for (char& c : campo) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            campo = LegacyText::UCase(campo);
+            return;
+        }
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+}
 } // namespace
 
-LineaAnexo LineaAnexo::examina(std::string_view linea, ValidadorAnexo& validador)
+void LineaAnexo::examina(std::string_view linea, ValidadorAnexo& validador)
 {
-    LineaAnexo r;
+    aceptada = false;
+    codigo.clear();
+    // The strings of the fields stay, so that a reused object allocates nothing.
     const std::size_t n = validador.registro().numeroCampos();
-    r.campos.reserve(n);
+    campos.resize(n);
+    for (std::string& campo : campos) campo.clear();
     validador.comienzaLinea();
-    // Upper-cased once: case folding keeps every character's length, and "|" is no letter.
-    const std::string mayusculas = LegacyText::UCase(linea);
-    std::string_view resto(mayusculas);
-    while (!resto.empty() && r.campos.size() < n) {
-        const std::size_t indice = r.campos.size() + 1;
-        std::string campo;
+    std::string_view resto(linea);
+    std::size_t leidos = 0;
+    while (!resto.empty() && leidos < n) {
+        std::string& campo = campos[leidos++];
         const std::size_t p = resto.find('|');
         if (p != std::string_view::npos) {
-            campo = resto.substr(0, p);
+            campo.assign(resto.substr(0, p));
             resto.remove_prefix(p + 1);
-        } else if (indice != kCampoSinSeparador) {
-            r.codigo = kFaltanCampos;
-            return r;
+        } else if (leidos != kCampoSinSeparador) {
+            codigo = kFaltanCampos;
+            return;
         }
-        if (!validador.valida(campo, static_cast<int>(indice - 1))) {
-            r.codigo = validador.codigo();
-            return r;
+        aMayusculas(campo);
+        if (!validador.valida(campo, static_cast<int>(leidos - 1))) {
+            codigo = validador.codigo();
+            return;
         }
-        r.campos.push_back(std::move(campo));
     }
-    if (r.campos.size() < n) {
-        r.codigo = kFaltanCampos;
-        return r;
+    if (leidos < n) {
+        codigo = kFaltanCampos;
+        return;
     }
-    r.aceptada = true;
-    return r;
+    aceptada = true;
 }

@@ -116,7 +116,7 @@ bool ReferenciasImportacion::existeTipoDoc(std::string_view dato, int posicion, 
     });
 }
 
-std::string ReferenciasImportacion::leeParam(std::string_view numero, std::string_view argumento, int largo,
+const std::string& ReferenciasImportacion::leeParam(std::string_view numero, std::string_view argumento, int largo,
                                              int inicio) const
 {
     componeLlave(llave_, {numero, argumento}, {largo, inicio});
@@ -126,7 +126,7 @@ std::string ReferenciasImportacion::leeParam(std::string_view numero, std::strin
     });
 }
 
-std::string ReferenciasImportacion::leeParamDeNumero(std::string_view lista, std::string_view numero, int largo,
+const std::string& ReferenciasImportacion::leeParamDeNumero(std::string_view lista, std::string_view numero, int largo,
                                                      int inicio) const
 {
     componeLlave(llave_, {lista, numero}, {largo, inicio, -1}); // -1: read as a number
@@ -135,7 +135,7 @@ std::string ReferenciasImportacion::leeParamDeNumero(std::string_view lista, std
     });
 }
 
-std::string ReferenciasImportacion::buscaArgumento(std::string_view numero, std::string_view prefijo) const
+const std::string& ReferenciasImportacion::buscaArgumento(std::string_view numero, std::string_view prefijo) const
 {
     componeLlave(llave_, {numero, prefijo});
     return recuerda(argumentos_, [&] {

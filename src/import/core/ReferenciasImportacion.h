@@ -34,13 +34,14 @@ public:
     // exercise: the armed-forces and police cards (2 and 3) are refused from 2007 on.
     bool existeTipoDoc(std::string_view dato, int posicion, std::string_view periodo) const;
     // `largo` characters of Funcion from `inicio` of the row whose Argumento is
-    // `argumento`; "" when there is none.
-    std::string leeParam(std::string_view numero, std::string_view argumento, int largo, int inicio) const;
+    // `argumento`; "" when there is none. (The texts answered by reference here and
+    // below are kept by this object and stay as they are while it lives.)
+    const std::string& leeParam(std::string_view numero, std::string_view argumento, int largo, int inicio) const;
     // leeParam of the argument that the text `numero` reads as: its number's text
     // (LegacyNumber::CStr), "0" when it is no number.
-    std::string leeParamDeNumero(std::string_view lista, std::string_view numero, int largo, int inicio) const;
+    const std::string& leeParamDeNumero(std::string_view lista, std::string_view numero, int largo, int inicio) const;
     // Argumento of the first row of the list that begins with `prefijo`; "" when none.
-    std::string buscaArgumento(std::string_view numero, std::string_view prefijo) const;
+    const std::string& buscaArgumento(std::string_view numero, std::string_view prefijo) const;
     // The rate (Funcion 80-86) of the letter of the law `tipo` in force for the
     // exercise: of its rows (list 940, Argumento = letter & first exercise), the last in
     // Argumento order whose first exercise is not after `periodo`; "0" when none.
