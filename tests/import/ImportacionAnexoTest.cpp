@@ -102,6 +102,43 @@ TEST_F(ImportacionFixture, AStopDeepInALongFileKeepsEveryRowBeforeItAndNothingAf
     EXPECT_EQ(mensajes.shown()[0].text.rfind("Error Tecnico: 275 ", 0), 0u) << mensajes.shown()[0].text;
 }
 
+TEST_F(ImportacionFixture, GeneratedNumbersFollowTheRowsSavedBeforeThemInALongFile)
+{
+    // Persons without document among many lines, some refused after their number was
+    // drawn (a letter in the amount), some the same person twice: every saved one takes
+    // the next number, in the file's order, however far ahead the lines are read.
+    std::vector<std::string> lineas;
+    int esperadas = 0;
+    for (int i = 1; i <= 9000; ++i) {
+        char linea[96];
+        if (i % 3 != 0) {
+            std::snprintf(linea, sizeof linea, "1|1|1|%08d|1|PEREZ||JUAN||1|10|", 10000000 + i);
+        } else {
+            const bool rechazada = i % 21 == 0;
+            const bool repetida = i % 33 == 0 && !rechazada; // the same domiciled person again
+            if (repetida)
+                std::snprintf(linea, sizeof linea, "1|1|1|%08d|1|PEREZ||JUAN||1|10|", 10000000 + i - 1);
+            else
+                std::snprintf(linea, sizeof linea, "2|2|0||2||||EMPRESA %d|4|%s|", i, rechazada ? "1O0" : "100");
+            esperadas += rechazada || repetida ? 0 : 1;
+        }
+        lineas.push_back(linea);
+    }
+    escribeAnexo(1, lineas);
+    const ResultadoImportacion r = importa(1);
+    EXPECT_EQ(r.fin, Fin::Completa);
+    std::vector<std::string> generadas;
+    for (const std::string& f : filas("TIP_RETENCION, NUM_DOC_R"))
+        if (f.starts_with("2|")) generadas.push_back(f.substr(2));
+    ASSERT_EQ(generadas.size(), static_cast<std::size_t>(esperadas));
+    for (std::size_t k = 0; k < generadas.size(); ++k) {
+        char numero[16];
+        std::snprintf(numero, sizeof numero, "%08zu", k + 1);
+        ASSERT_EQ(generadas[k], numero) << k;
+    }
+    EXPECT_EQ(r.rechazados, 9000 / 21 + (9000 / 33 - 9000 / (33 * 7)));
+}
+
 TEST_F(ImportacionFixture, EveryEncodingAndLineEndOfTheFileReadsTheSameLines)
 {
     const std::string uno = "1|1|1|41237785|1|MU\xC3\x91OZ||ROSA||1|1000|";    // UTF-8 "MUÑOZ"

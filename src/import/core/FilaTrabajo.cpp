@@ -72,14 +72,6 @@ std::int64_t byteDe(std::string_view texto)
     return LegacyNumber::CByte(texto);
 }
 
-// Index of the first field of a kind in the register's line.
-std::size_t indice(const RegistroAnexo& r, CampoAnexo c)
-{
-    for (std::size_t i = 0; i < r.campos.size(); ++i)
-        if (r.campos[i] == c) return i;
-    return r.campos.size();
-}
-
 } // namespace
 
 const std::array<const char*, kColumnasTrabajo>& nombresColumnasTrabajo()
@@ -158,11 +150,11 @@ std::string_view armaFilaTrabajo(FilaTrabajo& fila, const RegistroAnexo& r, cons
     using C = ColumnaTrabajo;
     const auto campo = [&](CampoAnexo c) -> const std::string& {
         static const std::string vacio;
-        const std::size_t i = indice(r, c);
+        const std::size_t i = r.posicion(c);
         return i < campos.size() ? campos[i] : vacio;
     };
     EscrituraFila escribe(fila);
-    const bool conPersona = indice(r, CampoAnexo::TipoPersona) < r.campos.size();
+    const bool conPersona = r.posicion(CampoAnexo::TipoPersona) < r.campos.size();
     const std::string& persona = campo(CampoAnexo::TipoPersona);
     const std::string& domicilio = campo(CampoAnexo::Domicilio);
     const std::string& tipoDoc = campo(CampoAnexo::TipoDocumento);
@@ -227,7 +219,7 @@ std::string_view armaFilaTrabajo(FilaTrabajo& fila, const RegistroAnexo& r, cons
         break;
     }
     case 2: { // third category: withholdings from the file, computed when empty
-        const std::size_t i = indice(r, CampoAnexo::RentaEjercicio);
+        const std::size_t i = r.posicion(CampoAnexo::RentaEjercicio);
         const std::string& renta = campos[i];
         const std::string& rescatada = campos[i + 1];
         escribe.texto(C::MTO_PAGADO, formaSimple(renta));

@@ -216,9 +216,112 @@ private:
     bool utf8_ = true;   // every line is UTF-8
 };
 
-// One line as the reading side hands it over: the row to save, or the refusal with
-// the line's text for the log. A run reuses these objects (and their texts' memory)
-// batch after batch.
+// Steps handed over together, in the file's order; the first `cuenta` are in use. A
+// run reuses batches (and the memory of their steps) again and again.
+template <typename Paso>
+struct Lote {
+    std::vector<Paso> pasos;
+    std::size_t cuenta = 0;
+
+    Paso& siguiente()
+    {
+        if (cuenta == pasos.size()) pasos.emplace_back();
+        return pasos[cuenta++];
+    }
+    std::span<Paso> enUso() { return std::span(pasos).first(cuenta); }
+};
+
+constexpr std::size_t kLineasPorLote = 256;
+
+// Batches passed from one thread to the next in order, at most kLotesEnEspera waiting;
+// the batches the taker is done with go back to the giver for reuse.
+template <typename Paso>
+class CanalLotes {
+public:
+    // Giver: an empty batch to fill (one given back when there is one).
+    Lote<Paso> vacio()
+    {
+        Lote<Paso> lote;
+        {
+            std::lock_guard bloqueo(mutex_);
+            if (!libres_.empty()) {
+                lote = std::move(libres_.back());
+                libres_.pop_back();
+            }
+        }
+        lote.cuenta = 0;
+        lote.pasos.reserve(kLineasPorLote);
+        return lote;
+    }
+    // Giver: queues a batch, waiting while the taker is behind; false once the taker has
+    // stopped (the giver should end).
+    bool pon(Lote<Paso>&& lote)
+    {
+        std::unique_lock bloqueo(mutex_);
+        hayLugar_.wait(bloqueo, [&] { return detenido_ || lotes_.size() < kLotesEnEspera; });
+        if (detenido_) return false;
+        lotes_.push_back(std::move(lote));
+        hayLote_.notify_one();
+        return true;
+    }
+    // Giver: no batch follows; `error`: the failure that ended the giving, if any.
+    void cierra(std::exception_ptr error)
+    {
+        std::lock_guard bloqueo(mutex_);
+        cerrado_ = true;
+        error_ = error;
+        hayLote_.notify_one();
+    }
+    // Taker: the next batch into `lote` (the one it held goes back); false at the end.
+    // The giver's failure rises here once the batches given before it are taken.
+    bool toma(Lote<Paso>& lote)
+    {
+        std::unique_lock bloqueo(mutex_);
+        if (!lote.pasos.empty()) libres_.push_back(std::move(lote));
+        hayLote_.wait(bloqueo, [&] { return cerrado_ || !lotes_.empty(); });
+        if (lotes_.empty()) {
+            if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+            return false;
+        }
+        lote = std::move(lotes_.front());
+        lotes_.pop_front();
+        hayLugar_.notify_one();
+        return true;
+    }
+    // Taker: takes nothing more; the giver's pon answers false from now on.
+    void detiene()
+    {
+        {
+            std::lock_guard bloqueo(mutex_);
+            detenido_ = true;
+        }
+        hayLugar_.notify_one();
+    }
+
+private:
+    static constexpr std::size_t kLotesEnEspera = 16;
+
+    std::mutex mutex_;
+    std::condition_variable hayLote_;
+    std::condition_variable hayLugar_;
+    std::deque<Lote<Paso>> lotes_;
+    std::vector<Lote<Paso>> libres_;
+    bool cerrado_ = false;
+    bool detenido_ = false;
+    std::exception_ptr error_;
+};
+
+// A line as the first stage leaves it: read and checked (a number to generate taken
+// from a stand-in, see LecturaEnEtapas).
+struct LineaLeida {
+    std::string linea;
+    std::int64_t caracteres = 0;
+    LineaAnexo examen;
+    std::string campoError;
+};
+
+// A line as the run's thread receives it: the row to save, or the refusal with the
+// line's text for the log.
 struct PasoLinea {
     bool guarda = false; // `fila` is the row to save
     FilaTrabajo fila;
@@ -228,28 +331,14 @@ struct PasoLinea {
     std::string campoError;
 };
 
-// Lines handed over together; its first `cuenta` steps are in use.
-struct Lote {
-    std::vector<PasoLinea> pasos;
-    std::size_t cuenta = 0;
-
-    PasoLinea& siguiente()
-    {
-        if (cuenta == pasos.size()) pasos.emplace_back();
-        return pasos[cuenta++];
-    }
-    std::span<PasoLinea> enUso() { return std::span(pasos).first(cuenta); }
-};
-
-// Checks one line into `paso` and, when it is accepted and its person is new to the
-// register, makes its row (and counts the person and its generated number as taken).
-// `examen`: the reading side's own, reused line after line.
-void preparaPaso(PasoLinea& paso, std::string_view linea, LineaAnexo& examen, ValidadorAnexo& validador,
-                 const RegistroAnexo& registro, const ReferenciasImportacion& referencias,
-                 const TasasImportacion& tasas, const std::string& periodo, ClavesTrabajo& personas,
-                 NumeradorDocumentos& numerador, std::string& clave)
+// Makes one checked line into `paso`: when it is accepted and its person is new to the
+// register, its row (and counts the person and its generated number as taken); else
+// its refusal.
+void preparaPaso(PasoLinea& paso, const LineaLeida& leida, const RegistroAnexo& registro,
+                 const ReferenciasImportacion& referencias, const TasasImportacion& tasas, const std::string& periodo,
+                 ClavesTrabajo& personas, NumeradorDocumentos& numerador, std::string& clave)
 {
-    examen.examina(linea, validador);
+    const LineaAnexo& examen = leida.examen;
     std::string_view codigo = examen.codigo;
     if (examen.aceptada) {
         FilaTrabajo& fila = paso.fila;
@@ -262,113 +351,87 @@ void preparaPaso(PasoLinea& paso, std::string_view linea, LineaAnexo& examen, Va
                 personas.agrega(clave);
                 numerador.registra(fila.tipRetencion, fila.numDocR);
                 paso.guarda = true;
-                paso.caracteres = LegacyText::Len(linea);
+                paso.caracteres = leida.caracteres;
                 return;
             }
         }
     }
     paso.guarda = false;
-    paso.linea.assign(linea);
+    paso.linea.assign(leida.linea);
     paso.codigo.assign(codigo);
-    paso.campoError.assign(validador.campoError());
+    paso.campoError.assign(leida.campoError);
 }
 
-// A run's reading side: a thread that reads, checks and prepares the lines in batches
-// while the caller saves them. The batches come out in the file's order; a failure of
-// the reading side comes out, after the batches read before it, as the same exception.
-// However the caller ends, the thread is stopped and waited for on destruction.
-class LecturaParalela {
+// A run's reading side, as two threads in a row while the run's thread saves: the
+// first reads the lines and checks them; the second, in the file's order, gives each
+// line that has no document its generated number (checking it anew with the numbers
+// the lines before it took: the first thread cannot know them), makes the rows, and
+// keeps the persons and numbers taken. Each thread has its own check and its own copy
+// of the lists (their answers are kept as they are asked); nothing of the database is
+// used. However the caller ends, both threads are stopped and waited for on
+// destruction; a failure of either comes out of toma(), after the lines before it.
+class LecturaEnEtapas {
 public:
-    static constexpr std::size_t kLineasPorLote = 256;
-
-    // `lee` gets this object and hands it its batches with pon().
-    template <typename Lee>
-    explicit LecturaParalela(Lee lee)
-        : hilo_([this, lee = std::move(lee)]() mutable {
-              std::exception_ptr error;
-              try {
-                  lee(*this);
-              } catch (...) {
-                  error = std::current_exception();
-              }
-              std::lock_guard bloqueo(mutex_);
-              fin_ = true;
-              error_ = error;
-              hayLote_.notify_one();
+    // `lee(porLinea)` reads the lines in order, calling porLinea(linea) until it
+    // answers false; `examina(linea, leida)` checks a line in the first thread;
+    // `prepara(leida, paso)` does the second thread's work for one line.
+    template <typename Lee, typename Examina, typename Prepara>
+    LecturaEnEtapas(Lee lee, Examina examina, Prepara prepara)
+        : lectura_([this, lee = std::move(lee), examina = std::move(examina)]() mutable {
+              etapa(leidas_, [&] {
+                  Lote<LineaLeida> lote = leidas_.vacio();
+                  lee([&](std::string_view linea) {
+                      examina(linea, lote.siguiente());
+                      if (lote.cuenta < kLineasPorLote) return true;
+                      return leidas_.pon(std::exchange(lote, leidas_.vacio()));
+                  });
+                  if (lote.cuenta > 0) leidas_.pon(std::move(lote));
+              });
+          }),
+          preparacion_([this, prepara = std::move(prepara)]() mutable {
+              etapa(pasos_, [&] {
+                  Lote<LineaLeida> leidas;
+                  while (leidas_.toma(leidas)) {
+                      Lote<PasoLinea> lote = pasos_.vacio();
+                      for (LineaLeida& leida : leidas.enUso()) prepara(leida, lote.siguiente());
+                      if (!pasos_.pon(std::move(lote))) break;
+                  }
+              });
+              leidas_.detiene();
           })
     {
     }
-    LecturaParalela(const LecturaParalela&) = delete;
-    LecturaParalela& operator=(const LecturaParalela&) = delete;
-    ~LecturaParalela()
+    LecturaEnEtapas(const LecturaEnEtapas&) = delete;
+    LecturaEnEtapas& operator=(const LecturaEnEtapas&) = delete;
+    ~LecturaEnEtapas()
     {
-        {
-            std::lock_guard bloqueo(mutex_);
-            detenida_ = true;
-        }
-        hayLugar_.notify_one();
-        hilo_.join();
+        pasos_.detiene();
+        preparacion_.join();
+        leidas_.detiene();
+        lectura_.join();
     }
 
-    // Reading side: an empty batch to fill (one the caller gave back when there is one,
-    // so a run keeps reusing the same memory).
-    Lote loteVacio()
-    {
-        Lote lote;
-        {
-            std::lock_guard bloqueo(mutex_);
-            if (!libres_.empty()) {
-                lote = std::move(libres_.back());
-                libres_.pop_back();
-            }
-        }
-        lote.cuenta = 0;
-        lote.pasos.reserve(kLineasPorLote);
-        return lote;
-    }
-
-    // Reading side: queues a batch, waiting while the caller is behind; false once the
-    // caller has stopped (the reading should end).
-    bool pon(Lote&& lote)
-    {
-        std::unique_lock bloqueo(mutex_);
-        hayLugar_.wait(bloqueo, [&] { return detenida_ || lotes_.size() < kLotesEnEspera; });
-        if (detenida_) return false;
-        lotes_.push_back(std::move(lote));
-        hayLote_.notify_one();
-        return true;
-    }
-
-    // Caller: the next batch into `lote` (the one it held goes back for reuse); false at
-    // the end of the file. Rethrows the reading side's failure once its earlier batches
-    // have been taken.
-    bool toma(Lote& lote)
-    {
-        std::unique_lock bloqueo(mutex_);
-        if (!lote.pasos.empty()) libres_.push_back(std::move(lote));
-        hayLote_.wait(bloqueo, [&] { return fin_ || !lotes_.empty(); });
-        if (lotes_.empty()) {
-            if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-            return false;
-        }
-        lote = std::move(lotes_.front());
-        lotes_.pop_front();
-        hayLugar_.notify_one();
-        return true;
-    }
+    // The next batch of lines, in the file's order; false at the end of the file.
+    bool toma(Lote<PasoLinea>& lote) { return pasos_.toma(lote); }
 
 private:
-    static constexpr std::size_t kLotesEnEspera = 16;
+    // Runs a stage's work and, however it ends, closes what it gives.
+    template <typename Paso, typename F>
+    static void etapa(CanalLotes<Paso>& salida, F trabajo)
+    {
+        std::exception_ptr error;
+        try {
+            trabajo();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        salida.cierra(error);
+    }
 
-    std::mutex mutex_;
-    std::condition_variable hayLote_;
-    std::condition_variable hayLugar_;
-    std::deque<Lote> lotes_;
-    std::vector<Lote> libres_; // taken batches, for reuse
-    bool fin_ = false;
-    bool detenida_ = false;
-    std::exception_ptr error_;
-    std::thread hilo_; // last: started once the rest exists
+    CanalLotes<LineaLeida> leidas_;
+    CanalLotes<PasoLinea> pasos_;
+    std::thread lectura_;     // last: started once the channels exist
+    std::thread preparacion_;
 };
 
 } // namespace
@@ -478,23 +541,32 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
             }
         }
         personas.reserva(personas.tamano() + archivo.lineas());
-        ValidadorAnexo validador(registro_, referencias, numerador, state_.gRuc, state_.gPeriodo);
-
-        // The lines are read, checked and turned into rows on a second thread while this
-        // one saves them, logs the refused ones and reports progress, in the file's order.
-        // The reading side asks the database nothing (the lists are in memory); the
-        // connection, the logs and the counts belong to this thread alone.
-        LecturaParalela lectura([&](LecturaParalela& salida) {
-            Lote lote = salida.loteVacio();
-            LineaAnexo examen;
-            archivo.carga([&](std::string_view linea) {
-                preparaPaso(lote.siguiente(), linea, examen, validador, registro_, referencias, tasas,
-                            state_.gPeriodo, personas, numerador, clave);
-                if (lote.cuenta < LecturaParalela::kLineasPorLote) return true;
-                return salida.pon(std::exchange(lote, salida.loteVacio()));
+        // The run's thread saves the rows, logs the refused lines and reports progress
+        // while two threads read, check and prepare the lines; the connection, the logs
+        // and the counts belong to this thread alone.
+        const std::size_t campoTipoDoc = registro_.posicion(CampoAnexo::TipoDocumento);
+        NumeradorDocumentos provisional = numerador; // the first stage's stand-in
+        ValidadorAnexo validadorLectura(registro_, referencias, provisional, state_.gRuc, state_.gPeriodo);
+        const ReferenciasImportacion referenciasFilas = referencias;
+        ValidadorAnexo validador(registro_, referenciasFilas, numerador, state_.gRuc, state_.gPeriodo);
+        LecturaEnEtapas lectura(
+            [&](auto porLinea) { archivo.carga(porLinea); },
+            [&](std::string_view linea, LineaLeida& leida) {
+                leida.linea.assign(linea);
+                leida.caracteres = LegacyText::Len(linea);
+                leida.examen.examina(linea, validadorLectura);
+                leida.campoError.assign(validadorLectura.campoError());
+            },
+            [&](LineaLeida& leida, PasoLinea& paso) {
+                // A line without document (type "0") that got past its type takes the
+                // number the lines before it leave: it is checked again here, in order.
+                if (campoTipoDoc < leida.examen.campos.size() && leida.examen.campos[campoTipoDoc] == "0") {
+                    leida.examen.examina(leida.linea, validador);
+                    leida.campoError.assign(validador.campoError());
+                }
+                preparaPaso(paso, leida, registro_, referenciasFilas, tasas, state_.gPeriodo, personas, numerador,
+                            clave);
             });
-            if (lote.cuenta > 0) salida.pon(std::move(lote));
-        });
 
         // The loader saves rows in groups: a line counts as saved (and the progress
         // moves) once its row is, and the rows given are saved before a refused line is
@@ -519,7 +591,7 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         };
         long numeroLinea = 0;
         bool detenida = false;
-        Lote lote;
+        Lote<PasoLinea> lote;
         while (!detenida && lectura.toma(lote)) {
             for (const PasoLinea& paso : lote.enUso()) {
                 ++numeroLinea;

@@ -62,6 +62,11 @@ const V& ReferenciasImportacion::recuerda(Tabla<V>& tabla, F calcula) const
     return tabla.emplace(std::move(llave), std::move(valor)).first->second;
 }
 
+ReferenciasImportacion::ReferenciasImportacion(const ReferenciasImportacion& otra)
+    : listas_(otra.listas_), reglas_(otra.reglas_), errores_(otra.errores_)
+{
+}
+
 ReferenciasImportacion ReferenciasImportacion::carga(Database& db)
 {
     std::vector<FilaParam> filas;

@@ -24,6 +24,12 @@ public:
     };
 
     ReferenciasImportacion(std::vector<FilaParam> filas, std::map<std::string, std::string> errores);
+    // A copy answers alike and keeps answers of its own (none at first): two threads
+    // may each ask their own copy.
+    ReferenciasImportacion(const ReferenciasImportacion& otra);
+    ReferenciasImportacion(ReferenciasImportacion&&) = default;
+    ReferenciasImportacion& operator=(const ReferenciasImportacion&) = delete;
+    ReferenciasImportacion& operator=(ReferenciasImportacion&&) = delete;
     // Reads the lists and the messages. A database failure rises as DbError.
     static ReferenciasImportacion carga(Database& db);
 

@@ -45,6 +45,13 @@ struct RegistroAnexo {
     std::string filtroRegistro; // the form's register query after a run
 
     std::size_t numeroCampos() const { return campos.size(); }
+    // Index of the first field of that kind in the line; numeroCampos() when none.
+    std::size_t posicion(CampoAnexo campo) const
+    {
+        std::size_t i = 0;
+        while (i < campos.size() && campos[i] != campo) ++i;
+        return i;
+    }
     int codigoRetencion(bool domiciliado) const { return domiciliado ? codigoDomiciliado : codigoNoDomiciliado; }
 };
 
