@@ -458,6 +458,12 @@ std::optional<double> toDouble(std::string_view text)
             if (c == '.') ++points;
             else if (!isDigit(static_cast<unsigned char>(c))) plain = false;
         }
+        // Up to 15 digits and no point: a whole number every double holds exactly.
+        if (plain && points == 0 && text.size() <= 15) {
+            std::int64_t entero = 0;
+            for (char c : text) entero = entero * 10 + (c - '0');
+            return static_cast<double>(entero);
+        }
         double value = 0;
         if (plain && points <= 1) {
             const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

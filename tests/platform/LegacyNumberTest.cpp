@@ -409,6 +409,9 @@ TEST(LegacyNumberStrict, AcceptsSeparatorsParenthesesAndRefusesAnythingElse)
         {"00012.50", 12.5},
         {"0.1", 0.1},
         {"99999999999999999999", 1e20},
+        {"000000000000255", 255},
+        {"999999999999999", 999999999999999.0},
+        {"9999999999999999", 1e16},
         {"1.", 1},
         {"1..2", std::nullopt},
     };

@@ -4,6 +4,7 @@
 #include "CorridaImportacion.h"
 #include "EntryChecks.h"
 #include "FilaTrabajo.h"
+#include "HashTexto.h"
 #include "LegacyError.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
@@ -75,7 +76,7 @@ public:
     bool contiene(std::string_view clave) const
     {
         if (ranuras_.empty()) return false;
-        const std::size_t hash = std::hash<std::string_view>{}(clave);
+        const std::size_t hash = HashTexto{}(clave);
         for (std::size_t i = hash & mascara_;; i = (i + 1) & mascara_) {
             const Ranura& r = ranuras_[i];
             if (r.posicion == 0) return false;
@@ -88,7 +89,7 @@ public:
         if ((cuenta_ + 1) * 2 > ranuras_.size()) redistribuye(std::max<std::size_t>(64, ranuras_.size() * 2));
         const auto largo = static_cast<std::uint32_t>(clave.size());
         textos_.append(reinterpret_cast<const char*>(&largo), sizeof largo).append(clave);
-        coloca(std::hash<std::string_view>{}(clave), static_cast<std::uint32_t>(textos_.size() - clave.size()));
+        coloca(HashTexto{}(clave), static_cast<std::uint32_t>(textos_.size() - clave.size()));
         ++cuenta_;
     }
 
@@ -117,7 +118,7 @@ private:
         const std::vector<Ranura> anteriores = std::exchange(ranuras_, std::vector<Ranura>(tamano));
         mascara_ = tamano - 1;
         for (const Ranura& r : anteriores)
-            if (r.posicion != 0) coloca(std::hash<std::string_view>{}(texto(r.posicion)), r.posicion);
+            if (r.posicion != 0) coloca(HashTexto{}(texto(r.posicion)), r.posicion);
     }
 
     std::vector<Ranura> ranuras_;

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "EntryChecks.h"
+#include "HashTexto.h"
 
 #include <map>
 #include <optional>
@@ -59,12 +60,8 @@ public:
     std::optional<std::string> descError(std::string_view codigo) const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     template <typename V>
-    using Tabla = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
+    using Tabla = std::unordered_map<std::string, V, HashTexto, std::equal_to<>>;
     struct Lista {
         std::vector<FilaParam> filas;  // ascending Argumento
         Tabla<std::size_t> porClave;   // folded Argumento -> first row
