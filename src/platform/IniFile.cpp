@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "FileLock.h"
 #include "LegacyText.h"
 #include "Paths.h"
 
@@ -19,6 +20,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Rewrites tried while another program keeps rewriting the file.
+constexpr int kAttempts = 20;
 
 std::string_view trimBlanks(std::string_view s)
 {
@@ -143,18 +147,93 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+// The file's bytes with key=value written into the section (created at the end when
+// missing); nullopt when the value has a character the file's encoding cannot hold.
+std::optional<std::string> withKey(const std::string& bytes, std::string_view sectionName, std::string_view keyName,
+                                   std::string_view value)
+{
+    // Only the key's line changes; every other byte stays, line ends included. The file
+    // keeps its encoding: UTF-8 when it is (a BOM, or non-ASCII bytes that are all valid
+    // UTF-8), Windows-1252 when it has other bytes. A file of plain ASCII (or a new one)
+    // is written in Windows-1252 when the new text fits it, else in UTF-8.
+    const bool ascii = isAscii(bytes);
+    bool utf8 = bytes.starts_with(kUtf8Bom) || (!ascii && LegacyText::isValidUtf8(bytes));
+    const std::string entryText = std::string(keyName) + "=" + std::string(value);
+    const std::string sectionText = "[" + std::string(sectionName) + "]";
+    if (ascii && !(LegacyText::fitsWindows1252(entryText) && LegacyText::fitsWindows1252(sectionText))) utf8 = true;
+    if (!utf8 && !(LegacyText::fitsWindows1252(entryText) && LegacyText::fitsWindows1252(sectionText)))
+        return std::nullopt; // would lose characters
+    auto encode = [utf8](std::string_view text) {
+        return utf8 ? std::string(text) : LegacyText::encodeWindows1252(text);
+    };
+
+    std::vector<RawLine> raw = rawLinesOf(bytes);
+    const std::vector<std::string> lines = linesOf(bytes);
+    if (lines.size() != raw.size()) return std::nullopt; // both split the same line ends
+    std::string lineEnd = "\r\n";
+    for (const auto& line : raw)
+        if (!line.end.empty()) {
+            lineEnd = line.end;
+            break;
+        }
+    auto insertLine = [&](std::size_t at, std::string lineBytes) {
+        if (at > 0 && raw[at - 1].end.empty()) raw[at - 1].end = lineEnd;
+        raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(at), RawLine{std::move(lineBytes), lineEnd});
+    };
+
+    if (const auto at = findKey(lines, sectionName, keyName)) {
+        std::string& line = raw[*at].bytes;
+        line = line.substr(0, line.find('=') + 1) + encode(value);
+    } else {
+        // After the last non-blank line of the section, or a new section at the end.
+        std::optional<std::size_t> insertAt;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line line = parse(lines[i]);
+            if (line.kind == Line::Section) {
+                if (insertAt) break;
+                if (sameName(line.name, sectionName)) insertAt = i + 1;
+            } else if (insertAt && !trimBlanks(lines[i]).empty()) {
+                insertAt = i + 1;
+            }
+        }
+        if (insertAt) {
+            insertLine(*insertAt, encode(entryText));
+        } else {
+            insertLine(raw.size(), encode(sectionText));
+            insertLine(raw.size(), encode(entryText));
+        }
+    }
+
+    std::string out;
+    for (const auto& line : raw) out += line.bytes + line.end;
+    return out;
+}
+
+// Whether the key of the section already reads as `value`, written as it would be.
+bool holds(const std::string& bytes, std::string_view section, std::string_view key, std::string_view value)
+{
+    if (profileValue(value) != value) return false;
+    const std::vector<std::string> lines = linesOf(bytes);
+    const auto at = findKey(lines, section, key);
+    if (!at) return false;
+    const std::string& line = lines[*at];
+    return profileValue(std::string_view(line).substr(parse(line).valueAt)) == value;
+}
+
+enum class Replaced { Yes, Moved, Failed };
+
 // Writes `bytes` to a temporary file beside `target` and renames it over `target`, so a
-// reader sees either the old file or the new one, never a part of it.
-bool replaceFile(const fs::path& target, std::string_view bytes)
+// reader sees either the old file or the new one, never a part of it. Just before the
+// rename `target` is read again: when it is no longer `basis`, the bytes were made from,
+// another program has rewritten it meanwhile and nothing is replaced (Moved).
+Replaced replaceFile(const fs::path& target, std::string_view bytes, const std::string& basis)
 {
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    std::error_code ec;
-    fs::create_directories(folder, ec); // a failure shows when the temporary file is made
 
     std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return Replaced::Failed;
 
     struct stat old {};
     const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
@@ -162,9 +241,11 @@ bool replaceFile(const fs::path& target, std::string_view bytes)
     ok = ::fchmod(fd, mode) == 0 && ok;
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    Replaced result = ok ? Replaced::Yes : Replaced::Failed;
+    if (ok && loadBytes(target) != basis) result = Replaced::Moved;
+    if (result == Replaced::Yes && ::rename(temporary.c_str(), target.c_str()) != 0) result = Replaced::Failed;
+    if (result != Replaced::Yes) ::unlink(temporary.c_str());
+    return result;
 }
 
 bool hasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
@@ -221,70 +302,43 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
         target = fs::weakly_canonical(path_, ec);
         if (ec) return false;
     }
+    // A key that already holds the value is not written: the file is not touched.
+    const auto current = loadBytes(target);
+    if (!current) return false;
+    if (holds(*current, sectionName, keyName, value)) return true;
+
     // A file the user may not write is left alone.
     struct stat status {};
     if (::stat(target.c_str(), &status) == 0
         && ((status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
         return false;
 
-    const auto bytes = loadBytes(target);
-    if (!bytes) return false;
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    fs::create_directories(folder, ec); // a failure shows when the lock file is made
 
-    // Only the key's line changes; every other byte stays, line ends included. The file
-    // keeps its encoding: UTF-8 when it is (a BOM, or non-ASCII bytes that are all valid
-    // UTF-8), Windows-1252 when it has other bytes. A file of plain ASCII (or a new one)
-    // is written in Windows-1252 when the new text fits it, else in UTF-8.
-    const bool ascii = isAscii(*bytes);
-    bool utf8 = bytes->starts_with(kUtf8Bom) || (!ascii && LegacyText::isValidUtf8(*bytes));
-    const std::string entryText = std::string(keyName) + "=" + std::string(value);
-    const std::string sectionText = "[" + std::string(sectionName) + "]";
-    if (ascii && !(LegacyText::fitsWindows1252(entryText) && LegacyText::fitsWindows1252(sectionText))) utf8 = true;
-    if (!utf8 && !(LegacyText::fitsWindows1252(entryText) && LegacyText::fitsWindows1252(sectionText)))
-        return false; // would lose characters
-    auto encode = [utf8](std::string_view text) {
-        return utf8 ? std::string(text) : LegacyText::encodeWindows1252(text);
-    };
-
-    std::vector<RawLine> raw = rawLinesOf(*bytes);
-    const std::vector<std::string> lines = linesOf(*bytes);
-    if (lines.size() != raw.size()) return false; // both split the same line ends
-    std::string lineEnd = "\r\n";
-    for (const auto& line : raw)
-        if (!line.end.empty()) {
-            lineEnd = line.end;
-            break;
-        }
-    auto insertLine = [&](std::size_t at, std::string lineBytes) {
-        if (at > 0 && raw[at - 1].end.empty()) raw[at - 1].end = lineEnd;
-        raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(at), RawLine{std::move(lineBytes), lineEnd});
-    };
-
-    if (const auto at = findKey(lines, sectionName, keyName)) {
-        std::string& line = raw[*at].bytes;
-        line = line.substr(0, line.find('=') + 1) + encode(value);
-    } else {
-        // After the last non-blank line of the section, or a new section at the end.
-        std::optional<std::size_t> insertAt;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const Line line = parse(lines[i]);
-            if (line.kind == Line::Section) {
-                if (insertAt) break;
-                if (sameName(line.name, sectionName)) insertAt = i + 1;
-            } else if (insertAt && !trimBlanks(lines[i]).empty()) {
-                insertAt = i + 1;
-            }
-        }
-        if (insertAt) {
-            insertLine(*insertAt, encode(entryText));
-        } else {
-            insertLine(raw.size(), encode(sectionText));
-            insertLine(raw.size(), encode(entryText));
+    // Our programs rewrite the file one at a time, each from the file as it then is.
+    // Another program may still rewrite it meanwhile: the change is then made again on
+    // its version.
+    std::optional<FileLock> lock;
+    try {
+        lock = FileLock::acquire(folder / (target.filename().string() + ".lock"));
+    } catch (const std::system_error&) {
+        return false;
+    }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const auto bytes = loadBytes(target);
+        if (!bytes) return false;
+        if (holds(*bytes, sectionName, keyName, value)) return true;
+        const auto out = withKey(*bytes, sectionName, keyName, value);
+        if (!out) return false;
+        switch (replaceFile(target, *out, *bytes)) {
+        case Replaced::Yes: return true;
+        case Replaced::Failed: return false;
+        case Replaced::Moved: break;
         }
     }
-
-    std::string out;
-    for (const auto& line : raw) out += line.bytes + line.end;
-    return replaceFile(target, out);
+    return false;
 }
 
 std::filesystem::path IniFile::windowsDirectory()

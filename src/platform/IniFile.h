@@ -29,6 +29,10 @@ public:
     // this user), when a name is empty or a name or the value would break the line
     // structure (line breaks, "]" in the section, "=" in the key), or when the value
     // has a character the file's encoding cannot hold.
+    // A key that already reads as the value is not written (the file is not touched).
+    // Our programs rewrite the file one at a time, under an advisory lock on the file
+    // "<name>.lock" beside it, each from the file as it is once the lock is theirs; a
+    // file another program rewrote meanwhile is read again and the change made on it.
     bool write(std::string_view section, std::string_view key, std::string_view value) const;
 
     // Folder the system calls the Windows directory: $WINDIR, else $XDG_CONFIG_HOME/zel,

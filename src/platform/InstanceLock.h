@@ -1,8 +1,11 @@
 #pragma once
 
+#include "FileLock.h"
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 // Per-user single-instance lock of a program: a lock file named after the program in
 // $XDG_RUNTIME_DIR (else the temporary folder), held with an advisory lock for the life
@@ -17,13 +20,7 @@ public:
     static std::optional<InstanceLock> acquireIn(const std::filesystem::path& folder,
                                                  std::string_view programName);
 
-    InstanceLock(InstanceLock&& other) noexcept;
-    InstanceLock& operator=(InstanceLock&& other) noexcept;
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
-    ~InstanceLock();
-
 private:
-    explicit InstanceLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit InstanceLock(FileLock lock) : lock_(std::move(lock)) {}
+    FileLock lock_;
 };

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -156,7 +163,8 @@ TEST_F(IniFileTest, WritingAKeyKeepsEveryOtherLine)
 
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-    EXPECT_EQ(names, std::vector<std::string>{"QV000.INI"}) << "no temporary file is left behind";
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"QV000.INI", "QV000.INI.lock"})) << "no temporary file is left behind";
 }
 
 TEST_F(IniFileTest, WritingKeepsTheFilesEncodingAndEveryOtherByte)
@@ -224,6 +232,55 @@ TEST_F(IniFileTest, RefusedWritesLeaveTheFileAsItWas)
 
     writeBytes(dir / "afile", "");
     EXPECT_FALSE(IniFile(dir / "afile" / "QV000.INI").write("Options", "SystemDB", "x")); // folder cannot exist
+}
+
+TEST_F(IniFileTest, AKeyThatAlreadyHoldsTheValueIsNotWritten)
+{
+    writeBytes(file, kIntegratorIni);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+
+    EXPECT_TRUE(ini.write("OPTIONS", "dbname", "QV000.DB"));
+    EXPECT_TRUE(ini.write("Options", "Citado", "/srv/zel/")) << "it reads as the value";
+    EXPECT_FALSE(ini.write("Options", "DBName", "OTRA.DB")) << "a change still needs a writable file";
+
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was not replaced";
+    EXPECT_EQ(readBytes(file), kIntegratorIni);
+    EXPECT_FALSE(std::filesystem::exists(dir / "QV000.INI.lock"));
+}
+
+TEST_F(IniFileTest, TwoProcessesRewritingTheFileLoseNoChange)
+{
+    // Each process writes its own keys, one new key per rewrite: a rewrite made from a
+    // file read before the other process's last rename would drop that process's key.
+    writeBytes(file, kIntegratorIni);
+    constexpr int kWrites = 100;
+    const std::vector<std::string> writers{"Uno", "Dos"};
+    std::vector<pid_t> children;
+    for (const std::string& writer : writers) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool ok = true;
+            for (int i = 0; i < kWrites; ++i) ok = ini.write("Options", writer + std::to_string(i), std::to_string(i)) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every write answered true";
+    }
+
+    int lost = 0;
+    for (const std::string& writer : writers)
+        for (int i = 0; i < kWrites; ++i) lost += ini.read("Options", writer + std::to_string(i)) != std::to_string(i);
+    EXPECT_EQ(lost, 0) << "of " << 2 * kWrites << " changes";
+    EXPECT_EQ(ini.read("Options", "DBName"), "QV000.DB");
 }
 
 TEST(IniFileLocation, WindowsDirectoryComesFromTheEnvironment)

@@ -1,0 +1,79 @@
+#include "FileLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+[[noreturn]] void fail(int error, const std::string& what, const std::filesystem::path& file)
+{
+    throw std::system_error(error, std::generic_category(), what + " " + file.string());
+}
+
+int openLockFile(const std::filesystem::path& file)
+{
+    // O_NONBLOCK: a FIFO at the name must not hold the open up; it is refused below.
+    constexpr int flags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd;
+    do {
+        fd = ::open(file.c_str(), O_RDWR | flags, 0644);
+    } while (fd < 0 && errno == EINTR);
+    // A lock file made by another user may be readable only; the lock works as well.
+    if (fd < 0 && errno == EACCES) {
+        do {
+            fd = ::open(file.c_str(), O_RDONLY | flags, 0644);
+        } while (fd < 0 && errno == EINTR);
+    }
+    if (fd < 0) fail(errno, "cannot open the lock file", file);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        fail(EINVAL, "not a regular file: the lock file", file);
+    }
+    return fd;
+}
+
+} // namespace
+
+FileLock FileLock::acquire(const std::filesystem::path& file) { return *lock(file, true); }
+
+std::optional<FileLock> FileLock::tryAcquire(const std::filesystem::path& file) { return lock(file, false); }
+
+std::optional<FileLock> FileLock::lock(const std::filesystem::path& file, bool wait)
+{
+    const int fd = openLockFile(file);
+    int rc;
+    do {
+        rc = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (!wait && error == EWOULDBLOCK) return std::nullopt;
+        fail(error, "cannot lock", file);
+    }
+    return FileLock(fd);
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FileLock::~FileLock()
+{
+    if (fd_ >= 0) ::close(fd_);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+// An exclusive advisory lock on a lock file, held for the life of this object and
+// released when it goes (or its process ends, so a crash leaves nothing stale). The
+// lock file is created when missing and stays: removing it could let a second process
+// lock a file the next one no longer sees. A link, FIFO or device at its name is
+// refused, never followed or waited on.
+class FileLock {
+public:
+    // Waits until the lock is free. Throws std::system_error naming the file when it
+    // cannot be opened or locked.
+    static FileLock acquire(const std::filesystem::path& file);
+    // nullopt at once when another holder has the lock (another process, or another live
+    // FileLock of this one on the same file). Throws as acquire().
+    static std::optional<FileLock> tryAcquire(const std::filesystem::path& file);
+
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+    // The open lock file, for a holder that notes something in it.
+    int descriptor() const { return fd_; }
+
+private:
+    explicit FileLock(int fd) : fd_(fd) {}
+    static std::optional<FileLock> lock(const std::filesystem::path& file, bool wait);
+    int fd_ = -1;
+};
