@@ -3,12 +3,16 @@
 
 #include "ChildProcess.h"
 #include "Database.h"
+#include "FileText.h"
 #include "IniFile.h"
 #include "SelectorEnviadas.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,36 +24,52 @@ const fs::path kBin = fs::path(ZEL_BINARY_DIR) / "bin";
 
 class ZelvantoSend : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { prepara(); }
+
+    // A fresh sample folder with the installer run on it.
+    void prepara()
     {
-            const auto init = corre("zelvanto", {"init", folder.string(), "--legacy-detail"});
-            ASSERT_EQ(init.exitCode, 0) << init.output;
-            // The installer moves the sample's withholding rows into the module's tables.
-            const auto act = corre("act747", {});
-            ASSERT_EQ(act.exitCode, 0) << act.output;
-        }
+        const auto init = corre("zelvanto", {"init", folder.string(), "--legacy-detail", "--force"});
+        ASSERT_EQ(init.exitCode, 0) << init.output;
+        // The installer moves the sample's withholding rows into the module's tables.
+        const auto act = corre("act747", {});
+        ASSERT_EQ(act.exitCode, 0) << act.output;
+    }
 
-        ChildProcess::Result corre(const std::string& programa, const std::vector<std::string>& argumentos)
+    ChildProcess::Environment entorno() const
     {
-            return ChildProcess::run(kBin / programa, argumentos,
-                                     {{"WINDIR", (temp / "windows").string()},
-                                      {"DISPLAY", std::nullopt},
-                                      {"WAYLAND_DISPLAY", std::nullopt},
-                                      {"XDG_RUNTIME_DIR", temp.path().string()}});
-        }
+        return {{"WINDIR", (temp / "windows").string()},
+                {"DISPLAY", std::nullopt},
+                {"WAYLAND_DISPLAY", std::nullopt},
+                {"XDG_RUNTIME_DIR", temp.path().string()}};
+    }
 
-        Database abre() { return Database::open(folder / "zel.db"); }
-
-        TempDir temp;
-        fs::path folder = temp / "integrador";
-    };
-
-    TEST_F(ZelvantoSend, SendsASavedDeclarationIntoTheHistoryTables)
+    ChildProcess::Result corre(const std::string& programa, const std::vector<std::string>& argumentos,
+                               const fs::path& carpeta = kBin)
     {
-        const auto r = corre("zelvanto", {"send", "20501234011", "2010"});
-        ASSERT_EQ(r.exitCode, 0) << r.output;
+        return ChildProcess::run(carpeta / programa, argumentos, entorno());
+    }
 
-        std::string control;
+    Database abre() { return Database::open(folder / "zel.db"); }
+
+    // What is in TMP/.
+    std::vector<std::string> entregados() const
+    {
+        std::vector<std::string> nombres;
+        for (const auto& e : fs::directory_iterator(folder / "TMP")) nombres.push_back(e.path().filename());
+        return nombres;
+    }
+
+    TempDir temp;
+    fs::path folder = temp / "integrador";
+};
+
+TEST_F(ZelvantoSend, SendsASavedDeclarationIntoTheHistoryTables)
+{
+    const auto r = corre("zelvanto", {"send", "20501234011", "2010"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    std::string control;
     {
         Database db = abre();
         Statement hcab = db.prepare("SELECT correl, estado, control, norden, length(cNumero), fec_env FROM HCAB "
@@ -91,6 +111,95 @@ TEST_F(ZelvantoSend, AnInconsistentDeclarationIsNotSent)
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("inconsistencias"), std::string::npos) << r.output;
     EXPECT_EQ(abre().queryInt("SELECT count(*) FROM HCAB WHERE Doc_id_d = '20501234011'"), 0);
+}
+
+TEST_F(ZelvantoSend, TwoSendingsAtOnceTakeTheirOwnControlNumbersAndSummaries)
+{
+    // A second saved declaration of the same exercise: the sample one under another RUC.
+    const std::string otra = "20603451288";
+    {
+        Database db = abre();
+        Transaction tx(db);
+        for (const char* tabla : {"CAB", "DET", "F747ZORBATE2"}) {
+            db.execute(std::string("CREATE TEMP TABLE copia AS SELECT * FROM ") + tabla
+                       + " WHERE Doc_id_d = '20501234011'");
+            db.execute("UPDATE copia SET Doc_id_d = ?1", otra);
+            db.execute(std::string("INSERT INTO ") + tabla + " SELECT * FROM copia");
+            db.execute("DROP TABLE copia");
+        }
+        db.execute("UPDATE DET SET i_valor = ?1 WHERE Doc_id_d = ?1 AND CASILLA = '002'", otra);
+        tx.commit();
+    }
+
+    const std::vector<std::string> rucs{"20501234011", otra};
+    constexpr int kVeces = 3;
+    for (int vez = 0; vez < kVeces; ++vez) {
+        std::vector<std::unique_ptr<ChildProcess>> envios;
+        for (const std::string& ruc : rucs)
+            envios.push_back(std::make_unique<ChildProcess>(kBin / "zelvanto", std::vector<std::string>{"send", ruc, "2010"},
+                                                            entorno(), temp / (ruc + ".salida")));
+        for (auto& envio : envios) EXPECT_EQ(envio->wait(std::chrono::minutes(2)), 0) << envio->output();
+    }
+
+    Database db = abre();
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM HCAB WHERE Periodo = '2010'"), 2 * kVeces);
+    EXPECT_EQ(db.queryInt("SELECT count(DISTINCT control) FROM HCAB"), db.queryInt("SELECT count(*) FROM HCAB"));
+    Statement enviadas = db.prepare("SELECT Doc_id_d, control FROM HCAB WHERE Periodo = '2010'");
+    while (enviadas.step()) {
+        const std::string ruc = enviadas.text(0);
+        const std::string resumen = fileText(folder / "TMP" / ("07472010001" + enviadas.text(1) + ".TXT"));
+        EXPECT_NE(resumen.find(ruc), std::string::npos) << resumen;
+        EXPECT_EQ(resumen.find(ruc == otra ? rucs[0] : otra), std::string::npos) << "another sending's summary";
+    }
+}
+
+TEST_F(ZelvantoSend, ADeclarationSavedAgainWhileBeingSentIsNotCopied)
+{
+    // The stand-in runs the check and the summary from its own folder: there, the one
+    // named by the case is followed by a save of the declaration, made before the
+    // stand-in goes on.
+    const fs::path programas = temp / "programas";
+    fs::create_directories(programas);
+    fs::copy_file(kBin / "zelvanto", programas / "zelvanto");
+    const std::string graba = "sqlite3 -cmd '.timeout 10000' '" + (folder / "zel.db").string()
+                              + "' \"UPDATE DET SET i_valor = '300' WHERE Doc_id_d = '20501234011' AND CASILLA = '524'\"";
+    for (const char* seguidoDeGrabar : {"0747CNSINF", "0747REP"}) {
+        SCOPED_TRACE(seguidoDeGrabar);
+        prepara();
+        for (const char* programa : {"0747CNSINF", "0747REP"}) {
+            const fs::path envoltura = programas / programa;
+            fs::remove(envoltura);
+            std::ofstream(envoltura) << "#!/bin/sh\n'" << (kBin / programa).string() << "' \"$@\" || exit $?\n"
+                                     << (std::string(programa) == seguidoDeGrabar ? "exec " + graba : "exit 0")
+                                     << "\n";
+            fs::permissions(envoltura, fs::perms::owner_all);
+        }
+
+        const auto r = corre("zelvanto", {"send", "20501234011", "2010"}, programas);
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find("la declaración cambió mientras se enviaba"), std::string::npos) << r.output;
+        Database db = abre();
+        EXPECT_EQ(db.queryText("SELECT i_valor FROM DET WHERE Doc_id_d = '20501234011' AND CASILLA = '524'"), "300")
+            << "the save was made";
+        for (const char* historia : {"HCAB", "HDET", "HF747ZORBATE2"})
+            EXPECT_EQ(db.queryInt(std::string("SELECT count(*) FROM ") + historia + " WHERE Doc_id_d = '20501234011'"), 0)
+                << historia;
+    }
+}
+
+TEST_F(ZelvantoSend, ControlNumbersPast99999999FailBeforeAnythingIsHandedOver)
+{
+    abre().execute("UPDATE HCAB SET control = '99999999'");
+    const auto spool = abre().queryInt("SELECT count(*) FROM SPOOL");
+    const auto antes = entregados();
+
+    const auto r = corre("zelvanto", {"send", "20501234011", "2010"});
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("no quedan números de control"), std::string::npos) << r.output;
+    EXPECT_EQ(entregados(), antes);
+    Database db = abre();
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM SPOOL"), spool);
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM HCAB WHERE Doc_id_d = '20501234011'"), 0);
 }
 
 } // namespace

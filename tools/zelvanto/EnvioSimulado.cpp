@@ -1,19 +1,45 @@
 #include "EnvioSimulado.h"
 
 #include "CalculaCNumero.h"
+#include "FileLock.h"
 #include "IniFile.h"
 #include "LegacyText.h"
 #include "ProgramState.h"
 #include "ShellSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// The declaration's rows in CAB, DET and F747ZORBATE2: ?1 type, ?2 number, ?3 exercise,
+// ?4 form.
+constexpr const char* kDondeDeclaracion = "tip_doc_d = ?1 AND Doc_id_d = ?2 AND Periodo = ?3 AND Formulario = ?4";
+// Control numbers have 8 digits.
+constexpr long long kUltimoControl = 99999999;
+
+// Adds a column value to a row's text so that different values never give equal texts.
+void anota(std::string& fila, const DbValue& valor)
+{
+    if (const auto* numero = std::get_if<std::int64_t>(&valor)) {
+        fila += 'i' + std::to_string(*numero);
+    } else if (const auto* real = std::get_if<double>(&valor)) {
+        char texto[40];
+        std::snprintf(texto, sizeof texto, "r%a", *real);
+        fila += texto;
+    } else if (const auto* texto = std::get_if<std::string>(&valor)) {
+        fila += 't' + std::to_string(texto->size()) + ':' + *texto;
+    } else {
+        fila += 'n';
+    }
+    fila += '|';
+}
 
 std::string ceros(long long valor, int digitos)
 {
@@ -93,20 +119,49 @@ std::string EnvioSimulado::lineaComando(const std::string& ruc, const std::strin
     return "06" + numero + "0747" + periodo6 + "1" + control;
 }
 
-std::string EnvioSimulado::siguienteControl(Database& db)
+std::optional<std::string> EnvioSimulado::siguienteControl(Database& db)
 {
     const auto mayor = db.queryInt("SELECT max(CAST(control AS INTEGER)) FROM HCAB").value_or(0);
+    if (mayor >= kUltimoControl) return std::nullopt;
     return ceros(mayor + 1, 8);
 }
 
+std::string EnvioSimulado::huella(Database& db, const std::string& ruc, const std::string& periodo)
+{
+    std::string huella;
+    for (const char* tabla : {"CAB", "DET", "F747ZORBATE2"}) {
+        Statement lee = db.prepare(std::string("SELECT * FROM ") + tabla + " WHERE " + kDondeDeclaracion);
+        lee.bindAll(std::int64_t{6}, ruc, periodo, "0747");
+        std::vector<std::string> filas;
+        while (lee.step()) {
+            std::string fila;
+            for (int c = 0; c < lee.columnCount(); ++c) anota(fila, lee.value(c));
+            filas.push_back(std::move(fila));
+        }
+        std::sort(filas.begin(), filas.end());
+        huella += tabla;
+        huella += '\n';
+        for (const std::string& fila : filas) huella += fila + '\n';
+    }
+    return huella;
+}
+
 EnvioSimulado::Historia EnvioSimulado::copiaHistoria(Database& db, const std::string& ruc, const std::string& periodo,
-                                                     const std::string& control, const Clock& reloj)
+                                                     const std::string& control, const std::string& huellaEnviada,
+                                                     const Clock& reloj)
 {
     Transaction tx(db, Transaction::Mode::Immediate);
     const std::vector<DbValue> clave{std::int64_t{6}, ruc, periodo, std::string("0747")};
-    const std::string dondeCab = "tip_doc_d = ?1 AND Doc_id_d = ?2 AND Periodo = ?3 AND Formulario = ?4";
+    const std::string dondeCab = kDondeDeclaracion;
     if (!db.queryInt("SELECT count(*) FROM CAB WHERE " + dondeCab, std::int64_t{6}, ruc, periodo, "0747").value_or(0))
         throw std::runtime_error("no hay declaración grabada de " + ruc + " para el periodo " + periodo);
+    // What is copied must be what was checked and summarised; no one writes while this
+    // transaction holds the database.
+    if (huella(db, ruc, periodo) != huellaEnviada)
+        throw std::runtime_error("la declaración cambió mientras se enviaba (se grabó de nuevo después de la "
+                                 "verificación); envíela otra vez");
+    if (db.queryInt("SELECT count(*) FROM HCAB WHERE control = ?1", control).value_or(0))
+        throw std::runtime_error("otro envío ya tomó el número de control " + control + "; envíela otra vez");
 
     const auto mayor = db.queryInt("SELECT max(CAST(correl AS INTEGER)) FROM HCAB WHERE " + dondeCab, std::int64_t{6},
                                    ruc, periodo, "0747")
@@ -140,16 +195,43 @@ int EnvioSimulado::envia(const std::string& ruc, const std::string& periodo, con
     }
     Database& db = estado.db();
     const std::string exercise = periodo.size() == 6 && periodo.ends_with("00") ? periodo.substr(0, 4) : periodo;
-    if (!db.queryInt("SELECT count(*) FROM CAB WHERE tip_doc_d = 6 AND Doc_id_d = ?1 AND Periodo = ?2 "
-                     "AND Formulario = '0747'",
-                     ruc, exercise)
+
+    // One sending at a time into this database, from the control number to the copy.
+    std::optional<FileLock> turno;
+    try {
+        const std::filesystem::path archivoTurno = db.file().string() + ".send.lock";
+        turno = FileLock::tryAcquire(archivoTurno);
+        if (!turno) {
+            salida << "Esperando a que termine otro envío...\n" << std::flush;
+            turno = FileLock::acquire(archivoTurno);
+        }
+    } catch (const std::system_error& e) {
+        errores << "zelvanto send: " << e.what() << "; la declaración no se envió\n";
+        return kFallo;
+    }
+
+    if (!db.queryInt(std::string("SELECT count(*) FROM CAB WHERE ") + kDondeDeclaracion, std::int64_t{6}, ruc,
+                     exercise, "0747")
              .value_or(0)) {
         errores << "zelvanto send: no hay declaración grabada del formulario 0747 de " << ruc << " para el periodo "
                 << exercise << "\n";
         return kFallo;
     }
-    const std::string control = siguienteControl(db);
-    const std::string linea = lineaComando(ruc, periodo, control);
+    // The declaration as it goes to the check: the copy must find it so.
+    std::string enviada;
+    try {
+        enviada = huella(db, ruc, exercise);
+    } catch (const DbError& e) {
+        errores << "zelvanto send: no se pudo leer la declaración: " << e.what() << "; la declaración no se envió\n";
+        return kFallo;
+    }
+    const std::optional<std::string> control = siguienteControl(db);
+    if (!control) {
+        errores << "zelvanto send: no quedan números de control (el último es " << ceros(kUltimoControl, 8)
+                << "); la declaración no se envió\n";
+        return kFallo;
+    }
+    const std::string linea = lineaComando(ruc, periodo, *control);
     salida << "Línea de comandos: \"" << linea << "\"\n";
 
     const int verificacion = ejecuta(programas / "0747CNSINF", linea, estado.gSysPath);
@@ -172,9 +254,9 @@ int EnvioSimulado::envia(const std::string& ruc, const std::string& periodo, con
     salida << "0747REP: resumen de envío en TMP/ de " << estado.gSysPath << "\n";
 
     try {
-        const Historia h = copiaHistoria(db, ruc, exercise, control, reloj);
+        const Historia h = copiaHistoria(db, ruc, exercise, *control, enviada, reloj);
         salida << "Enviada: " << ruc << " periodo " << exercise << ", correlativo " << h.correl << ", control "
-               << control << ", " << h.casillas << " casillas, " << h.filas << " filas de retenciones\n";
+               << *control << ", " << h.casillas << " casillas, " << h.filas << " filas de retenciones\n";
     } catch (const std::exception& e) {
         errores << "zelvanto send: no se copió la declaración a las tablas de envíos: " << e.what() << "\n";
         return kFallo;

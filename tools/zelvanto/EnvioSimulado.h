@@ -4,6 +4,7 @@
 #include "Database.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -13,6 +14,11 @@
 // then copies the declaration into the history tables in one transaction: HCAB (a new
 // correl, the send date, the control number, estado 1, no order number yet), HDET and
 // HF747ZORBATE2, every row with its control number stamped.
+//
+// Sendings into one database take turns (a lock file beside it), from taking the control
+// number to the copy, so two sendings never share a control number nor the name of the
+// summary handed over in TMP/. A declaration saved again while it is being sent is not
+// copied: the history gets only what the check and the summary saw.
 class EnvioSimulado {
 public:
     // Exit status of `zelvanto send`.
@@ -30,15 +36,21 @@ public:
     // "0747", the period of 6 ("yyyy" & "00"), Semana "1", ValorNC the control number.
     static std::string lineaComando(const std::string& ruc, const std::string& periodo, const std::string& control);
 
+    // The declaration's rows (CAB, DET, F747ZORBATE2) as they stand, to tell whether it
+    // has changed: equal texts, equal rows, whatever their order.
+    static std::string huella(Database& db, const std::string& ruc, const std::string& periodo);
+
     struct Historia {
         std::string correl;
         int casillas = 0;
         int filas = 0;
     };
     // Copies the declaration into HCAB, HDET and HF747ZORBATE2 under the next correl of
-    // its key; throws when it has no CAB row (nothing is then written).
+    // its key. Throws, writing nothing, when it has no CAB row, when its rows are no
+    // longer those of `huellaEnviada` or when another sending has already taken `control`.
     static Historia copiaHistoria(Database& db, const std::string& ruc, const std::string& periodo,
-                                  const std::string& control, const Clock& reloj);
-    // The next control number: one more than the highest of HCAB, 8 digits.
-    static std::string siguienteControl(Database& db);
+                                  const std::string& control, const std::string& huellaEnviada, const Clock& reloj);
+    // The next control number: one more than the highest of HCAB, 8 digits; nullopt when
+    // the highest is already 99999999.
+    static std::optional<std::string> siguienteControl(Database& db);
 };
