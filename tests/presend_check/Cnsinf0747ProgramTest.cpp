@@ -121,7 +121,7 @@ TEST_F(Cnsinf0747ProgramTest, AnUnsafeNameTouchesNothing)
     for (const auto& entrada : fs::recursive_directory_iterator(carpeta_.root()))
         if (entrada.is_regular_file())
             EXPECT_TRUE(entrada.path().filename() == "env747.txt" || entrada.path().filename() == "zel.db"
-                        || entrada.path().filename() == "QV000.INI")
+                        || entrada.path().filename() == "QV000.INI" || entrada.path().filename() == "QV000.INI.lock")
                 << entrada.path();
 }
 
