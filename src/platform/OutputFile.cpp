@@ -237,7 +237,16 @@ bool OutputFile::commitNew(const fs::path& name)
     close();
     // A hard link never replaces what stands at its name.
     if (::link(temporary_.c_str(), name.c_str()) != 0) {
-        const int code = errno;
+        int code = errno;
+        if (code == EPERM || code == EOPNOTSUPP || code == ENOSYS) {
+            // A file system without hard links: a rename that does not replace either.
+            if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+                temporary_.clear();
+                file_ = name;
+                return true;
+            }
+            code = errno;
+        }
         if (code == EEXIST) return false;
         discard();
         fail(name, code, std::strerror(code));
