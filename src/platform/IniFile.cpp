@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "LegacyText.h"
+#include "OutputFile.h"
 #include "Paths.h"
 
 #include <fcntl.h>
@@ -130,19 +131,6 @@ std::optional<std::size_t> findKey(const std::vector<std::string>& lines, std::s
     return std::nullopt;
 }
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Writes `bytes` to a temporary file beside `target` and renames it over `target`, so a
 // reader sees either the old file or the new one, never a part of it.
 bool replaceFile(const fs::path& target, std::string_view bytes)
@@ -152,19 +140,18 @@ bool replaceFile(const fs::path& target, std::string_view bytes)
     std::error_code ec;
     fs::create_directories(folder, ec); // a failure shows when the temporary file is made
 
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-
     struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = writeAll(fd, bytes);
-    ok = ::fchmod(fd, mode) == 0 && ok;
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    try {
+        OutputFile out = OutputFile::aside(target);
+        out.write(bytes);
+        if (replacing) out.setMode(old.st_mode & 07777);
+        out.commit();
+    } catch (const OutputFile::Error&) {
+        // The write answers false; the file as it was stays.
+        return false;
+    }
+    return true;
 }
 
 bool hasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
