@@ -2,6 +2,7 @@
 
 #include "FileLock.h"
 #include "LegacyText.h"
+#include "OutputFile.h"
 #include "Paths.h"
 
 #include <fcntl.h>
@@ -134,19 +135,6 @@ std::optional<std::size_t> findKey(const std::vector<std::string>& lines, std::s
     return std::nullopt;
 }
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // The file's bytes with key=value written into the section (created at the end when
 // missing); nullopt when the value has a character the file's encoding cannot hold.
 std::optional<std::string> withKey(const std::string& bytes, std::string_view sectionName, std::string_view keyName,
@@ -228,24 +216,21 @@ enum class Replaced { Yes, Moved, Failed };
 // another program has rewritten it meanwhile and nothing is replaced (Moved).
 Replaced replaceFile(const fs::path& target, std::string_view bytes, const std::string& basis)
 {
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return Replaced::Failed;
-
     struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = writeAll(fd, bytes);
-    ok = ::fchmod(fd, mode) == 0 && ok;
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    Replaced result = ok ? Replaced::Yes : Replaced::Failed;
-    if (ok && loadBytes(target) != basis) result = Replaced::Moved;
-    if (result == Replaced::Yes && ::rename(temporary.c_str(), target.c_str()) != 0) result = Replaced::Failed;
-    if (result != Replaced::Yes) ::unlink(temporary.c_str());
-    return result;
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    try {
+        OutputFile out = OutputFile::aside(target);
+        out.write(bytes);
+        if (replacing) out.setMode(old.st_mode & 07777);
+        out.close();
+        // Not committed, the file written aside goes with `out`.
+        if (loadBytes(target) != basis) return Replaced::Moved;
+        out.commit();
+    } catch (const OutputFile::Error&) {
+        // The write answers false; the file as it was stays.
+        return Replaced::Failed;
+    }
+    return Replaced::Yes;
 }
 
 bool hasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }

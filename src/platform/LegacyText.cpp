@@ -1,5 +1,7 @@
 #include "LegacyText.h"
 
+#include "OutputFile.h"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -169,14 +171,9 @@ std::string readBytes(const std::filesystem::path& path)
     return bytes;
 }
 
-void writeBytes(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("No se puede escribir el archivo " + path.string());
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error("No se puede escribir el archivo " + path.string());
-}
+// Written aside and put in place whole (OutputFile::Error, a std::runtime_error naming
+// the file, when it cannot be).
+void writeBytes(const std::filesystem::path& path, const std::string& bytes) { OutputFile::writeWhole(path, bytes); }
 
 } // namespace
 

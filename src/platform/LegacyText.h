@@ -62,8 +62,8 @@ std::vector<std::string_view> splitLineViews(std::string_view text);
 std::string readTextFile(const std::filesystem::path& path);
 // Reads a text file split into lines.
 std::vector<std::string> readTextLines(const std::filesystem::path& path);
-// Writes lines in Windows-1252, each ended by CR LF. Throws std::runtime_error naming
-// the file when it cannot be written.
+// Writes lines in Windows-1252, each ended by CR LF, aside and put in place whole
+// (OutputFile). Throws std::runtime_error naming the file when it cannot be written.
 void writeTextLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
 // Writes text (already holding its line ends) in Windows-1252.
 void writeTextFile(const std::filesystem::path& path, std::string_view utf8);

@@ -273,6 +273,20 @@ TEST_F(ImportacionFixture, ALogThatCannotBeWrittenStopsTheRunAndKeepsTheSavedRow
     EXPECT_FALSE(state.db().inTransaction());
 }
 
+TEST_F(ImportacionFixture, ALinkAtALogIsNeverFollowed)
+{
+    const std::filesystem::path victima = dir.path() / "victima.txt";
+    std::ofstream(victima, std::ios::binary) << "victima";
+    std::filesystem::create_symlink(victima, logPlano());
+    escribeAnexo(1, {"x|"});
+    mensajes.expect(std::nullopt);
+    const ResultadoImportacion r = importa(1);
+    EXPECT_EQ(r.fin, Fin::Detenida);
+    ASSERT_EQ(mensajes.shown().size(), 1u);
+    EXPECT_NE(mensajes.shown()[0].text.find(logPlano().string()), std::string::npos) << mensajes.shown()[0].text;
+    EXPECT_EQ(fileText(victima), "victima");
+}
+
 TEST_F(ImportacionFixture, MissingRateStopsOnlyTheRegistersThatUseIt)
 {
     state.gPeriodo = "2003"; // before every rate

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -432,13 +433,42 @@ TEST_F(InstaladorTest, AnOldValueTooLongForItsColumnIsRefusedWithAMessageAndTheT
         verificaTablas(db);
         EXPECT_EQ(db.queryInt("SELECT count(*) FROM F747ZORBATE2"), 0);
         EXPECT_EQ(db.queryInt("SELECT count(*) FROM HF747ZORBATE2"), 2);
+        // Meanwhile a declaration is saved with the key of the first old row.
+        db.exec("INSERT INTO F747ZORBATE2 (tip_doc_d, doc_id_d, periodo, formulario, tip_retencion, tip_persona, "
+                "tip_doc_r, num_doc_r, tip_renta, mto_pagado) "
+                "VALUES (6, '20501234011', '2009', '0747', 1, '1', 1, '41237785', 1, '5.00')");
+    }
+    // Every later run tries the copy again and says what blocks it, until the old table
+    // is mended.
+    mensajes.clear();
+    mensajes.expect(std::nullopt).expect(std::nullopt);
+    EXPECT_EQ(corre(), Instalador::kPasoFallido);
+    sinMensajes();
+    ASSERT_EQ(mensajes.shown().size(), 2u);
+    EXPECT_NE(mensajes.shown()[0].text.find("La fila 1 de F747ZORBATEM (doc_id_d \"20501234011\", periodo \"2009\", "
+                                            "tip_retencion 1, num_doc_r \"41237785\") no se puede copiar a "
+                                            "F747ZORBATE2: la tabla ya tiene una fila con la misma clave "
+                                            "(PK_F747ZORBATE2)."),
+              std::string::npos)
+        << mensajes.shown()[0].text;
+    ASSERT_EQ(fallidos.size(), 1u);
+    EXPECT_TRUE(fallidos[0].starts_with("las filas de F747ZORBATEM en F747ZORBATE2")) << fallidos[0];
+    {
+        Database db = carpeta.open();
+        EXPECT_EQ(db.queryInt("SELECT count(*) FROM F747ZORBATE2"), 1) << "the saved row stays, alone";
+        db.exec("DELETE FROM F747ZORBATE2");
         db.execute("UPDATE F747ZORBATEM SET des_razon = ? WHERE tip_retencion = 8", std::string(40, 'X'));
     }
-    // A later run leaves the existing table as it is.
-    mensajes.clear();
-    EXPECT_EQ(corre(), Instalador::kExito);
-    sinMensajes();
-    EXPECT_EQ(carpeta.open().queryInt("SELECT count(*) FROM F747ZORBATE2"), 0);
+    // The run after the mend copies them, and the one after it copies nothing again.
+    for (int corrida = 1; corrida <= 2; ++corrida) {
+        mensajes.clear();
+        EXPECT_EQ(corre(), Instalador::kExito);
+        sinMensajes();
+        Database db = carpeta.open();
+        EXPECT_EQ(verificaMigracion(db, false), 2u);
+        EXPECT_EQ(verificaMigracion(db, true), 2u);
+        EXPECT_FALSE(db.tableExists("x0747_copia_pendiente"));
+    }
 }
 
 TEST_F(InstaladorTest, OldValuesThatAreNotBytesAreRefusedByName)
@@ -481,6 +511,77 @@ TEST_F(InstaladorTest, TheLegacySampleRowsMigrateWithEmptyNonBusinessIncomeAndTh
     Database db = carpeta.open();
     EXPECT_GT(verificaMigracion(db, false), 0u);
     EXPECT_GT(verificaMigracion(db, true), 0u);
+}
+
+// ---- interrupted runs ------------------------------------------------------------------
+
+// Ends a run at the moment it is thrown, as a killed program ends there: nothing after it
+// runs and what was not committed is undone.
+struct RunEndsHere {};
+
+// Old rows in both previous-generation tables; with `refusedBefore`, a first run refused a
+// bad row of each and the old tables were mended since.
+void preparaFilasViejas(const SampleIntegratorFolder& carpeta, bool refusedBefore)
+{
+    {
+        Database db = carpeta.open();
+        insertaViejas(db, "F747ZORBATEM", false);
+        insertaViejas(db, "HF747ZORBATEM", true);
+        if (!refusedBefore) return;
+        for (const char* tabla : {"F747ZORBATEM", "HF747ZORBATEM"})
+            db.execute("UPDATE " + std::string(tabla) + " SET des_razon = ? WHERE tip_retencion = 8",
+                       std::string(41, 'X'));
+    }
+    ScriptedMessageService m;
+    m.expect(std::nullopt).expect(std::nullopt).expect(std::nullopt);
+    ASSERT_EQ(Instalador(carpeta.ini(), m).Main(), Instalador::kPasoFallido);
+    Database db = carpeta.open();
+    for (const char* tabla : {"F747ZORBATEM", "HF747ZORBATEM"})
+        db.execute("UPDATE " + std::string(tabla) + " SET des_razon = 'MENDED' WHERE tip_retencion = 8");
+}
+
+TEST(InstaladorInterrupted, ARunEndedAtAnyMomentIsFinishedByTheNextWithEveryOldRowCopiedOnce)
+{
+    for (bool refusedBefore : {false, true}) {
+        SCOPED_TRACE(refusedBefore ? "copies refused by a run before, old tables mended since" : "first install");
+        SampleIntegratorFolder carpeta;
+        preparaFilasViejas(carpeta, refusedBefore);
+        const std::filesystem::path inicial = carpeta.root() / "inicial.db";
+        std::filesystem::copy_file(carpeta.databaseFile(), inicial);
+
+        std::vector<std::string> momentos;
+        {
+            ScriptedMessageService m;
+            Instalador instalador(carpeta.ini(), m, Database::kBusyTimeoutMs,
+                                  [&](const std::string& momento) { momentos.push_back(momento); });
+            ASSERT_EQ(instalador.Main(), Instalador::kExito);
+        }
+        // Among them the one after each table step and the one inside it, between the
+        // table and its old rows.
+        for (const std::string tabla : {" F747ZORBATE2", " HF747ZORBATE2"})
+            EXPECT_GE(std::ranges::count_if(momentos, [&](const std::string& m) { return m.ends_with(tabla); }), 2)
+                << tabla << " in " << ::testing::PrintToString(momentos);
+
+        for (const std::string& fin : momentos) {
+            // The steps before the tables were cut at every boundary in the first install.
+            if (refusedBefore && fin.find("F747ZORBATE2") == std::string::npos) continue;
+            SCOPED_TRACE("run ended at: " + fin);
+            std::filesystem::copy_file(inicial, carpeta.databaseFile(),
+                                       std::filesystem::copy_options::overwrite_existing);
+            ScriptedMessageService cortada;
+            Instalador primera(carpeta.ini(), cortada, Database::kBusyTimeoutMs, [&](const std::string& momento) {
+                if (momento == fin) throw RunEndsHere{};
+            });
+            EXPECT_THROW(primera.Main(), RunEndsHere);
+
+            ScriptedMessageService m;
+            EXPECT_EQ(Instalador(carpeta.ini(), m).Main(), Instalador::kExito);
+            EXPECT_TRUE(m.shown().empty()) << m.shown().front().text;
+            Database db = carpeta.open();
+            EXPECT_EQ(verificaMigracion(db, false), 2u);
+            EXPECT_EQ(verificaMigracion(db, true), 2u);
+        }
+    }
 }
 
 // ---- send layout ---------------------------------------------------------------------

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -46,6 +49,48 @@ protected:
     TempDir runtime_;
     DeclaracionDePrueba declaracion_;
 };
+
+// A full TMP folder, with a real process: files of at most 100 bytes, so the report's
+// first three lines fit and its title does not. No part of a report is left, nor the
+// report of the earlier run; the marker (12 bytes) is written whole.
+TEST_F(Cnsinf0747ProgramTest, AReportThatDoesNotFitIsNotLeft)
+{
+    cambiaCasilla("356", "999");
+    ASSERT_EQ(corre(declaracion_.lineaComando()).status, 1);
+    ASSERT_TRUE(fs::exists(reporte()));
+
+    const auto lleno = BatchProgramRun::runWithFileLimit("0747CNSINF", declaracion_.lineaComando(),
+                                                         carpeta_.sysPath(), carpeta_.windowsDir(), runtime_.path(),
+                                                         100, BatchProgramRun::FullDisk::WriteFails);
+    EXPECT_EQ(lleno.status, 2) << lleno.output;
+    EXPECT_FALSE(fs::exists(reporte()));
+    EXPECT_EQ(fileText(marca()), "0747 ERROR\r\n");
+}
+
+TEST_F(Cnsinf0747ProgramTest, NothingIsWrittenThroughWhatStandsAtAName)
+{
+    cambiaCasilla("356", "999");
+    TempDir otro;
+    for (const fs::path& ruta : {reporte(), marca()}) {
+        for (bool tuberia : {false, true}) {
+            SCOPED_TRACE(ruta.filename().string() + (tuberia ? " pipe" : " link"));
+            const fs::path victima = otro / "victima.txt";
+            std::ofstream(victima, std::ios::binary) << "victima";
+            fs::remove(reporte());
+            fs::remove(marca());
+            if (tuberia)
+                ASSERT_EQ(::mkfifo(ruta.c_str(), 0600), 0);
+            else
+                fs::create_symlink(otro / "nueva.txt", ruta);
+
+            const auto r = corre(declaracion_.lineaComando());
+            EXPECT_EQ(r.status, 2) << r.output;
+            EXPECT_NE(r.output.find(ruta.string()), std::string::npos) << r.output;
+            EXPECT_EQ(fileText(victima), "victima");
+            EXPECT_FALSE(fs::exists(otro / "nueva.txt"));
+        }
+    }
+}
 
 TEST_F(Cnsinf0747ProgramTest, ConsistentAfterInconsistentDeletesTheReportAndKeepsTheMarker)
 {

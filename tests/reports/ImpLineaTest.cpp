@@ -119,16 +119,14 @@ TEST(ImpLinea, FailuresCarryTheLegacyNumbers)
         EXPECT_EQ(e.number(), 76);
     }
 
-    // A report file takes its lines in large blocks: a device that refuses them fails
-    // the report at the latest when it is closed.
+    // Only a regular file is written: a device at the name is refused, named.
     if (std::filesystem::exists("/dev/full")) {
-        ImpLinea lleno("/dev/full");
-        lleno.ImprimeCuadro(180, 3950, 11000, 5030, 0);
         try {
-            lleno.close();
-            FAIL() << "a report that could not be saved was closed";
+            ImpLinea lleno("/dev/full");
+            FAIL() << "a device was opened as a report";
         } catch (const LegacyError& e) {
-            EXPECT_EQ(e.number(), 57);
+            EXPECT_EQ(e.number(), 75);
+            EXPECT_NE(e.description().find("/dev/full"), std::string::npos) << e.description();
         }
     }
 

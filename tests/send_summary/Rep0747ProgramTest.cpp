@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -43,6 +48,23 @@ protected:
         return BatchProgramRun::run("0747REP", lineaComando, carpeta_.sysPath(), carpeta_.windowsDir(), runtime_.path());
     }
 
+    BatchProgramRun correLimitado(unsigned long bytes, BatchProgramRun::FullDisk modo)
+    {
+        return BatchProgramRun::runWithFileLimit("0747REP", kLinea, carpeta_.sysPath(), carpeta_.windowsDir(),
+                                                 runtime_.path(), bytes, modo);
+    }
+
+    fs::path entrega() const { return carpeta_.sysPath() / "tmp" / (kBase + ".TXT"); }
+    fs::path rpt() const { return carpeta_.sysPath() / "RPT"; }
+    std::vector<std::string> archivosRpt() const
+    {
+        std::vector<std::string> nombres;
+        for (const auto& e : fs::directory_iterator(rpt())) nombres.push_back(e.path().filename().string());
+        std::sort(nombres.begin(), nombres.end());
+        return nombres;
+    }
+    long filasSpool() const { return *carpeta_.open().queryInt("SELECT count(*) FROM SPOOL"); }
+
     // The files of the integrator's folder besides the database and env747.txt.
     std::vector<std::string> archivosNuevos() const
     {
@@ -57,6 +79,108 @@ protected:
     SampleIntegratorFolder carpeta_;
     TempDir runtime_;
 };
+
+TEST_F(Rep0747ProgramTest, AHandOverIsLeftOnlyByTheRunThatMadeIt)
+{
+    grabaDeclaracion();
+    ASSERT_EQ(corre(kLinea).status, 0);
+    ASSERT_TRUE(fs::exists(entrega()));
+
+    // The declaration is gone: no copy, and the earlier one does not stay either.
+    carpeta_.open().exec("DELETE FROM CAB; DELETE FROM DET;");
+    const auto sinDeclaracion = corre(kLinea);
+    EXPECT_EQ(sinDeclaracion.status, 1) << sinDeclaracion.output;
+    EXPECT_FALSE(fs::exists(entrega()));
+
+    // A rendering that fails (its text file cannot be made): exit 2, no copy.
+    grabaDeclaracion();
+    ASSERT_EQ(corre(kLinea).status, 0);
+    fs::remove(rpt() / (kBase + ".txt"));
+    fs::create_directory(rpt() / (kBase + ".txt"));
+    const auto sinTexto = corre(kLinea);
+    EXPECT_EQ(sinTexto.status, 2) << sinTexto.output;
+    EXPECT_FALSE(fs::exists(entrega()));
+}
+
+// A full RPT folder, with a real process: every file the run writes may hold at most 500
+// bytes, so the spool report (about 1 KB) does not fit. A stale hand-over of an earlier
+// run is there.
+TEST_F(Rep0747ProgramTest, AFullDiskFailsTheRunAndLeavesNoPartOfIt)
+{
+    grabaDeclaracion();
+    ASSERT_EQ(corre(kLinea).status, 0);
+    carpeta_.open().exec("DELETE FROM SPOOL");
+    for (const std::string& nombre : archivosRpt()) fs::remove(rpt() / nombre);
+
+    const auto r = correLimitado(500, BatchProgramRun::FullDisk::WriteFails);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(rpt().string()), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(entrega()));
+    EXPECT_EQ(filasSpool(), 0);
+    EXPECT_EQ(archivosRpt(), std::vector<std::string>{});
+}
+
+// Killed at its first write that does not fit, the run leaves no spool report without its
+// row and no hand-over; the next run works.
+TEST_F(Rep0747ProgramTest, AKilledRunLeavesNoReportWithoutItsRow)
+{
+    grabaDeclaracion();
+    const auto r = correLimitado(500, BatchProgramRun::FullDisk::Killed);
+    ASSERT_EQ(r.status, 128 + SIGXFSZ) << r.output;
+    EXPECT_FALSE(fs::exists(entrega()));
+    for (const std::string& nombre : archivosRpt()) EXPECT_EQ(nombre.front(), '.') << nombre;
+    EXPECT_EQ(filasSpool(), 0);
+
+    const auto otra = corre(kLinea);
+    EXPECT_EQ(otra.status, 0) << otra.output;
+    EXPECT_EQ(filasSpool(), 1);
+    EXPECT_NE(fileText(rpt() / "00000001.PRN").find("Resumen de env"), std::string::npos);
+}
+
+// What others may leave at a name the run writes: the file behind a link is never
+// written, a pipe never waited on.
+TEST_F(Rep0747ProgramTest, NothingIsWrittenThroughWhatStandsAtAName)
+{
+    struct Caso {
+        const char* nombre;
+        std::string ruta;
+        bool tuberia; // a named pipe there, else a link to the victim
+        int estado;
+    };
+    const std::vector<Caso> casos = {
+        // An earlier hand-over is taken away whatever it is: the new one is written.
+        {"hand-over link", "tmp/" + kBase + ".TXT", false, 0},
+        {"hand-over pipe", "tmp/" + kBase + ".TXT", true, 0},
+        // The trace is a step the run passes over when it fails.
+        {"trace link", "Trace.txt", false, 0},
+        {"trace pipe", "Trace.txt", true, 0},
+        {"text summary link", "RPT/" + kBase + ".PRN", false, 2},
+        {"text rendering link", "RPT/" + kBase + ".txt", false, 2},
+        {"text rendering pipe", "RPT/" + kBase + ".txt", true, 2},
+    };
+    grabaDeclaracion();
+    TempDir otro;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const fs::path victima = otro / "victima.txt";
+        std::ofstream(victima, std::ios::binary) << "victima";
+        const fs::path ruta = carpeta_.sysPath() / caso.ruta;
+        fs::remove(ruta);
+        if (caso.tuberia)
+            ASSERT_EQ(::mkfifo(ruta.c_str(), 0600), 0);
+        else
+            fs::create_symlink(victima, ruta);
+
+        const auto r = corre(kLinea);
+        EXPECT_EQ(r.status, caso.estado) << r.output;
+        EXPECT_EQ(fileText(victima), "victima");
+        if (caso.estado == 0)
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entrega())));
+        else
+            EXPECT_NE(r.output.find(ruta.string()), std::string::npos) << r.output;
+        fs::remove(ruta);
+    }
+}
 
 TEST_F(Rep0747ProgramTest, HandsTheSummaryOverInTmp)
 {

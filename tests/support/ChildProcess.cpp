@@ -120,6 +120,17 @@ void ChildProcess::stop()
     }
 }
 
+void ChildProcess::kill()
+{
+    if (!running()) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_ = -1;
+}
+
 std::string ChildProcess::output() const
 {
     // The program may not have opened its output yet.

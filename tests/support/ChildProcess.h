@@ -39,6 +39,8 @@ public:
     bool running();
     // Ends the program (SIGTERM, then SIGKILL when it does not end) and reaps it.
     void stop();
+    // Ends the program at once with SIGKILL, as a crash or a power cut would, and reaps it.
+    void kill();
     // What the program has written so far.
     std::string output() const;
 

@@ -2,11 +2,11 @@
 
 #include "Database.h"
 #include "IniFile.h"
+#include "OutputFile.h"
 #include "Paths.h"
 
 #include <QFile>
 
-#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -51,10 +51,11 @@ void writeDatabase(const fs::path& file, const IntegratorFolder::Options& option
 
 void writeFile(const fs::path& file, const std::string& bytes)
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    if (!out) throw IntegratorFolder::Refused("cannot write " + file.string());
+    try {
+        OutputFile::writeWhole(file, bytes);
+    } catch (const OutputFile::Error& e) {
+        throw IntegratorFolder::Refused(e.what());
+    }
 }
 
 void writeSettings(const fs::path& folder)

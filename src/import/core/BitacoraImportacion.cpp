@@ -80,34 +80,33 @@ BitacoraImportacion::BitacoraImportacion(std::filesystem::path plano, std::files
 {
 }
 
-BitacoraImportacion::~BitacoraImportacion() { cierra(); }
+BitacoraImportacion::~BitacoraImportacion() = default;
 
 void BitacoraImportacion::cierra()
 {
-    for (std::FILE** f : {&archivoPlano_, &archivoErrores_})
-        if (*f) {
-            std::fclose(*f);
-            *f = nullptr;
-        }
+    // Every line was written whole when it was taken; closing has nothing left to save.
+    for (OutputFile* f : {&archivoPlano_, &archivoErrores_}) f->discard();
 }
 
-bool BitacoraImportacion::escribe(std::FILE*& archivo, const std::filesystem::path& ruta, const std::string& texto)
+bool BitacoraImportacion::escribe(OutputFile& archivo, const std::filesystem::path& ruta, const std::string& texto)
 {
-    errno = 0;
-    if (!archivo) archivo = std::fopen(ruta.c_str(), iniciado_ ? "ab" : "wb");
-    const std::string bytes = LegacyText::encodeWindows1252(texto) + "\r\n";
-    if (archivo && std::fwrite(bytes.data(), 1, bytes.size(), archivo) == bytes.size() && std::fflush(archivo) == 0)
+    try {
+        if (!archivo.isOpen())
+            archivo = OutputFile(ruta, iniciado_ ? OutputFile::Mode::Append : OutputFile::Mode::Replace);
+        archivo.write(LegacyText::encodeWindows1252(texto) + "\r\n");
         return true;
-    const int e = errno;
-    if (e == EACCES || e == EPERM || e == EROFS || e == ETXTBSY) {
-        fallo_ = "Permission denied\nCierre el Archivo " + ruta.string() + "\n" + kIntente;
-    } else {
-        const long numero = e == ENOENT || e == ENOTDIR ? 76 : e == ENOSPC ? 61 : 75;
-        const std::string descripcion = numero == 76   ? "Path not found"
-                                        : numero == 61 ? "Disk full"
-                                                       : "Path/File access error";
-        fallo_ = "Error tecnico:  " + std::to_string(numero) + "\n" + descripcion + " (" + ruta.string() + ")\n"
-                 + kIntente;
+    } catch (const OutputFile::Error& error) {
+        const int e = error.code();
+        if (e == EACCES || e == EPERM || e == EROFS || e == ETXTBSY) {
+            fallo_ = "Permission denied\nCierre el Archivo " + ruta.string() + "\n" + kIntente;
+        } else {
+            const long numero = error.legacyNumber();
+            const std::string descripcion = numero == 76   ? "Path not found"
+                                            : numero == 61 ? "Disk full"
+                                                           : "Path/File access error";
+            fallo_ = "Error tecnico:  " + std::to_string(numero) + "\n" + descripcion + " (" + error.what() + ")\n"
+                     + kIntente;
+        }
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdio>
+#include "OutputFile.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,13 +40,13 @@ public:
     const std::filesystem::path& errores() const { return errores_; }
 
 private:
-    bool escribe(std::FILE*& archivo, const std::filesystem::path& ruta, const std::string& texto);
+    bool escribe(OutputFile& archivo, const std::filesystem::path& ruta, const std::string& texto);
 
     std::filesystem::path plano_;
     std::filesystem::path errores_;
     const ReferenciasImportacion& referencias_;
-    std::FILE* archivoPlano_ = nullptr;
-    std::FILE* archivoErrores_ = nullptr;
+    OutputFile archivoPlano_;
+    OutputFile archivoErrores_;
     bool iniciado_ = false;
     std::string fallo_;
 };

@@ -23,8 +23,8 @@ constexpr long kArchivoNoEncontrado = 3024;
 
 } // namespace
 
-Instalador::Instalador(IniFile ini, MessageService& mensajes, int busyTimeoutMs)
-    : ini_(std::move(ini)), mensajes_(mensajes), busyTimeoutMs_(busyTimeoutMs)
+Instalador::Instalador(IniFile ini, MessageService& mensajes, int busyTimeoutMs, Observador observador)
+    : ini_(std::move(ini)), mensajes_(mensajes), busyTimeoutMs_(busyTimeoutMs), observador_(std::move(observador))
 {
 }
 
@@ -105,17 +105,23 @@ bool Instalador::InstalaTablas(const std::string& sysPath)
 {
     if (!AbreBase(sysPath)) return false;
     for (const TablaDetalle& tabla : {TablaDetalle::F747ZORBATE2(), TablaDetalle::HF747ZORBATE2()}) {
-        // The table and its key stay even when its rows cannot be copied: the copy is a
-        // step of its own, all or nothing. Only a table created by this run receives the
-        // old rows; a later run leaves an existing table as it is.
-        bool creada = false;
-        EjecutaSQL("la tabla " + tabla.nombre,
-                   [&](Database& db) { creada = TablasDetalle(db).CreaTabla(tabla); });
-        if (creada)
-            EjecutaSQL("las filas de " + tabla.tablaAnterior + " en " + tabla.nombre + " (la tabla " + tabla.nombre
-                           + " quedó creada y vacía: para copiarlas, corrija " + tabla.tablaAnterior
-                           + " y elimine la tabla vacía " + tabla.nombre + " antes de volver a ejecutar la instalación)",
-                       [&tabla](Database& db) { TablasDetalle(db).MigraTabla(tabla); });
+        // The table, its key and its old rows are committed together. The old rows go only
+        // into a table created here or into one whose copy was refused by an earlier run;
+        // otherwise an existing table is left as it is.
+        const std::string copia = "las filas de " + tabla.tablaAnterior + " en " + tabla.nombre;
+        std::exception_ptr falloCopia;
+        const bool hecho = EjecutaSQL("la tabla " + tabla.nombre, [&](Database& db) {
+            TablasDetalle tablas(db);
+            falloCopia = nullptr;
+            if (!tablas.CreaTabla(tabla) && !tablas.CopiaPendiente(tabla)) return;
+            Avisa("antes de copiar " + copia);
+            falloCopia = tablas.CopiaFilasViejas(tabla);
+        });
+        if (hecho && falloCopia) {
+            MuestraFallo(falloCopia);
+            fallidos_.push_back(copia + " (la tabla " + tabla.nombre + " está creada, pero sin ellas: corrija "
+                                + tabla.tablaAnterior + " y vuelva a ejecutar la instalación para copiarlas)");
+        }
     }
     TablasDetalle tablas(*gDB);
     tablas.PermiteVacios("F747ZORBATE2");
@@ -127,11 +133,26 @@ bool Instalador::EjecutaSQL(const std::string& paso, const std::function<void(Da
 {
     // The transaction is rolled back (by its destructor) before any box is shown, so no
     // lock is held while the user reads the message.
+    std::exception_ptr fallo;
     try {
         Transaction transaccion(*gDB, Transaction::Mode::Immediate);
         cuerpo(*gDB);
         transaccion.commit();
-        return true;
+    } catch (const std::exception&) {
+        fallo = std::current_exception();
+    }
+    if (fallo) {
+        MuestraFallo(fallo);
+        fallidos_.push_back(paso);
+    }
+    Avisa("después de " + paso);
+    return !fallo;
+}
+
+void Instalador::MuestraFallo(const std::exception_ptr& fallo)
+{
+    try {
+        std::rethrow_exception(fallo);
     } catch (const DbError& e) {
         MuestraErrorSQL(e);
     } catch (const LegacyError& e) {
@@ -140,8 +161,11 @@ bool Instalador::EjecutaSQL(const std::string& paso, const std::function<void(Da
     } catch (const std::exception& e) {
         mensajes_.show(e.what(), kTituloMensaje, MsgIcon::Critical);
     }
-    fallidos_.push_back(paso);
-    return false;
+}
+
+void Instalador::Avisa(const std::string& momento) const
+{
+    if (observador_) observador_(momento);
 }
 
 void Instalador::MuestraErrorSQL(const DbError& error)

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "MessageService.h"
 
+#include <exception>
 #include <functional>
 #include <string_view>
 #include <optional>
@@ -19,8 +20,11 @@
 // error is shown, and the run goes on with the next step; at the end one box lists the
 // steps that were not done. The steps:
 //   PARAM rows, REPORTES rows, ERROR rows, ENVIO_T rows (purge and load of env747.txt),
-//   then on a fresh connection F747ZORBATE2 and HF747ZORBATE2 (each created when
-//   absent, then, in a step of its own, filled from its previous-generation table).
+//   then on a fresh connection F747ZORBATE2 and HF747ZORBATE2, each created when absent
+//   and filled from its previous-generation table in the same step, so that a run ended
+//   at any moment never leaves a table standing without the rows it is to receive. When
+//   the old rows cannot be copied, only the copy is undone: the table and its key stay,
+//   the step counts as not done, and every later run tries the copy again.
 class Instalador {
 public:
     // Exit status of the program.
@@ -29,7 +33,13 @@ public:
     static constexpr int kSinConfiguracion = 2; // no SysPath in QV000.INI
     static constexpr int kSinConexion = 3;    // the database could not be opened
 
-    Instalador(IniFile ini, MessageService& mensajes, int busyTimeoutMs = Database::kBusyTimeoutMs);
+    // Told of the moments between the run's steps (after each) and, inside a table step,
+    // of the one before the old rows are copied. Tests end a run there, as a killed
+    // program would end; the program sets none.
+    using Observador = std::function<void(const std::string& momento)>;
+
+    Instalador(IniFile ini, MessageService& mensajes, int busyTimeoutMs = Database::kBusyTimeoutMs,
+               Observador observador = {});
 
     // The whole run; answers the exit status. Command-line arguments play no part.
     int Main();
@@ -59,13 +69,17 @@ private:
     // the statement executor shows it (error number and description), any other failure
     // with its own message; the step is then rolled back, recorded, and the run goes on.
     bool EjecutaSQL(const std::string& paso, const std::function<void(Database&)>& cuerpo);
+    // Shows a failure of a step as EjecutaSQL does.
+    void MuestraFallo(const std::exception_ptr& fallo);
     void MuestraErrorSQL(const DbError& error);
+    void Avisa(const std::string& momento) const;
 
     static constexpr std::string_view kTablasIntegrador[] = {"PARAM", "REPORTES", "ERROR", "ENVIO_T"};
 
     IniFile ini_;
     MessageService& mensajes_;
     int busyTimeoutMs_;
+    Observador observador_;
     std::string gSysPath;
     std::optional<Database> gDB;
     std::vector<std::string> fallidos_;

@@ -66,6 +66,9 @@ bool esColumna(const ColumnaDetalle& c, const char* nombre)
     return LegacyText::UCase(c.nombre) == LegacyText::UCase(nombre);
 }
 
+// Marks of the tables whose old rows wait to be copied (the table's name, one row each).
+constexpr const char* kCopiasPendientes = "x0747_copia_pendiente";
+
 } // namespace
 
 bool TablasDetalle::ExisteTabla(const std::string& nombre) { return db_.tableExists(nombre); }
@@ -75,6 +78,48 @@ bool TablasDetalle::CreaTabla(const TablaDetalle& tabla)
     if (ExisteTabla(tabla.nombre)) return false;
     db_.exec(tabla.sqlCreaTabla());
     return true;
+}
+
+bool TablasDetalle::CopiaPendiente(const TablaDetalle& tabla)
+{
+    return ExisteTabla(kCopiasPendientes)
+           && db_.queryInt(std::string("SELECT count(*) FROM ") + kCopiasPendientes + " WHERE tabla = ?", tabla.nombre)
+                  > 0;
+}
+
+void TablasDetalle::MarcaCopiaPendiente(const TablaDetalle& tabla)
+{
+    db_.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kCopiasPendientes + " (tabla TEXT(20) PRIMARY KEY)");
+    db_.execute(std::string("INSERT OR IGNORE INTO ") + kCopiasPendientes + " (tabla) VALUES (?)", tabla.nombre);
+}
+
+void TablasDetalle::QuitaCopiaPendiente(const TablaDetalle& tabla)
+{
+    if (!ExisteTabla(kCopiasPendientes)) return;
+    db_.execute(std::string("DELETE FROM ") + kCopiasPendientes + " WHERE tabla = ?", tabla.nombre);
+    if (db_.queryInt(std::string("SELECT count(*) FROM ") + kCopiasPendientes) == 0)
+        db_.exec(std::string("DROP TABLE ") + kCopiasPendientes);
+}
+
+std::exception_ptr TablasDetalle::CopiaFilasViejas(const TablaDetalle& tabla)
+{
+    std::exception_ptr fallo;
+    try {
+        // A savepoint inside the caller's transaction: on failure its destructor undoes
+        // the copied rows only.
+        Transaction copia(db_);
+        MigraTabla(tabla);
+        QuitaCopiaPendiente(tabla);
+        copia.commit();
+        return nullptr;
+    } catch (const std::exception&) {
+        fallo = std::current_exception();
+    }
+    // When the engine ended the whole transaction on its own (a full disk), nothing of
+    // the step is left to keep: the failure is the step's.
+    if (!db_.inTransaction()) std::rethrow_exception(fallo);
+    MarcaCopiaPendiente(tabla);
+    return fallo;
 }
 
 bool TablasDetalle::CreaTablaDetalle(const TablaDetalle& tabla)
@@ -132,6 +177,13 @@ int TablasDetalle::MigraTabla(const TablaDetalle& tabla)
 
     const CNumeroStamper cNumero(columnas, TablaDetalle::kColumnasClaveCNumero);
     int fila = 0;
+    // "La fila N de <old table> (<identifying values>) no se puede copiar a <new table>: "
+    auto filaNoSeCopia = [&]() {
+        std::string origen = "La fila " + std::to_string(fila) + " de " + tabla.tablaAnterior + " (";
+        for (std::size_t k = 0; k < identifican.size(); ++k)
+            origen += (k ? ", " : "") + identifican[k].first + " " + muestraValor(viejas.value(identifican[k].second));
+        return origen + ") no se puede copiar a " + tabla.nombre + ": ";
+    };
     std::vector<DbValue> valores(definicion.size());
     while (viejas.step()) {
         ++fila;
@@ -145,15 +197,17 @@ int TablasDetalle::MigraTabla(const TablaDetalle& tabla)
                     valores[i] = std::monostate{};
             }
         } catch (const ErrorInstalacion& e) {
-            std::string origen = "La fila " + std::to_string(fila) + " de " + tabla.tablaAnterior + " (";
-            for (std::size_t k = 0; k < identifican.size(); ++k)
-                origen += (k ? ", " : "") + identifican[k].first + " "
-                          + muestraValor(viejas.value(identifican[k].second));
-            throw ErrorInstalacion(origen + ") no se puede copiar a " + tabla.nombre + ": " + e.what());
+            throw ErrorInstalacion(filaNoSeCopia() + e.what());
         }
         valores.back() = cNumero.stamp(valores);
         for (std::size_t i = 0; i < valores.size(); ++i) inserta.bind(static_cast<int>(i + 1), valores[i]);
-        inserta.run();
+        try {
+            inserta.run();
+        } catch (const DbError& e) {
+            if (e.legacyNumber() != DbError::kDuplicateKey) throw;
+            throw ErrorInstalacion(filaNoSeCopia() + "la tabla ya tiene una fila con la misma clave ("
+                                   + tabla.nombreClave + ").");
+        }
         inserta.reset();
     }
     return fila;

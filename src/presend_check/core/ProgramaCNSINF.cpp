@@ -3,6 +3,7 @@
 #include "LegacyError.h"
 #include "LegacyText.h"
 #include "MarcoBatch.h"
+#include "OutputFile.h"
 #include "ParametrosEnvio.h"
 #include "Paths.h"
 #include "SalidaLineas.h"
@@ -38,10 +39,13 @@ int ProgramaCNSINF::Main(std::string_view lineaComando)
         const ResultadoVerificacion resultado = VerificaInformacion(
             marco.db(), reloj_, salida, p.Tip_doc_d, p.Doc_id_d, p.Formulario, p.Periodo, reporte);
 
-        if (!resultado.reporteEscrito)
+        if (!resultado.reporteEscrito) {
             mensajes_.show("No se pudo escribir el reporte de inconsistencias " + reporte.string() + ": "
                                + resultado.errorReporte,
                            kTituloVerificar, MsgIcon::Critical);
+            // A report of an earlier run does not stand for this one.
+            if (MarcoBatch::VerificaArchivo(reporte)) std::filesystem::remove(reporte);
+        }
 
         if (resultado.consistente) {
             if (MarcoBatch::VerificaArchivo(reporte)) std::filesystem::remove(reporte);
@@ -65,12 +69,17 @@ bool ProgramaCNSINF::GrabaMarcaError(const std::filesystem::path& archivo)
     SalidaLineas salida;
     salida.gDestino = "ARCHIVO";
     try {
-        salida.AbreArchivo(archivo);
+        // Written aside: the marker appears whole or not at all.
+        salida.AbreArchivo(OutputFile::aside(archivo));
         salida.EnviaLinea("0747 ERROR");
         salida.CierraArchivo();
+        salida.archivo().commit();
         return true;
     } catch (const LegacyError& e) {
         mensajes_.show("Error :  " + std::to_string(e.number()) + " - " + e.description(), kTituloVerificar,
+                       MsgIcon::Critical);
+    } catch (const OutputFile::Error& e) {
+        mensajes_.show("Error :  " + std::to_string(e.legacyNumber()) + " - " + e.what(), kTituloVerificar,
                        MsgIcon::Critical);
     }
     return false;

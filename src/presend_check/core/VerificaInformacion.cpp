@@ -3,6 +3,7 @@
 #include "ConsultasDeclaracion.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
+#include "OutputFile.h"
 
 #include <exception>
 #include <functional>
@@ -104,7 +105,8 @@ ResultadoVerificacion VerificaInformacion(Database& db, const Clock& reloj, Sali
 
     salida.gDestino = "ARCHIVO";
     try {
-        salida.AbreArchivo(archivo);
+        // Written aside: the report appears whole or not at all.
+        salida.AbreArchivo(OutputFile::aside(archivo));
     } catch (const std::exception& e) {
         v.falla(e);
     }
@@ -188,10 +190,14 @@ ResultadoVerificacion VerificaInformacion(Database& db, const Clock& reloj, Sali
                       "Armadas y  Carné de fuerzas Policiales ");
     }
 
-    try {
-        salida.CierraArchivo();
-    } catch (const std::exception& e) {
-        v.falla(e);
+    if (resultado.reporteEscrito) {
+        try {
+            salida.CierraArchivo();
+            salida.archivo().commit();
+        } catch (const std::exception& e) {
+            v.falla(e);
+        }
     }
+    salida.archivo().discard();
     return resultado;
 }

@@ -23,7 +23,9 @@ struct ResultadoVerificacion {
 // The consistency rules of a saved declaration before it is sent. Compares its boxes
 // (DET) with the sums and counts of its withholding rows (F747ZORBATE2) and applies the
 // rules of its exercise; writes the report `archivo` (four header lines, then one
-// numbered line per inconsistency, in the order the rules find them) through `salida`.
+// numbered line per inconsistency, in the order the rules find them) through `salida`,
+// aside: it replaces a file of that name only once it is whole, and is not left at all
+// when it cannot be written whole.
 //
 // tipDoc, docId, formulario and periodo are the command-line fields as received. The
 // exercise is periodo's first four characters when it ends in "00", else periodo.

@@ -67,22 +67,31 @@ bool esAscii(std::string_view texto)
 
 } // namespace
 
-ImpLinea::ImpLinea(const std::filesystem::path& ruta) : ruta_(Paths::resolve(ruta)), salida_(&archivo_)
+namespace {
+
+OutputFile abre(const std::filesystem::path& ruta)
 {
-    errno = 0;
-    archivo_.open(ruta_, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!archivo_) {
-        if (errno == ENOENT || errno == ENOTDIR) throw LegacyError(76, "Path not found", "ImpLinea");
-        throw LegacyError(75, "Path/File access error", "ImpLinea");
+    try {
+        return OutputFile(Paths::resolve(ruta), OutputFile::Mode::Replace);
+    } catch (const OutputFile::Error& e) {
+        if (e.legacyNumber() == 76) throw LegacyError(76, "Path not found: " + e.file().string(), "ImpLinea");
+        throw LegacyError(75, std::string("Path/File access error: ") + e.what(), "ImpLinea");
     }
 }
+
+} // namespace
+
+ImpLinea::ImpLinea(const std::filesystem::path& ruta) : ImpLinea(abre(ruta)) {}
+
+ImpLinea::ImpLinea(OutputFile archivo) : archivo_(std::move(archivo)) {}
 
 ImpLinea::ImpLinea(std::ostream& salida) : salida_(&salida) {}
 
 ImpLinea::~ImpLinea()
 {
-    // What was written before a failure stays in the file, as far as it can be saved.
-    if (usado_ > 0 && salida_->good()) salida_->write(bloque_.get(), static_cast<std::streamsize>(usado_));
+    // Lines still pending reach a caller's stream; a report file is complete only through
+    // close().
+    if (usado_ > 0 && salida_ && salida_->good()) salida_->write(bloque_.get(), static_cast<std::streamsize>(usado_));
 }
 
 bool ImpLinea::dejaTag(std::string_view texto) const { return esTag(texto) && gPagina > 1; }
@@ -117,15 +126,24 @@ void ImpLinea::terminaLinea(std::size_t inicio, char* fin, bool noAscii)
     *fin++ = '\n';
     usado_ = static_cast<std::size_t>(fin - bloque_.get());
     ++lineasEscritas_;
-    if (usado_ >= kBloque || salida_ != &archivo_) vacia();
+    if (usado_ >= kBloque || salida_) vacia();
 }
 
 void ImpLinea::vacia()
 {
     if (usado_ == 0) return;
-    salida_->write(bloque_.get(), static_cast<std::streamsize>(usado_));
+    const std::string_view bloque(bloque_.get(), usado_);
     usado_ = 0;
-    if (!*salida_) throw LegacyError(57, "Device I/O error", "ImpLinea");
+    if (salida_) {
+        salida_->write(bloque.data(), static_cast<std::streamsize>(bloque.size()));
+        if (!*salida_) throw LegacyError(57, "Device I/O error", "ImpLinea");
+        return;
+    }
+    try {
+        archivo_.write(bloque);
+    } catch (const OutputFile::Error& e) {
+        throw LegacyError(57, std::string("Device I/O error: ") + e.what(), "ImpLinea");
+    }
 }
 
 void ImpLinea::escribe(std::string_view linea)
@@ -212,21 +230,17 @@ void ImpLinea::EscribeLinea(std::string_view linea) { escribe(limpiaTag(linea));
 
 void ImpLinea::close()
 {
-    if (salida_ != &archivo_) {
+    if (salida_) {
         vacia();
         salida_->flush();
         if (!*salida_) throw LegacyError(57, "Device I/O error", "ImpLinea");
         return;
     }
-    if (!archivo_.is_open()) return;
-    bool bien = true;
+    if (!archivo_.isOpen()) return;
+    vacia();
     try {
-        vacia();
-    } catch (const LegacyError&) {
-        bien = false;
+        archivo_.close();
+    } catch (const OutputFile::Error& e) {
+        throw LegacyError(57, std::string("Device I/O error: ") + e.what(), "ImpLinea");
     }
-    archivo_.flush();
-    bien = bien && static_cast<bool>(archivo_);
-    archivo_.close();
-    if (!bien || !archivo_) throw LegacyError(57, "Device I/O error", "ImpLinea");
 }

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "OutputFile.h"
 
 // The report writer: every report of the module (the declaration with its annexes, the
 // import error reports, the send summary) is written through one ImpLinea object in the
@@ -28,15 +29,18 @@
 // Tag rule: a text that begins with "<!" is a header tag; while gPagina is above 1 it is
 // dropped (nothing written, nothing counted), so tags reach only the first page.
 //
-// Failures throw LegacyError: 76 "Path not found" or 75 "Path/File access error" when the
-// file cannot be created, 57 "Device I/O error" when lines cannot be written (a report
-// file takes its lines in large blocks, so the failure shows at the line that fills a
-// block or at close()), 6 "Overflow" when gPosY passes 32767. The object closes its file
-// when it goes, keeping what was written before a failure.
+// Failures throw LegacyError: 76 "Path not found" or 75 "Path/File access error" (naming
+// the file) when the file cannot be created or what stands at its name is not a regular
+// file, 57 "Device I/O error" when lines cannot be written (a report file takes its lines
+// in large blocks, so the failure shows at the line that fills a block or at close()), 6
+// "Overflow" when gPosY passes 32767. The object closes its file when it goes.
 class ImpLinea {
 public:
-    // Writes into the report file, created or emptied.
+    // Writes into the report file, created or emptied (through OutputFile).
     explicit ImpLinea(const std::filesystem::path& ruta);
+    // Writes into a file the caller opened, such as one written aside; after close() the
+    // caller puts it in place through archivo().
+    explicit ImpLinea(OutputFile archivo);
     // Writes into a stream the caller keeps (a string stream in tests).
     explicit ImpLinea(std::ostream& salida);
     ImpLinea(const ImpLinea&) = delete;
@@ -91,6 +95,8 @@ public:
     // Flushes and closes the report file (nothing for a caller's stream); LegacyError 57
     // when what was written cannot be saved.
     void close();
+    // The report file (not open for a caller's stream).
+    OutputFile& archivo() { return archivo_; }
 
 private:
     // Lines are composed straight into one block of pending bytes. The block goes to the
@@ -107,9 +113,8 @@ private:
     void escribe(std::string_view linea);
     bool dejaTag(std::string_view texto) const;
 
-    std::filesystem::path ruta_;
-    std::ofstream archivo_;
-    std::ostream* salida_;
+    OutputFile archivo_;
+    std::ostream* salida_ = nullptr; // a caller's stream; null for the report file
     std::unique_ptr<char[]> bloque_;
     std::size_t capacidad_ = 0;
     std::size_t usado_ = 0;

@@ -7,7 +7,38 @@
 #include "ResumenEnvio.h"
 #include "SalidaLineas.h"
 
+#include "OutputFile.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+// The hand-over of an earlier run is taken away before this run writes anything: after
+// the run it is there only when this run handed it over. A link there is removed itself,
+// never what it points to.
+void quitaEntregaAnterior(const std::filesystem::path& copia)
+{
+    if (::unlink(copia.c_str()) == 0 || errno == ENOENT) return;
+    throw std::runtime_error("cannot remove " + copia.string() + ": " + std::strerror(errno));
+}
+
+// The text rendering, byte for byte, handed over as a whole file.
+void entrega(const std::filesystem::path& texto, const std::filesystem::path& copia)
+{
+    std::ifstream in(texto, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.is_open() || in.bad()) throw std::runtime_error("cannot read " + texto.string());
+    OutputFile::writeWhole(copia, bytes);
+}
+
+} // namespace
 
 ProgramaREP::ProgramaREP(IniFile ini, MessageService& mensajes, const Clock& reloj)
     : ini_(std::move(ini)), mensajes_(mensajes), reloj_(reloj)
@@ -22,6 +53,9 @@ int ProgramaREP::Main(std::string_view lineaComando)
         if (!marco.LeeIni(false)) return kFallo;
 
         const ParametrosEnvio p = ParametrosEnvio::Corta(lineaComando);
+        const std::string base = p.Formulario + p.Periodo + p.Semana + p.ValorNC;
+        const std::filesystem::path copia = Paths::resolve(marco.gTmpDir() / (base + ".TXT"));
+        if (ParametrosEnvio::EsNombreSeguro(base)) quitaEntregaAnterior(copia);
         EntornoResumen entorno{marco.db(), reloj_, marco.estado().gUsuario, marco.gDirReportes(),
                                Paths::resolve(marco.estado().gSysPath + "Trace.txt")};
         const ResultadoResumen resumen = ResumenEnvio(entorno, p);
@@ -40,9 +74,8 @@ int ProgramaREP::Main(std::string_view lineaComando)
         if (!impresion.ok) return kFallo;
         if (!resumen.declaracion) return kSinCopia;
 
-        // The file the interpreter wrote, whatever its name's dots.
-        const std::filesystem::path copia = Paths::resolve(marco.gTmpDir() / (resumen.base + ".TXT"));
-        std::filesystem::copy_file(impresion.salida, copia, std::filesystem::copy_options::overwrite_existing);
+        // The file the interpreter wrote, whatever its name's dots, put in place whole.
+        entrega(impresion.salida, copia);
         return kEntregado;
     } catch (const std::exception& e) {
         return marco.ErrorDeEjecucion(e);

@@ -12,8 +12,11 @@
 // integrator.
 // Exit status: kEntregado (the copy in TMP made), kSinCopia (no declaration, or a base
 // name that is not a plain file name), kFallo (a second copy, settings or connection, a
-// plain-text summary that is missing or whose rendering an error ended, a copy that
-// failed).
+// report or text file that could not be written whole, a plain-text summary that is
+// missing or whose rendering an error ended, a copy that failed).
+// A copy left in TMP by an earlier run is removed once settings and connection are
+// read, so after a run TMP/<base>.TXT is there only when this run handed it over (exit
+// 0); it is written aside and appears whole.
 class ProgramaREP {
 public:
     ProgramaREP(IniFile ini, MessageService& mensajes, const Clock& reloj);

@@ -3,28 +3,60 @@
 #include "AlineaDerecha.h"
 #include "ConsultasResumen.h"
 #include "ImpLinea.h"
+#include "LegacyError.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
 #include "MarcadoReporte.h"
+#include "OutputFile.h"
 #include "Paths.h"
 #include "SalidaLineas.h"
 #include "SpoolAndMessages.h"
 
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 
 namespace {
 
-// Runs a step; a failure skips it.
+// A file of the summary that cannot be written whole: it ends the summary, never
+// skipped.
+class FalloEscritura : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs a write into a file of the summary; its failure becomes FalloEscritura.
+void escribe(const std::function<void()>& accion)
+{
+    try {
+        accion();
+    } catch (const FalloEscritura&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw FalloEscritura(e.what());
+    }
+}
+
+// Runs a step; a failure skips it, but for a file that cannot be written.
 void paso(const std::function<void()>& accion)
 {
     try {
         accion();
+    } catch (const FalloEscritura&) {
+        throw;
     } catch (const std::exception&) {
         // A step that fails is passed over: the summary goes on with the next one.
+    }
+}
+
+// A file of the summary written aside, put in place once whole.
+OutputFile aparte(const std::filesystem::path& archivo)
+{
+    try {
+        return OutputFile::aside(archivo);
+    } catch (const OutputFile::Error& e) {
+        throw FalloEscritura(e.what());
     }
 }
 
@@ -131,16 +163,17 @@ public:
 
     void pasadaSpool(const LocalDateTime& ahora, ResultadoResumen& r)
     {
-        r.archivoSpool = RegistraSpool(e_.db, e_.reloj, e_.usuario, e_.dirReportes, "ZRB002", p_.Tip_doc_d, p_.Doc_id_d);
-        ImpLinea out(e_.dirReportes / r.archivoSpool);
+        // The report is written aside and registered once whole, under the number drawn
+        // then.
+        ImpLinea out(aparte(e_.dirReportes / "ZRB002.PRN"));
         Statement cab = consultaCabecera();
         while (cab.step()) {
             r.declaracion = true;
             const Cabecera c = leeCabecera(cab);
             auto linea = [&](int y, const std::string& texto) {
-                paso([&] { out.ImprimePos(300, y, texto, false, 10, 0); });
+                escribe([&] { out.ImprimePos(300, y, texto, false, 10, 0); });
             };
-            paso([&] { CabeceraResumen(out, ahora); });
+            escribe([&] { CabeceraResumen(out, ahora); });
             linea(1500, "DOCUMENTO       : " + abreviatura() + "  " + clave_);
             linea(1750, "RAZON SOCIAL    : " + nombre());
             linea(2000, "FORMULARIO      : " + p_.Formulario + "-ZEL Zoduza y Zorbatemilos");
@@ -163,15 +196,23 @@ public:
                             + AlineaDerecha(ConsultasResumen::FormatoMonto(texto524_), 18));
             linea(5000, "NC " + p_.ValorNC + "  Fec.Generación: " + ahora.format("dd/mm/yyyy"));
         }
-        out.close();
+        escribe([&] { out.close(); });
+        try {
+            r.archivoSpool = RegistraSpool(e_.db, e_.reloj, e_.usuario, e_.dirReportes, out.archivo(), "ZRB002",
+                                           p_.Tip_doc_d, p_.Doc_id_d);
+        } catch (const LegacyError& e) {
+            // The report could not be put in place.
+            throw FalloEscritura(e.description());
+        }
     }
 
     void pasadaTexto(const LocalDateTime& ahora, const std::string& base, ResultadoResumen& r)
     {
         SalidaLineas salida;
         salida.gDestino = "ARCHIVO";
-        paso([&] { salida.AbreArchivo(Paths::resolve(e_.dirReportes / (base + ".PRN"))); });
-        auto linea = [&](const std::string& texto) { paso([&] { salida.EnviaLinea(texto); }); };
+        const std::filesystem::path archivo = Paths::resolve(e_.dirReportes / (base + ".PRN"));
+        salida.AbreArchivo(aparte(archivo));
+        auto linea = [&](const std::string& texto) { escribe([&] { salida.EnviaLinea(texto); }); };
         paso([&] {
             Statement cab = consultaCabecera();
             if (!cab.step()) return;
@@ -198,7 +239,10 @@ public:
             linea("");
             linea("NC " + p_.ValorNC + "  Fec.Generación: " + ahora.format("dd/mm/yyyy"));
         });
-        paso([&] { salida.CierraArchivo(); });
+        escribe([&] {
+            salida.CierraArchivo();
+            salida.archivo().commit();
+        });
     }
 
 private:
@@ -233,12 +277,10 @@ void CabeceraResumen(ImpLinea& out, const LocalDateTime& ahora)
 
 void GrabaTraza(const std::filesystem::path& traza, const std::string& sentencia)
 {
-    std::ofstream archivo(traza, std::ios::binary | std::ios::app);
-    if (!archivo) throw std::runtime_error("cannot open " + traza.string());
-    const std::string bytes = LegacyText::encodeWindows1252(LegacyText::Replace(LegacyText::Replace(sentencia, "\r", " "), "\n", " ")) + "\r\n";
-    archivo.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    OutputFile archivo(traza, OutputFile::Mode::Append);
+    archivo.write(LegacyText::encodeWindows1252(LegacyText::Replace(LegacyText::Replace(sentencia, "\r", " "), "\n", " "))
+                  + "\r\n");
     archivo.close();
-    if (archivo.fail()) throw std::runtime_error("cannot write " + traza.string());
 }
 
 ResultadoResumen ResumenEnvio(EntornoResumen& entorno, const ParametrosEnvio& p)

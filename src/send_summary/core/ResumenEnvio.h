@@ -15,6 +15,10 @@
 // Before each pass the header query, with its values, is appended to Trace.txt in
 // SysPath. Nothing is shown: a step that fails is skipped and the next one runs; a line
 // whose lookup fails is built with the lookup's default.
+// Both reports are written aside (OutputFile) and put in place only once whole: the spool
+// report takes its number and its SPOOL row then, in one transaction. A report that
+// cannot be written whole is never skipped: it throws std::runtime_error naming the file,
+// and neither that report nor a row for it is left.
 struct EntornoResumen {
     Database& db;
     const Clock& reloj;

@@ -3,27 +3,33 @@
 #include "LegacyError.h"
 #include "LegacyText.h"
 
-#include <system_error>
+#include <utility>
 
 void SalidaLineas::AbreArchivo(const std::filesystem::path& ruta)
 {
     CierraArchivo();
-    archivo_.clear();
-    archivo_.open(ruta, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (archivo_.is_open()) return;
-    std::error_code ec;
-    const bool carpeta = !ruta.has_parent_path() || std::filesystem::is_directory(ruta.parent_path(), ec);
-    if (!carpeta) throw LegacyError(76, "Path not found: " + ruta.string());
-    throw LegacyError(75, "Path/File access error: " + ruta.string());
+    try {
+        archivo_ = OutputFile(ruta, OutputFile::Mode::Replace);
+    } catch (const OutputFile::Error& e) {
+        if (e.legacyNumber() == 76) throw LegacyError(76, "Path not found: " + ruta.string());
+        throw LegacyError(75, std::string("Path/File access error: ") + e.what());
+    }
+}
+
+void SalidaLineas::AbreArchivo(OutputFile archivo)
+{
+    CierraArchivo();
+    archivo_ = std::move(archivo);
 }
 
 void SalidaLineas::CierraArchivo()
 {
-    if (!archivo_.is_open()) return;
-    archivo_.close();
-    const bool fallo = archivo_.fail();
-    archivo_.clear();
-    if (fallo) throw LegacyError(57, "Device I/O error");
+    if (!archivo_.isOpen()) return;
+    try {
+        archivo_.close();
+    } catch (const OutputFile::Error& e) {
+        throw LegacyError(57, std::string("Device I/O error: ") + e.what());
+    }
 }
 
 Impresora& SalidaLineas::impresoraOError()
@@ -34,10 +40,12 @@ Impresora& SalidaLineas::impresoraOError()
 
 void SalidaLineas::escribe(std::string_view linea)
 {
-    if (!archivo_.is_open()) throw LegacyError(52, "Bad file name or number");
-    const std::string bytes = LegacyText::encodeWindows1252(linea) + "\r\n";
-    archivo_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!archivo_) throw LegacyError(57, "Device I/O error");
+    if (!archivo_.isOpen()) throw LegacyError(52, "Bad file name or number");
+    try {
+        archivo_.write(LegacyText::encodeWindows1252(linea) + "\r\n");
+    } catch (const OutputFile::Error& e) {
+        throw LegacyError(57, std::string("Device I/O error: ") + e.what());
+    }
 }
 
 void SalidaLineas::EnviaLinea(std::string_view linea)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "OutputFile.h"
+
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -37,14 +38,18 @@ public:
     bool gSubrayado = false;
     bool gNuevaPagina = false;
 
-    // Opens `ruta` for output as the output file, creating it or emptying it. Throws
-    // LegacyError 76 ("Path not found") when its folder is missing, 75 ("Path/File
-    // access error") when it cannot be opened otherwise.
+    // Opens `ruta` for output as the output file, creating it or emptying it (through
+    // OutputFile). Throws LegacyError 76 ("Path not found") when its folder is missing,
+    // 75 ("Path/File access error", naming the file) when it cannot be opened otherwise.
     void AbreArchivo(const std::filesystem::path& ruta);
+    // Takes a file the caller opened (one written aside) as the output file; after
+    // CierraArchivo the caller puts it in place through archivo().
+    void AbreArchivo(OutputFile archivo);
     // Closes the output file; throws LegacyError 57 when what was written could not be
     // stored. Nothing happens when no file is open.
     void CierraArchivo();
-    bool archivoAbierto() const { return archivo_.is_open(); }
+    bool archivoAbierto() const { return archivo_.isOpen(); }
+    OutputFile& archivo() { return archivo_; }
 
     void EnviaLinea(std::string_view linea);
 
@@ -55,5 +60,5 @@ private:
     Impresora& impresoraOError();
 
     Impresora* impresora_;
-    std::ofstream archivo_;
+    OutputFile archivo_;
 };

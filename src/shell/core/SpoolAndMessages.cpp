@@ -3,12 +3,12 @@
 #include "LegacyError.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
+#include "OutputFile.h"
 #include "Paths.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -20,26 +20,48 @@ std::string ceros(std::int64_t valor, int digitos)
     return buffer;
 }
 
-// Creates the file, empty, when no file of that name is there (in any case of the
-// name) and answers its path; nullopt when one is there.
+[[noreturn]] void fallaArchivo(const OutputFile::Error& e)
+{
+    if (e.legacyNumber() == 76) throw LegacyError(76, "Path not found: " + e.file().string(), "RegistraSpool");
+    throw LegacyError(75, std::string("Path/File access error: ") + e.what(), "RegistraSpool");
+}
+
+// Creates the file, empty, when nothing stands at that name (in any case of the name)
+// and answers its path; nullopt when something does.
 std::optional<std::filesystem::path> creaArchivoNuevo(const std::filesystem::path& ruta)
 {
     std::filesystem::path resuelta = Paths::resolve(ruta);
     std::error_code ec;
-    if (std::filesystem::exists(resuelta, ec)) return std::nullopt;
-    const int fd = ::open(resuelta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        ::close(fd);
-        return resuelta;
+    if (std::filesystem::exists(std::filesystem::symlink_status(resuelta, ec))) return std::nullopt;
+    try {
+        OutputFile(resuelta, OutputFile::Mode::CreateNew).close();
+    } catch (const OutputFile::Error& e) {
+        if (e.code() == EEXIST) return std::nullopt;
+        fallaArchivo(e);
     }
-    if (errno == EEXIST) return std::nullopt;
-    if (errno == ENOENT || errno == ENOTDIR) throw LegacyError(76, "Path not found", "RegistraSpool");
-    throw LegacyError(75, "Path/File access error", "RegistraSpool");
+    return resuelta;
 }
 
+// Puts the report written aside in place under the name, when nothing stands at it (in
+// any case of the name); its path, or nullopt when something does.
+std::optional<std::filesystem::path> colocaReporte(OutputFile& reporte, const std::filesystem::path& ruta)
+{
+    std::filesystem::path resuelta = Paths::resolve(ruta);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(resuelta, ec))) return std::nullopt;
+    try {
+        if (!reporte.commitNew(resuelta)) return std::nullopt;
+    } catch (const OutputFile::Error& e) {
+        fallaArchivo(e);
+    }
+    return resuelta;
+}
+
+using Coloca = std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>;
+
 std::string registra(Database& db, const Clock& reloj, std::string_view usuario,
-                     const std::filesystem::path* rptDir, std::string_view codRep, const DbValue& tipDoc,
-                     std::string_view docId)
+                     const std::filesystem::path* rptDir, const Coloca& coloca, std::string_view codRep,
+                     const DbValue& tipDoc, std::string_view docId)
 {
     Transaction tx(db, Transaction::Mode::Immediate);
 
@@ -52,7 +74,7 @@ std::string registra(Database& db, const Clock& reloj, std::string_view usuario,
     std::string nombre = ceros(archivo, 8) + ".PRN";
     std::optional<std::filesystem::path> creado;
     if (rptDir) {
-        while (!(creado = creaArchivoNuevo(*rptDir / nombre))) nombre = ceros(++archivo, 8) + ".PRN";
+        while (!(creado = coloca(*rptDir / nombre))) nombre = ceros(++archivo, 8) + ".PRN";
     }
     try {
         Statement insert = db.prepare("INSERT INTO SPOOL (CodRep, Secuencia, Archivo, Fecha, Usuario, tip_doc_d, "
@@ -63,7 +85,7 @@ std::string registra(Database& db, const Clock& reloj, std::string_view usuario,
         insert.run();
         tx.commit();
     } catch (const std::exception&) {
-        // No row, no file: the empty file of a registration that failed is not left behind.
+        // No row, no file: the file of a registration that failed is not left behind.
         if (creado) {
             std::error_code ec;
             std::filesystem::remove(*creado, ec);
@@ -78,14 +100,22 @@ std::string registra(Database& db, const Clock& reloj, std::string_view usuario,
 std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario, std::string_view codRep,
                           const DbValue& tipDoc, std::string_view docId)
 {
-    return registra(db, reloj, usuario, nullptr, codRep, tipDoc, docId);
+    return registra(db, reloj, usuario, nullptr, {}, codRep, tipDoc, docId);
 }
 
 std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario,
                           const std::filesystem::path& rptDir, std::string_view codRep, const DbValue& tipDoc,
                           std::string_view docId)
 {
-    return registra(db, reloj, usuario, &rptDir, codRep, tipDoc, docId);
+    return registra(db, reloj, usuario, &rptDir, creaArchivoNuevo, codRep, tipDoc, docId);
+}
+
+std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario,
+                          const std::filesystem::path& rptDir, OutputFile& reporte, std::string_view codRep,
+                          const DbValue& tipDoc, std::string_view docId)
+{
+    const Coloca coloca = [&reporte](const std::filesystem::path& ruta) { return colocaReporte(reporte, ruta); };
+    return registra(db, reloj, usuario, &rptDir, coloca, codRep, tipDoc, docId);
 }
 
 std::string DescError(Database& db, int codigo)

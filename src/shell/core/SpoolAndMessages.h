@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "OutputFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +38,15 @@ inline std::string RegistraSpool(Database& db, const Clock& reloj, std::string_v
 {
     return RegistraSpool(db, reloj, usuario, rptDir, codRep, DbValue{static_cast<std::int64_t>(tipDoc)}, docId);
 }
+
+// The same for a report already written whole aside (OutputFile::aside in `rptDir`,
+// closed): under the same transaction it is put in place under the first free number
+// (never over anything standing at a name) and its row stored; when the row cannot be
+// stored the report is taken away again. So a report's file shows only whole, and only
+// with its row. The errors are those above.
+std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario,
+                          const std::filesystem::path& rptDir, OutputFile& reporte, std::string_view codRep,
+                          const DbValue& tipDoc, std::string_view docId);
 
 // The message text of ERROR by its code written with 4 digits (9 reads "0009"); ""
 // when there is no such row.

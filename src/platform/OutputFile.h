@@ -1,0 +1,95 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The one way the module opens a file it writes. The integrator's folders are shared
+// with other programs and users, so whatever stands at a name is checked first:
+//   - a symbolic link at the name is never followed (the file it points to is left
+//     untouched);
+//   - only a regular file is written, or a new one created; a directory, a named pipe or
+//     a device at the name is refused, and opening never waits on a pipe or a device;
+//   - every failure throws OutputFile::Error naming the file.
+// Every write and the close are checked: a short write, a full disk or a file grown past
+// its size limit throws as well, never passes in silence.
+//
+//   OutputFile log(rpt / "RPT20501234011.Log", OutputFile::Mode::Append);
+//   log.write(bytes);
+//   log.close();
+//
+// A file another program reads is written aside: under a temporary name in the same
+// folder, put in place by commit() once it is whole. A file written aside that is not
+// committed is removed when the object goes, so a run that fails leaves no part of it.
+//
+//   OutputFile txt = OutputFile::aside(tmp / "0747201100112345678.TXT");
+//   txt.write(bytes);
+//   txt.commit();                     // renamed over the old file, if any
+class OutputFile {
+public:
+    enum class Mode {
+        Replace,   // created, or emptied when a regular file is there
+        Append,    // created, or written after what a regular file holds
+        CreateNew, // created; refused (EEXIST) when anything stands at the name
+    };
+
+    class Error : public std::runtime_error {
+    public:
+        // `code` is the system's error number (errno) of the failure.
+        Error(const std::filesystem::path& file, int code, const std::string& reason);
+        const std::filesystem::path& file() const { return file_; }
+        int code() const { return code_; }
+        // The legacy platform's number for it: 76 "Path not found" (missing folder), 61
+        // "Disk full" (no room, or the size limit), 75 "Path/File access error" otherwise.
+        long legacyNumber() const;
+
+    private:
+        std::filesystem::path file_;
+        int code_;
+    };
+
+    OutputFile() = default;
+    OutputFile(const std::filesystem::path& file, Mode mode);
+    // A file to be written aside for `file` (see above): the temporary is created now.
+    static OutputFile aside(const std::filesystem::path& file);
+    // Writes `bytes` aside and puts them in place as `file`, whole or not at all.
+    static void writeWhole(const std::filesystem::path& file, std::string_view bytes);
+
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // Closes the file without a check (call close() or commit() to learn the outcome);
+    // removes the temporary of a file written aside and not committed.
+    ~OutputFile();
+
+    bool isOpen() const { return fd_ >= 0; }
+    // The name the file is written for (for a file written aside, the name it takes).
+    const std::filesystem::path& file() const { return file_; }
+
+    void write(std::string_view bytes);
+    // Sets the permission bits of the file (a file written aside takes those of the file
+    // it replaces this way).
+    void setMode(unsigned mode);
+    // Closes the file, checked. A file written aside is also saved to the disk and stays
+    // under its temporary name until commit() or commitNew().
+    void close();
+    // A file written aside: closes it and renames it over file(). Refused when what stands
+    // at file() is not a regular file (a link, a pipe, a directory).
+    void commit();
+    // A file written aside: closes it and puts it in place under `name` (in the same
+    // folder) only when nothing stands there; false, the temporary kept, when something
+    // does.
+    bool commitNew(const std::filesystem::path& name);
+    // Closes the file without a check; a temporary is removed.
+    void discard() noexcept;
+
+private:
+    OutputFile(std::filesystem::path file, int fd, std::filesystem::path temporary);
+    void closeChecked();
+
+    std::filesystem::path file_;
+    std::filesystem::path temporary_; // a file written aside: its temporary name
+    int fd_ = -1;
+};
