@@ -216,22 +216,20 @@ TEST_F(VerificaInformacionTest, ASumThatDoesNotFitStopsTheCheckNamingIt)
 {
     // 100 bases or retentions of 999,999,999,999,999 add up to more than 64-bit cents hold.
     struct Caso {
-        const char* columna;
+        std::optional<std::string> Fila::*columna;
         const char* total;
     };
     const Caso casos[] = {
-        {"pagado", "la base imponible de tercera categoría"},
-        {"retencion", "la retención de tercera categoría"},
-        {"rescatada", "las retenciones rescatadas de tercera categoría"},
+        {&Fila::pagado, "la base imponible de tercera categoría"},
+        {&Fila::retencion, "la retención de tercera categoría"},
+        {&Fila::rescatada, "las retenciones rescatadas de tercera categoría"},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.columna);
+        SCOPED_TRACE(c.total);
         SetUp();
         DeclaracionDePrueba d = DeclaracionDePrueba::consistente();
         Fila grande{6, 0, 6, "1", "1", "1"};
-        auto& monto = std::string(c.columna) == "pagado" ? grande.pagado
-                      : std::string(c.columna) == "retencion" ? grande.retencion : grande.rescatada;
-        monto = "999999999999999";
+        grande.*c.columna = "999999999999999";
         d.filas.insert(d.filas.end(), 100, grande);
         try {
             const auto r = verifica(d);
