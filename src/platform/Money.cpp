@@ -48,6 +48,14 @@ LegacyNumber::DecimalNumber decimalOf(std::int64_t cents)
 
 } // namespace
 
+MoneyOverflow::MoneyOverflow(std::string_view what)
+    : LegacyError(6, (what.empty() ? std::string("Una suma de importes") : "El total de " + std::string(what))
+                         + " excede el mayor importe que se puede sumar ("
+                         + Money::fromCents(std::numeric_limits<std::int64_t>::max()).format("#,##0.00")
+                         + "). Revise los importes.")
+{
+}
+
 std::optional<Money> Money::parse(std::string_view text)
 {
     const auto number = LegacyNumber::parseDecimal(text);

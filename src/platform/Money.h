@@ -1,10 +1,22 @@
 #pragma once
 
+#include "LegacyError.h"
+
 #include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// A sum of amounts beyond what 64-bit cents hold. Its description names the total that
+// did not fit, so that the user can find the rows behind it; its legacy number is 6
+// ("Overflow"). A total that does not fit is reported, never shown or written wrapped.
+class MoneyOverflow : public LegacyError {
+public:
+    // `what` names the total as the message reads it ("las retenciones del registro
+    // \"Ret. 3ra. Categoria\""); empty for a sum without a name.
+    explicit MoneyOverflow(std::string_view what);
+};
 
 // An exact amount in integer cents. Amounts that are summed or compared are kept in
 // this form; text amounts of the tables and the entry boxes are parsed into it.
@@ -33,13 +45,47 @@ public:
     // Plain "1234.50" (always two decimals, "-" for negatives).
     std::string plain() const;
 
-    constexpr Money operator+(Money o) const { return fromCents(cents_ + o.cents_); }
-    constexpr Money operator-(Money o) const { return fromCents(cents_ - o.cents_); }
-    constexpr Money operator-() const { return fromCents(-cents_); }
-    constexpr Money& operator+=(Money o) { cents_ += o.cents_; return *this; }
-    constexpr Money& operator-=(Money o) { cents_ -= o.cents_; return *this; }
+    // The one checked sum of cents: a + b, or MoneyOverflow naming `what` when the
+    // result does not fit. Differences are checked the same way.
+    static Money sum(Money a, Money b, std::string_view what = {})
+    {
+        std::int64_t cents = 0;
+        if (__builtin_add_overflow(a.cents_, b.cents_, &cents)) throw MoneyOverflow(what);
+        return fromCents(cents);
+    }
+
+    Money operator+(Money o) const { return sum(*this, o); }
+    Money operator-(Money o) const
+    {
+        std::int64_t cents = 0;
+        if (__builtin_sub_overflow(cents_, o.cents_, &cents)) throw MoneyOverflow({});
+        return fromCents(cents);
+    }
+    Money operator-() const { return Money() - *this; }
+    Money& operator+=(Money o) { return *this = *this + o; }
+    Money& operator-=(Money o) { return *this = *this - o; }
     constexpr auto operator<=>(const Money&) const = default;
 
 private:
     std::int64_t cents_ = 0;
+};
+
+// A running total of amounts, named as the message about it reads it ("las retenciones
+// del registro \"Ret. 2da. Categoria\""). Adding an amount that takes it beyond 64-bit
+// cents throws MoneyOverflow with that name; the total never wraps.
+class MoneyTotal {
+public:
+    explicit MoneyTotal(std::string name) : name_(std::move(name)) {}
+
+    MoneyTotal& operator+=(Money amount)
+    {
+        total_ = Money::sum(total_, amount, name_);
+        return *this;
+    }
+    Money value() const { return total_; }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    Money total_;
 };

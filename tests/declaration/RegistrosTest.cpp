@@ -121,6 +121,43 @@ TEST_F(RegistrosTest, SentViewLoadsOnlyTheChosenSending)
     EXPECT_EQ(r.lblRetencion_3ra(), "2.00");
 }
 
+TEST_F(RegistrosTest, ATotalThatDoesNotFitIsReportedNamingItsRegisterNeverWrapped)
+{
+    // 100 third-category rows of 999,999,999,999,999: the withholdings add up to more
+    // than 64-bit cents hold.
+    Transaction tx(db);
+    for (int i = 0; i < 100; ++i) {
+        const std::string numero = std::to_string(20100000000 + i);
+        guardaModulo({6, "2", 6, numero.c_str(), 0, "GRANDE", " ", " ", " ", "1", "999999999999999", "0", "0"});
+    }
+    guardaModulo({1, "2", 6, "20603451288", 1, "SEGUNDA", " ", " ", " ", "100", "10"});
+    tx.commit();
+    const std::string kMensaje = "El total de las retenciones del registro \"Ret. 3ra. Categoria\" excede el mayor "
+                                 "importe que se puede sumar (92,233,720,368,547,758.07). Revise los importes.";
+
+    const ResultadoCarga r = CargaRegistros(db, {kClave, std::nullopt});
+    // The rows are loaded, the other registers' totals shown; the third category's
+    // totals are none and its boxes are not set from them.
+    EXPECT_EQ(trabajo("NUM_DOC_R").size(), 101u);
+    EXPECT_EQ(r.lblRetencion_2da(), "10.00");
+    ASSERT_TRUE(r.de(Registro::Tercera).desborde.has_value());
+    EXPECT_EQ(r.de(Registro::Tercera).desborde->description(), kMensaje);
+    EXPECT_FALSE(r.de(Registro::Segunda).desborde.has_value());
+    EXPECT_EQ(r.lblRetencion_3ra(), "");
+    EXPECT_EQ(r.lblRetencionRR_3ra(), "");
+    EXPECT_EQ(r.casillas356_359_360(), std::nullopt);
+
+    // The grids' totals refuse it the same way.
+    try {
+        const Money total = Suma_Retencion(db, 2);
+        ADD_FAILURE() << "total shown as " << total.format("#,###,###,##0.00");
+    } catch (const MoneyOverflow& e) {
+        EXPECT_EQ(e.description(), kMensaje);
+    }
+    EXPECT_EQ(Suma_Pagado_Tercera(db), Money::fromCents(10000));
+    EXPECT_EQ(Suma_Retencion(db, 1), Money::fromCents(1000));
+}
+
 void agregaTrabajo(Database& db, int tip, std::optional<int> persona, int tipDoc, const char* num, int renta,
                    const char* nombre, std::optional<std::string> apellidoP, const char* pagado, const char* retencion)
 {

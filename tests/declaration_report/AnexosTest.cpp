@@ -1,5 +1,6 @@
 // What a listing row prints.
 #include "LegacyError.h"
+#include "Money.h"
 #include "ReportFixture.h"
 #include "ReporteDeclaracion.h"
 
@@ -111,6 +112,25 @@ TEST_F(AnexosTest, AmountPaidThatIsNoNumberStopsTheReport)
     const DeclaracionImpresa d = declaracion();
     Grabadora g;
     EXPECT_THROW(ReporteDeclaracion(db, d, {1, {true, false, false, false}}).escribe(g.salida), LegacyError);
+}
+
+TEST_F(AnexosTest, ATotalThatDoesNotFitStopsTheReportNamingTheAnnex)
+{
+    // 100 amounts paid of 999,999,999,999,999: their total does not fit in 64-bit cents.
+    Transaction tx(db);
+    for (int i = 0; i < 100; ++i)
+        fila(6, "2", 6, std::to_string(20100000000 + i).c_str(), "GRANDE", " ", " ", " ", "999999999999999", "1");
+    tx.commit();
+    guardaDeclaracion({{"593", "100"}});
+    const DeclaracionImpresa d = declaracion();
+    Grabadora g;
+    try {
+        ReporteDeclaracion(db, d, {1, {false, true, false, false}}).escribe(g.salida);
+        ADD_FAILURE() << "report written";
+    } catch (const MoneyOverflow& e) {
+        EXPECT_EQ(e.description(), "El total de los montos del anexo \"RETENCIONES DE TERCERA\" excede el mayor "
+                                   "importe que se puede sumar (92,233,720,368,547,758.07). Revise los importes.");
+    }
 }
 
 TEST_F(AnexosTest, SentDeclarationListsTheRowsOfItsSendingOnly)

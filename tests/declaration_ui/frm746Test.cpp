@@ -233,6 +233,47 @@ TEST(frm746, SavedDeclarationOf2010OpensItsRegistersAndRefusedSaveKeepsTheFormOp
     EXPECT_TRUE(ScreenFactory::isUnloaded(&form));
 }
 
+TEST(frm746, RegisterTotalsThatDoNotFitAreReportedAndNotShown)
+{
+    ScreensFixture f;
+    f.modificaDeclaracion2010();
+    // 100 third-category rows of 999,999,999,999,999 withheld: their total does not fit in cents.
+    {
+        Database& db = f.state.db();
+        Transaction tx(db);
+        Statement s = db.prepare("INSERT INTO F747ZORBATE2 (tip_doc_d, doc_id_d, periodo, formulario, tip_retencion, "
+                                 "tip_persona, tip_doc_r, num_doc_r, tip_renta, des_razon, des_apellido_p, mto_pagado, "
+                                 "mto_retencion, mto_pagado_RR, mto_retencion_RR, cnumero) VALUES (6, '20501234011', "
+                                 "'2010', '0747', 7, '2', 1, ?1, 0, 'GRANDE', ' ', '1', '999999999999999', '0', '0', "
+                                 "'000000')");
+        for (int i = 0; i < 100; ++i) s.bindAll(std::to_string(90000000 + i)).run();
+        tx.commit();
+    }
+    const char* mensaje = "El total de las retenciones del registro \"Ret. 3ra. Categoria\" excede el mayor importe que "
+                          "se puede sumar (92,233,720,368,547,758.07). Revise los importes.\n 6";
+
+    // Opening: the rows are loaded and the message names the register; no total is shown.
+    f.messages.expectBox(critical(mensaje));
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    QLabel* total = child<QLabel>(&form, "lblRetencion_3ra");
+    EXPECT_EQ(total->text(), "");
+    EXPECT_EQ(child<QLabel>(&form, "lblRetencionRR_3ra")->text(), "");
+    EXPECT_GE(form.registerData(Registro::Tercera)->rowCount(), 100);
+    const QString casilla356 = box(form, 356)->text();
+    EXPECT_FALSE(casilla356.startsWith('-')) << casilla356.toStdString();
+
+    // The register's buttons recompute its totals: the same message, still no total, and
+    // the debt boxes are not set from it.
+    f.messages.expectBox(critical(mensaje));
+    form.registerButton(Registro::Tercera, 0)->click();
+    EXPECT_EQ(total->text(), "");
+    EXPECT_EQ(box(form, 356)->text(), casilla356);
+    EXPECT_EQ(form.countLabel(Registro::Tercera)->text(),
+              QString::number(form.registerData(Registro::Tercera)->rowCount()) + " registro(s)");
+    EXPECT_TRUE(f.messages.failures().empty());
+    EXPECT_EQ(f.messages.pending(), 0u);
+}
+
 TEST(frm746, SentViewIsReadOnlyAndRegistersTheOrderNumber)
 {
     ScreensFixture f;

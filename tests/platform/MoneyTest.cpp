@@ -167,3 +167,47 @@ TEST(Money, ComparesAndConvertsToDouble)
     EXPECT_EQ(Money::fromCents(12345).toDouble(), 123.45);
     EXPECT_EQ(Money::fromCents(-1).toDouble(), -0.01);
 }
+
+TEST(Money, SumsThatDoNotFitInCentsAreRefusedNamingTheTotal)
+{
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        std::int64_t a, b;
+        std::optional<std::int64_t> sum; // nullopt: does not fit
+    };
+    const Case cases[] = {
+        {kMax - 1, 1, kMax},
+        {kMax, 1, std::nullopt},
+        {kMin + 1, -1, kMin},
+        {kMin, -1, std::nullopt},
+        {kMax, kMin, -1},
+        {kMax / 2 + 1, kMax / 2 + 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + " + " + std::to_string(c.b));
+        MoneyTotal total("las retenciones del registro \"Ret. 3ra. Categoria\"");
+        total += Money::fromCents(c.a);
+        if (c.sum) {
+            total += Money::fromCents(c.b);
+            EXPECT_EQ(total.value().cents(), *c.sum);
+            EXPECT_EQ((Money::fromCents(c.a) + Money::fromCents(c.b)).cents(), *c.sum);
+            continue;
+        }
+        try {
+            total += Money::fromCents(c.b);
+            ADD_FAILURE() << "wrapped to " << total.value().cents();
+        } catch (const MoneyOverflow& e) {
+            EXPECT_EQ(e.number(), 6);
+            EXPECT_EQ(e.description(), "El total de las retenciones del registro \"Ret. 3ra. Categoria\" excede el "
+                                       "mayor importe que se puede sumar (92,233,720,368,547,758.07). Revise los "
+                                       "importes.");
+        }
+        // The total keeps the last amount that fitted.
+        EXPECT_EQ(total.value().cents(), c.a);
+        EXPECT_THROW(Money::fromCents(c.a) + Money::fromCents(c.b), MoneyOverflow);
+    }
+    EXPECT_THROW(Money::fromCents(kMin) - Money::fromCents(1), MoneyOverflow);
+    EXPECT_THROW(-Money::fromCents(kMin), MoneyOverflow);
+    EXPECT_EQ((Money::fromCents(-1) - Money::fromCents(kMin)).cents(), kMax);
+}

@@ -179,6 +179,24 @@ TEST_F(Cnsinf0747ProgramTest, WithoutTmpFolderTheRunFails)
     EXPECT_NE(r.output.find("No se pudo escribir el reporte de inconsistencias"), std::string::npos) << r.output;
 }
 
+TEST_F(Cnsinf0747ProgramTest, ASumThatDoesNotFitFailsTheRunWithItsMessage)
+{
+    // 100 third-category retentions of 999,999,999,999,999: their sum does not fit.
+    DeclaracionDePrueba grande = declaracion_;
+    grande.casillas.clear();
+    grande.filas.assign(100, DeclaracionDePrueba::Fila{7, 0, 1, "1", "999999999999999", "0"});
+    {
+        Database db = carpeta_.open();
+        grande.graba(db);
+    }
+    const auto r = corre(declaracion_.lineaComando());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("El total de la retenci\xC3\xB3n de tercera categor\xC3\xAD" "a excede el mayor importe"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(marca()));
+}
+
 TEST_F(Cnsinf0747ProgramTest, ASecondCopyIsRefused)
 {
     auto otraCopia = InstanceLock::acquireIn(runtime_.path(), "0747CNSINF");

@@ -2,6 +2,7 @@
 
 #include "DeclaracionDePrueba.h"
 #include "FileText.h"
+#include "Money.h"
 #include "SampleDatabase.h"
 #include "TempDir.h"
 #include "VerificaInformacion.h"
@@ -209,6 +210,36 @@ TEST_F(VerificaInformacionTest, WithoutTheDetailTableEveryRuleItFeedsIsBroken)
     // R1, R2, R3 for the five registers, R4 and R9.
     ASSERT_EQ(r.mensajes.size(), 9u);
     EXPECT_EQ(r.mensajes.back(), "009" + kR9);
+}
+
+TEST_F(VerificaInformacionTest, ASumThatDoesNotFitStopsTheCheckNamingIt)
+{
+    // 100 bases or retentions of 999,999,999,999,999 add up to more than 64-bit cents hold.
+    struct Caso {
+        std::optional<std::string> Fila::*columna;
+        const char* total;
+    };
+    const Caso casos[] = {
+        {&Fila::pagado, "la base imponible de tercera categoría"},
+        {&Fila::retencion, "la retención de tercera categoría"},
+        {&Fila::rescatada, "las retenciones rescatadas de tercera categoría"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.total);
+        SetUp();
+        DeclaracionDePrueba d = DeclaracionDePrueba::consistente();
+        Fila grande{6, 0, 6, "1", "1", "1"};
+        grande.*c.columna = "999999999999999";
+        d.filas.insert(d.filas.end(), 100, grande);
+        try {
+            const auto r = verifica(d);
+            ADD_FAILURE() << "checked with " << r.mensajes.size() << " messages";
+        } catch (const MoneyOverflow& e) {
+            EXPECT_EQ(e.description(), "El total de " + std::string(c.total)
+                                           + " excede el mayor importe que se puede sumar "
+                                             "(92,233,720,368,547,758.07). Revise los importes.");
+        }
+    }
 }
 
 TEST_F(VerificaInformacionTest, AReportThatCannotBeWrittenStillGivesTheVerdict)

@@ -104,20 +104,52 @@ std::string sqlCarga(Registro registro, bool enviada)
            + (enviada ? " AND f.correl = ?4" : "") + " ORDER BY f.rowid";
 }
 
+// The register as its tab on the declaration form shows it, in the messages about its totals.
+std::string nombreRegistro(Registro registro)
+{
+    switch (registro) {
+    case Registro::Segunda: return "del registro \"Ret. 2da. Categoria\"";
+    case Registro::Tercera: return "del registro \"Ret. 3ra. Categoria\"";
+    case Registro::Dividendos: return "del registro \"Ret. Dividen. y  distrib. utilidades\"";
+    case Registro::NoDomiciliados: break;
+    }
+    return "del registro \"Otras Rentas y/o Pérdidas Atribuidas\"";
+}
+
 TotalesRegistro totales(Database& db, Registro registro)
 {
     TotalesRegistro t;
     const auto c = CodigosRegistro(registro);
+    const std::string nombre = nombreRegistro(registro);
+    MoneyTotal pagado("los montos pagados " + nombre);
+    MoneyTotal retencion("las retenciones " + nombre);
+    MoneyTotal retencionRR("las retenciones de rentas rescatadas " + nombre);
     Statement s = db.prepare("SELECT MTO_PAGADO, MTO_RETENCION, MTO_RETENCION_RR FROM x0747_tmp1 "
                              "WHERE TIP_RETENCION IN (?1, ?2)");
     s.bindAll(c[0], c[1]);
     while (s.step()) {
         ++t.filas;
-        t.pagado += Money::parseOrZero(s.text(0));
-        t.retencion += Money::parseOrZero(s.text(1));
-        t.retencionRR += Money::parseOrZero(s.text(2));
+        pagado += Money::parseOrZero(s.text(0));
+        retencion += Money::parseOrZero(s.text(1));
+        retencionRR += Money::parseOrZero(s.text(2));
     }
+    t.pagado = pagado.value();
+    t.retencion = retencion.value();
+    t.retencionRR = retencionRR.value();
     return t;
+}
+
+// The totals the loading shows: a total that does not fit leaves the register without
+// totals and says so, and the loading goes on.
+TotalesRegistro totalesCargados(Database& db, Registro registro)
+{
+    try {
+        return totales(db, registro);
+    } catch (const MoneyOverflow& e) {
+        TotalesRegistro t;
+        t.desborde = e;
+        return t;
+    }
 }
 
 TotalesRegistro carga(Database& db, const OrigenCarga& origen, Registro registro, bool preparado)
@@ -128,7 +160,7 @@ TotalesRegistro carga(Database& db, const OrigenCarga& origen, Registro registro
     s.bindAll(origen.clave.ruc, origen.clave.periodo, origen.clave.formulario);
     if (origen.correl) s.bind(4, *origen.correl);
     s.run();
-    TotalesRegistro t = totales(db, registro);
+    TotalesRegistro t = totalesCargados(db, registro);
     if (!preparado) db.exec("DROP TABLE temp.x0747_desc");
     tx.commit();
     return t;
@@ -159,32 +191,73 @@ ResultadoCarga CargaRegistros(Database& db, const OrigenCarga& origen)
 std::string EtiquetaTotal(Money total) { return total.format("#,###,###,##0.00"); }
 std::string CasillaDeTotal(Money total) { return total.format("###,###,###,##0"); }
 
-std::string ResultadoCarga::lblRetencion_2da() const { return EtiquetaTotal(de(Registro::Segunda).retencion); }
-std::string ResultadoCarga::lblRetencion_3ra() const { return EtiquetaTotal(de(Registro::Tercera).retencion); }
-std::string ResultadoCarga::lblRetencionRR_3ra() const { return EtiquetaTotal(de(Registro::Tercera).retencionRR); }
-std::string ResultadoCarga::lblRetencion_Div() const { return EtiquetaTotal(de(Registro::Dividendos).retencion); }
+namespace {
+
+std::string etiqueta(const TotalesRegistro& t, Money TotalesRegistro::*total)
+{
+    return t.desborde ? std::string() : EtiquetaTotal(t.*total);
+}
+
+} // namespace
+
+std::string ResultadoCarga::lblRetencion_2da() const
+{
+    return etiqueta(de(Registro::Segunda), &TotalesRegistro::retencion);
+}
+std::string ResultadoCarga::lblRetencion_3ra() const
+{
+    return etiqueta(de(Registro::Tercera), &TotalesRegistro::retencion);
+}
+std::string ResultadoCarga::lblRetencionRR_3ra() const
+{
+    return etiqueta(de(Registro::Tercera), &TotalesRegistro::retencionRR);
+}
+std::string ResultadoCarga::lblRetencion_Div() const
+{
+    return etiqueta(de(Registro::Dividendos), &TotalesRegistro::retencion);
+}
 
 std::optional<std::array<std::string, 3>> ResultadoCarga::casillas356_359_360() const
 {
     const auto& t = de(Registro::Tercera);
-    if (t.filas == 0) return std::nullopt;
+    if (t.filas == 0 || t.desborde) return std::nullopt;
     return std::array<std::string, 3>{CasillaDeTotal(t.pagado), CasillaDeTotal(t.retencion),
                                       CasillaDeTotal(t.retencionRR)};
 }
 
 
-Money Suma_Retencion(Database& db, int nTipRetencion)
+namespace {
+
+// One amount column of a register's work-table rows, summed into `total`.
+Money sumaColumna(Database& db, Registro registro, const char* columna, MoneyTotal total)
 {
-    switch (nTipRetencion) {
-    case 1: return totales(db, Registro::Segunda).retencion;
-    case 2: return totales(db, Registro::Tercera).retencion;
-    case 3: return totales(db, Registro::Dividendos).retencion;
-    default: return Money{};
-    }
+    const auto c = CodigosRegistro(registro);
+    Statement s = db.prepare(std::string("SELECT ") + columna + " FROM x0747_tmp1 WHERE TIP_RETENCION IN (?1, ?2)");
+    s.bindAll(c[0], c[1]);
+    while (s.step()) total += Money::parseOrZero(s.text(0));
+    return total.value();
 }
 
-Money Suma_Retencion_RR(Database& db) { return totales(db, Registro::Tercera).retencionRR; }
-Money Suma_Pagado_Tercera(Database& db) { return totales(db, Registro::Tercera).pagado; }
+} // namespace
+
+Money Suma_Retencion(Database& db, int nTipRetencion)
+{
+    if (nTipRetencion < 1 || nTipRetencion > 3) return Money{};
+    const auto registro = static_cast<Registro>(nTipRetencion);
+    return sumaColumna(db, registro, "MTO_RETENCION", MoneyTotal("las retenciones " + nombreRegistro(registro)));
+}
+
+Money Suma_Retencion_RR(Database& db)
+{
+    return sumaColumna(db, Registro::Tercera, "MTO_RETENCION_RR",
+                       MoneyTotal("las retenciones de rentas rescatadas " + nombreRegistro(Registro::Tercera)));
+}
+
+Money Suma_Pagado_Tercera(Database& db)
+{
+    return sumaColumna(db, Registro::Tercera, "MTO_PAGADO",
+                       MoneyTotal("los montos pagados " + nombreRegistro(Registro::Tercera)));
+}
 
 const std::array<int, 8>& CasillasTercera_Nulo()
 {

@@ -44,6 +44,10 @@ struct TotalesRegistro {
     Money pagado;      // sum of MTO_PAGADO (third category: box 356)
     Money retencion;   // sum of MTO_RETENCION (labels lblRetencion_2da/_3ra/_Div; box 359)
     Money retencionRR; // sum of MTO_RETENCION_RR (third category: label lblRetencionRR_3ra; box 360)
+    // Set when one of the register's totals does not fit: the rows are loaded all the
+    // same, but none of its totals is known (its labels stay empty, its boxes are not
+    // set) and the form shows this error.
+    std::optional<MoneyOverflow> desborde;
 };
 
 TotalesRegistro Carga_Segunda(Database& db, const OrigenCarga& origen);
@@ -57,13 +61,14 @@ struct ResultadoCarga {
     std::array<TotalesRegistro, 4> registros; // index: static_cast<int>(Registro) - 1
 
     const TotalesRegistro& de(Registro r) const { return registros[static_cast<std::size_t>(static_cast<int>(r) - 1)]; }
-    // Total labels ("#,###,###,##0.00", "0.00" without rows).
+    // Total labels ("#,###,###,##0.00", "0.00" without rows; "" when the register's
+    // totals do not fit).
     std::string lblRetencion_2da() const;
     std::string lblRetencion_3ra() const;
     std::string lblRetencionRR_3ra() const;
     std::string lblRetencion_Div() const;
     // Boxes 356, 359 and 360 ("###,###,###,##0"), only when the third-category register has
-    // rows; otherwise the boxes keep their values (nullopt).
+    // rows and its totals fit; otherwise the boxes keep their values (nullopt).
     std::optional<std::array<std::string, 3>> casillas356_359_360() const;
 };
 ResultadoCarga CargaRegistros(Database& db, const OrigenCarga& origen);
@@ -76,6 +81,7 @@ std::string CasillaDeTotal(Money total);
 // Suma_Retencion(1|2|3): MTO_RETENCION of the second category, third category or dividends;
 // Suma_Retencion_RR: MTO_RETENCION_RR of the third category; Suma_Pagado_Tercera:
 // MTO_PAGADO of the third category. 0 without rows; amounts that are not numbers count 0.
+// A total that does not fit throws MoneyOverflow naming the total and its register.
 Money Suma_Retencion(Database& db, int nTipRetencion);
 Money Suma_Retencion_RR(Database& db);
 Money Suma_Pagado_Tercera(Database& db);

@@ -600,6 +600,9 @@ void frm746::Form_Load()
             setCasilla(359, (*cajas)[1]);
             setCasilla(360, (*cajas)[2]);
         }
+        // A register whose totals do not fit opens without them, saying which.
+        for (const TotalesRegistro& t : carga.registros)
+            if (t.desborde) trabaja([&t] { throw *t.desborde; });
     } else {
         state_.gPeriodo.clear();
         FormaDePagoZEL1_->setFormapago(QStringLiteral("XX"));
@@ -915,10 +918,14 @@ void frm746::optRectifica_Click(int index)
     for (int t = 1; t <= 6; ++t) SSTab1_->setTabEnabled(t, true);
     reglaDelEjercicio();
     if (!registerData(Registro::Tercera)->isEmpty()) {
+        // Every total first: one that does not fit leaves all three boxes as they were.
         Database& db = state_.db();
-        setCasilla(359, CasillaDeTotal(Suma_Retencion(db, 2)));
-        setCasilla(356, CasillaDeTotal(Suma_Pagado_Tercera(db)));
-        setCasilla(360, CasillaDeTotal(Suma_Retencion_RR(db)));
+        const Money retencion = Suma_Retencion(db, 2);
+        const Money pagado = Suma_Pagado_Tercera(db);
+        const Money rescatada = Suma_Retencion_RR(db);
+        setCasilla(359, CasillaDeTotal(retencion));
+        setCasilla(356, CasillaDeTotal(pagado));
+        setCasilla(360, CasillaDeTotal(rescatada));
         FraDeuda_1_->setEnabled(true);
     }
 }
@@ -1115,22 +1122,36 @@ void frm746::etiquetasRegistro(Registro registro)
         if (registro == Registro::Tercera) Tercera_Nulo();
         return;
     }
-    switch (registro) {
-    case Registro::Segunda: lblRetencion_2da_->setText(q(EtiquetaTotal(Suma_Retencion(db, 1)))); break;
-    case Registro::Tercera:
-        lblRetencion_3ra_->setText(q(EtiquetaTotal(Suma_Retencion(db, 2))));
-        lblRetencionRR_3ra_->setText(q(EtiquetaTotal(Suma_Retencion_RR(db))));
-        break;
-    case Registro::Dividendos: lblRetencion_Div_->setText(q(EtiquetaTotal(Suma_Retencion(db, 3)))); break;
-    case Registro::NoDomiciliados: break;
-    }
     model->setCurrentRow(grid, model->rowCount() - 1);
     countLabel(registro)->setText(q(EtiquetaConteo(model->rowCount())));
     if (deuda) FraDeuda_1_->setEnabled(true);
+    // A total that does not fit leaves its labels empty (the handler's box says which)
+    // and sets no debt box.
+    switch (registro) {
+    case Registro::Segunda:
+        lblRetencion_2da_->clear();
+        lblRetencion_2da_->setText(q(EtiquetaTotal(Suma_Retencion(db, 1))));
+        break;
+    case Registro::Tercera: {
+        lblRetencion_3ra_->clear();
+        lblRetencionRR_3ra_->clear();
+        const Money retencion = Suma_Retencion(db, 2);
+        const Money rescatada = Suma_Retencion_RR(db);
+        lblRetencion_3ra_->setText(q(EtiquetaTotal(retencion)));
+        lblRetencionRR_3ra_->setText(q(EtiquetaTotal(rescatada)));
+        break;
+    }
+    case Registro::Dividendos:
+        lblRetencion_Div_->clear();
+        lblRetencion_Div_->setText(q(EtiquetaTotal(Suma_Retencion(db, 3))));
+        break;
+    case Registro::NoDomiciliados: break;
+    }
     if (registro == Registro::Tercera) {
         // The boxes take the label totals (already rounded to cents) rounded to units.
+        const Money pagado = Suma_Pagado_Tercera(db);
         setCasilla(359, CasillaDeTotal(Money::parseOrZero(s(lblRetencion_3ra_->text()))));
-        setCasilla(356, CasillaDeTotal(Suma_Pagado_Tercera(db)));
+        setCasilla(356, CasillaDeTotal(pagado));
         setCasilla(360, CasillaDeTotal(Money::parseOrZero(s(lblRetencionRR_3ra_->text()))));
     }
 }

@@ -79,26 +79,28 @@ bool ConsultasDeclaracion::ExisteCasilla(std::string_view casilla)
 
 ConsultasDeclaracion::BaseRetencion ConsultasDeclaracion::SumaBaseRetencion(int tipRenta)
 {
-    Statement& s = prepara(sumaBaseRetencion_, std::string("SELECT sum(cents(mto_pagado)), sum(cents(mto_retencion))")
+    Statement& s = prepara(sumaBaseRetencion_, std::string("SELECT cents(mto_pagado), cents(mto_retencion)")
                                                    + std::string(kDeclaracion) + std::string(kTercera));
     bindClave(s);
     s.bind(5, tipRenta);
-    BaseRetencion sumas;
-    if (s.step()) {
-        sumas.base = Money::fromCents(s.getInt(0).value_or(0));
-        sumas.retencion = Money::fromCents(s.getInt(1).value_or(0));
+    MoneyTotal base("la base imponible de tercera categoría");
+    MoneyTotal retencion("la retención de tercera categoría");
+    while (s.step()) {
+        base += Money::fromCents(s.getInt(0).value_or(0));
+        retencion += Money::fromCents(s.getInt(1).value_or(0));
     }
-    return sumas;
+    return {base.value(), retencion.value()};
 }
 
 Money ConsultasDeclaracion::SumaRescatada(int tipRenta)
 {
-    Statement& s = prepara(sumaRescatada_, std::string("SELECT sum(cents(mto_retencion_RR))") + std::string(kDeclaracion)
+    Statement& s = prepara(sumaRescatada_, std::string("SELECT cents(mto_retencion_RR)") + std::string(kDeclaracion)
                                                + std::string(kTercera));
     bindClave(s);
     s.bind(5, tipRenta);
-    if (!s.step()) return Money();
-    return Money::fromCents(s.getInt(0).value_or(0));
+    MoneyTotal rescatada("las retenciones rescatadas de tercera categoría");
+    while (s.step()) rescatada += Money::fromCents(s.getInt(0).value_or(0));
+    return rescatada.value();
 }
 
 std::string ConsultasDeclaracion::CuentaComprobantes(int grupo)

@@ -33,6 +33,7 @@ public:
     };
     // Exact sums of the third-category rows (tip_retencion 6, 7) with that tip_renta;
     // 0 when no row qualifies. An amount text that is not a number makes the read fail.
+    // A sum that does not fit throws MoneyOverflow naming it.
     BaseRetencion SumaBaseRetencion(int tipRenta);
     // Exact sum of mto_retencion_RR over the same rows.
     Money SumaRescatada(int tipRenta);

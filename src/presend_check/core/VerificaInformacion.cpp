@@ -3,6 +3,7 @@
 #include "ConsultasDeclaracion.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
+#include "Money.h"
 #include "OutputFile.h"
 
 #include <exception>
@@ -27,12 +28,15 @@ constexpr Registro kRegistros[] = {
     {"Zoduza y Zorbatemilos", "662"},
 };
 
-// The value a read gives, or nullopt when the read failed.
+// The value a read gives, or nullopt when the read failed. A sum that does not fit is
+// no failed read but the end of the check: it rises with the total it names.
 template <typename T>
 std::optional<T> lee(const std::function<T()>& lectura)
 {
     try {
         return lectura();
+    } catch (const MoneyOverflow&) {
+        throw;
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -43,6 +43,7 @@ struct ResultadoVerificacion {
 //           police's identity cards.
 // Sums are exact (cents) before they are rounded to whole units (halves away from zero).
 // A read that fails never passes a rule: every rule it feeds is written as broken.
+// A sum that does not fit in cents stops the check: MoneyOverflow rises, naming it.
 ResultadoVerificacion VerificaInformacion(Database& db, const Clock& reloj, SalidaLineas& salida,
                                           std::string_view tipDoc, std::string_view docId,
                                           std::string_view formulario, std::string_view periodo,

@@ -161,7 +161,7 @@ void AnexosDeclaracion::anexoVertical(Registro registro, FilasAnexo& filas)
     texto(9440, c + 30, "RETENCION", true, 9);
     gPosYAnexo = c + kAlto;
 
-    Money total;
+    MoneyTotal total("los montos del anexo \"" + std::string(m.titulo) + "\"");
     while (filas.siguiente()) {
         const FilaAnexo& f = filas.fila();
         const int r = (gPosYAnexo += kAlto);
@@ -203,7 +203,7 @@ void AnexosDeclaracion::anexoVertical(Registro registro, FilasAnexo& filas)
     cuadro(7000, l, 9000, l + kAlto);
     texto(6300, l + 50, "TOTAL", false, 8);
     texto(190, l + 50, lineaRegistros(registro), false, 8);
-    texto(7070, l + 50, AlineaDerecha(total.format(kPatronMonto), 18), false, 8);
+    texto(7070, l + 50, AlineaDerecha(total.value().format(kPatronMonto), 18), false, 8);
     ++gFilaHoja;
 }
 
