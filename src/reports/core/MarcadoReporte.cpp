@@ -32,4 +32,50 @@ std::string limpiaCampo(std::string_view texto)
     return limpio;
 }
 
+char* anexaTexto(char* p, std::string_view texto)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        const bool escapa = c == '|' || c == kEscape || (c == '<' && i + 1 < texto.size() && texto[i + 1] == '!');
+        if (escapa) {
+            const auto codigo = static_cast<unsigned char>(c);
+            *p++ = kEscape;
+            *p++ = kHex[codigo >> 4];
+            *p++ = kHex[codigo & 0xF];
+        } else {
+            *p++ = (c == '\r' || c == '\n') ? ' ' : c;
+        }
+    }
+    return p;
+}
+
+std::string comoTexto(std::string_view texto)
+{
+    std::string escrito(texto.size() * 3, '\0');
+    escrito.resize(static_cast<std::size_t>(anexaTexto(escrito.data(), texto) - escrito.data()));
+    return escrito;
+}
+
+std::string textoLegible(std::string_view texto)
+{
+    if (texto.find(kEscape) == std::string_view::npos) return std::string(texto);
+    std::string legible;
+    legible.reserve(texto.size());
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if (texto[i] == kEscape && i + 2 < texto.size() && hex(texto[i + 1]) >= 0 && hex(texto[i + 2]) >= 0) {
+            legible += static_cast<char>(hex(texto[i + 1]) * 16 + hex(texto[i + 2]));
+            i += 2;
+        } else {
+            legible += texto[i];
+        }
+    }
+    return legible;
+}
+
 } // namespace MarcadoReporte
