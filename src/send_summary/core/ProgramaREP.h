@@ -10,10 +10,11 @@
 // that names a declaration: the summary (ResumenEnvio), its plain text rendered as
 // RPT/<base>.txt (ImprimeArchivo), and that file copied to TMP/<base>.TXT for the
 // integrator.
-// Exit status: kEntregado (the copy in TMP made), kSinCopia (no declaration, or a base
-// name that is not a plain file name), kFallo (a second copy, settings or connection, a
+// Exit status: kEntregado (the copy in TMP made), kSinCopia (no declaration, a command
+// line shorter than its 36 characters, or a base name that is not a plain file name),
+// kFallo (a second copy, settings or connection, an amount beyond the currency range, a
 // plain-text summary that is missing or whose rendering an error ended, a copy that
-// failed).
+// failed). A spool report passed over is said in a message; the run goes on.
 class ProgramaREP {
 public:
     ProgramaREP(IniFile ini, MessageService& mensajes, const Clock& reloj);
@@ -24,6 +25,8 @@ public:
     static constexpr int kSinCopia = 1;
     static constexpr int kFallo = 2;
     static constexpr const char* kPrograma = "0747REP";
+    static constexpr long kLargoLinea = 36;
+    static constexpr const char* kTituloImprimir = "Error al Imprimir";
 
 private:
     IniFile ini_;

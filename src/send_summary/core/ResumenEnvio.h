@@ -14,7 +14,9 @@
 //     folder, lines T1-T16 of the first CAB row.
 // Before each pass the header query, with its values, is appended to Trace.txt in
 // SysPath. Nothing is shown: a step that fails is skipped and the next one runs; a line
-// whose lookup fails is built with the lookup's default.
+// whose lookup fails is built with the lookup's default; a spool report passed over is
+// told in `spoolOmitido`. The amounts of boxes 523 and 524 are read first, as currency:
+// one beyond its range ends the summary before anything is written (`fallo`).
 struct EntornoResumen {
     Database& db;
     const Clock& reloj;
@@ -24,13 +26,20 @@ struct EntornoResumen {
 };
 
 struct ResultadoResumen {
-    // Formulario & Periodo & Semana & ValorNC; "" when that is not a plain file name
-    // (then no plain-text summary was written).
+    // Formulario & Periodo & Semana & ValorNC; "" when that is not a plain file name, or
+    // when its files would take the name of a report registered in SPOOL (then no
+    // plain-text summary was written).
     std::string base;
     // The spool file's name ("" when the registration failed).
     std::string archivoSpool;
     // Whether the key has a CAB row.
     bool declaracion = false;
+    // Why the spool report was passed over (the registration or its file failed), as
+    // also appended to Trace.txt; "" when it was written.
+    std::string spoolOmitido;
+    // Why nothing was made: an amount of box 523 or 524 beyond the currency range. Then
+    // nothing was registered or written; "" otherwise.
+    std::string fallo;
 };
 
 ResultadoResumen ResumenEnvio(EntornoResumen& entorno, const ParametrosEnvio& p);
