@@ -39,7 +39,7 @@ inline constexpr std::string_view kCourierNew = "Courier New";
 inline constexpr std::string_view kColorVentana = "&H80000005&";
 inline constexpr std::string_view kColorCeleste = "&H00FFFFC0&";
 
-// Header tag lines, as a builder hands them to ImpLinea::ImprimeLinea or ImprimePos:
+// Header tag lines, as a builder hands them to ImpLinea::ImprimeEtiqueta:
 // "<!font!>Courier New<!/font!>", "<!nHojas!>3<!/nHojas!>",
 // "<!Orientacion!>H<!/Orientacion!>", "<!Color!>&H80000005&<!/Color!>".
 std::string tagFuente(std::string_view fuente = kCourierNew);
