@@ -230,6 +230,14 @@ TEST_F(ResumenEnvioTest, AnAmountBeyondTheCurrencyRangeWritesNothing)
     EXPECT_TRUE(fs::is_empty(rpt()));
     EXPECT_FALSE(fs::exists(traza()));
 
+    // Box rows that cannot be read are no amount of 0 either.
+    db_->exec("ALTER TABLE DET RENAME TO DET_X");
+    const auto sinCasillas = corre();
+    EXPECT_TRUE(sinCasillas.fallo.starts_with("No se pudieron leer los importes de las casillas 523 y 524 (DET): "))
+        << sinCasillas.fallo;
+    EXPECT_TRUE(fs::is_empty(rpt()));
+    db_->exec("ALTER TABLE DET_X RENAME TO DET");
+
     // At the edge of the range every digit is shown.
     db_->exec("DELETE FROM CAB; DELETE FROM DET;");
     graba(Cab{"100", " "}, "922337203685477", "-922337203685477.5");

@@ -12,9 +12,10 @@
 // integrator.
 // Exit status: kEntregado (the copy in TMP made), kSinCopia (no declaration, a command
 // line shorter than its 36 characters, or a base name that is not a plain file name),
-// kFallo (a second copy, settings or connection, an amount beyond the currency range, a
-// plain-text summary that is missing or whose rendering an error ended, a copy that
-// failed). A spool report passed over is said in a message; the run goes on.
+// kFallo (a second copy, settings or connection, an amount beyond the currency range or
+// box rows that could not be read, a plain-text summary that is missing or whose
+// rendering an error ended, a copy that failed). A spool report passed over is said in
+// a message; the run goes on.
 class ProgramaREP {
 public:
     ProgramaREP(IniFile ini, MessageService& mensajes, const Clock& reloj);

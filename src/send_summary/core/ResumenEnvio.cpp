@@ -276,14 +276,16 @@ ResultadoResumen ResumenEnvio(EntornoResumen& entorno, const ParametrosEnvio& p)
     Resumen resumen(entorno, p);
     const LocalDateTime ahora = entorno.reloj.now();
     // The amounts are read once, before anything is registered or written: one that
-    // cannot be converted ends the summary there.
+    // cannot be converted, or box rows that cannot be read, end the summary there (a
+    // summary showing 0 for them would be handed over as if it were right).
     try {
         resumen.leeMontos();
     } catch (const LegacyError& e) {
         r.fallo = e.description();
         return r;
-    } catch (const DbError&) {
-        // Box rows that cannot be read leave both amounts at 0, as a failed step does.
+    } catch (const DbError& e) {
+        r.fallo = std::string("No se pudieron leer los importes de las casillas 523 y 524 (DET): ") + e.what();
+        return r;
     }
     try {
         resumen.pasadaSpool(ahora, r);

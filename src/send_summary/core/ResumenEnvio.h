@@ -16,7 +16,8 @@
 // SysPath. Nothing is shown: a step that fails is skipped and the next one runs; a line
 // whose lookup fails is built with the lookup's default; a spool report passed over is
 // told in `spoolOmitido`. The amounts of boxes 523 and 524 are read first, as currency:
-// one beyond its range ends the summary before anything is written (`fallo`).
+// one beyond its range, or a read of them that fails, ends the summary before anything
+// is written (`fallo`).
 struct EntornoResumen {
     Database& db;
     const Clock& reloj;
@@ -37,8 +38,9 @@ struct ResultadoResumen {
     // Why the spool report was passed over (the registration or its file failed), as
     // also appended to Trace.txt; "" when it was written.
     std::string spoolOmitido;
-    // Why nothing was made: an amount of box 523 or 524 beyond the currency range. Then
-    // nothing was registered or written; "" otherwise.
+    // Why nothing was made: an amount of box 523 or 524 beyond the currency range, or
+    // box rows that could not be read. Then nothing was registered or written; ""
+    // otherwise.
     std::string fallo;
 };
 
