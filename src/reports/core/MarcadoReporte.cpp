@@ -32,24 +32,6 @@ std::string limpiaCampo(std::string_view texto)
     return limpio;
 }
 
-char* anexaTexto(char* p, std::string_view texto)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        const char c = texto[i];
-        const bool escapa = c == '|' || c == kEscape || (c == '<' && i + 1 < texto.size() && texto[i + 1] == '!');
-        if (escapa) {
-            const auto codigo = static_cast<unsigned char>(c);
-            *p++ = kEscape;
-            *p++ = kHex[codigo >> 4];
-            *p++ = kHex[codigo & 0xF];
-        } else {
-            *p++ = (c == '\r' || c == '\n') ? ' ' : c;
-        }
-    }
-    return p;
-}
-
 std::string comoTexto(std::string_view texto)
 {
     std::string escrito(texto.size() * 3, '\0');

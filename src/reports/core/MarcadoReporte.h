@@ -65,7 +65,23 @@ inline constexpr char kEscape = '\x10';
 std::string comoTexto(std::string_view texto);
 // Appends comoTexto(texto) to the buffer at `p` (room for 3 bytes per character of
 // `texto`), answering the end; the writer composes its lines in place with it.
-char* anexaTexto(char* p, std::string_view texto);
+inline char* anexaTexto(char* p, std::string_view texto)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::size_t n = texto.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = texto[i];
+        if (c == '|' || c == kEscape || (c == '<' && i + 1 < n && texto[i + 1] == '!')) {
+            const auto codigo = static_cast<unsigned char>(c);
+            *p++ = kEscape;
+            *p++ = kHex[codigo >> 4];
+            *p++ = kHex[codigo & 0xF];
+        } else {
+            *p++ = (c == '\r' || c == '\n') ? ' ' : c;
+        }
+    }
+    return p;
+}
 // A text read back from the mark-up: each DLE followed by two hex digits becomes that
 // character; anything else stands as it is.
 std::string textoLegible(std::string_view texto);
