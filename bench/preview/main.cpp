@@ -21,13 +21,13 @@ namespace {
 void escribeReporte(const std::filesystem::path& ruta, int hojas)
 {
     ImpLinea out(ruta);
-    out.ImprimeLinea(MarcadoReporte::tagFuente());
-    out.ImprimeLinea(MarcadoReporte::tagHojas(hojas));
-    out.ImprimeLinea(MarcadoReporte::tagOrientacion('V'));
-    out.ImprimeLinea(MarcadoReporte::tagColor(MarcadoReporte::kColorCeleste));
+    out.ImprimeEtiqueta(MarcadoReporte::tagFuente());
+    out.ImprimeEtiqueta(MarcadoReporte::tagHojas(hojas));
+    out.ImprimeEtiqueta(MarcadoReporte::tagOrientacion('V'));
+    out.ImprimeEtiqueta(MarcadoReporte::tagColor(MarcadoReporte::kColorCeleste));
     long fila = 0;
     for (int hoja = 0; hoja < hojas; ++hoja) {
-        if (hoja > 0) out.ImprimePos(0, 0, "pNuevaHoja", false, 8, hoja);
+        if (hoja > 0) out.NuevaHoja();
         out.ImprimeCuadro(180, 300, 11000, 1500, hoja);
         out.ImprimePos(380, 350, "VEDRA", true, 16, hoja);
         out.ImprimePos(3000, 400, "RETENCIONES DE 2DA. CATEGORÍA", true, 10, hoja);

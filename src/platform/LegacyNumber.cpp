@@ -475,6 +475,50 @@ std::optional<double> toDouble(std::string_view text)
     return toDoubleChecked(*number);
 }
 
+DecimalNumber CCur(std::string_view text)
+{
+    const auto number = parseDecimal(text);
+    if (!number) throwTypeMismatch();
+    if (number->isZero()) return {};
+    // Whole ten-thousandths, the unit the currency type keeps.
+    constexpr int kDecimales = 4;
+    const std::string_view digits = number->digits;
+    const long shift = static_cast<long>(number->exponent) + kDecimales;
+    // 922337203685477.5807 has nineteen digits as ten-thousandths.
+    constexpr std::size_t kCifras = 19;
+    std::string scaled;
+    if (shift >= 0) {
+        if (digits.size() + static_cast<std::size_t>(shift) > kCifras) throwOverflow();
+        scaled.assign(digits);
+        scaled.append(static_cast<std::size_t>(shift), '0');
+    } else {
+        const long keep = static_cast<long>(digits.size()) + shift;
+        if (keep > static_cast<long>(kCifras)) throwOverflow();
+        scaled = keep > 0 ? std::string(digits.substr(0, static_cast<std::size_t>(keep))) : std::string();
+        // Half to even on the dropped digits.
+        const std::string_view dropped = keep >= 0 ? digits.substr(static_cast<std::size_t>(keep)) : std::string_view();
+        bool up = false;
+        if (keep >= 0 && !dropped.empty() && dropped[0] >= '5') {
+            const bool exactHalf = dropped[0] == '5' && dropped.find_first_not_of('0', 1) == std::string_view::npos;
+            const bool odd = !scaled.empty() && (scaled.back() - '0') % 2 == 1;
+            up = !exactHalf || odd;
+        }
+        if (up) {
+            std::size_t i = scaled.size();
+            while (i > 0 && scaled[i - 1] == '9') scaled[--i] = '0';
+            if (i == 0) scaled.insert(scaled.begin(), '1');
+            else ++scaled[i - 1];
+            if (scaled.size() > kCifras) throwOverflow();
+        }
+    }
+    if (scaled.empty()) return {};
+    // The largest magnitude: 2^63 - 1 ten-thousandths, one more below zero.
+    const std::string_view limite = number->negative ? "9223372036854775808" : "9223372036854775807";
+    if (scaled.size() == kCifras && scaled > limite) throwOverflow();
+    DecimalNumber result{number->negative, std::move(scaled), -kDecimales};
+    return normalized(std::move(result));
+}
+
 bool IsNumeric(std::string_view text)
 {
     return toDouble(text).has_value();

@@ -74,6 +74,12 @@ struct DecimalNumber {
 // The text read by the strict grammar of toDouble, exactly; nullopt when it does not
 // follow that grammar (toDouble also refuses a value beyond the range of a double).
 std::optional<DecimalNumber> parseDecimal(std::string_view text);
+// The currency conversion CCur of a text: the number the strict grammar of toDouble reads
+// (LegacyError 13 "Type mismatch" when the text is not one), kept exactly to four
+// decimals, a fifth and further decimals rounded half to even. A value outside the
+// currency range, -922337203685477.5808 to 922337203685477.5807, throws LegacyError 6
+// ("Overflow"), as the legacy conversion does: it never becomes a neighbouring value.
+DecimalNumber CCur(std::string_view text);
 // The 15-significant-digit decimal form of a double (trailing zeros dropped).
 DecimalNumber decimalForm(double value);
 // CStr of a double whose decimal form (decimalForm) is `number`: CStr(decimalForm(v))

@@ -501,6 +501,48 @@ TEST(LegacyNumberInteger, ConvertsWithHalfToEvenAndThrowsOverflowOutOfRange)
     }
 }
 
+TEST(LegacyNumberCurrency, KeepsFourDecimalsExactlyAndOverflowsOutOfRange)
+{
+    struct Case {
+        const char* text;
+        const char* plain; // the value, or nullptr when the conversion fails
+        long error;
+    };
+    const Case cases[] = {
+        {"15000", "15000", 0},
+        {" -1,234.5 ", "-1234.5", 0},
+        {"0.00005", "0", 0},           // half to even at the fourth decimal
+        {"0.00015", "0.0002", 0},
+        {"0.000051", "0.0001", 0},
+        {"922337203685477.5807", "922337203685477.5807", 0},
+        {"-922337203685477.5808", "-922337203685477.5808", 0},
+        {"922337203685477.58074", "922337203685477.5807", 0},
+        {"9.223372036854775807E14", "922337203685477.5807", 0},
+        {"922337203685477.5808", nullptr, 6},
+        {"922337203685477.58075", nullptr, 6}, // rounds up past the end of the range
+        {"-922337203685477.5809", nullptr, 6},
+        {"99999999999999999999", nullptr, 6},
+        {"1E400", nullptr, 6},
+        {"", nullptr, 13},
+        {"12a", nullptr, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            const DecimalNumber valor = CCur(c.text);
+            ASSERT_NE(c.plain, nullptr) << "converted to " << CStr(valor);
+            EXPECT_EQ(CStr(valor), c.plain);
+        } catch (const LegacyError& e) {
+            EXPECT_EQ(c.plain, nullptr) << e.what();
+            EXPECT_EQ(e.number(), c.error);
+        }
+    }
+    // The summary's whole-unit pattern shows an amount at the edge of the range with all
+    // its digits, never a rounded neighbour.
+    EXPECT_EQ(Format(CCur("922337203685477.4999"), "###,###,###,##0"), "922,337,203,685,477");
+    EXPECT_EQ(Format(CCur("922337203685477.5"), "###,###,###,##0"), "922,337,203,685,478");
+}
+
 TEST(LegacyNumberInteger, ErrorsCarryTheLegacyDescriptions)
 {
     try {

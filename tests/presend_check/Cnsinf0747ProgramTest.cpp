@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -168,6 +169,47 @@ TEST_F(Cnsinf0747ProgramTest, AnUnsafeNameTouchesNothing)
             EXPECT_TRUE(entrada.path().filename() == "env747.txt" || entrada.path().filename() == "zel.db"
                         || entrada.path().filename() == "QV000.INI" || entrada.path().filename() == "QV000.INI.lock")
                 << entrada.path();
+}
+
+TEST_F(Cnsinf0747ProgramTest, ACheckThatCannotBeMadeIsAFailureNotAFinding)
+{
+    // A marker left by an earlier inconsistent run stays as it was.
+    cambiaCasilla("356", "999");
+    ASSERT_EQ(corre(declaracion_.lineaComando()).status, 1);
+    cambiaCasilla("356", "1000");
+    fs::remove(reporte());
+
+    struct Caso {
+        const char* nombre;
+        std::string linea;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {"a line naming only the document type", "06",
+         "No existe la declaraci\xC3\xB3n de tipo de documento \"06\", n\xC3\xBAmero \"\""},
+        {"a declaration the database has no row of", "0620501234011    0747201000100000001",
+         "No existe la declaraci\xC3\xB3n de tipo de documento \"06\", n\xC3\xBAmero \"20501234011\", formulario "
+         "\"0747\" y periodo \"201000\""},
+        {"the register table dropped", "drop", "F747ZORBATE2"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        std::string linea = caso.linea;
+        if (linea == "drop") {
+            carpeta_.open().exec("DROP TABLE F747ZORBATE2");
+            linea = declaracion_.lineaComando();
+        }
+        const auto r = corre(linea);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find(caso.mensaje), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("No se verific\xC3\xB3 la informaci\xC3\xB3n a enviar."), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Existen datos inconsistentes"), std::string::npos) << r.output;
+        std::vector<std::string> enTmp;
+        for (const auto& entrada : fs::directory_iterator(tmp())) enTmp.push_back(entrada.path().filename().string());
+        std::sort(enTmp.begin(), enTmp.end());
+        EXPECT_EQ(enTmp, (std::vector<std::string>{marca().filename().string(), "env747.txt"}));
+        EXPECT_EQ(fileText(marca()), "0747 ERROR\r\n");
+    }
 }
 
 TEST_F(Cnsinf0747ProgramTest, WithoutTmpFolderTheRunFails)

@@ -152,13 +152,6 @@ TEST_F(VerificaInformacionTest, EachRuleWithItsExerciseYears)
          },
          {"001" + kR1, "002" + kR3Segunda, "003" + kR5, "004" + kR6, "005" + kR9}},
         {"box rows stored with trailing blanks", [](DeclaracionDePrueba& d) { d.docId = "20501234011  "; }, {}},
-        {"failing read of the sums breaks R1 and R2 though the boxes match",
-         [](DeclaracionDePrueba& d) { d.filas.push_back(Fila{7, 0, 6, "abc", "0", "0"}); d.casillas["593"] = "2"; d.casillas["662"] = "2"; },
-         {"001" + kR1, "002" + kR2}},
-        {"failing read of a box (NULL value)", [](DeclaracionDePrueba& d) { d.casillas["593"] = std::nullopt; },
-         {"001" + kR3Tercera}},
-        {"failing read of box 005 breaks R1 and R2", [](DeclaracionDePrueba& d) { d.casillas["005"] = std::nullopt; },
-         {"001" + kR1, "002" + kR2}},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -199,17 +192,78 @@ TEST_F(VerificaInformacionTest, AConsistentDeclarationLeavesOnlyTheHeader)
     EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 4) << texto;
 }
 
-TEST_F(VerificaInformacionTest, WithoutTheDetailTableEveryRuleItFeedsIsBroken)
+TEST_F(VerificaInformacionTest, ACheckThatCannotReadFailsNamingWhatAndWritesNoReport)
 {
     DeclaracionDePrueba d = DeclaracionDePrueba::consistente();
     d.graba(*db_);
+    // The message of a check that failed, or "" when it ran.
+    auto falla = [&](const char* tipDoc, const char* docId, const char* periodo) -> std::string {
+        SalidaLineas salida;
+        try {
+            VerificaInformacion(*db_, reloj_, salida, tipDoc, docId, "0747", periodo, temp_ / "r.ERR");
+        } catch (const VerificacionFallida& e) {
+            return e.what();
+        }
+        return "";
+    };
+
+    // Values that cannot be read as what they are: the read is named.
+    struct Ilegible {
+        const char* nombre;
+        std::function<void(DeclaracionDePrueba&)> cambia;
+        const char* lectura;
+    };
+    const Ilegible ilegibles[] = {
+        {"an amount that is not a number",
+         [](DeclaracionDePrueba& x) { x.filas.push_back(Fila{7, 0, 6, "abc", "0", "0"}); },
+         "No se pudo leer las sumas de bases y retenciones de tercera categor\u00eda (F747ZORBATE2)"},
+        {"a box without value", [](DeclaracionDePrueba& x) { x.casillas["593"] = std::nullopt; },
+         "No se pudo leer la casilla 593 (DET)"},
+        {"box 005 without value", [](DeclaracionDePrueba& x) { x.casillas["005"] = std::nullopt; },
+         "No se pudo leer la casilla 005 (DET)"},
+    };
+    for (const Ilegible& caso : ilegibles) {
+        SCOPED_TRACE(caso.nombre);
+        SetUp();
+        DeclaracionDePrueba x = DeclaracionDePrueba::consistente();
+        caso.cambia(x);
+        x.graba(*db_);
+        const std::string mensaje = falla("06", "20501234011    ", "201100");
+        EXPECT_NE(mensaje.find(caso.lectura), std::string::npos) << mensaje;
+        EXPECT_FALSE(std::filesystem::exists(temp_ / "r.ERR"));
+    }
+    SetUp();
+    d.graba(*db_);
+
+    // A declaration the database has no row of is no pass.
+    for (const char* periodo : {"201000", "201100"}) {
+        SCOPED_TRACE(periodo);
+        const std::string docId = std::string(periodo) == "201100" ? "20601234569" : "20501234011";
+        const std::string mensaje = falla("06", docId.c_str(), periodo);
+        EXPECT_NE(mensaje.find("No existe la declaraci\u00f3n de tipo de documento \"06\", n\u00famero \"" + docId
+                               + "\", formulario \"0747\" y periodo \"" + periodo + "\""),
+                  std::string::npos)
+            << mensaje;
+    }
+
+    // A lock held by another program beyond the busy timeout: no finding, the read named.
+    {
+        db_->setBusyTimeout(1);
+        Database bloqueo = sample_->open();
+        bloqueo.exec("BEGIN EXCLUSIVE");
+        const std::string mensaje = falla("06", "20501234011    ", "201100");
+        EXPECT_NE(mensaje.find("No se pudo leer las casillas y los registros (DET y F747ZORBATE2) de la declaraci"),
+                  std::string::npos)
+            << mensaje;
+        bloqueo.exec("ROLLBACK");
+    }
+
+    // A table dropped: the read that needs it is named, whatever the boxes say.
     db_->exec("DROP TABLE F747ZORBATE2");
-    SalidaLineas salida;
-    const auto r = VerificaInformacion(*db_, reloj_, salida, "06", "20501234011    ", "0747", "201100", temp_ / "r.ERR");
-    EXPECT_FALSE(r.consistente);
-    // R1, R2, R3 for the five registers, R4 and R9.
-    ASSERT_EQ(r.mensajes.size(), 9u);
-    EXPECT_EQ(r.mensajes.back(), "009" + kR9);
+    const std::string mensaje = falla("06", "20501234011    ", "201100");
+    EXPECT_NE(mensaje.find("No se pudo leer "), std::string::npos) << mensaje;
+    EXPECT_NE(mensaje.find("F747ZORBATE2"), std::string::npos) << mensaje;
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "r.ERR"));
 }
 
 TEST_F(VerificaInformacionTest, ASumThatDoesNotFitStopsTheCheckNamingIt)

@@ -3,6 +3,7 @@
 #include "FileText.h"
 #include "LegacyError.h"
 #include "MarcadoReporte.h"
+#include "PaginasReporte.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,20 +36,20 @@ TEST(ImpLinea, PositionedTextsRectanglesTagsAndBreaksMatchTheGoldenFile)
 {
     TempDir dir;
     ImpLinea out(dir / "00000001.PRN");
-    out.ImprimeLinea(MarcadoReporte::tagFuente());
-    out.ImprimeLinea(MarcadoReporte::tagHojas(2));
-    out.ImprimePos(0, 0, MarcadoReporte::tagOrientacion('V'), false, 8, 0);
-    out.ImprimePos(0, 0, MarcadoReporte::tagColor(MarcadoReporte::kColorCeleste), false, 8, 0);
+    out.ImprimeEtiqueta(MarcadoReporte::tagFuente());
+    out.ImprimeEtiqueta(MarcadoReporte::tagHojas(2));
+    out.ImprimeEtiqueta(MarcadoReporte::tagOrientacion('V'));
+    out.ImprimeEtiqueta(MarcadoReporte::tagColor(MarcadoReporte::kColorCeleste));
     out.ImprimePos(380, 350, "VEDRA", true, 16, 0);
     out.ImprimePos(380, 620, "Declaración", ImpLinea::kVerdadero, 8, 0);
     out.ImprimePos(-15, 700, "uno", 1, 8.25, 0);          // 1 is not the true value
-    out.ImprimePos(10, 900, "A|B\r\nC", false, 7, 0);     // cannot break the line
+    out.ImprimePos(10, 900, "A|B\r\nC <!np!>", false, 7, 0); // text, never a command
     out.ImprimePos(10, 1000, "€ y ő", false, 9, 0);       // ő has no Windows-1252 code
     out.ImprimeCuadro(180, 3950, 11000, -5, 0);
-    out.ImprimePos(0, 0, "pNuevaHoja", true, 12, 7);     // only the word
+    out.NuevaHoja();
     out.gPagina = 2;
-    out.ImprimePos(0, 0, MarcadoReporte::tagOrientacion('H'), false, 8, 1); // dropped
-    out.ImprimeLinea(std::string_view("<!nHojas!>9<!/nHojas!>"));          // dropped
+    out.ImprimeEtiqueta(MarcadoReporte::tagOrientacion('H')); // dropped
+    out.ImprimeEtiqueta("<!nHojas!>9<!/nHojas!>");           // dropped
     out.EscribeLinea(MarcadoReporte::tagOrientacion('H'));
     out.ImprimePos(230, 1700, "fila", false, 8, 1);
     out.close();
@@ -63,8 +64,8 @@ TEST(ImpLinea, LineReportBreaksAfterLine85AndWritesTheNextHeaderWithoutTags)
     out.cabecera = [&out] {
         out.gAnchoLinea = 82;
         out.gPosY = 0;
-        out.ImprimeLinea(MarcadoReporte::tagFuente());
-        out.ImprimeLinea(MarcadoReporte::tagHojas(2));
+        out.ImprimeEtiqueta(MarcadoReporte::tagFuente());
+        out.ImprimeEtiqueta(MarcadoReporte::tagHojas(2));
         out.gLinea = 1;
         out.ImprimeLinea("CABECERA " + std::to_string(out.gPagina));
     };
@@ -101,12 +102,51 @@ TEST(ImpLinea, LineWriterHandsBackTheLineAndDropsLaterTagsUncounted)
     EXPECT_EQ(siguiente, "pPos|10|350||False|8|0|");
 
     out.gPagina = 3;
-    std::string tag = MarcadoReporte::tagColor(MarcadoReporte::kColorVentana);
-    out.ImprimeLinea(tag);
-    EXPECT_EQ(tag, "<!Color!>&H80000005&<!/Color!>");
+    out.ImprimeEtiqueta(MarcadoReporte::tagColor(MarcadoReporte::kColorVentana));
     EXPECT_EQ(out.gLinea, 2);
     EXPECT_EQ(out.lineasEscritas(), 2);
     EXPECT_EQ(salida.str(), "pPos|10|175|Total de Errores:      3|False|8|0|\r\npPos|10|350||False|8|0|\r\n");
+}
+
+TEST(ImpLinea, TextsThatLookLikeMarkUpStayTextsAndReadBackAsTyped)
+{
+    struct Caso {
+        const char* texto;
+        const char* escrito; // the text field as written
+        const char* leido;   // as the preview reads it back
+    };
+    const Caso casos[] = {
+        {"ACME <!SA", "ACME \x10" "3C!SA", "ACME <!SA"},
+        {"<!np!>", "\x10" "3C!np!>", "<!np!>"},
+        {"<!Orientacion!>H<!/Orientacion!>", "\x10" "3C!Orientacion!>H\x10" "3C!/Orientacion!>",
+         "<!Orientacion!>H<!/Orientacion!>"},
+        {"A !> B <", "A !> B <", "A !> B <"},
+        {"A|B||", "A\x10" "7CB\x10" "7C\x10" "7C", "A|B||"},
+        {"A\rB\nC\r\n", "A B C  ", "A B C  "},
+        {"pNuevaHoja", "pNuevaHoja", "pNuevaHoja"},
+        {"\x10" "7C", "\x10" "107C", "\x10" "7C"},
+        {"Año <!", "A\xF1o \x10" "3C!", "Año <!"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        std::ostringstream salida;
+        ImpLinea out(salida);
+        out.ImprimePos(300, 1750, caso.texto, false, 10, 0);
+        std::string linea = caso.texto;
+        out.ImprimeLinea(linea);
+        EXPECT_EQ(salida.str(), std::string("pPos|300|1750|") + caso.escrito + "|False|10|0|\r\npPos|10|175|"
+                                    + caso.escrito + "|False|8|0|\r\n");
+        // No line of the file is a tag line or a page break.
+        EXPECT_EQ(salida.str().find("<!"), std::string::npos);
+        PaginasReporte paginas(salida.str(), "prueba");
+        EXPECT_EQ(paginas.totalPaginas(), 1);
+        EXPECT_TRUE(paginas.ilegibles().empty());
+        const PaginaReporte hoja = paginas.pagina(0);
+        ASSERT_EQ(hoja.comandos.size(), 2u);
+        EXPECT_EQ(hoja.comandos[0].texto, caso.leido);
+        EXPECT_EQ(hoja.comandos[1].texto, caso.leido);
+        EXPECT_FALSE(hoja.apaisada);
+    }
 }
 
 TEST(ImpLinea, FailuresCarryTheLegacyNumbers)

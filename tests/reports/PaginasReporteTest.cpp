@@ -185,16 +185,16 @@ TEST(PaginasReporte, ReadsWhatTheWriterWroteFromTheFile)
     TempDir dir;
     {
         ImpLinea out(dir / "00000011.PRN");
-        out.ImprimeLinea(MarcadoReporte::tagFuente());
+        out.ImprimeEtiqueta(MarcadoReporte::tagFuente());
         out.ImprimePos(380, 620, "Declaración | Año", true, 8, 0);
-        out.ImprimePos(0, 0, "pNuevaHoja", false, 8, 0);
+        out.NuevaHoja();
         out.ImprimeCuadro(1, 2, 3, 4, 1);
         out.close();
     }
     PaginasReporte paginas(dir / "00000011.PRN");
     EXPECT_EQ(paginas.nombre(), "00000011.PRN");
     EXPECT_EQ(paginas.totalPaginas(), 2);
-    EXPECT_EQ(paginas.pagina(0).comandos.at(0).texto, "Declaración   Año");
+    EXPECT_EQ(paginas.pagina(0).comandos.at(0).texto, "Declaración | Año");
     EXPECT_EQ(paginas.pagina(1).comandos.at(0).tipo, ComandoReporte::Tipo::Cuadro);
 
     std::ofstream(dir / "utf8.PRN", std::ios::binary) << "\xEF\xBB\xBFpPos|1|2|Año|False|8|0|\n";

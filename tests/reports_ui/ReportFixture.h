@@ -45,16 +45,16 @@ struct ReportFixture {
     std::string tresPaginas(const std::string& nombre = "00000001.PRN")
     {
         ImpLinea out(dir / nombre);
-        out.ImprimeLinea(MarcadoReporte::tagFuente());
-        out.ImprimeLinea(MarcadoReporte::tagHojas(3));
-        out.ImprimeLinea(MarcadoReporte::tagOrientacion('V'));
-        out.ImprimeLinea(MarcadoReporte::tagColor(MarcadoReporte::kColorCeleste));
+        out.ImprimeEtiqueta(MarcadoReporte::tagFuente());
+        out.ImprimeEtiqueta(MarcadoReporte::tagHojas(3));
+        out.ImprimeEtiqueta(MarcadoReporte::tagOrientacion('V'));
+        out.ImprimeEtiqueta(MarcadoReporte::tagColor(MarcadoReporte::kColorCeleste));
         for (int hoja = 0; hoja < 3; ++hoja) {
             if (hoja == 2) out.EscribeLinea(MarcadoReporte::tagOrientacion('H'));
             out.ImprimePos(380, 350, "VEDRA", true, 16, hoja);
             out.ImprimePos(1000, 1000, "Página " + std::to_string(hoja + 1), false, 12, hoja);
             out.ImprimeCuadro(180, 900, 11000, 1500, hoja);
-            out.ImprimePos(0, 0, "pNuevaHoja", false, 8, hoja);
+            out.NuevaHoja();
         }
         out.close();
         return nombre;

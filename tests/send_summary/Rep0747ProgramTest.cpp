@@ -4,6 +4,7 @@
 #include "BatchProgramRun.h"
 #include "FileText.h"
 #include "InstanceLock.h"
+#include "LegacyText.h"
 #include "SampleIntegratorFolder.h"
 #include "TempDir.h"
 
@@ -221,11 +222,81 @@ TEST_F(Rep0747ProgramTest, WithoutDeclarationNoCopyIsMade)
 TEST_F(Rep0747ProgramTest, ARefusedBaseNameWritesNothingOutsideItsFolders)
 {
     grabaDeclaracion();
-    const auto r = corre("0620501234011    0747201100../../x");
+    const auto r = corre("0620501234011    07472011001../../xx");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("no da un nombre v\xC3\xA1lido"), std::string::npos) << r.output;
     EXPECT_EQ(archivosNuevos(), (std::vector<std::string>{"RPT/00000001.PRN", "Trace.txt"}));
     EXPECT_FALSE(fs::exists(carpeta_.root() / "x.TXT"));
+}
+
+TEST_F(Rep0747ProgramTest, AShortCommandLineIsRefusedBeforeAnyFileIsTouched)
+{
+    grabaDeclaracion();
+    // Its fields would make the base name "00000001", the name of another report.
+    {
+        Database db = carpeta_.open();
+        db.exec("INSERT INTO SPOOL (CodRep, Secuencia, Archivo, Fecha, Usuario, tip_doc_d, Doc_id_d) "
+                "VALUES ('ZRB001', '000001', '00000001.PRN', '2011-01-01 00:00:00', 'X', 6, '20501234011')");
+    }
+    LegacyText::writeTextLines(carpeta_.sysPath() / "RPT" / "00000001.PRN", {"otro reporte"});
+    for (const std::string linea : {"0620501234011    00000001", "0620501234011    074720110011234567"}) {
+        SCOPED_TRACE(linea);
+        const auto r = corre(linea);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("caracteres y debe tener 36"), std::string::npos) << r.output;
+        EXPECT_EQ(archivosNuevos(), std::vector<std::string>{"RPT/00000001.PRN"});
+        EXPECT_EQ(fileText(carpeta_.sysPath() / "RPT" / "00000001.PRN"), "otro reporte\r\n");
+        EXPECT_EQ(carpeta_.open().queryInt("SELECT count(*) FROM SPOOL"), 1);
+    }
+}
+
+TEST_F(Rep0747ProgramTest, UsedUpSpoolNumbersAreToldAndTheSummaryStillHandedOver)
+{
+    grabaDeclaracion();
+    {
+        Database db = carpeta_.open();
+        db.exec("INSERT INTO SPOOL (CodRep, Secuencia, Archivo, Fecha, Usuario, tip_doc_d, Doc_id_d) "
+                "VALUES ('ZRB001', '000001', '99999999.PRN', '2011-01-01 00:00:00', 'X', 6, '20501234011')");
+    }
+    const auto r = corre(kLinea);
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string motivo = "Se omiti\xC3\xB3 el reporte ZRB002 del SPOOL: No se registr\xC3\xB3 el reporte ZRB002 en "
+                               "el SPOOL: los nombres de archivo llegaron a 99999999.PRN";
+    EXPECT_NE(r.output.find(motivo), std::string::npos) << r.output;
+    EXPECT_NE(fileText(carpeta_.sysPath() / "Trace.txt").find("Se omiti\xF3 el reporte ZRB002 del SPOOL: No se registr\xF3"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(carpeta_.sysPath() / "tmp" / (kBase + ".TXT")));
+    EXPECT_EQ(carpeta_.open().queryInt("SELECT count(*) FROM SPOOL"), 1);
+}
+
+TEST_F(Rep0747ProgramTest, AnAmountBeyondTheCurrencyRangeFailsTheRunAndWritesNothing)
+{
+    grabaDeclaracion();
+    carpeta_.open().exec("UPDATE DET SET i_valor = '99999999999999999999' WHERE CASILLA = '523'");
+    const auto r = corre(kLinea);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("El importe de la casilla 523 (\"99999999999999999999\") no cabe en el rango de los "
+                            "importes (Overflow)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("100,000,000,000,000,000,000"), std::string::npos);
+    EXPECT_TRUE(archivosNuevos().empty());
+    EXPECT_EQ(carpeta_.open().queryInt("SELECT count(*) FROM SPOOL"), 0);
+}
+
+TEST_F(Rep0747ProgramTest, ANameThatLooksLikeMarkUpIsHandedOverAsTyped)
+{
+    grabaDeclaracion();
+    for (const std::string nombre : {"ACME <!SA", "ACME <!np!> S.A."}) {
+        SCOPED_TRACE(nombre);
+        carpeta_.open().execute("UPDATE CONT SET Nombre = ?1 WHERE Tip_doc_d = 6 AND Doc_id_d = '20501234011'", nombre);
+        const auto r = corre(kLinea);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output, "");
+        const auto lineas = LegacyText::readTextLines(carpeta_.sysPath() / "tmp" / (kBase + ".TXT"));
+        ASSERT_EQ(lineas.size(), 12u);
+        EXPECT_EQ(lineas[1], "RAZON SOCIAL   : " + nombre);
+    }
 }
 
 TEST_F(Rep0747ProgramTest, WithoutReportFolderTheRunFails)

@@ -2,10 +2,12 @@
 // rectification and period lines for the others, and the runs without a declaration.
 
 #include "FileText.h"
+#include "ImprimeArchivo.h"
 #include "LegacyText.h"
 #include "PaginasReporte.h"
 #include "ResumenEnvio.h"
 #include "SampleDatabase.h"
+#include "ScriptedMessageService.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +175,104 @@ TEST_F(ResumenEnvioTest, ARefusedBaseNameWritesNoPlainText)
                     || entrada.path().filename() == "RPT")
             << entrada.path();
     EXPECT_EQ(LegacyText::readTextLines(traza()).size(), 1u);
+}
+
+TEST_F(ResumenEnvioTest, NamesFromTheDatabaseShowAsTypedInBothForms)
+{
+    graba(Cab{"100", " "});
+    struct Caso {
+        const char* nombre;
+        const char* visto; // as the readers give it back
+    };
+    const Caso casos[] = {
+        {"ACME <!SA", "ACME <!SA"},
+        {"<!np!>", "<!np!>"},
+        {"<!Orientacion!>H<!/Orientacion!>", "<!Orientacion!>H<!/Orientacion!>"},
+        {"A !> B", "A !> B"},
+        {"A|B", "A|B"},
+        {"A\rB\nC", "A B C"},
+        {"pNuevaHoja", "pNuevaHoja"},
+        {"A \x10" "7C", "A \x10" "7C"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        db_->execute("UPDATE CONT SET Nombre = ?1 WHERE Tip_doc_d = 6 AND Doc_id_d = '20501234011'", caso.nombre);
+        const auto r = corre();
+        ASSERT_EQ(r.base, "0747201100100000042");
+
+        // The spool report as the preview reads it.
+        PaginasReporte paginas(rpt() / r.archivoSpool);
+        EXPECT_EQ(paginas.totalPaginas(), 1);
+        EXPECT_TRUE(paginas.ilegibles().empty());
+        const PaginaReporte hoja = paginas.pagina(0);
+        ASSERT_EQ(hoja.comandos.size(), 14u);
+        EXPECT_EQ(hoja.comandos[5].texto, std::string("RAZON SOCIAL    : ") + caso.visto);
+        EXPECT_FALSE(hoja.apaisada);
+
+        // The plain text as the report file interpreter renders it for the integrator.
+        SalidaLineas salida;
+        ScriptedMessageService mensajes;
+        const auto impreso = ImprimeArchivo(salida, mensajes, rpt(), r.base + ".PRN", "ARCHIVO");
+        ASSERT_TRUE(impreso.ok);
+        const auto lineas = LegacyText::readTextLines(impreso.salida);
+        ASSERT_EQ(lineas.size(), 12u);
+        EXPECT_EQ(lineas[1], std::string("RAZON SOCIAL   : ") + caso.visto);
+    }
+}
+
+TEST_F(ResumenEnvioTest, AnAmountBeyondTheCurrencyRangeWritesNothing)
+{
+    graba(Cab{"100", " "}, "99999999999999999999", "15000");
+    const auto r = corre();
+    EXPECT_EQ(r.fallo, "El importe de la casilla 523 (\"99999999999999999999\") no cabe en el rango de los importes "
+                       "(Overflow)");
+    EXPECT_EQ(db_->queryInt("SELECT count(*) FROM SPOOL"), 0);
+    EXPECT_TRUE(fs::is_empty(rpt()));
+    EXPECT_FALSE(fs::exists(traza()));
+
+    // Box rows that cannot be read are no amount of 0 either.
+    db_->exec("ALTER TABLE DET RENAME TO DET_X");
+    const auto sinCasillas = corre();
+    EXPECT_TRUE(sinCasillas.fallo.starts_with("No se pudieron leer los importes de las casillas 523 y 524 (DET): "))
+        << sinCasillas.fallo;
+    EXPECT_TRUE(fs::is_empty(rpt()));
+    db_->exec("ALTER TABLE DET_X RENAME TO DET");
+
+    // At the edge of the range every digit is shown.
+    db_->exec("DELETE FROM CAB; DELETE FROM DET;");
+    graba(Cab{"100", " "}, "922337203685477", "-922337203685477.5");
+    const auto enRango = corre();
+    EXPECT_EQ(enRango.fallo, "");
+    EXPECT_EQ(lineasTexto(enRango.base)[8], "R_3ra 922,337,203,685,477-922,337,203,685,478");
+}
+
+TEST_F(ResumenEnvioTest, ASkippedSpoolReportIsToldAndTheTextStillMade)
+{
+    graba(Cab{"100", " "});
+    // Another program holds the database for writing beyond the busy timeout.
+    db_->setBusyTimeout(1);
+    Database otra = sample_.open();
+    otra.exec("BEGIN IMMEDIATE");
+    const auto r = corre();
+    otra.exec("ROLLBACK");
+    EXPECT_EQ(r.archivoSpool, "");
+    EXPECT_TRUE(r.spoolOmitido.starts_with("Se omitió el reporte ZRB002 del SPOOL: ")) << r.spoolOmitido;
+    EXPECT_EQ(LegacyText::readTextLines(traza()).at(0), r.spoolOmitido);
+    EXPECT_EQ(lineasTexto(r.base).size(), 12u);
+}
+
+TEST_F(ResumenEnvioTest, NeverWritesOverAReportRegisteredInTheSpool)
+{
+    graba(Cab{"100", " "});
+    db_->exec("INSERT INTO SPOOL (CodRep, Secuencia, Archivo, Fecha, Usuario, tip_doc_d, Doc_id_d) "
+              "VALUES ('ZRB001', '000001', '00000001.PRN', '2011-01-01 00:00:00', 'X', 6, '20501234011')");
+    LegacyText::writeTextLines(rpt() / "00000001.PRN", {"otro reporte"});
+    EntornoResumen e{*db_, reloj_, "JPEREZ", rpt(), traza()};
+    // A short line whose fields make the name of that report.
+    const auto r = ResumenEnvio(e, ParametrosEnvio::Corta("0620501234011    00000001"));
+    EXPECT_EQ(r.base, "");
+    EXPECT_EQ(r.archivoSpool, "00000002.PRN");
+    EXPECT_EQ(LegacyText::readTextLines(rpt() / "00000001.PRN"), std::vector<std::string>{"otro reporte"});
 }
 
 } // namespace

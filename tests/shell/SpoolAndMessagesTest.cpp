@@ -137,6 +137,39 @@ TEST_F(SpoolTest, WithTheReportFolderTheFileIsCreatedAndNeverWrittenOver)
     EXPECT_EQ(db.queryInt("SELECT count(*) FROM SPOOL"), 2);
 }
 
+TEST_F(SpoolTest, NumbersUsedUpGiveOneClearMessageAndNoRow)
+{
+    TempDir rpt;
+    auto agotada = [&](const char* codRep, const std::filesystem::path* carpeta) {
+        try {
+            carpeta ? RegistraSpool(db, reloj, "JPEREZ", *carpeta, codRep, 6, "20501234011") : registra(db, codRep);
+        } catch (const LegacyError& e) {
+            return std::string(e.what());
+        }
+        return std::string("registered");
+    };
+    // The last file number is taken: every later registration says so, without a row.
+    inserta("ZRB001", "000001", "99999998.PRN");
+    LegacyText::writeTextLines(rpt / "99999999.PRN", {"otro reporte"});
+    const std::string carpetaLlena = agotada("ZRB002", &rpt.path());
+    EXPECT_NE(carpetaLlena.find("No se registró el reporte ZRB002 en el SPOOL"), std::string::npos) << carpetaLlena;
+    EXPECT_NE(carpetaLlena.find("99999999.PRN"), std::string::npos) << carpetaLlena;
+    inserta("ZRB001", "000002", "99999999.PRN");
+    for (int intento = 0; intento < 2; ++intento)
+        EXPECT_EQ(agotada("ZRB002", nullptr), carpetaLlena);
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM SPOOL"), 2);
+    EXPECT_EQ(LegacyText::readTextLines(rpt / "99999999.PRN"), std::vector<std::string>{"otro reporte"});
+
+    // A code whose six-digit sequence is used up.
+    db.exec("DELETE FROM SPOOL");
+    inserta("ZRB005", "999999", "00000007.PRN");
+    const std::string secuencia = agotada("ZRB005", nullptr);
+    EXPECT_NE(secuencia.find("No se registró el reporte ZRB005 en el SPOOL: su secuencia llegó a 999999"),
+              std::string::npos)
+        << secuencia;
+    EXPECT_EQ(registra(db, "ZRB001"), "00000008.PRN");
+}
+
 TEST(DescError, ReadsTheCodeWithFourDigits)
 {
     SampleDatabase sample;

@@ -56,10 +56,10 @@ void cabecera(ImpLinea& out, const ReporteErroresImportacion::Datos& d, const Cl
     const LocalDateTime ahora = reloj.now();
     const std::string pagina = "Pag:" + std::to_string(out.gPagina);
     out.gPosY = 0;
-    out.ImprimeLinea(MarcadoReporte::tagFuente());
-    out.ImprimeLinea(MarcadoReporte::tagHojas(hojas));
-    out.ImprimeLinea(MarcadoReporte::tagOrientacion('V'));
-    out.ImprimeLinea(MarcadoReporte::tagColor(MarcadoReporte::kColorVentana));
+    out.ImprimeEtiqueta(MarcadoReporte::tagFuente());
+    out.ImprimeEtiqueta(MarcadoReporte::tagHojas(hojas));
+    out.ImprimeEtiqueta(MarcadoReporte::tagOrientacion('V'));
+    out.ImprimeEtiqueta(MarcadoReporte::tagColor(MarcadoReporte::kColorVentana));
     out.gLinea = 1;
     for (int i = 0; i < 3; ++i) out.ImprimeLinea(std::string_view());
 

@@ -99,7 +99,7 @@ ReporteErroresImportar::Resultado ReporteErroresImportar::ejecuta(std::string_vi
                 lineaDetalle(s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), descripcion)));
             if (++lineas > kLineasPorPagina) {
                 salida.EscribeLinea("<!np!>");
-                salida.ImprimePos(0, 0, "pNuevaHoja", false, 8, 0);
+                salida.NuevaHoja();
                 ++salida.gPagina;
                 salida.gPosY = 0;
                 cabecera(++pagina);

@@ -69,6 +69,16 @@ std::string ConsultasDeclaracion::ValorCasilla(std::string_view casilla)
     return *valor;
 }
 
+bool ConsultasDeclaracion::TieneFilas()
+{
+    Statement s = db_.prepare(
+        "SELECT EXISTS (SELECT 1 FROM DET WHERE tip_doc_d = ?1 AND Doc_id_d >= ?2 AND Doc_id_d <= ?2 || "
+        "'               ' AND trim(Doc_id_d) = ?2 AND Periodo = ?3 AND Formulario = ?4) OR EXISTS (SELECT 1"
+        + std::string(kDeclaracion) + ")");
+    bindClave(s);
+    return s.step() && s.getInt(0).value_or(0) != 0;
+}
+
 bool ConsultasDeclaracion::ExisteCasilla(std::string_view casilla)
 {
     Statement& s = prepara(valorCasilla_, kSelectCasilla);

@@ -22,6 +22,9 @@ public:
     ConsultasDeclaracion(Database& db, std::string_view tipDoc, std::string_view docId, std::string_view periodo,
                          std::string_view formulario);
 
+    // Whether the database holds a box row (DET) or a register row (F747ZORBATE2) of the
+    // declaration.
+    bool TieneFilas();
     // i_valor of the box row; "0" when the declaration has no row for the box.
     std::string ValorCasilla(std::string_view casilla);
     // Whether the declaration has a row for the box.

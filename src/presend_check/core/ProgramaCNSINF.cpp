@@ -59,6 +59,10 @@ int ProgramaCNSINF::Main(std::string_view lineaComando)
         if (MarcoBatch::VerificaArchivo(marca)) std::filesystem::remove(marca);
         const bool marcada = GrabaMarcaError(marca);
         return marcada && resultado.reporteEscrito ? kInconsistente : kFallo;
+    } catch (const VerificacionFallida& e) {
+        // A check that could not be made: no finding, nothing written.
+        mensajes_.show(e.what(), kTituloVerificar, MsgIcon::Critical);
+        return kFallo;
     } catch (const std::exception& e) {
         return marco.ErrorDeEjecucion(e);
     }

@@ -17,7 +17,9 @@
 //               alone by a consistent one.
 // Exit status: kConsistente, kInconsistente (report and marker written), or
 // kFallo (a second copy, a base name that is not a plain file name, settings or
-// connection, TMP/ not writable, any other run failure), each with its message box.
+// connection, a declaration the database has no row of, a read that failed, TMP/ not
+// writable, any other run failure), each with its message box. A declaration that does
+// not exist, or that could not be read, leaves TMP/ as it was.
 class ProgramaCNSINF {
 public:
     ProgramaCNSINF(IniFile ini, MessageService& mensajes, const Clock& reloj);

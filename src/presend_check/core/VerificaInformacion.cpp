@@ -7,8 +7,7 @@
 #include "OutputFile.h"
 
 #include <exception>
-#include <functional>
-#include <optional>
+#include <utility>
 
 namespace {
 
@@ -28,36 +27,54 @@ constexpr Registro kRegistros[] = {
     {"Zoduza y Zorbatemilos", "662"},
 };
 
-// The value a read gives, or nullopt when the read failed. A sum that does not fit is
-// no failed read but the end of the check: it rises with the total it names.
-template <typename T>
-std::optional<T> lee(const std::function<T()>& lectura)
-{
-    try {
-        return lectura();
-    } catch (const MoneyOverflow&) {
-        throw;
-    } catch (const std::exception&) {
-        return std::nullopt;
+// What the check reads, told by what it is: a read that fails ends the check with a
+// message naming it.
+class Lector {
+public:
+    Lector(ConsultasDeclaracion& consultas, std::string declaracion)
+        : consultas_(consultas), declaracion_(std::move(declaracion))
+    {
     }
-}
 
-// A box amount against a whole sum: broken when either read failed, when the box is not
-// a number, or when they differ.
-bool difiere(const std::optional<std::string>& casilla, const std::optional<Money>& suma)
+    template <typename Lectura>
+    auto lee(const std::string& que, Lectura&& lectura) -> decltype(lectura(std::declval<ConsultasDeclaracion&>()))
+    {
+        try {
+            return lectura(consultas_);
+        } catch (const MoneyOverflow&) {
+            throw; // a sum that does not fit ends the check naming its total, no failed read
+        } catch (const std::exception& e) {
+            throw VerificacionFallida("No se pudo leer " + que + " de " + declaracion_ + ": " + e.what()
+                                      + ". No se verificó la información a enviar.");
+        }
+    }
+
+    std::string casilla(const char* numero)
+    {
+        return lee(std::string("la casilla ") + numero + " (DET)",
+                   [numero](ConsultasDeclaracion& c) { return c.ValorCasilla(numero); });
+    }
+
+    const std::string& declaracion() const { return declaracion_; }
+
+private:
+    ConsultasDeclaracion& consultas_;
+    std::string declaracion_;
+};
+
+// A box amount against a whole sum: broken when the box is not a number or when they
+// differ.
+bool difiere(const std::string& casilla, const Money& suma)
 {
-    if (!casilla || !suma) return true;
-    const auto numero = LegacyNumber::toDouble(*casilla);
+    const auto numero = LegacyNumber::toDouble(casilla);
     if (!numero) return true;
-    return *numero != static_cast<double>(suma->roundedUnits());
+    return *numero != static_cast<double>(suma.roundedUnits());
 }
 
-// A count read as a number is above 0; a failed read or a count that is not a number
-// counts as broken.
-bool positivo(const std::optional<std::string>& cuenta)
+// A count read as a number is above 0; a count that is not a number counts as broken.
+bool positivo(const std::string& cuenta)
 {
-    if (!cuenta) return true;
-    const auto numero = LegacyNumber::toDouble(*cuenta);
+    const auto numero = LegacyNumber::toDouble(cuenta);
     return !numero || *numero > 0;
 }
 
@@ -97,6 +114,74 @@ private:
     long contador_ = 0;
 };
 
+// The messages of the broken rules, in the order the rules run (without their numbers).
+std::vector<std::string> reglas(Lector& lector, const std::string& ejercicio)
+{
+    std::vector<std::string> rotas;
+    const std::string tercera(kTercera);
+
+    // Box 005 decides whether the third-category sums are compared.
+    bool aplicaR1R2 = false;
+    const std::string valor005 = LegacyNumber::CStr(LegacyNumber::Val(lector.casilla("005")));
+    if (valor005 == "0") {
+        aplicaR1R2 = true;
+    } else if (valor005 == "1") {
+        // Flags: second category, third category, dividends, other income.
+        const std::string casilla871 = lector.casilla("871");
+        const std::string flag = LegacyText::Mid(casilla871, 2, 1);
+        const bool digito = flag.size() == 1 && flag[0] >= '0' && flag[0] <= '9';
+        aplicaR1R2 = !digito || flag == "1";
+    }
+    if (aplicaR1R2) {
+        const auto sumas = lector.lee("las sumas de bases y retenciones de tercera categoría (F747ZORBATE2)",
+                                      [](ConsultasDeclaracion& c) { return c.SumaBaseRetencion(0); });
+        if (difiere(lector.casilla("356"), sumas.base))
+            rotas.push_back(") El valor de la casilla 356 no coincide con la base imponible de " + tercera + ".");
+        if (difiere(lector.casilla("359"), sumas.retencion))
+            rotas.push_back(") El valor de la casilla 359 no coincide con la retención de " + tercera + ".");
+    }
+
+    // Counts of the registers against their boxes, compared by their leading numbers.
+    for (int r = 1; r <= 5; ++r) {
+        const Registro& registro = kRegistros[r - 1];
+        const std::string valor = lector.casilla(registro.casilla);
+        const std::string cuenta = lector.lee("el número de comprobantes de " + std::string(registro.etiqueta)
+                                                  + " (F747ZORBATE2)",
+                                              [r](ConsultasDeclaracion& c) { return c.CuentaComprobantes(r); });
+        if (LegacyNumber::Val(cuenta) != LegacyNumber::Val(valor))
+            rotas.push_back(") El número de comprobantes de " + std::string(registro.etiqueta)
+                            + " no coincide con el valor de la casilla " + registro.casilla);
+    }
+
+    const std::string casilla360 = lector.casilla("360");
+    const Money rescatada = lector.lee("la suma de retenciones rescatadas de tercera categoría (F747ZORBATE2)",
+                                       [](ConsultasDeclaracion& c) { return c.SumaRescatada(0); });
+    if (difiere(casilla360, rescatada))
+        rotas.push_back(") El valor de la casilla 360 no coincide con las retenciones rescatadas " + tercera + ".");
+
+    if (ejercicio > "2011") {
+        for (const char* numero : {"592", "594"}) {
+            if (lector.lee(std::string("la casilla ") + numero + " (DET)",
+                           [numero](ConsultasDeclaracion& c) { return c.ExisteCasilla(numero); }))
+                rotas.push_back(std::string(") Para este periodo no debe existir la casilla ") + numero);
+        }
+        if (positivo(lector.lee("el número de comprobantes de segunda categoría (F747ZORBATE2)",
+                                [](ConsultasDeclaracion& c) { return c.CuentaComprobantes(2); })))
+            rotas.push_back(") Para este periodo no debe tener información de segunda categoría ");
+        if (positivo(lector.lee("el número de comprobantes de dividendos (F747ZORBATE2)",
+                                [](ConsultasDeclaracion& c) { return c.CuentaComprobantes(3); })))
+            rotas.push_back(") Para este periodo no debe tener información de retención de dividendos ");
+    }
+    if (ejercicio >= "2006") {
+        if (positivo(lector.lee("el número de registros declarados con Carné de Fuerzas Armadas o Policiales "
+                                "(F747ZORBATE2)",
+                                [](ConsultasDeclaracion& c) { return c.CuentaCarneFuerzas(); })))
+            rotas.push_back(") Para este periodo no debe tener información de registros declarados con Carné de "
+                            "Fuerzas Armadas y  Carné de fuerzas Policiales ");
+    }
+    return rotas;
+}
+
 } // namespace
 
 ResultadoVerificacion VerificaInformacion(Database& db, const Clock& reloj, SalidaLineas& salida,
@@ -104,6 +189,24 @@ ResultadoVerificacion VerificaInformacion(Database& db, const Clock& reloj, Sali
                                           std::string_view formulario, std::string_view periodo,
                                           const std::filesystem::path& archivo)
 {
+    const std::string ejercicio
+        = LegacyText::Right(periodo, 2) == "00" ? LegacyText::Left(periodo, 4) : std::string(periodo);
+    const std::string declaracion = "la declaración de tipo de documento \"" + std::string(tipDoc) + "\", número \""
+                                    + LegacyText::Trim(docId) + "\", formulario \"" + std::string(formulario)
+                                    + "\" y periodo \"" + std::string(periodo) + "\"";
+    ConsultasDeclaracion consultas(db, tipDoc, docId, ejercicio, formulario);
+    Lector lector(consultas, declaracion);
+
+    // A key that names no declaration would pass every rule: it is no finding either.
+    if (!lector.lee("las casillas y los registros (DET y F747ZORBATE2)",
+                    [](ConsultasDeclaracion& c) { return c.TieneFilas(); }))
+        throw VerificacionFallida("No existe " + declaracion
+                                  + ": la base de datos no tiene ninguna casilla (DET) ni ningún registro "
+                                    "(F747ZORBATE2) de ella. No se verificó la información a enviar.");
+
+    // Every read is made before the report is written: a read that fails leaves no report.
+    const std::vector<std::string> rotas = reglas(lector, ejercicio);
+
     ResultadoVerificacion resultado;
     Verificacion v(salida, resultado);
 
@@ -118,81 +221,7 @@ ResultadoVerificacion VerificaInformacion(Database& db, const Clock& reloj, Sali
     v.linea(" ");
     v.linea(" ");
     v.linea(LegacyText::Space(20) + "Resumen de Inconsistencias en Información a Enviar - Formulario 0747");
-
-    const std::string ejercicio
-        = LegacyText::Right(periodo, 2) == "00" ? LegacyText::Left(periodo, 4) : std::string(periodo);
-    ConsultasDeclaracion consultas(db, tipDoc, docId, ejercicio, formulario);
-    auto casilla = [&consultas](const char* numero) {
-        return lee<std::string>([&] { return consultas.ValorCasilla(numero); });
-    };
-
-    // Box 005 decides whether the third-category sums are compared; a failed read of
-    // it, or of box 871 where that flag decides, breaks both rules.
-    bool aplicaR1R2 = false;
-    bool rotasR1R2 = false;
-    const auto casilla005 = casilla("005");
-    if (!casilla005) {
-        rotasR1R2 = true;
-    } else {
-        const std::string valor005 = LegacyNumber::CStr(LegacyNumber::Val(*casilla005));
-        if (valor005 == "0") {
-            aplicaR1R2 = true;
-        } else if (valor005 == "1") {
-            const auto casilla871 = casilla("871");
-            if (!casilla871) {
-                rotasR1R2 = true;
-            } else {
-                // Flags: second category, third category, dividends, other income.
-                const std::string tercera = LegacyText::Mid(*casilla871, 2, 1);
-                const bool digito = tercera.size() == 1 && tercera[0] >= '0' && tercera[0] <= '9';
-                aplicaR1R2 = !digito || tercera == "1";
-            }
-        }
-    }
-    const std::string r1 = ") El valor de la casilla 356 no coincide con la base imponible de " + std::string(kTercera) + ".";
-    const std::string r2 = ") El valor de la casilla 359 no coincide con la retención de " + std::string(kTercera) + ".";
-    if (rotasR1R2) {
-        v.mensaje(r1);
-        v.mensaje(r2);
-    } else if (aplicaR1R2) {
-        const auto sumas = lee<ConsultasDeclaracion::BaseRetencion>([&] { return consultas.SumaBaseRetencion(0); });
-        const auto base = sumas ? std::optional<Money>(sumas->base) : std::nullopt;
-        const auto retencion = sumas ? std::optional<Money>(sumas->retencion) : std::nullopt;
-        if (difiere(casilla("356"), base)) v.mensaje(r1);
-        if (difiere(casilla("359"), retencion)) v.mensaje(r2);
-    }
-
-    // Counts of the registers against their boxes, compared by their leading numbers.
-    for (int r = 1; r <= 5; ++r) {
-        const Registro& registro = kRegistros[r - 1];
-        const auto valor = casilla(registro.casilla);
-        const auto cuenta = lee<std::string>([&] { return consultas.CuentaComprobantes(r); });
-        if (!valor || !cuenta || LegacyNumber::Val(*cuenta) != LegacyNumber::Val(*valor))
-            v.mensaje(") El número de comprobantes de " + std::string(registro.etiqueta)
-                      + " no coincide con el valor de la casilla " + registro.casilla);
-    }
-
-    const auto casilla360 = casilla("360");
-    const auto rescatada = lee<Money>([&] { return consultas.SumaRescatada(0); });
-    if (difiere(casilla360, rescatada))
-        v.mensaje(") El valor de la casilla 360 no coincide con las retenciones rescatadas " + std::string(kTercera)
-                  + ".");
-
-    if (ejercicio > "2011") {
-        for (const char* numero : {"592", "594"}) {
-            const auto existe = lee<bool>([&] { return consultas.ExisteCasilla(numero); });
-            if (!existe || *existe) v.mensaje(std::string(") Para este periodo no debe existir la casilla ") + numero);
-        }
-        if (positivo(lee<std::string>([&] { return consultas.CuentaComprobantes(2); })))
-            v.mensaje(") Para este periodo no debe tener información de segunda categoría ");
-        if (positivo(lee<std::string>([&] { return consultas.CuentaComprobantes(3); })))
-            v.mensaje(") Para este periodo no debe tener información de retención de dividendos ");
-    }
-    if (ejercicio >= "2006") {
-        if (positivo(lee<std::string>([&] { return consultas.CuentaCarneFuerzas(); })))
-            v.mensaje(") Para este periodo no debe tener información de registros declarados con Carné de Fuerzas "
-                      "Armadas y  Carné de fuerzas Policiales ");
-    }
+    for (const std::string& rota : rotas) v.mensaje(rota);
 
     if (resultado.reporteEscrito) {
         try {

@@ -5,9 +5,16 @@
 #include "SalidaLineas.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The check could not be made; the text says why, for the user.
+class VerificacionFallida : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // What one check of a declaration found.
 struct ResultadoVerificacion {
@@ -42,8 +49,12 @@ struct ResultadoVerificacion {
 //   R9      from the exercise "2006" on: no rows declared with the armed forces' or the
 //           police's identity cards.
 // Sums are exact (cents) before they are rounded to whole units (halves away from zero).
-// A read that fails never passes a rule: every rule it feeds is written as broken.
 // A sum that does not fit in cents stops the check: MoneyOverflow rises, naming it.
+//
+// A check that cannot read is no finding: a read that fails, and a key of which the
+// database holds no box and no register row, throw VerificacionFallida, whose text names
+// what could not be read (or the declaration that does not exist). Every read is made
+// before the report is opened, so nothing is written then.
 ResultadoVerificacion VerificaInformacion(Database& db, const Clock& reloj, SalidaLineas& salida,
                                           std::string_view tipDoc, std::string_view docId,
                                           std::string_view formulario, std::string_view periodo,

@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::int16_t kPasoLinea = 175;
 
-bool esTag(std::string_view texto) { return texto.substr(0, 2) == "<!"; }
-
 // A tag line may keep "|" (no field ends inside it) but not a line break.
 std::string limpiaTag(std::string_view texto)
 {
@@ -94,8 +92,6 @@ ImpLinea::~ImpLinea()
     if (usado_ > 0 && salida_ && salida_->good()) salida_->write(bloque_.get(), static_cast<std::streamsize>(usado_));
 }
 
-bool ImpLinea::dejaTag(std::string_view texto) const { return esTag(texto) && gPagina > 1; }
-
 char* ImpLinea::reserva(std::size_t bytes)
 {
     if (usado_ + bytes <= capacidad_) return bloque_.get() + usado_;
@@ -154,23 +150,27 @@ void ImpLinea::escribe(std::string_view linea)
 
 void ImpLinea::ImprimeLinea(std::string& texto)
 {
-    if (!esTag(texto)) {
-        const std::string y = SumaPos(gPosY, kPasoLinea);
-        texto = "pPos|10|" + y + "|" + MarcadoReporte::limpiaCampo(texto) + "|False|8|" + std::to_string(gPagina - 1) +
-                "|";
-    } else if (dejaTag(texto)) {
-        return;
-    } else {
-        texto = limpiaTag(texto);
-    }
+    const std::string y = SumaPos(gPosY, kPasoLinea);
+    texto = "pPos|10|" + y + "|" + MarcadoReporte::comoTexto(texto) + "|False|8|" + std::to_string(gPagina - 1) + "|";
     escribe(texto);
+    cuentaLinea();
+}
 
+void ImpLinea::ImprimeEtiqueta(std::string_view etiqueta)
+{
+    if (gPagina > 1) return;
+    escribe(limpiaTag(etiqueta));
+    cuentaLinea();
+}
+
+void ImpLinea::cuentaLinea()
+{
     ++gLinea;
     const int limite = gAnchoLinea < 83 ? 85 : 83;
     if (gLinea < limite) return;
     gLinea = 0;
     ++gPagina;
-    escribe(MarcadoReporte::kNuevaHoja);
+    NuevaHoja();
     if (cabecera) cabecera();
 }
 
@@ -182,28 +182,18 @@ void ImpLinea::ImprimeLinea(std::string_view texto)
 
 void ImpLinea::ImprimePos(int x, int y, std::string_view texto, bool negrita, double tamano, int hoja)
 {
-    if (texto == MarcadoReporte::kNuevaHoja) {
-        escribe(MarcadoReporte::kNuevaHoja);
-        return;
-    }
-    if (esTag(texto)) {
-        if (!dejaTag(texto)) escribe(limpiaTag(texto));
-        return;
-    }
     // Sizes are whole points but for the odd 8.25.
     const bool tamanoEntero = tamano > -1e6 && tamano < 1e6 && tamano == static_cast<int>(tamano);
     const std::string tamanoTexto = tamanoEntero ? std::string() : LegacyNumber::CStr(tamano) + "|";
     const std::size_t inicio = usado_;
-    char* p = reserva(texto.size() + tamanoTexto.size() + 5 * kCampoNumero + 16);
+    char* p = reserva(3 * texto.size() + tamanoTexto.size() + 5 * kCampoNumero + 16);
     p = anexa(p, MarcadoReporte::kPos);
     *p++ = '|';
     p = anexaNumero(p, x);
     p = anexaNumero(p, y);
     unsigned char bits = 0;
-    for (char c : texto) {
-        bits |= static_cast<unsigned char>(c);
-        *p++ = (c == '|' || c == '\r' || c == '\n') ? ' ' : c;
-    }
+    for (char c : texto) bits |= static_cast<unsigned char>(c);
+    p = MarcadoReporte::anexaTexto(p, texto);
     *p++ = '|';
     p = anexa(p, bandera(negrita));
     *p++ = '|';
@@ -227,6 +217,8 @@ void ImpLinea::ImprimeCuadro(int x1, int y1, int x2, int y2, int hoja)
 }
 
 void ImpLinea::EscribeLinea(std::string_view linea) { escribe(limpiaTag(linea)); }
+
+void ImpLinea::NuevaHoja() { escribe(MarcadoReporte::kNuevaHoja); }
 
 void ImpLinea::close()
 {

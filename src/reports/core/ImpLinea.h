@@ -15,19 +15,20 @@
 // report mark-up (see MarcadoReporte.h). A builder creates the object on the report file,
 // sets the page state, writes through the three routines below and calls close().
 //
-//   ImpLinea out(rptDir / nombre);                 // file created or emptied
-//   out.ImprimeLinea(MarcadoReporte::tagFuente());  // tags go through either writer
-//   out.ImprimePos(380, 350, "VEDRA", true, 16, 0); // pPos|380|350|VEDRA|True|16|0|
-//   out.ImprimeCuadro(180, 3950, 11000, 5030, 0);   // pCuadro|180|3950|11000|5030|0|
-//   out.ImprimePos(0, 0, "pNuevaHoja", false, 8, 0); // page break of a positioned report
+//   ImpLinea out(rptDir / nombre);                    // file created or emptied
+//   out.ImprimeEtiqueta(MarcadoReporte::tagFuente());  // a header tag
+//   out.ImprimePos(380, 350, "VEDRA", true, 16, 0);    // pPos|380|350|VEDRA|True|16|0|
+//   out.ImprimeCuadro(180, 3950, 11000, 5030, 0);      // pCuadro|180|3950|11000|5030|0|
+//   out.NuevaHoja();                                   // page break of a positioned report
 //   out.close();
 //
 // Lines are written in Windows-1252 (a character outside it becomes "?"), each ended by
-// CR LF. Text fields never break the mark-up: "|", CR and LF in them are written as a
-// blank (tags keep "|" and lose CR and LF only).
+// CR LF. A text handed to ImprimeLinea or ImprimePos is always text, whatever it holds
+// ("pNuevaHoja", "<!np!>", "|"): it is written as MarcadoReporte::comoTexto says, and
+// tags and page breaks have routines of their own.
 //
-// Tag rule: a text that begins with "<!" is a header tag; while gPagina is above 1 it is
-// dropped (nothing written, nothing counted), so tags reach only the first page.
+// Tag rule: while gPagina is above 1 a header tag is dropped (nothing written, nothing
+// counted), so tags reach only the first page.
 //
 // Failures throw LegacyError: 76 "Path not found" or 75 "Path/File access error" (naming
 // the file) when the file cannot be created or what stands at its name is not a regular
@@ -63,20 +64,22 @@ public:
     // (the import error report: gPosY 0, tags, then gLinea 1). Empty: no header.
     std::function<void()> cabecera;
 
-    // One line of a line-based report. A text that does not begin with "<!" becomes
-    // "pPos|10|" y "|" text "|False|8|" (gPagina - 1) "|", with y = gPosY + 175 (so the
-    // first plain line after a header lies at y 175, the n-th at 175 x n). The line is
-    // written and counted; when gLinea reaches the page limit (85 or 83, see
-    // gAnchoLinea): gLinea 0, gPagina + 1, "pNuevaHoja", then the header callback.
-    // `texto` receives the line as written (unchanged when a tag is dropped).
+    // One line of a line-based report: the text becomes "pPos|10|" y "|" text
+    // "|False|8|" (gPagina - 1) "|", with y = gPosY + 175 (so the first plain line after
+    // a header lies at y 175, the n-th at 175 x n). The line is written and counted; when
+    // gLinea reaches the page limit (85 or 83, see gAnchoLinea): gLinea 0, gPagina + 1,
+    // "pNuevaHoja", then the header callback. `texto` receives the line as written.
     void ImprimeLinea(std::string& texto);
     void ImprimeLinea(std::string_view texto);
 
-    // One positioned text "pPos|x|y|text|True|size|page|" (bold "True" or "False"), or
-    // the page break when the text is exactly "pNuevaHoja" (the other arguments are then
-    // ignored), or a header tag (the tag rule applies). Counts nothing: the builders that
-    // use it keep their own page index. `negrita` as the legacy Integer: bold only for
-    // the true value -1 (1 writes "False"). Size in its plain text form ("8", "8.25").
+    // A header tag line ("<!font!>Courier New<!/font!>"), written and counted as a line of
+    // ImprimeLinea; dropped uncounted by the tag rule.
+    void ImprimeEtiqueta(std::string_view etiqueta);
+
+    // One positioned text "pPos|x|y|text|True|size|page|" (bold "True" or "False").
+    // Counts nothing: the builders that use it keep their own page index. `negrita` as
+    // the legacy Integer: bold only for the true value -1 (1 writes "False"). Size in its
+    // plain text form ("8", "8.25").
     void ImprimePos(int x, int y, std::string_view texto, bool negrita, double tamano, int hoja);
     void ImprimePos(int x, int y, std::string_view texto, int negrita, double tamano, int hoja);
     static constexpr int kVerdadero = -1;
@@ -84,9 +87,13 @@ public:
     // One rectangle "pCuadro|x1|y1|x2|y2|page|" (two opposite corners).
     void ImprimeCuadro(int x1, int y1, int x2, int y2, int hoja);
 
-    // One line as it stands, whatever the page (CR and LF written as blanks): the tag
-    // that turns a later page to landscape, "<!Orientacion!>H<!/Orientacion!>", which
-    // the tag rule would drop. Counts nothing.
+    // The page break "pNuevaHoja". Counts nothing.
+    void NuevaHoja();
+
+    // One line of the builder's own as it stands, whatever the page (CR and LF written as
+    // blanks): the tag that turns a later page to landscape,
+    // "<!Orientacion!>H<!/Orientacion!>", which the tag rule would drop. Counts nothing.
+    // Never a text from the database or a file.
     void EscribeLinea(std::string_view linea);
 
     // Lines written so far (tags and page breaks included).
@@ -111,7 +118,8 @@ private:
     // Writes the block; LegacyError 57 when the output refuses it.
     void vacia();
     void escribe(std::string_view linea);
-    bool dejaTag(std::string_view texto) const;
+    // Counts a written line of a line-based report and breaks the page at its limit.
+    void cuentaLinea();
 
     OutputFile archivo_;
     std::ostream* salida_ = nullptr; // a caller's stream; null for the report file

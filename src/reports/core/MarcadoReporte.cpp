@@ -32,4 +32,32 @@ std::string limpiaCampo(std::string_view texto)
     return limpio;
 }
 
+std::string comoTexto(std::string_view texto)
+{
+    std::string escrito(texto.size() * 3, '\0');
+    escrito.resize(static_cast<std::size_t>(anexaTexto(escrito.data(), texto) - escrito.data()));
+    return escrito;
+}
+
+std::string textoLegible(std::string_view texto)
+{
+    if (texto.find(kEscape) == std::string_view::npos) return std::string(texto);
+    std::string legible;
+    legible.reserve(texto.size());
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if (texto[i] == kEscape && i + 2 < texto.size() && hex(texto[i + 1]) >= 0 && hex(texto[i + 2]) >= 0) {
+            legible += static_cast<char>(hex(texto[i + 1]) * 16 + hex(texto[i + 2]));
+            i += 2;
+        } else {
+            legible += texto[i];
+        }
+    }
+    return legible;
+}
+
 } // namespace MarcadoReporte

@@ -3,6 +3,7 @@
 #include "LegacyError.h"
 #include "LegacyText.h"
 #include "LineaMarcado.h"
+#include "MarcadoReporte.h"
 #include "Paths.h"
 
 #include <cerrno>
@@ -139,9 +140,10 @@ int PaginasReporte::totalPaginas()
 
 std::string PaginasReporte::decodifica(std::string_view bytes) const
 {
-    if (soloAscii(bytes)) return std::string(bytes);
-    if (utf8_ || LegacyText::isValidUtf8(bytes)) return std::string(bytes);
-    return LegacyText::decodeWindows1252(bytes);
+    if (soloAscii(bytes)) return MarcadoReporte::textoLegible(bytes);
+    // The escapes stand for ASCII characters, the same in either encoding.
+    if (utf8_ || LegacyText::isValidUtf8(bytes)) return MarcadoReporte::textoLegible(bytes);
+    return MarcadoReporte::textoLegible(LegacyText::decodeWindows1252(bytes));
 }
 
 PaginaReporte PaginasReporte::pagina(int numero)

@@ -50,7 +50,8 @@ struct LineaIlegible {
 // command, and the first page also the colour tags read before the second page begins.
 //
 // Text fields are Windows-1252, or UTF-8 when the file starts with a UTF-8 BOM or the
-// field is valid UTF-8. Lines end with CR LF, LF or a lone CR.
+// field is valid UTF-8; their escapes are read back (MarcadoReporte::textoLegible), so a
+// text shows as it was typed. Lines end with CR LF, LF or a lone CR.
 class PaginasReporte {
 public:
     // The report file, mapped into memory; LegacyError 53 "File not found" when there is

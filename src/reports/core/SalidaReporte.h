@@ -55,7 +55,7 @@ private:
 class SalidaImpLinea final : public SalidaReporte {
 public:
     explicit SalidaImpLinea(ImpLinea& out) : out_(out) {}
-    void ImprimeEtiqueta(std::string_view etiqueta) override { out_.ImprimeLinea(etiqueta); }
+    void ImprimeEtiqueta(std::string_view etiqueta) override { out_.ImprimeEtiqueta(etiqueta); }
     void EscribeLinea(std::string_view linea) override { out_.EscribeLinea(linea); }
     void ImprimePos(int x, int y, std::string_view texto, bool negrita, int tamano, int hoja) override
     {
@@ -65,7 +65,7 @@ public:
     void NuevaHoja(int paginaSiguiente) override
     {
         out_.gPagina = paginaSiguiente;
-        out_.ImprimePos(0, 0, "pNuevaHoja", false, 8, paginaSiguiente - 1);
+        out_.NuevaHoja();
     }
 
 private:

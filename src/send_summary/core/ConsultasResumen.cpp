@@ -28,4 +28,9 @@ std::string NombreBanco(Database& db, std::string_view codigo)
 
 std::string FormatoImporte(std::string_view monto) { return LegacyNumber::Format(monto, "###,###,###,##0"); }
 
+std::string FormatoImporte(const LegacyNumber::DecimalNumber& monto)
+{
+    return LegacyNumber::Format(monto, "###,###,###,##0");
+}
+
 } // namespace ConsultasResumen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "LegacyNumber.h"
 
 #include <string>
 #include <string_view>
@@ -21,5 +22,8 @@ std::string NombreBanco(Database& db, std::string_view codigo);
 // groups of three with ","; "0" for zero; a text that is not a number unchanged.
 std::string FormatoImporte(std::string_view monto);
 inline std::string FormatoMonto(std::string_view monto) { return FormatoImporte(monto); }
+// A currency amount as the summary shows it, from its exact value.
+std::string FormatoImporte(const LegacyNumber::DecimalNumber& monto);
+inline std::string FormatoMonto(const LegacyNumber::DecimalNumber& monto) { return FormatoImporte(monto); }
 
 } // namespace ConsultasResumen

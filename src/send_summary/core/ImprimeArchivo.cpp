@@ -3,6 +3,7 @@
 #include "LegacyError.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
+#include "MarcadoReporte.h"
 #include "MarcoBatch.h"
 #include "Paths.h"
 
@@ -100,7 +101,7 @@ ResultadoImpresion ImprimeArchivo(SalidaLineas& salida, MessageService& mensajes
         }
         for (const std::string& linea : LegacyText::readTextLines(fuente)) {
             if (LegacyText::InStr(linea, "<!") == 0)
-                salida.EnviaLinea(linea);
+                salida.EnviaLinea(MarcadoReporte::textoLegible(linea));
             else
                 interpretaTag(salida, linea);
         }

@@ -13,7 +13,9 @@
 // created before the report is looked for. A line holding "<!" is a tag line: never
 // output; its first tag alone acts ("<!font!>", "<!fontsize!>", "<!bold!>",
 // "<!/bold!>", "<!underline!>", "<!/underline!>", "<!italic!>", "<!/italic!>", "<!np!>",
-// compared exactly). Lines of the report mark-up pass through verbatim.
+// compared exactly). A text line goes out with its escapes read back
+// (MarcadoReporte::textoLegible): a text written into the mark-up comes out as typed.
+// Lines of the report mark-up pass through verbatim but for their escapes.
 struct ResultadoImpresion {
     // False when the report is missing or an error ended the interpretation (its box
     // has been shown); what was written before the error stays in the text file.

@@ -3,6 +3,7 @@
 #include "ImprimeArchivo.h"
 #include "MarcoBatch.h"
 #include "ParametrosEnvio.h"
+#include "LegacyText.h"
 #include "Paths.h"
 #include "ResumenEnvio.h"
 #include "SalidaLineas.h"
@@ -50,6 +51,19 @@ int ProgramaREP::Main(std::string_view lineaComando)
     MarcoBatch marco(ini_, mensajes_);
     try {
         if (!marco.UnaSolaCopia(kPrograma)) return kFallo;
+
+        // A line too short for its six fields would give a base name made of what is
+        // there, which may be the name of another report: it is refused before anything
+        // is read or written.
+        const long largo = LegacyText::Len(lineaComando);
+        if (largo < kLargoLinea) {
+            mensajes_.show("La línea de comandos \"" + std::string(lineaComando) + "\" tiene " + std::to_string(largo)
+                               + " caracteres y debe tener " + std::to_string(kLargoLinea)
+                               + " (Tip_doc_d, Doc_id_d, Formulario, Periodo, Semana y ValorNC). No se generó el "
+                                 "resumen de envío ni se escribió ningún archivo.",
+                           kTituloImprimir, MsgIcon::Critical);
+            return kSinCopia;
+        }
         if (!marco.LeeIni(false)) return kFallo;
 
         const ParametrosEnvio p = ParametrosEnvio::Corta(lineaComando);
@@ -59,11 +73,19 @@ int ProgramaREP::Main(std::string_view lineaComando)
         EntornoResumen entorno{marco.db(), reloj_, marco.estado().gUsuario, marco.gDirReportes(),
                                Paths::resolve(marco.estado().gSysPath + "Trace.txt")};
         const ResultadoResumen resumen = ResumenEnvio(entorno, p);
+        if (!resumen.fallo.empty()) {
+            mensajes_.show(resumen.fallo + ". No se generó el resumen de envío.", MarcoBatch::kTituloEjecucion,
+                           MsgIcon::Critical);
+            return kFallo;
+        }
+        if (!resumen.spoolOmitido.empty())
+            mensajes_.show(resumen.spoolOmitido + ". El resumen en texto se genera igualmente.", kTituloImprimir,
+                           MsgIcon::Exclamation);
         if (resumen.base.empty()) {
             mensajes_.show("La línea de comandos \"" + std::string(lineaComando)
                                + "\" no da un nombre válido para el resumen de envío (\"" + p.Formulario + p.Periodo
                                + p.Semana + p.ValorNC + "\"). No se generó el resumen en texto.",
-                           "Error al Imprimir", MsgIcon::Critical);
+                           kTituloImprimir, MsgIcon::Critical);
             return kSinCopia;
         }
 

@@ -10,10 +10,12 @@
 // that names a declaration: the summary (ResumenEnvio), its plain text rendered as
 // RPT/<base>.txt (ImprimeArchivo), and that file copied to TMP/<base>.TXT for the
 // integrator.
-// Exit status: kEntregado (the copy in TMP made), kSinCopia (no declaration, or a base
-// name that is not a plain file name), kFallo (a second copy, settings or connection, a
-// report or text file that could not be written whole, a plain-text summary that is
-// missing or whose rendering an error ended, a copy that failed).
+// Exit status: kEntregado (the copy in TMP made), kSinCopia (no declaration, a command
+// line shorter than its 36 characters, or a base name that is not a plain file name),
+// kFallo (a second copy, settings or connection, an amount beyond the currency range or
+// box rows that could not be read, a report or text file that could not be written
+// whole, a plain-text summary that is missing or whose rendering an error ended, a copy
+// that failed). A spool report passed over is said in a message; the run goes on.
 // A copy left in TMP by an earlier run is removed once settings and connection are
 // read, so after a run TMP/<base>.TXT is there only when this run handed it over (exit
 // 0); it is written aside and appears whole.
@@ -27,6 +29,8 @@ public:
     static constexpr int kSinCopia = 1;
     static constexpr int kFallo = 2;
     static constexpr const char* kPrograma = "0747REP";
+    static constexpr long kLargoLinea = 36;
+    static constexpr const char* kTituloImprimir = "Error al Imprimir";
 
 private:
     IniFile ini_;

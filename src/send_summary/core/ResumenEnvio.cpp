@@ -146,6 +146,10 @@ public:
         return oDefecto([&] { return ConsultasResumen::NombreBanco(e_.db, codigo); }, "");
     }
 
+    // Amounts 523 and 524 from the declaration's box rows, converted to currency; the
+    // last row read for a box wins and a value that is not a number leaves its amount as
+    // it was. A value beyond the currency range cannot be converted: LegacyError 6 names
+    // the box and its value.
     void leeMontos()
     {
         Statement s = e_.db.prepare("SELECT CASILLA, i_valor FROM DET WHERE tip_doc_d = ?1 AND Doc_id_d = ?2 "
@@ -154,10 +158,18 @@ public:
         while (s.step()) {
             const double casilla = LegacyNumber::Val(s.text(0));
             const auto valor = s.getText(1);
-            // A value that is not a number leaves the amount as it was.
-            if (!valor || !LegacyNumber::toDouble(*valor)) continue;
-            if (casilla == 523) monto523_ = LegacyText::Trim(*valor);
-            if (casilla == 524) monto524_ = LegacyText::Trim(*valor);
+            if (!valor || !LegacyNumber::parseDecimal(*valor)) continue;
+            LegacyNumber::DecimalNumber monto;
+            try {
+                monto = LegacyNumber::CCur(*valor);
+            } catch (const LegacyError& e) {
+                throw LegacyError(e.number(),
+                                  "El importe de la casilla " + LegacyText::Trim(s.text(0)) + " (\"" + *valor
+                                      + "\") no cabe en el rango de los importes (" + e.description() + ")",
+                                  "ResumenEnvio");
+            }
+            if (casilla == 523) monto523_ = monto;
+            if (casilla == 524) monto524_ = monto;
         }
     }
 
@@ -188,7 +200,6 @@ public:
             if (blanco(c.efectivo) && blanco(c.cheque)) linea(2500, "FORMA DE PAGO   : EFECTIVO");
             linea(3250, std::string("RECTIFICATORIA  : ") + (rectifica(c.rectifica) ? "SI" : "NO"));
             linea(3750, "TRIBUTO          IMP.RESULT.     MONTO PAGO");
-            paso([&] { leeMontos(); });
             texto523_ = ConsultasResumen::FormatoImporte(monto523_);
             texto524_ = ConsultasResumen::FormatoMonto(monto524_);
             linea(4000, "R_3ra " + AlineaDerecha(texto523_, 21) + AlineaDerecha(texto524_, 18));
@@ -201,8 +212,10 @@ public:
             r.archivoSpool = RegistraSpool(e_.db, e_.reloj, e_.usuario, e_.dirReportes, out.archivo(), "ZRB002",
                                            p_.Tip_doc_d, p_.Doc_id_d);
         } catch (const LegacyError& e) {
-            // The report could not be put in place.
-            throw FalloEscritura(e.description());
+            // The report could not be put in place (a registration refused for another
+            // reason, such as numbers used up, passes the step over).
+            if (e.number() == 75 || e.number() == 76) throw FalloEscritura(e.description());
+            throw;
         }
     }
 
@@ -212,7 +225,11 @@ public:
         salida.gDestino = "ARCHIVO";
         const std::filesystem::path archivo = Paths::resolve(e_.dirReportes / (base + ".PRN"));
         salida.AbreArchivo(aparte(archivo));
-        auto linea = [&](const std::string& texto) { escribe([&] { salida.EnviaLinea(texto); }); };
+        // The plain text is read back by the report file interpreter: its texts are
+        // written as the mark-up writes texts.
+        auto linea = [&](const std::string& texto) {
+            escribe([&] { salida.EnviaLinea(MarcadoReporte::comoTexto(texto)); });
+        };
         paso([&] {
             Statement cab = consultaCabecera();
             if (!cab.step()) return;
@@ -253,20 +270,33 @@ private:
     std::string clave_;
     std::string periodoConsulta_;
     std::string periodoMostrado_;
-    std::string monto523_ = "0";
-    std::string monto524_ = "0";
+    LegacyNumber::DecimalNumber monto523_;
+    LegacyNumber::DecimalNumber monto524_;
     std::string texto523_;
     std::string texto524_;
 };
+
+// Whether the plain text (<base>.PRN) or its rendering (the name up to its first "."
+// and ".txt") would take the name of a report registered in SPOOL: it is never written
+// over.
+bool deOtroReporte(Database& db, const std::string& base)
+{
+    const std::string prn = base + ".PRN";
+    const std::string txt = prn.substr(0, prn.find('.')) + ".txt";
+    return db.queryInt("SELECT count(*) FROM SPOOL WHERE Archivo = ?1 COLLATE NOCASE OR Archivo = ?2 COLLATE NOCASE",
+                       prn, txt)
+               .value_or(0)
+           > 0;
+}
 
 } // namespace
 
 void CabeceraResumen(ImpLinea& out, const LocalDateTime& ahora)
 {
-    out.ImprimeLinea("<!font!>Courier New<!/font!>");
-    out.ImprimeLinea("<!nHojas!>1<!/nHojas!>");
-    out.ImprimeLinea("<!Orientacion!>V<!/Orientacion!>");
-    out.ImprimeLinea("<!Color!>&H80000005&<!/Color!>");
+    out.ImprimeEtiqueta("<!font!>Courier New<!/font!>");
+    out.ImprimeEtiqueta("<!nHojas!>1<!/nHojas!>");
+    out.ImprimeEtiqueta("<!Orientacion!>V<!/Orientacion!>");
+    out.ImprimeEtiqueta("<!Color!>&H80000005&<!/Color!>");
     out.ImprimePos(300, 350, ahora.format("dd/mm/yyyy"), false, 10, 0);
     out.ImprimePos(5500, 350, "Pag. 01/01", false, 10, 0);
     // These two lines spell the bold field in lower case, as the integrator has always
@@ -288,10 +318,32 @@ ResultadoResumen ResumenEnvio(EntornoResumen& entorno, const ParametrosEnvio& p)
     ResultadoResumen r;
     Resumen resumen(entorno, p);
     const LocalDateTime ahora = entorno.reloj.now();
-    paso([&] { resumen.pasadaSpool(ahora, r); });
+    // The amounts are read once, before anything is registered or written: one that
+    // cannot be converted, or box rows that cannot be read, end the summary there (a
+    // summary showing 0 for them would be handed over as if it were right).
+    try {
+        resumen.leeMontos();
+    } catch (const LegacyError& e) {
+        r.fallo = e.description();
+        return r;
+    } catch (const DbError& e) {
+        r.fallo = std::string("No se pudieron leer los importes de las casillas 523 y 524 (DET): ") + e.what();
+        return r;
+    }
+    try {
+        resumen.pasadaSpool(ahora, r);
+    } catch (const FalloEscritura&) {
+        throw; // a report that cannot be written whole ends the run, never skipped
+    } catch (const std::exception& e) {
+        // The spool report is passed over and the plain text made all the same; the run
+        // says which step was skipped and why, here and in Trace.txt.
+        r.spoolOmitido = "Se omitió el reporte ZRB002 del SPOOL"
+                         + (r.archivoSpool.empty() ? std::string() : " (" + r.archivoSpool + ")") + ": " + e.what();
+        paso([&] { GrabaTraza(entorno.traza, r.spoolOmitido); });
+    }
 
     const std::string base = p.Formulario + p.Periodo + p.Semana + p.ValorNC;
-    if (!ParametrosEnvio::EsNombreSeguro(base)) return r;
+    if (!ParametrosEnvio::EsNombreSeguro(base) || deOtroReporte(entorno.db, base)) return r;
     resumen.pasadaTexto(ahora, base, r);
     r.base = base;
     return r;

@@ -14,7 +14,10 @@
 //     folder, lines T1-T16 of the first CAB row.
 // Before each pass the header query, with its values, is appended to Trace.txt in
 // SysPath. Nothing is shown: a step that fails is skipped and the next one runs; a line
-// whose lookup fails is built with the lookup's default.
+// whose lookup fails is built with the lookup's default; a spool report passed over is
+// told in `spoolOmitido`. The amounts of boxes 523 and 524 are read first, as currency:
+// one beyond its range, or a read of them that fails, ends the summary before anything
+// is written (`fallo`).
 // Both reports are written aside (OutputFile) and put in place only once whole: the spool
 // report takes its number and its SPOOL row then, in one transaction. A report that
 // cannot be written whole is never skipped: it throws std::runtime_error naming the file,
@@ -28,13 +31,21 @@ struct EntornoResumen {
 };
 
 struct ResultadoResumen {
-    // Formulario & Periodo & Semana & ValorNC; "" when that is not a plain file name
-    // (then no plain-text summary was written).
+    // Formulario & Periodo & Semana & ValorNC; "" when that is not a plain file name, or
+    // when its files would take the name of a report registered in SPOOL (then no
+    // plain-text summary was written).
     std::string base;
     // The spool file's name ("" when the registration failed).
     std::string archivoSpool;
     // Whether the key has a CAB row.
     bool declaracion = false;
+    // Why the spool report was passed over (the registration or its file failed), as
+    // also appended to Trace.txt; "" when it was written.
+    std::string spoolOmitido;
+    // Why nothing was made: an amount of box 523 or 524 beyond the currency range, or
+    // box rows that could not be read. Then nothing was registered or written; ""
+    // otherwise.
+    std::string fallo;
 };
 
 ResultadoResumen ResumenEnvio(EntornoResumen& entorno, const ParametrosEnvio& p);

@@ -13,6 +13,20 @@
 
 namespace {
 
+constexpr std::int64_t kUltimoArchivo = 99999999;
+constexpr std::int64_t kUltimaSecuencia = 999999;
+
+// The numbering has no number left for the report: one message for every program that
+// registers reports, instead of the column's length limit breaking on every later try.
+[[noreturn]] void numeracionAgotada(std::string_view codRep, std::string_view que)
+{
+    throw LegacyError(6,
+                      "No se registró el reporte " + std::string(codRep) + " en el SPOOL: " + std::string(que)
+                          + ". Un administrador del Integrador del ZEL debe depurar la tabla SPOOL y la carpeta de "
+                            "reportes.",
+                      "RegistraSpool");
+}
+
 std::string ceros(std::int64_t valor, int digitos)
 {
     char buffer[32];
@@ -70,11 +84,21 @@ std::string registra(Database& db, const Clock& reloj, std::string_view usuario,
     const std::int64_t secuencia
         = db.queryInt("SELECT max(CAST(Secuencia AS INTEGER)) FROM SPOOL WHERE CodRep = ?1", codRep).value_or(0);
     std::int64_t archivo = db.queryInt("SELECT max(CAST(substr(Archivo, 1, 8) AS INTEGER)) FROM SPOOL").value_or(0) + 1;
+    if (secuencia >= kUltimaSecuencia)
+        numeracionAgotada(codRep, "su secuencia llegó a " + ceros(kUltimaSecuencia, 6) + ", la última de seis cifras");
+    const auto sinNumeros = [&] {
+        numeracionAgotada(codRep, "los nombres de archivo llegaron a " + ceros(kUltimoArchivo, 8)
+                                      + ".PRN, el último de ocho cifras");
+    };
+    if (archivo > kUltimoArchivo) sinNumeros();
 
     std::string nombre = ceros(archivo, 8) + ".PRN";
     std::optional<std::filesystem::path> creado;
     if (rptDir) {
-        while (!(creado = coloca(*rptDir / nombre))) nombre = ceros(++archivo, 8) + ".PRN";
+        while (!(creado = coloca(*rptDir / nombre))) {
+            if (++archivo > kUltimoArchivo) sinNumeros();
+            nombre = ceros(archivo, 8) + ".PRN";
+        }
     }
     try {
         Statement insert = db.prepare("INSERT INTO SPOOL (CodRep, Secuencia, Archivo, Fecha, Usuario, tip_doc_d, "

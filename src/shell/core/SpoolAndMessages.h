@@ -16,6 +16,8 @@
 // within its code, "000001"...), Archivo, Fecha (now), Usuario, tip_doc_d, Doc_id_d.
 // Both maxima and the insert run in one immediate transaction, so two programs that
 // register at the same moment never draw the same number.
+// When the numbers are used up (a file number beyond 99999999, or a Secuencia beyond
+// 999999 for the code) nothing is added and LegacyError 6 says so in words.
 std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario, std::string_view codRep,
                           const DbValue& tipDoc, std::string_view docId);
 inline std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario, std::string_view codRep,
