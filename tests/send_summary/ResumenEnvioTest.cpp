@@ -257,7 +257,11 @@ TEST_F(ResumenEnvioTest, ASkippedSpoolReportIsToldAndTheTextStillMade)
     otra.exec("ROLLBACK");
     EXPECT_EQ(r.archivoSpool, "");
     EXPECT_TRUE(r.spoolOmitido.starts_with("Se omitió el reporte ZRB002 del SPOOL: ")) << r.spoolOmitido;
-    EXPECT_EQ(LegacyText::readTextLines(traza()).at(0), r.spoolOmitido);
+    // The pass's query is traced as it runs, the skip once the report could not be registered.
+    const auto lineasTraza = LegacyText::readTextLines(traza());
+    ASSERT_GE(lineasTraza.size(), 2u);
+    EXPECT_TRUE(lineasTraza[0].starts_with("SELECT efectivo")) << lineasTraza[0];
+    EXPECT_EQ(lineasTraza[1], r.spoolOmitido);
     EXPECT_EQ(lineasTexto(r.base).size(), 12u);
 }
 
