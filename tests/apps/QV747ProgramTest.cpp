@@ -129,7 +129,12 @@ TEST_F(QV747ProgramTest, StartsUnderTheIntegratorAndRefusesASecondCopy)
     auto first = startQV747("first");
     ASSERT_TRUE(windowAppears(kMainCaption, *first)) << first->output();
     EXPECT_TRUE(probe.windowsTitled(kNoIntegratorTitle).empty());
-    EXPECT_EQ(folder.ini().read("Options", "SystemDB"), folder.sysPathText() + "QV000.MDW");
+    // The window shows before the settings are read and the database opened: wait for
+    // the key the opening writes.
+    const std::string systemDB = folder.sysPathText() + "QV000.MDW";
+    EXPECT_TRUE(waitUntil([&] { return folder.ini().read("Options", "SystemDB") == systemDB || !first->running(); },
+                          kPatience));
+    EXPECT_EQ(folder.ini().read("Options", "SystemDB"), systemDB) << first->output();
 
     auto second = startQV747("second");
     ASSERT_TRUE(windowAppears(kSecondCopyTitle, *second)) << second->output();
