@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Database.h"
 #include "IniFile.h"
 #include "MessageService.h"
 
@@ -20,7 +21,8 @@
 // connection, TMP/ not writable, any other run failure), each with its message box.
 class ProgramaCNSINF {
 public:
-    ProgramaCNSINF(IniFile ini, MessageService& mensajes, const Clock& reloj);
+    // `busyTimeoutMs`: how long the connection waits for a lock another program holds.
+    ProgramaCNSINF(IniFile ini, MessageService& mensajes, const Clock& reloj, int busyTimeoutMs = Database::kBusyTimeoutMs);
 
     int Main(std::string_view lineaComando);
 
@@ -40,4 +42,5 @@ private:
     IniFile ini_;
     MessageService& mensajes_;
     const Clock& reloj_;
+    int busyTimeoutMs_;
 };

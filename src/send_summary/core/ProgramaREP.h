@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Database.h"
 #include "IniFile.h"
 #include "MessageService.h"
 
@@ -16,7 +17,8 @@
 // failed).
 class ProgramaREP {
 public:
-    ProgramaREP(IniFile ini, MessageService& mensajes, const Clock& reloj);
+    // `busyTimeoutMs`: how long the connection waits for a lock another program holds.
+    ProgramaREP(IniFile ini, MessageService& mensajes, const Clock& reloj, int busyTimeoutMs = Database::kBusyTimeoutMs);
 
     int Main(std::string_view lineaComando);
 
@@ -29,4 +31,5 @@ private:
     IniFile ini_;
     MessageService& mensajes_;
     const Clock& reloj_;
+    int busyTimeoutMs_;
 };
