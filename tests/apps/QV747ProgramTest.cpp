@@ -129,10 +129,12 @@ TEST_F(QV747ProgramTest, StartsUnderTheIntegratorAndRefusesASecondCopy)
     auto first = startQV747("first");
     ASSERT_TRUE(windowAppears(kMainCaption, *first)) << first->output();
     EXPECT_TRUE(probe.windowsTitled(kNoIntegratorTitle).empty());
-    // The window shows before its load writes the workgroup file's path.
+    // The window shows before the settings are read and the database opened: wait for
+    // the key the opening writes.
     const std::string systemDB = folder.sysPathText() + "QV000.MDW";
-    EXPECT_TRUE(waitUntil([&] { return folder.ini().read("Options", "SystemDB") == systemDB; }, kPatience))
-        << folder.ini().read("Options", "SystemDB");
+    EXPECT_TRUE(waitUntil([&] { return folder.ini().read("Options", "SystemDB") == systemDB || !first->running(); },
+                          kPatience));
+    EXPECT_EQ(folder.ini().read("Options", "SystemDB"), systemDB) << first->output();
 
     auto second = startQV747("second");
     ASSERT_TRUE(windowAppears(kSecondCopyTitle, *second)) << second->output();

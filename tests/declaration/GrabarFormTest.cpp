@@ -229,6 +229,7 @@ TEST_F(GrabarFormTest, AFailedSaveLeavesThePreviousDeclarationIntact)
             "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
     datos.txtvalor[520] = "50";
     datos.txtTelefono = "4567891";
+    datos.mkeperiodo = "2009"; // saved under a new key
     db.exec("DELETE FROM x0747_tmp1 WHERE TIP_RETENCION = 4");
     mensajes.expect(std::nullopt);
     const auto r = graba();
@@ -241,6 +242,9 @@ TEST_F(GrabarFormTest, AFailedSaveLeavesThePreviousDeclarationIntact)
     EXPECT_EQ(tabla("DET"), detAntes);
     EXPECT_EQ(tabla("F747ZORBATE2"), modulo);
     EXPECT_FALSE(db.inTransaction());
+    // The program still holds the declaration saved before, so the next save goes to its key.
+    EXPECT_EQ(estado.gRuc, kRuc);
+    EXPECT_EQ(estado.gPeriodo, "2010");
 }
 
 TEST_F(GrabarFormTest, RoundTripGivesTheSameRows)

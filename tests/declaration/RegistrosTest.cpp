@@ -163,7 +163,8 @@ void agregaTrabajo(Database& db, int tip, std::optional<int> persona, int tipDoc
 {
     db.execute("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, TIP_DOC_R, NUM_DOC_R, TIP_RENTA, NOMBRE_RS, "
                "DES_APELLIDO_P, DES_APELLIDO_M, DES_NOMBRES, MTO_PAGADO, MTO_RETENCION, MTO_PAGADO_RR, "
-               "mto_ret2da_RE, mto_rfe_IR) VALUES (?, ?, ?, ?, ?, ?, ?, 'M', 'N', ?, ?, '9', '11.5', '3')",
+               "MTO_RETENCION_RR, mto_ret2da_RE, mto_rfe_IR) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, 'M', 'N', ?, ?, '9', '2.7', '11.5', '3')",
                tip, persona, tipDoc, num, renta, nombre, apellidoP, pagado, retencion);
 }
 
@@ -179,12 +180,13 @@ TEST_F(RegistrosTest, SavingCopiesTheRegistersByTheExerciseAndRectificationRules
     GrabaRegistros graba(db, kClave);
     EXPECT_EQ(graba.Graba_Temporal({}), 4);
     EXPECT_EQ(modulo("tip_retencion, tip_persona, tip_doc_r, num_doc_r, tip_renta, des_razon, des_apellido_p, "
-                     "des_apellido_m, des_nombres, mto_pagado, mto_retencion, mto_pagado_RR, mto_ret2da_RE, mto_rfe_IR"),
+                     "des_apellido_m, des_nombres, mto_pagado, mto_retencion, mto_pagado_RR, mto_retencion_RR, "
+                     "mto_ret2da_RE, mto_rfe_IR"),
               (std::vector<std::string>{
-                  "1|1|1|12345678|2| |PEREZ|M|N|100|10|~|~|~",
-                  "6|1|6|20102998767|0|" + std::string(40, 'N') + "| | | |1000|300|9|~|~",
-                  "4|2|6|20603451288|0|DIVIDENDOS SA| | | |50|2|~|~|~",
-                  "9|0|0|00000001|0|EXTRANJERA| | | |~|~|~|11.5|3",
+                  "1|1|1|12345678|2| |PEREZ|M|N|100|10|~|~|~|~",
+                  "6|1|6|20102998767|0|" + std::string(40, 'N') + "| | | |1000|300|9|2.7|~|~",
+                  "4|2|6|20603451288|0|DIVIDENDOS SA| | | |50|2|~|~|~|~",
+                  "9|0|0|00000001|0|EXTRANJERA| | | |~|~|~|~|11.5|3",
               }));
     // Each row carries the control number of its stored values.
     const auto columnas = db.columns("F747ZORBATE2");

@@ -95,6 +95,21 @@ TEST_F(ValidacionTest, EachRuleAloneInBothModes)
              d.ChkRectifica = {false, false, false, true};
              db.exec("DELETE FROM x0747_tmp1 WHERE TIP_RETENCION = 8");
          }},
+        // Rules of every exercise hold after 2010 too.
+        {"Falta registrar información de tercera categoría",
+         [](auto& d, auto& db) {
+             d.mkeperiodo = "2012";
+             d.rectifica = true;
+             d.ChkRectifica = {false, true, false, false};
+             db.exec("DELETE FROM x0747_tmp1 WHERE TIP_RETENCION = 6");
+         }},
+        {"Falta registrar información de Otras Rentas y/o Pérdidas Atribuidas",
+         [](auto& d, auto& db) {
+             d.mkeperiodo = "2012";
+             d.rectifica = true;
+             d.ChkRectifica = {false, false, false, true};
+             db.exec("DELETE FROM x0747_tmp1 WHERE TIP_RETENCION = 8");
+         }},
         {"Para este período no debe puede rectificar información de Segunda categoría",
          [](auto& d, auto&) {
              d.mkeperiodo = "2011";

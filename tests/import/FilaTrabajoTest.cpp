@@ -1,5 +1,7 @@
 #include "FilaTrabajo.h"
 #include "ImportFixture.h"
+#include "ParamLookups.h"
+#include "ProgramState.h"
 #include "RegistroAnexo.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,38 @@ TEST_F(FilaTrabajoTest, SecondCategoryWithholdings)
         EXPECT_EQ(t(f, C::MTO_RETENCION), c.retencion) << c.campos[0] << c.campos[1] << c.campos[9];
         EXPECT_EQ(t(f, C::DES_RENTA), c.desRenta) << c.campos[0] << c.campos[1] << c.campos[9];
     }
+}
+
+// The rates an import multiplies by come from list 941 by their codes, each to its own place.
+TEST_F(FilaTrabajoTest, RatesReadFromTheParameterRows)
+{
+    db.exec("DELETE FROM PARAM WHERE Numero = '941'");
+    const std::pair<const char*, const char*> filas[] = {
+        {"212004", "0 0.08     PN_D 1"}, {"222004", "0 0.12     PN_D 2"}, {"232004", "0 0.25     PN_ND"},
+        {"312004", "0 0.2      3RA"},    {"412004", "0 0.041    DIV"},
+    };
+    int correl = 0;
+    for (const auto& [argumento, funcion] : filas)
+        db.execute("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES ('941', ?1, ?2, ?3)",
+                   argumento, funcion, std::to_string(++correl));
+    ProgramState state;
+    state.gPeriodo = "2008";
+    EXPECT_EQ(CargaTasas(db, state), (std::vector<TasaFaltante>{{"24", "2008"}}));
+    tasas = TasasImportacion::de(state);
+
+    const struct {
+        int tipo;
+        std::vector<std::string> campos;
+        const char* retencion;
+    } casos[] = {
+        {1, {"1", "1", "1", "41237785", "1", "A", "", "B", "", "1", "1000"}, "72.00"},
+        {1, {"1", "1", "1", "41237785", "1", "A", "", "B", "", "2", "1000"}, "120.00"},
+        {1, {"1", "2", "0", "00000001", "1", "A", "", "B", "", "", "1000"}, "250.00"},
+        {2, {"2", "1", "6", kRucRetenido, "2", "", "", "", "E", "1000", "0", "", ""}, "200.00"},
+        {3, {"1", "1", "1", "41237785", "1", "A", "", "B", "", "1000"}, "41.00"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(t(fila(c.tipo, c.campos), C::MTO_RETENCION), c.retencion) << c.tipo << " " << c.campos[9];
 }
 
 TEST_F(FilaTrabajoTest, ABusinessIsNamedByItsBusinessName)

@@ -123,6 +123,7 @@ const Caso kCasos[] = {
     {2, {{10, "12345678901234567"}}, "0356", "17 characters"},
     {2, {{10, "."}}, "0309", "a lone point"},
     {2, {{11, "600"}}, "0363", "redeemed income above the income"},
+    {2, {{11, "500"}}, "", "redeemed income equal to the income"},
     {2, {{10, "0"}, {11, "0"}}, "", "both incomes zero"},
     {2, {{11, "1234567890123"}}, "0370", "redeemed income of 13 digits"},
     {2, {{12, "A"}}, "0310", "withholding with a letter"},
@@ -267,6 +268,23 @@ TEST_F(ValidadorAnexoTest, DocumentTypesTwoAndThreeServeBefore2007Only)
     const std::string linea = unir({"1", "1", "2", "12345678", "1", "QUISPE", "", "ROSA", "", "1", "1"});
     EXPECT_TRUE(examina(1, linea, kRucDeclarante, "2006").aceptada);
     EXPECT_EQ(examina(1, linea, kRucDeclarante, "2007").codigo, "0009");
+}
+
+TEST_F(ValidadorAnexoTest, DocumentNumbersOfUpToFifteenCharacters)
+{
+    // A type whose own limit is longer than the work table's column.
+    db.execute("UPDATE PARAM SET Funcion = substr(Funcion, 1, 45) || '20' || substr(Funcion, 48) "
+               "WHERE Numero = '044' AND Argumento = '7'");
+    const ReferenciasImportacion conTipo7 = ReferenciasImportacion::carga(db);
+    const auto examinaNumero = [&](const std::string& numero) {
+        ValidadorAnexo v(*registroAnexo(1), conTipo7, numerador, kRucDeclarante, "2008");
+        LineaAnexo r;
+        r.examina(unir({"1", "1", "7", numero, "1", "QUISPE", "MAMANI", "ROSA", "", "1", "1000"}), v);
+        return r;
+    };
+    const LineaAnexo quince = examinaNumero("ABCDEFGHIJ12345");
+    EXPECT_TRUE(quince.aceptada) << quince.codigo;
+    EXPECT_EQ(examinaNumero("ABCDEFGHIJ123456").codigo, "0010");
 }
 
 TEST_F(ValidadorAnexoTest, TheDeclarantsRucIsRefusedEvenWhenInvalid)

@@ -7,6 +7,9 @@
 
 namespace {
 
+constexpr const char* kGuionesCabecera = "- --------------- - --------------- ------------------------------ "
+                                         "------------------------------------------------";
+
 class ReporteErroresImportarTest : public RegistroFixture {
 protected:
     TempDir rpt;
@@ -79,6 +82,18 @@ TEST_F(ReporteErroresImportarTest, PagesOfSeventyFiveLines)
         EXPECT_EQ(cuentaCon(segunda, "Pag . 0002|False|8|1|"), 1);
         EXPECT_EQ(cuentaCon(segunda, "<!font!>Courier New<!/font!>"), 1) << "each page carries its whole header";
         EXPECT_EQ(cuentaCon(segunda, "CE555"), c.detalleUltima);
+        // The writer never breaks a page by itself: the second page's header is whole,
+        // and each row lands on its own page (A00000 to A00074 on the first).
+        EXPECT_EQ(cuentaCon(l, "pNuevaHoja"), 1);
+        ASSERT_GE(segunda.size(), 18u);
+        EXPECT_EQ(segunda[16], "pPos|10|1400|" + std::string(kGuionesCabecera) + "|False|8|1|");
+        EXPECT_EQ(segunda[17], "<!/bold!>");
+        for (const std::string& linea : l) {
+            const auto donde = linea.find("|4 A");
+            if (donde == std::string::npos) continue;
+            const int fila = std::stoi(linea.substr(donde + 4, 5));
+            EXPECT_TRUE(linea.ends_with(fila < 75 ? "|False|8|0|" : "|False|8|1|")) << linea;
+        }
     }
 }
 

@@ -58,6 +58,9 @@ TEST_F(ValidaDerechohabienteTest, RecordsOneRowPerFailedCheck)
         {"absent birth date", {{"Fec_nac", std::nullopt}}, "0128"},
         {"birth date after today", {{"Fec_nac", "01/01/2030"}}, "0040"},
         {"birth certificate of an adult", {{"Tip_doc_f", "11"}, {"Doc_id_f", "123456789012345"}}, "0128"},
+        {"birth certificate on the 18th birthday",
+         {{"Tip_doc_f", "11"}, {"Doc_id_f", "123456789012345"}, {"Fec_nac", "15/03/2006"}},
+         "0128"},
         {"kinship 4, no partida, type 2, sex 1",
          {{"Vinculo", "4"}, {"Tip_partida", "2"}, {"Sexo", "1"}},
          "0131,0053,0060,0071"},
@@ -110,6 +113,32 @@ TEST_F(ValidaDerechohabienteTest, KinshipHistoryByMode)
     EXPECT_EQ(codigos(base(), "N"), "0031,0031") << "a partner is stored, and it is this same dependant";
     EXPECT_EQ(codigos(base({{"Doc_id_f", "CE556"}}), "N"), "0031");
     EXPECT_EQ(codigos(base(), "A"), "") << "one partner, the same kinship";
+}
+
+// A Null in a key column: a lookup with a Null among its criteria finds nothing, and a
+// Null compared with a text is neither equal nor different.
+TEST_F(ValidaDerechohabienteTest, ANullKeyMatchesNoStoredRow)
+{
+    db.execute("INSERT INTO DEREHAB (tip_doc_d, Doc_id_d, Correl_A, Correl_f, Tip_doc_a, Doc_id_a, Tip_doc_f, "
+               "Doc_id_f, Estado, Vinculo) VALUES (6, ?1, 1, 1, 4, 'AB123', 4, 'CE555', 1, 3)",
+               kRuc);
+    struct Caso {
+        const char* nombre;
+        Columnas cambios;
+        const char* tipo;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"Null worker number, history A", {{"Doc_id_a", std::nullopt}}, "A", "0010"},
+        {"Null worker number, history N", {{"Doc_id_a", std::nullopt}}, "N", "0010"},
+        {"Null dependant number, history A", {{"Doc_id_f", std::nullopt}}, "A", "0010"},
+        {"Null dependant number, history N: the partner is still found", {{"Doc_id_f", std::nullopt}}, "N", "0010,0031"},
+        {"Null worker type: set to 0 first", {{"Tip_doc_a", std::nullopt}}, "A", "0009,0010"},
+        {"Null dependant type: set to 0 first", {{"Tip_doc_f", std::nullopt}}, "N", "0009,0031"},
+        {"kinship 4 with a Null sex: the sexes cannot be compared; a Null is not other than \"2\"",
+         {{"Vinculo", "4"}, {"Partida", "P1"}, {"Tip_partida", "1"}, {"Sexo", std::nullopt}}, "", "0060"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(codigos(base(c.cambios), c.tipo), c.esperado) << c.nombre;
 }
 
 TEST_F(ValidaDerechohabienteTest, AFailedInsertIsShownAndStillCounts)

@@ -93,6 +93,7 @@ TEST_F(ValidadorLegadoTest, NonDomiciledFieldsByPosition)
         {"withheld with a letter", {{7, "1A"}}, "0310"},
         {"withheld with two points", {{7, "1.1.1"}}, "0311"},
         {"withheld above paid", {{7, "1000.01"}}, "0314"},
+        {"withheld equal to paid", {{7, "1000"}}, ""},
         {"nothing paid, something withheld", {{6, ""}, {7, "5"}}, "0314"},
         {"nothing paid, nothing withheld", {{6, "0"}, {7, ""}}, ""},
     };

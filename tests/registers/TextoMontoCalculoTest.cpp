@@ -1,4 +1,6 @@
+#include "BaseRegistros.h"
 #include "ComportamientoRegistro.h"
+#include "ParamLookups.h"
 #include "TextoMonto.h"
 
 #include <gtest/gtest.h>
@@ -107,4 +109,35 @@ TEST(CalculoRetencion, MissingRateComputesNothing)
     EXPECT_EQ(calcula(Registro::Dividendos, R, EntradaCalculo{.monto = "1000"}, sinTasas), std::nullopt);
     // An empty amount withholds nothing, rate or no rate.
     EXPECT_EQ(calcula(Registro::Dividendos, R, EntradaCalculo{.monto = ""}, sinTasas), 0.0);
+}
+
+// The rates come from list 941 by their codes, each to its own place: distinct rates, and
+// one code without a rate in force, which computes nothing.
+TEST(CalculoRetencion, RatesReadFromTheParameterRows)
+{
+    BaseRegistros base;
+    base.db.exec("DELETE FROM PARAM WHERE Numero = '941'");
+    const std::pair<const char*, const char*> filas[] = {
+        {"212004", "0 0.08     PN_D 1"}, {"222004", "0 0.12     PN_D 2"}, {"232004", "0 0.25     PN_ND"},
+        {"242004", "0 0.02     PJ_D"},   {"412004", "0 0.041    DIV"},
+    };
+    int correl = 0;
+    for (const auto& [argumento, funcion] : filas)
+        base.db.execute("INSERT INTO PARAM (Numero, Argumento, Funcion, Correl_param) VALUES ('941', ?1, ?2, ?3)",
+                        argumento, funcion, std::to_string(++correl));
+    const auto faltantes = CargaTasas(base.db, base.state);
+    EXPECT_EQ(faltantes, (std::vector<TasaFaltante>{{"31", "2010"}}));
+    const Tasas tasas = Tasas::De(base.state, faltantes);
+    EXPECT_EQ(tasas.pnDom1, 0.08);
+    EXPECT_EQ(tasas.pnDom2, 0.12);
+    EXPECT_EQ(tasas.pnNoDom, 0.25);
+    EXPECT_EQ(tasas.tercera, std::nullopt);
+    EXPECT_EQ(tasas.dividendos, 0.041);
+
+    const auto R = CalculoCasilla::Retencion;
+    EXPECT_EQ(calcula(Registro::Segunda, R, EntradaCalculo{.monto = "1000", .codigoRenta = "1"}, tasas), 72.0);
+    EXPECT_EQ(calcula(Registro::Segunda, R, EntradaCalculo{.monto = "1000", .codigoRenta = "2"}, tasas), 120.0);
+    EXPECT_EQ(calcula(Registro::Segunda, R, EntradaCalculo{.monto = "1000", .domiciliado = false}, tasas), 250.0);
+    EXPECT_EQ(calcula(Registro::Tercera, R, EntradaCalculo{.monto = "1000"}, tasas), std::nullopt);
+    EXPECT_EQ(calcula(Registro::Dividendos, R, EntradaCalculo{.monto = "1000"}, tasas), 41.0);
 }

@@ -91,6 +91,16 @@ TEST_F(Validacion, DocumentAndNameRulesInEveryRegister)
         {"surname without given names",
          [](auto& e) { e.razonSocial = false; e.apePat = "ROJAS"; e.apeMat = "LUNA"; }, "N2", "TxtApePat",
          "Debe ingresar el apellido paterno y/o el apellido materno y el nombre", false},
+        // The document comes before the name.
+        {"RUC of ten digits and a blank business name",
+         [](auto& e) { e.numRuc = "2010007970"; e.razon = " "; }, "D1", "txtNumRuc", "El número de RUC es inválido",
+         true},
+        {"DNI of four digits and no names",
+         [](auto& e) {
+             e.ruc = false; e.tipoDoc = "01  -  DOC. NACIONAL"; e.numDoc = "1234";
+             e.razonSocial = false;
+         },
+         "D6", "TxtNumDoc", "Número de documento inválido", true},
     };
     for (Registro r : kRegistros) {
         const auto& d = Descripcion(r);
@@ -139,13 +149,17 @@ TEST_F(Validacion, DocumentNumberLongerThanTheColumnIsRefused)
     // pass its own length check.
     db.execute("UPDATE PARAM SET Funcion = substr(Funcion, 1, 45) || '20' || substr(Funcion, 48) "
                "WHERE Numero = '044' AND Argumento = '7'");
-    const auto res = valida(Registro::Tercera, [](auto& e) {
-        e.ruc = false;
-        e.tipoDoc = "07  -  PASAPORTE";
-        e.numDoc = "ABCDEFGHIJ123456";
-    });
+    const auto pasaporte = [&](const char* numero) {
+        return valida(Registro::Tercera, [&](auto& e) {
+            e.ruc = false;
+            e.tipoDoc = "07  -  PASAPORTE";
+            e.numDoc = numero;
+        });
+    };
+    const auto res = pasaporte("ABCDEFGHIJ123456");
     ASSERT_TRUE(res.falla);
     EXPECT_EQ(res.falla->regla, "D6");
+    EXPECT_FALSE(pasaporte("ABCDEFGHIJ12345").falla) << "15 characters fit";
 }
 
 // The registers' own rules, in their order, with their texts (all notices titled

@@ -125,6 +125,35 @@ TEST(frmPreview, UnreadableLinesAreNamedWithFileAndLineOnceTheReadingMeetsThem)
     EXPECT_EQ(f.mensajes.shown().size(), 1u);
 }
 
+TEST(frmPreview, EachBoxOfUnreadableLinesCountsOnlyTheLinesItLeavesUnnamed)
+{
+    // Page 1: lines 2 to 13 unreadable; page 2: lines 16 to 28.
+    ReportFixture f;
+    {
+        std::ofstream salida(f.dir / "00000006.PRN", std::ios::binary);
+        salida << "pPos|10|175|uno|False|8|0|\r\n";
+        for (int i = 0; i < 12; ++i) salida << "pPos|10|350|mal|Quizas|8|0|\r\n";
+        salida << "pNuevaHoja\r\npPos|10|175|dos|False|8|1|\r\n";
+        for (int i = 0; i < 13; ++i) salida << "pPos|10|350|mal|Quizas|8|1|\r\n";
+        salida << "pNuevaHoja\r\npPos|10|175|tres|False|8|2|\r\n";
+    }
+    const auto caja = [](int desde, int resto) {
+        std::string texto = "El reporte 00000006.PRN tiene líneas que no se pueden leer; no se dibujan:";
+        for (int linea = desde; linea < desde + 10; ++linea)
+            texto += "\nLínea " + std::to_string(linea) + ": la negrita no es True ni False";
+        return texto + "\ny " + std::to_string(resto) + " líneas más.";
+    };
+    ImpresoraReporte impresora(f.mensajes, f.alPdf());
+    f.mensajes.expectBox({caja(2, 2), "Presentación Preliminar", MsgIcon::Exclamation});
+    frmPreview p(std::make_unique<PaginasReporte>(f.dir / "00000006.PRN"), std::nullopt, f.state, f.mensajes,
+                 impresora);
+    f.mensajes.expectBox({caja(16, 3), "Presentación Preliminar", MsgIcon::Exclamation});
+    p.boton(3)->trigger();
+    EXPECT_EQ(p.paginaEnVista(), 1);
+    EXPECT_TRUE(f.mensajes.failures().empty());
+    EXPECT_EQ(f.mensajes.pending(), 0u);
+}
+
 TEST(Reportes, ABuildFailureIsShownTitledImpresionAndAnsweredFalse)
 {
     struct Caso {

@@ -2,10 +2,14 @@
 // one 36-character argument, no display (its boxes go to the error stream).
 
 #include "BatchProgramRun.h"
+#include "BatchRunScope.h"
+#include "Clock.h"
 #include "FileText.h"
 #include "InstanceLock.h"
 #include "LegacyText.h"
+#include "ProgramaREP.h"
 #include "SampleIntegratorFolder.h"
+#include "ScriptedMessageService.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -308,14 +312,22 @@ TEST_F(Rep0747ProgramTest, WithoutReportFolderTheRunFails)
     EXPECT_FALSE(fs::exists(carpeta_.sysPath() / "tmp" / (kBase + ".TXT")));
 }
 
+// The program's core in this process, so that the lock outlasts a short patience
+// instead of the program's five seconds.
 TEST_F(Rep0747ProgramTest, ALockedDatabaseShowsOnlyTheConnectionMessage)
 {
     grabaDeclaracion();
     Database bloqueo = carpeta_.open();
     bloqueo.exec("BEGIN EXCLUSIVE");
-    const auto r = corre(kLinea);
-    EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find(" 3051- Base esta bloqueda"), std::string::npos) << r.output;
+    ScriptedMessageService mensajes;
+    mensajes.expectBox({" 3051- Base esta bloqueda", "Error de Conecci\xC3\xB3n", MsgIcon::None, MsgButtons::OK, 1});
+    const FixedClock reloj{LocalDateTime{2026, 12, 14, 7, 5, 9}};
+    {
+        const BatchRunScope run(runtime_.path());
+        EXPECT_EQ(ProgramaREP(carpeta_.ini(), mensajes, reloj, 20).Main(kLinea), ProgramaREP::kFallo);
+    }
+    EXPECT_TRUE(mensajes.failures().empty());
+    EXPECT_EQ(mensajes.pending(), 0u);
     EXPECT_TRUE(archivosNuevos().empty());
 }
 

@@ -26,12 +26,15 @@ SampleDatabase::SampleDatabase(const std::filesystem::path& folder)
 
 Database SampleDatabase::open() const
 {
-    return Database::open(path_);
+    Database db = Database::open(path_);
+    db.exec(kNoSync);
+    return db;
 }
 
 void SampleDatabase::build(const std::filesystem::path& file)
 {
     Database db = Database::create(file);
+    db.exec(kNoSync);
     Transaction transaction(db);
     db.exec(script("schema.sql"));
     db.exec(script("sample.sql"));

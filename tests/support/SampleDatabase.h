@@ -30,7 +30,9 @@ public:
     // The database file and its folder.
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path folder() const { return path_.parent_path(); }
-    // A new connection to the database.
+    // A new connection to the database. Its commits do not wait for the disk (a test's
+    // database need not outlive a crash of the machine); the programs' own connections
+    // keep their settings.
     Database open() const;
 
     // Builds a database file (which must not exist) from the schema and the sample rows.
@@ -44,6 +46,8 @@ public:
     static constexpr const char* kFileName = "zel.db";
 
 private:
+    static constexpr const char* kNoSync = "PRAGMA synchronous = OFF";
+
     std::unique_ptr<TempDir> tempDir_;
     std::filesystem::path path_;
 };

@@ -78,8 +78,11 @@ ReporteErroresImportar::Resultado ReporteErroresImportar::ejecuta(std::string_vi
         r.archivo = RegistraSpool(db_, reloj_, usuario_, rptDir_, kCodigoReporte, 6, sNroRuc);
         ImpLinea salida(rptDir_ / r.archivo);
         salida.cabecera = nullptr;
-        // The header's lines do not count towards the writer's page length.
+        // The header's lines do not count towards the writer's page length: its count
+        // starts afresh before the header, so that the writer never breaks a page inside
+        // it, and again after it.
         const auto cabecera = [&](int pagina) {
+            salida.gLinea = 0;
             ErrImpHeader(salida, sNroRuc, paginaTexto(pagina));
             salida.gLinea = 0;
             r.paginas = pagina;

@@ -83,9 +83,20 @@ bool ValidaDerechohabiente::ValidaDatosDerechohabiente(std::string_view psRuc, F
         return fila.valor(c) && !es(c, textos);
     };
     const auto numero = [&](const char* c) { return fila.numero(c); };
+    // The untrimmed text compared with a text: a Null equals none and differs from none.
     const auto igual = [&](const char* c, std::string_view t) {
         const auto& v = fila.valor(c);
         return v && *v == t;
+    };
+    const auto difiere = [&](const char* c, std::string_view t) {
+        const auto& v = fila.valor(c);
+        return v && *v != t;
+    };
+    // A Null among a lookup's criteria matches no row (a column the row lacks still fails).
+    const auto algunNulo = [&](std::initializer_list<const char*> columnas) {
+        for (const char* c : columnas)
+            if (!fila.valor(c)) return true;
+        return false;
     };
     const auto ponCero = [&](const char* c) {
         try {
@@ -102,6 +113,7 @@ bool ValidaDerechohabiente::ValidaDatosDerechohabiente(std::string_view psRuc, F
         std::optional<std::string> nacimiento;
     };
     const auto trabajador = [&]() -> std::optional<Trabajador> {
+        if (algunNulo({"Doc_id_a", "Tip_doc_a"})) return std::nullopt;
         Statement s = db_.prepare("SELECT Sexo, Fec_nac FROM ASEG WHERE Estado <> 4 AND tip_doc_d = 6 "
                                   "AND trim(Doc_id_d) = trim(?1) AND trim(Doc_id_a) = ?2 AND tip_doc_a = ?3 LIMIT 1");
         s.bindAll(psRuc, recortado("Doc_id_a"), LegacyNumber::CDbl(recortado("Tip_doc_a")));
@@ -110,6 +122,7 @@ bool ValidaDerechohabiente::ValidaDatosDerechohabiente(std::string_view psRuc, F
     };
     // Lookup B: the worker's partners (kinship 2 or 3).
     const auto parejas = [&]() -> std::int64_t {
+        if (algunNulo({"Tip_doc_a", "Doc_id_a"})) return 0;
         return db_
             .queryInt("SELECT count(*) FROM DEREHAB WHERE Estado <> 3 AND tip_doc_d = 6 AND trim(Doc_id_d) = trim(?1) "
                       "AND Tip_doc_a = ?2 AND trim(Doc_id_a) = trim(?3) AND Vinculo IN (2, 3)",
@@ -118,6 +131,7 @@ bool ValidaDerechohabiente::ValidaDatosDerechohabiente(std::string_view psRuc, F
     };
     // Lookup C: the stored kinship of this same dependant, 0 when not stored.
     const auto vinculoGuardado = [&]() -> std::int64_t {
+        if (algunNulo({"Tip_doc_a", "Doc_id_a", "Tip_doc_f", "Doc_id_f"})) return 0;
         Statement s = db_.prepare("SELECT Vinculo FROM DEREHAB WHERE Estado <> 3 AND tip_doc_d = 6 "
                                   "AND trim(Doc_id_d) = trim(?1) AND Tip_doc_a = ?2 AND trim(Doc_id_a) = trim(?3) "
                                   "AND Tip_doc_f = ?4 AND trim(Doc_id_f) = trim(?5) LIMIT 1");
@@ -192,7 +206,7 @@ bool ValidaDerechohabiente::ValidaDatosDerechohabiente(std::string_view psRuc, F
         if (!t->sexo) throw LegacyError(94, "Invalid use of Null");
         return static_cast<double>(*t->sexo) == numero("Sexo");
     });
-    paso("0071", [&] { return V() == 4 && !igual("Sexo", "2"); });
+    paso("0071", [&] { return V() == 4 && difiere("Sexo", "2"); });
     paso("0133", [&] { return V() != 4 && !blanco("Partida") && fila.valor("Partida"); });
     paso("0074", [&] { return V() != 1 && !blanco("Doc_Incapacidad") && fila.valor("Doc_Incapacidad"); });
     paso("0037", [&] {

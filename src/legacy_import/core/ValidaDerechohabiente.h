@@ -16,8 +16,9 @@ class FuncionesComunes;
 // fixed order; each one that fails adds one row to ERRIMPTD (6, the RUC, the worker's
 // and the dependant's document type and number as the row holds them, 2, the code).
 // A check whose condition cannot be worked out (an absent value read as a number or a
-// date, a column the row lacks, a lookup that fails) counts as failed. An insert that
-// fails shows its message and still counts. Key columns are compared trimmed on both
+// date, a column the row lacks, a lookup that fails) counts as failed; a Null among a
+// lookup's criteria matches no row, and a Null compared with a text equals none and
+// differs from none. An insert that fails shows its message and still counts. Key columns are compared trimmed on both
 // sides, as the loads compare them.
 class ValidaDerechohabiente {
 public:

@@ -11,14 +11,14 @@
 
 #include <exception>
 
-ProgramaCNSINF::ProgramaCNSINF(IniFile ini, MessageService& mensajes, const Clock& reloj)
-    : ini_(std::move(ini)), mensajes_(mensajes), reloj_(reloj)
+ProgramaCNSINF::ProgramaCNSINF(IniFile ini, MessageService& mensajes, const Clock& reloj, int busyTimeoutMs)
+    : ini_(std::move(ini)), mensajes_(mensajes), reloj_(reloj), busyTimeoutMs_(busyTimeoutMs)
 {
 }
 
 int ProgramaCNSINF::Main(std::string_view lineaComando)
 {
-    MarcoBatch marco(ini_, mensajes_);
+    MarcoBatch marco(ini_, mensajes_, busyTimeoutMs_);
     try {
         if (!marco.UnaSolaCopia(kPrograma)) return kFallo;
 

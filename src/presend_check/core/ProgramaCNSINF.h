@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Database.h"
 #include "IniFile.h"
 #include "MessageService.h"
 
@@ -22,7 +23,8 @@
 // not exist, or that could not be read, leaves TMP/ as it was.
 class ProgramaCNSINF {
 public:
-    ProgramaCNSINF(IniFile ini, MessageService& mensajes, const Clock& reloj);
+    // `busyTimeoutMs`: how long the connection waits for a lock another program holds.
+    ProgramaCNSINF(IniFile ini, MessageService& mensajes, const Clock& reloj, int busyTimeoutMs = Database::kBusyTimeoutMs);
 
     int Main(std::string_view lineaComando);
 
@@ -42,4 +44,5 @@ private:
     IniFile ini_;
     MessageService& mensajes_;
     const Clock& reloj_;
+    int busyTimeoutMs_;
 };

@@ -5,7 +5,10 @@
 
 #include <system_error>
 
-MarcoBatch::MarcoBatch(IniFile ini, MessageService& mensajes) : ini_(std::move(ini)), mensajes_(mensajes) {}
+MarcoBatch::MarcoBatch(IniFile ini, MessageService& mensajes, int busyTimeoutMs)
+    : ini_(std::move(ini)), mensajes_(mensajes), busyTimeoutMs_(busyTimeoutMs)
+{
+}
 
 bool MarcoBatch::UnaSolaCopia(std::string_view programa)
 {
@@ -17,7 +20,7 @@ bool MarcoBatch::UnaSolaCopia(std::string_view programa)
 
 bool MarcoBatch::LeeIni(bool escribeSystemDB)
 {
-    const ShellSettings settings(ini_);
+    const ShellSettings settings(ini_, busyTimeoutMs_);
     settings.LeeIni(estado_);
     if (auto box = settings.VerificaCarpeta(estado_)) {
         mensajes_.show(*box);

@@ -19,7 +19,9 @@
 // and open the same way; the batch programs add the folders they write into.
 class MarcoBatch {
 public:
-    MarcoBatch(IniFile ini, MessageService& mensajes);
+    // `busyTimeoutMs`: how long the connection waits for a lock another program holds
+    // (tests of a locked database use a short one).
+    MarcoBatch(IniFile ini, MessageService& mensajes, int busyTimeoutMs = Database::kBusyTimeoutMs);
 
     // Takes the program's single-copy lock. When another copy runs, shows "La aplicación
     // ya se encuentra en Ejecución" (title "Drovalen", information) and answers false:
@@ -59,6 +61,7 @@ public:
 private:
     IniFile ini_;
     MessageService& mensajes_;
+    int busyTimeoutMs_;
     ProgramState estado_;
     std::optional<InstanceLock> copia_;
     std::filesystem::path gDirReportes_;

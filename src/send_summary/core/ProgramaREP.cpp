@@ -41,14 +41,14 @@ void entrega(const std::filesystem::path& texto, const std::filesystem::path& co
 
 } // namespace
 
-ProgramaREP::ProgramaREP(IniFile ini, MessageService& mensajes, const Clock& reloj)
-    : ini_(std::move(ini)), mensajes_(mensajes), reloj_(reloj)
+ProgramaREP::ProgramaREP(IniFile ini, MessageService& mensajes, const Clock& reloj, int busyTimeoutMs)
+    : ini_(std::move(ini)), mensajes_(mensajes), reloj_(reloj), busyTimeoutMs_(busyTimeoutMs)
 {
 }
 
 int ProgramaREP::Main(std::string_view lineaComando)
 {
-    MarcoBatch marco(ini_, mensajes_);
+    MarcoBatch marco(ini_, mensajes_, busyTimeoutMs_);
     try {
         if (!marco.UnaSolaCopia(kPrograma)) return kFallo;
 

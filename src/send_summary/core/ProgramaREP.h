@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Database.h"
 #include "IniFile.h"
 #include "MessageService.h"
 
@@ -21,7 +22,8 @@
 // 0); it is written aside and appears whole.
 class ProgramaREP {
 public:
-    ProgramaREP(IniFile ini, MessageService& mensajes, const Clock& reloj);
+    // `busyTimeoutMs`: how long the connection waits for a lock another program holds.
+    ProgramaREP(IniFile ini, MessageService& mensajes, const Clock& reloj, int busyTimeoutMs = Database::kBusyTimeoutMs);
 
     int Main(std::string_view lineaComando);
 
@@ -36,4 +38,5 @@ private:
     IniFile ini_;
     MessageService& mensajes_;
     const Clock& reloj_;
+    int busyTimeoutMs_;
 };
