@@ -566,6 +566,10 @@ void DialogoRetencion::cmdBoton_Click(int index)
         if (!falla->foco.empty()) enfoca(controlDeNombre(falla->foco));
         return;
     }
+    if (const auto codigo = TasaFaltanteDeFila(descripcion_, e, tasas_)) {
+        funciones_.MuestraMensaje(TasaFaltante{*codigo, state_.gPeriodo}.mensaje(), descripcion_.titulo, 1, 1, 1);
+        return;
+    }
     ResultadoGrabacion resultado;
     {
         HourglassCursor espera;
@@ -951,7 +955,9 @@ std::optional<double> DialogoRetencion::Calcula_RetencionRR() const
 
 void DialogoRetencion::escribeRetencion(int w)
 {
-    if (const auto valor = calcula(w)) montos_[w]->setText(q(TextoMonto::Plano(*valor)));
+    if (descripcion_.montos[w].calculo == CalculoCasilla::Ninguno) return;
+    // Without the rate it needs the withholding is 0: none computed before stays behind.
+    montos_[w]->setText(q(TextoMonto::Plano(calcula(w).value_or(0.0))));
 }
 
 // ---------------------------------------------------------------- amount boxes
