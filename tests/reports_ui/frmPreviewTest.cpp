@@ -174,3 +174,25 @@ TEST(Reportes, PrintsWithoutAWindowOrSaysTheFileIsMissing)
     EXPECT_TRUE(f.mensajes.failures().empty());
     EXPECT_EQ(f.mensajes.pending(), 0u);
 }
+
+// A printer that cannot be opened (here a PDF file in a folder that does not exist) is
+// named as such, not taken for a report with nothing to print.
+TEST(frmPreview, APrinterThatCannotBeOpenedIsSaidSo)
+{
+    ReportFixture f;
+    const std::string salida = (f.dir / "no-existe" / "salida.pdf").string();
+    ImpresoraReporte impresora(f.mensajes, [&](QWidget*) {
+        auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        pdf->setOutputFormat(QPrinter::PdfFormat);
+        pdf->setOutputFileName(QString::fromStdString(salida));
+        return pdf;
+    });
+    frmPreview p(std::make_unique<PaginasReporte>(f.dir / f.tresPaginas()), std::nullopt, f.state, f.mensajes,
+                 impresora);
+    f.mensajes.expectBox({"Error Técnico : (0) No se pudo abrir la impresora " + salida, "Impresión",
+                          MsgIcon::Critical});
+    p.boton(4)->trigger();
+    EXPECT_TRUE(f.mensajes.failures().empty()) << f.mensajes.failures().front();
+    EXPECT_EQ(f.mensajes.pending(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(salida));
+}
