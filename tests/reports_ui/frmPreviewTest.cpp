@@ -196,3 +196,32 @@ TEST(frmPreview, APrinterThatCannotBeOpenedIsSaidSo)
     EXPECT_EQ(f.mensajes.pending(), 0u);
     EXPECT_FALSE(std::filesystem::exists(salida));
 }
+
+// A report file whose commands stand on pages far apart: the pages between hold nothing,
+// so they are neither counted, shown nor sent to the printer.
+TEST(Reportes, PagesThatHoldNothingAreNeitherCountedShownNorPrinted)
+{
+    ReportFixture f;
+    {
+        std::ofstream(f.dir / "00000009.PRN", std::ios::binary)
+            << "<!nHojas!>1<!/nHojas!>\r\npPos|10|175|primera|False|8|0|\r\npNuevaHoja\r\n"
+            << "<!Orientacion!>H<!/Orientacion!>\r\npPos|10|175|ultima|False|8|32767|\r\n";
+    }
+    PaginasReporte paginas(f.dir / "00000009.PRN");
+    EXPECT_EQ(paginas.totalPaginas(), 2);
+    EXPECT_EQ(paginas.pagina(1).comandos.at(0).texto, "ultima");
+    EXPECT_TRUE(paginas.pagina(1).apaisada);
+    EXPECT_FALSE(paginas.existePagina(2));
+
+    Reportes reportes(f.state, f.mensajes, nullptr, f.alPdf());
+    reportes.MuestraReporte("00000009.PRN", "xx");
+    EXPECT_EQ(f.paginasPdf(), (std::vector<std::string>{"595x842", "842x595"}));
+
+    ImpresoraReporte impresora(f.mensajes, f.alPdf());
+    frmPreview p(std::make_unique<PaginasReporte>(f.dir / "00000009.PRN"), RangoPaginas{2, 9}, f.state, f.mensajes,
+                 impresora);
+    EXPECT_EQ(p.paginaEnVista(), 1);
+    p.boton(3)->trigger();
+    EXPECT_EQ(p.paginaEnVista(), 1); // the last page
+    EXPECT_TRUE(f.mensajes.shown().empty());
+}
