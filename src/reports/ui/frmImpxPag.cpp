@@ -93,7 +93,9 @@ frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::strin
     txtTotPaginas_->setFont(negrita);
     txtTotPaginas_->setReadOnly(true);
     txtTotPaginas_->setFocusPolicy(Qt::NoFocus);
-    txtTotPaginas_->setBackgroundRole(QPalette::Button);
+    QPalette fondo = txtTotPaginas_->palette();
+    fondo.setColor(QPalette::Base, fondo.color(QPalette::Button));
+    txtTotPaginas_->setPalette(fondo);
     txtTotPaginas_->setText(QString::number(totalPaginas));
     // The count stands in the gap of the notice's first line, between "contiene" and
     // "página(s).", a blank clear of each, and as high as that line's blank follower allows.
