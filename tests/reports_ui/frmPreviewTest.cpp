@@ -207,15 +207,16 @@ TEST(Reportes, PagesThatHoldNothingAreNeitherCountedShownNorPrinted)
             << "<!nHojas!>1<!/nHojas!>\r\npPos|10|175|primera|False|8|0|\r\npNuevaHoja\r\n"
             << "<!Orientacion!>H<!/Orientacion!>\r\npPos|10|175|ultima|False|8|32767|\r\n";
     }
-    PaginasReporte paginas(f.dir / "00000009.PRN");
-    EXPECT_EQ(paginas.totalPaginas(), 2);
-    EXPECT_EQ(paginas.pagina(1).comandos.at(0).texto, "ultima");
-    EXPECT_TRUE(paginas.pagina(1).apaisada);
-    EXPECT_FALSE(paginas.existePagina(2));
-
     Reportes reportes(f.state, f.mensajes, nullptr, f.alPdf());
     reportes.MuestraReporte("00000009.PRN", "xx");
     EXPECT_EQ(f.paginasPdf(), (std::vector<std::string>{"595x842", "842x595"}));
+
+    PaginasReporte paginas(f.dir / "00000009.PRN");
+    EXPECT_EQ(paginas.totalPaginas(), 2);
+    ASSERT_TRUE(paginas.existePagina(1));
+    EXPECT_FALSE(paginas.existePagina(2));
+    EXPECT_EQ(paginas.pagina(1).comandos.at(0).texto, "ultima");
+    EXPECT_TRUE(paginas.pagina(1).apaisada);
 
     ImpresoraReporte impresora(f.mensajes, f.alPdf());
     frmPreview p(std::make_unique<PaginasReporte>(f.dir / "00000009.PRN"), RangoPaginas{2, 9}, f.state, f.mensajes,
