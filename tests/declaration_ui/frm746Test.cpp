@@ -7,6 +7,7 @@
 #include "LegacyText.h"
 #include "frm746.h"
 
+#include "../shell_ui/ModalMessages.h"
 #include "../shell_ui/WindowActivation.h"
 
 #include <QCheckBox>
@@ -272,6 +273,43 @@ TEST(frm746, RegisterTotalsThatDoNotFitAreReportedAndNotShown)
               QString::number(form.registerData(Registro::Tercera)->rowCount()) + " registro(s)");
     EXPECT_TRUE(f.messages.failures().empty());
     EXPECT_EQ(f.messages.pending(), 0u);
+}
+
+// The save's box takes the focus from the amount box and gives it back: the box shows its
+// plain number again, and "&Salir" right after the save closes without a question.
+TEST(frm746, SalirRightAfterASaveFromInsideAnAmountBoxAsksNothing)
+{
+    ScreensFixture f;
+    f.modificaDeclaracion2010();
+    ModalMessages cajas(f.messages);
+    frm746 form(f.state, cajas, f.screens, &f.mainWindow);
+    form.show();
+    ASSERT_TRUE(activate(&form));
+    form.SSTab1()->setCurrentIndex(4);
+    QLineEdit* pagos = box(form, 520);
+    pagos->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pagos->hasFocus(); }));
+    pagos->selectAll();
+    QTest::keyClicks(pagos, "1000");
+    EXPECT_TRUE(form.Modificado());
+
+    f.messages.expect("La VEDRA le podrá notificar una Orden de Pago por la diferencia de retenciones de 3ra. "
+                      "Categoría en su buzón KOR.")
+        .expect("Toda la información del formulario fue grabada satisfactoriamente.");
+    QTest::keyClick(pagos, Qt::Key_G, Qt::AltModifier);
+    // Saved, and the focus is back in the box once the boxes have gone.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return f.messages.pending() == 0 && f.messages.shown().size() == 2 && form.isActiveWindow() &&
+               pagos->hasFocus();
+    }));
+    EXPECT_EQ(det(f.state.db(), "20501234011", "520"), "1000");
+    EXPECT_EQ(pagos->text(), "1000");
+    EXPECT_FALSE(form.Modificado());
+
+    QTest::keyClick(pagos, Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ScreenFactory::isUnloaded(&form); }));
+    EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
+    EXPECT_EQ(f.messages.shown().size(), 2u);
 }
 
 TEST(frm746, SentViewIsReadOnlyAndRegistersTheOrderNumber)

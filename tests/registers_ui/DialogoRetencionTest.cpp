@@ -386,7 +386,7 @@ TEST_F(Dialogo, PasteBringsNothingAndKeepsTheClipboard)
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "12345678901");
 }
 
-TEST_F(Dialogo, MissingRateIsReportedAndNothingComputed)
+TEST_F(Dialogo, MissingRateIsReportedAndWithholdsNothing)
 {
     state.db().execute("DELETE FROM PARAM WHERE Numero = '941' AND Argumento LIKE '41%'");
     mensajes.expect("No existe una tasa vigente para el código 41 de la tabla 941 en el ejercicio 2005.");
@@ -394,7 +394,48 @@ TEST_F(Dialogo, MissingRateIsReportedAndNothingComputed)
     control<QRadioButton>("optDesc_0")->click();
     caja("MskMonto")->setFocus();
     escribe("1000");
-    EXPECT_EQ(texto("MskRetencion"), "0.00");
+    EXPECT_EQ(texto("MskRetencion"), "0");
+}
+
+// Without a rate for income type 2, choosing it after type 1 leaves no withholding of
+// type 1 behind: the withholding is 0, and the save names the missing rate and keeps
+// nothing.
+TEST_F(Dialogo, AMissingRateWithholdsNothingAndTheSaveNamesIt)
+{
+    state.db().execute("DELETE FROM PARAM WHERE Numero = '941' AND Argumento LIKE '22%'");
+    const std::string falta = "No existe una tasa vigente para el código 22 de la tabla 941 en el ejercicio 2005.";
+    mensajes.expect(falta);
+    abre(Registro::Segunda, "0");
+    escribe("10400000005");
+    enter();
+    for (const char* nombre : {"rojas", "luna", "ana"}) {
+        escribe(nombre);
+        enter();
+    }
+    auto* renta = control<QComboBox>("CboTipoRenta_1");
+    const auto eligeConTeclas = [&](const char* codigo) {
+        renta->setFocus();
+        const int destino = renta->findText(QLatin1String(codigo), Qt::MatchStartsWith);
+        for (int i = 0; i <= renta->count() && renta->currentIndex() != destino; ++i)
+            QTest::keyClick(renta, destino > renta->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_TRUE(renta->currentText().startsWith(QLatin1String(codigo)));
+    };
+    eligeConTeclas("1");
+    caja("MskMonto")->setFocus();
+    escribe("1000");
+    EXPECT_EQ(texto("MskRetencion"), "135");
+    eligeConTeclas("2");
+    EXPECT_EQ(control<QLabel>("LblTasa_1")->text().toStdString(), " ");
+    EXPECT_EQ(texto("MskRetencion"), "0");
+
+    mensajes.expect(falta);
+    QTest::keyClick(foco(), Qt::Key_G, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mensajes.pending() == 0; }));
+    EXPECT_EQ(state.db().queryInt("SELECT count(*) FROM x0747_tmp1"), 0);
+    EXPECT_TRUE(dialogo->isVisible());
+    mensajes.expect("¿El formulario ha sido modificado, desea guardar los cambios?", MsgAnswer::No);
+    QTest::keyClick(foco(), Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogo->isVisible(); }));
 }
 
 TEST_F(Dialogo, WithholdingFollowsItsAmountBackToZero)

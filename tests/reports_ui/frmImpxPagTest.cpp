@@ -3,6 +3,10 @@
 #include "frmImpxPag.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,6 +47,60 @@ TEST(frmImpxPag, OpensWithItsNoticeAndPageOneToOne)
     EXPECT_EQ(d.mostrados[0].first, "00000007.PRN");
     EXPECT_EQ(d.mostrados[0].second.desde, 1);
     EXPECT_EQ(d.mostrados[0].second.hasta, 1);
+}
+
+// The notice shows whole, each line on one line of its box, and the page count stands in
+// the gap of its first line, over no other text; the range and the buttons come below.
+TEST(frmImpxPag, TheWholeNoticeShowsWithThePageCountInTheGapOfItsFirstLine)
+{
+    for (int paginas : {4, 32767}) {
+        SCOPED_TRACE(paginas);
+        ReportFixture f;
+        frmImpxPag dialogo(f.state, f.mensajes, "00000007.PRN", paginas, {});
+        dialogo.show();
+        QPlainTextEdit* aviso = dialogo.Text1();
+        QWidget* vista = aviso->viewport();
+        const QRect dentro = vista->rect();
+        const QStringList lineas = QString::fromUtf8(frmImpxPag::kAviso).split(QLatin1Char('\n'));
+        ASSERT_EQ(aviso->document()->blockCount(), lineas.size());
+        // Where the caret would stand before the character `columna` of line `linea`.
+        const auto en = [&](int linea, int columna) {
+            QTextCursor c(aviso->document()->findBlockByNumber(linea));
+            c.setPosition(c.block().position() + columna);
+            return aviso->cursorRect(c);
+        };
+        for (int i = 0; i < lineas.size(); ++i) {
+            SCOPED_TRACE(lineas[i].toStdString());
+            const QRect inicio = en(i, 0);
+            const QRect fin = en(i, static_cast<int>(lineas[i].size()));
+            EXPECT_EQ(inicio.top(), fin.top()); // not wrapped
+            EXPECT_TRUE(dentro.contains(inicio.topLeft()));
+            EXPECT_TRUE(dentro.contains(fin.bottomLeft()));
+        }
+        EXPECT_TRUE(dialogo.rect().contains(aviso->geometry()));
+
+        const QString primera = lineas.front();
+        const int finContiene = static_cast<int>(primera.indexOf(QStringLiteral("contiene")) + 8);
+        const int inicioPaginas = static_cast<int>(primera.indexOf(QStringLiteral("página(s)")));
+        const QRect hueco(en(0, finContiene).topLeft(), en(0, inicioPaginas).bottomLeft());
+        QLineEdit* total = dialogo.txtTotPaginas();
+        const QRect caja(vista->mapFrom(&dialogo, total->geometry().topLeft()), total->size());
+        EXPECT_GE(caja.left(), hueco.left());
+        EXPECT_LE(caja.right(), hueco.right());
+        EXPECT_LE(caja.top(), hueco.bottom());
+        EXPECT_GE(caja.bottom(), hueco.top());
+        EXPECT_LT(caja.bottom(), en(2, 0).top()); // the blank line's room at most
+        EXPECT_EQ(total->text(), QString::number(paginas));
+        EXPECT_LE(total->fontMetrics().horizontalAdvance(total->text()), total->contentsRect().width());
+
+        for (QWidget* w : {static_cast<QWidget*>(dialogo.Frame1()), static_cast<QWidget*>(dialogo.cmdAccion(0)),
+                           static_cast<QWidget*>(dialogo.cmdAccion(1))}) {
+            SCOPED_TRACE(w->objectName().toStdString());
+            EXPECT_GT(w->geometry().top(), aviso->geometry().bottom());
+            EXPECT_TRUE(dialogo.rect().contains(w->geometry()));
+        }
+        EXPECT_GT(dialogo.cmdAccion(0)->geometry().top(), dialogo.Frame1()->geometry().bottom());
+    }
 }
 
 TEST(frmImpxPag, RefusesARangeWithTheFirstFailingCheck)

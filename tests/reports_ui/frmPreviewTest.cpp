@@ -203,3 +203,55 @@ TEST(Reportes, PrintsWithoutAWindowOrSaysTheFileIsMissing)
     EXPECT_TRUE(f.mensajes.failures().empty());
     EXPECT_EQ(f.mensajes.pending(), 0u);
 }
+
+// A printer that cannot be opened (here a PDF file in a folder that does not exist) is
+// named as such, not taken for a report with nothing to print.
+TEST(frmPreview, APrinterThatCannotBeOpenedIsSaidSo)
+{
+    ReportFixture f;
+    const std::string salida = (f.dir / "no-existe" / "salida.pdf").string();
+    ImpresoraReporte impresora(f.mensajes, [&](QWidget*) {
+        auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        pdf->setOutputFormat(QPrinter::PdfFormat);
+        pdf->setOutputFileName(QString::fromStdString(salida));
+        return pdf;
+    });
+    frmPreview p(std::make_unique<PaginasReporte>(f.dir / f.tresPaginas()), std::nullopt, f.state, f.mensajes,
+                 impresora);
+    f.mensajes.expectBox({"Error Técnico : (0) No se pudo abrir la impresora " + salida, "Impresión",
+                          MsgIcon::Critical});
+    p.boton(4)->trigger();
+    EXPECT_TRUE(f.mensajes.failures().empty()) << f.mensajes.failures().front();
+    EXPECT_EQ(f.mensajes.pending(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(salida));
+}
+
+// A report file whose commands stand on pages far apart: the pages between hold nothing,
+// so they are neither counted, shown nor sent to the printer.
+TEST(Reportes, PagesThatHoldNothingAreNeitherCountedShownNorPrinted)
+{
+    ReportFixture f;
+    {
+        std::ofstream(f.dir / "00000009.PRN", std::ios::binary)
+            << "<!nHojas!>1<!/nHojas!>\r\npPos|10|175|primera|False|8|0|\r\npNuevaHoja\r\n"
+            << "<!Orientacion!>H<!/Orientacion!>\r\npPos|10|175|ultima|False|8|32767|\r\n";
+    }
+    Reportes reportes(f.state, f.mensajes, nullptr, f.alPdf());
+    reportes.MuestraReporte("00000009.PRN", "xx");
+    EXPECT_EQ(f.paginasPdf(), (std::vector<std::string>{"595x842", "842x595"}));
+
+    PaginasReporte paginas(f.dir / "00000009.PRN");
+    EXPECT_EQ(paginas.totalPaginas(), 2);
+    ASSERT_TRUE(paginas.existePagina(1));
+    EXPECT_FALSE(paginas.existePagina(2));
+    EXPECT_EQ(paginas.pagina(1).comandos.at(0).texto, "ultima");
+    EXPECT_TRUE(paginas.pagina(1).apaisada);
+
+    ImpresoraReporte impresora(f.mensajes, f.alPdf());
+    frmPreview p(std::make_unique<PaginasReporte>(f.dir / "00000009.PRN"), RangoPaginas{2, 9}, f.state, f.mensajes,
+                 impresora);
+    EXPECT_EQ(p.paginaEnVista(), 1);
+    p.boton(3)->trigger();
+    EXPECT_EQ(p.paginaEnVista(), 1); // the last page
+    EXPECT_TRUE(f.mensajes.shown().empty());
+}

@@ -444,7 +444,7 @@ void frm746::conecta()
         EntryKeys::enterMovesFocus(b);
         EntryKeys::filterKeys(b, [this, b](int code) {
             if (b->isReadOnly()) return code;
-            Modificado_ = true;
+            Modificado_.mark();
             return FuncionesComunes::FiltraTeclaNumero(code, false);
         });
         EntryKeys::blockPaste(b);
@@ -453,7 +453,7 @@ void frm746::conecta()
     connect(mkeperiodo_, &QLineEdit::textChanged, this, [this] { trabaja([this] { mkeperiodo_Change(); }); });
     EntryKeys::enterMovesFocus(mkeperiodo_);
     EntryKeys::filterKeys(mkeperiodo_, [this](int code) {
-        Modificado_ = true;
+        Modificado_.mark();
         return code;
     });
     EntryKeys::blockPaste(mkeperiodo_);
@@ -463,7 +463,7 @@ void frm746::conecta()
     EntryKeys::enterMovesFocus(cmbruc_);
     EntryKeys::enterMovesFocus(txtTelefono_);
     EntryKeys::filterKeys(txtTelefono_, [this](int code) {
-        Modificado_ = true;
+        Modificado_.mark();
         return FuncionesComunes::FiltraTeclaNumero(code, false);
     });
     EntryKeys::blockPaste(txtTelefono_);
@@ -483,7 +483,7 @@ void frm746::conecta()
     for (QLineEdit* e : {TxtNombreA_, TxtNombreN_, txtApellidoRL_, txtNombreRL_}) {
         EntryKeys::enterMovesFocus(e);
         EntryKeys::filterKeys(e, [this](int code) {
-            Modificado_ = true;
+            Modificado_.mark();
             const int kept = FuncionesComunes::FiltraTeclaNombre(code);
             const bool admitido = kept == ' ' || kept == 8 || (kept >= 'A' && kept <= 'Z') ||
                                   (kept >= 'a' && kept <= 'z') || (kept >= '0' && kept <= '9');
@@ -498,7 +498,7 @@ void frm746::conecta()
         if (i >= 0) trabaja([this] { CmbZona_Click(); });
     });
     for (QComboBox* c : {CmbZona_, cboTipDocRepLegal_}) EntryKeys::enterMovesFocus(c);
-    connect(FormaDePagoZEL1_, &FormaDePagoZEL::cambiado, this, [this] { Modificado_ = true; });
+    connect(FormaDePagoZEL1_, &FormaDePagoZEL::cambiado, this, [this] { Modificado_.mark(); });
     // Tabs.
     connect(SSTab1_, &QTabWidget::currentChanged, this, [this](int index) {
         const int anterior = tabAnterior_;
@@ -769,7 +769,7 @@ void frm746::setCasilla(int n, const std::string& texto)
 
 void frm746::txtvalor_Change(int n)
 {
-    Modificado_ = true;
+    Modificado_.mark();
     switch (n) {
     case 359:
     case 360:
@@ -817,7 +817,7 @@ void frm746::txtvalor_GotFocus(int n)
     }
     const EstadoCaja e = AlEntrarCasilla(n, casilla(n), s(cboTipDocRepLegal_->currentText()));
     if (e.maxLength) box->setMaxLength(*e.maxLength > 0 ? *e.maxLength : 32767);
-    if (s(box->text()) != e.texto) box->setText(q(e.texto));
+    Modificado_.reforma(box, q(e.texto));
 }
 
 void frm746::txtvalor_LostFocus(int n)
@@ -826,7 +826,7 @@ void frm746::txtvalor_LostFocus(int n)
     if (box->isReadOnly()) return;
     const EstadoCaja e = AlSalirCasilla(n, casilla(n), s(cboTipDocRepLegal_->currentText()));
     if (e.maxLength) box->setMaxLength(*e.maxLength > 0 ? *e.maxLength : 32767);
-    if (s(box->text()) != e.texto) box->setText(q(e.texto));
+    Modificado_.reforma(box, q(e.texto));
 }
 
 // ------------------------------------------------------------------------- identification
@@ -877,7 +877,7 @@ void frm746::mkeperiodo_Change()
         }
     }
     if (optRectifica_[1]->isChecked()) reglaDelEjercicio();
-    Modificado_ = true;
+    Modificado_.mark();
 }
 
 void frm746::cmbruc_Click()
@@ -960,13 +960,13 @@ void frm746::cboTipDocRepLegal_Click()
     setCasilla(225, codigo);
     const int largo = LargoDocumento(item);
     txtvalor(226)->setMaxLength(largo > 0 ? largo : 32767);
-    Modificado_ = true;
+    Modificado_.mark();
 }
 
 void frm746::CmbZona_Click()
 {
     setCasilla(209, LegacyText::Right(s(CmbZona_->currentText()), 2));
-    Modificado_ = true;
+    Modificado_.mark();
 }
 
 // ------------------------------------------------------------------------- tabs
@@ -1219,7 +1219,7 @@ bool frm746::GrabarForm()
         aplicaFoco(r.foco);
         return false;
     }
-    Modificado_ = false;
+    Modificado_.clear();
     CargaIdent();
     return true;
 }
@@ -1238,7 +1238,7 @@ void frm746::cmdGeneral_Click(int index)
             GrabarForm();
             break;
         case 2:
-            if (state_.gRegistraOrden || !Modificado_) {
+            if (state_.gRegistraOrden || !Modificado_.value()) {
                 cierra();
                 return;
             }

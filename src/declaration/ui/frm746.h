@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DatosFormulario.h"
+#include "ModifiedFlag.h"
 #include "RegisterHost.h"
 #include "TablaTrabajo.h"
 #include "Validacion.h"
@@ -77,7 +78,7 @@ public:
 
     // The form's values as the validation and the save read them.
     DatosFormulario datos() const;
-    bool Modificado() const { return Modificado_; }
+    bool Modificado() const { return Modificado_.value(); }
 
     // Controls by their names (arrays by index).
     QTabWidget* SSTab1() const { return SSTab1_; }
@@ -144,7 +145,7 @@ private:
     SystemClock relojSistema_;
     const Clock* reloj_ = &relojSistema_;
 
-    bool Modificado_ = false;
+    ModifiedFlag Modificado_;
     bool CasillasCargadas_ = true;
     bool leaving_ = false;
     int tabAnterior_ = 0;

@@ -12,6 +12,12 @@ std::optional<double> ComportamientoDividendos::Calcula(CalculoCasilla calculo, 
     return Redondea2(TextoMonto::ValorOCero(entrada.monto) * *tasas.dividendos);
 }
 
+std::optional<std::string> ComportamientoDividendos::CodigoTasa(CalculoCasilla calculo, const EntradaCalculo&) const
+{
+    if (calculo != CalculoCasilla::Retencion) return std::nullopt;
+    return "41";
+}
+
 std::optional<FallaValidacion> ComportamientoDividendos::ReglasPropias(const DescripcionRegistro& descripcion,
                                                                        const EntradaDialogo& entrada,
                                                                        ContextoValidacion& contexto) const

@@ -10,6 +10,7 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<std::string> CodigoTasa(CalculoCasilla, const EntradaCalculo&) const override { return std::nullopt; }
     std::optional<FallaValidacion> ReglasPropias(const DescripcionRegistro& descripcion,
                                                  const EntradaDialogo& entrada,
                                                  ContextoValidacion& contexto) const override;

@@ -4,9 +4,11 @@
 #include "ComportamientoOtrasRentas.h"
 #include "ComportamientoSegunda.h"
 #include "ComportamientoTercera.h"
+#include "LegacyText.h"
 #include "Money.h"
 #include "ParamLookups.h"
 #include "ProgramState.h"
+#include "TextoMonto.h"
 
 #include <algorithm>
 
@@ -25,6 +27,36 @@ Tasas Tasas::De(const ProgramState& state, const std::vector<TasaFaltante>& falt
     tasas.tercera = vigente("31", state.gTasa3ra);
     tasas.dividendos = vigente("41", state.gTasaDiv);
     return tasas;
+}
+
+bool Tasas::vigente(std::string_view codigo) const
+{
+    const std::optional<double>* tasa = codigo == "21"   ? &pnDom1
+                                        : codigo == "22" ? &pnDom2
+                                        : codigo == "23" ? &pnNoDom
+                                        : codigo == "31" ? &tercera
+                                        : codigo == "41" ? &dividendos
+                                                         : nullptr;
+    return tasa && tasa->has_value();
+}
+
+std::optional<std::string> TasaFaltanteDeFila(const DescripcionRegistro& descripcion, const EntradaDialogo& entrada,
+                                              const Tasas& tasas)
+{
+    const ComportamientoRegistro& comportamiento = ComportamientoRegistro::De(descripcion.registro);
+    for (const CasillaMonto& casilla : descripcion.montos) {
+        if (casilla.calculo == CalculoCasilla::Ninguno || casilla.monto < 0) continue;
+        EntradaCalculo calculo;
+        calculo.monto = entrada.montos.at(static_cast<std::size_t>(casilla.monto));
+        if (TextoMonto::ValorOCero(calculo.monto) == 0) continue;
+        calculo.literalVisible = entrada.literalVisible;
+        calculo.natural = entrada.natural;
+        calculo.domiciliado = entrada.domiciliado;
+        calculo.codigoRenta = LegacyText::Left(entrada.itemRenta, 1);
+        if (auto codigo = comportamiento.CodigoTasa(casilla.calculo, calculo); codigo && !tasas.vigente(*codigo))
+            return codigo;
+    }
+    return std::nullopt;
 }
 
 const ComportamientoRegistro& ComportamientoRegistro::De(Registro registro)

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ProgramState;
@@ -21,6 +22,8 @@ struct Tasas {
 
     // The rates of the program state, less those reported missing.
     static Tasas De(const ProgramState& state, const std::vector<TasaFaltante>& faltantes);
+    // Whether the rate of a code of list 941 ("21", "22", "23", "31", "41") is in force.
+    bool vigente(std::string_view codigo) const;
 };
 
 // What a computation reads of the dialog.
@@ -44,12 +47,21 @@ public:
     // register computes none or a rate it needs is missing.
     virtual std::optional<double> Calcula(CalculoCasilla calculo, const EntradaCalculo& entrada,
                                           const Tasas& tasas) const = 0;
+    // The code of list 941 whose rate that computation uses for these entries; nullopt
+    // when it uses none (no computation, a clause's own rate, no income type).
+    virtual std::optional<std::string> CodigoTasa(CalculoCasilla calculo, const EntradaCalculo& entrada) const = 0;
 
     // The register's own rules, run after the document and name rules.
     virtual std::optional<FallaValidacion> ReglasPropias(const DescripcionRegistro& descripcion,
                                                          const EntradaDialogo& entrada,
                                                          ContextoValidacion& contexto) const = 0;
 };
+
+// The code of list 941 whose rate a withholding of the row is computed with, on an amount
+// other than 0, and that is not in force for the exercise: without it the withholding
+// cannot be known, and the row is not saved. nullopt when every rate needed is in force.
+std::optional<std::string> TasaFaltanteDeFila(const DescripcionRegistro& descripcion, const EntradaDialogo& entrada,
+                                              const Tasas& tasas);
 
 // Rounded to two decimals, halves away from zero on the number's 15-digit decimal form.
 double Redondea2(double valor);

@@ -33,6 +33,15 @@ std::optional<double> ComportamientoSegunda::Calcula(CalculoCasilla calculo, con
     return 0.0;
 }
 
+std::optional<std::string> ComportamientoSegunda::CodigoTasa(CalculoCasilla calculo, const EntradaCalculo& entrada) const
+{
+    if (calculo != CalculoCasilla::Retencion || entrada.literalVisible || !entrada.natural) return std::nullopt;
+    if (!entrada.domiciliado) return "23";
+    if (entrada.codigoRenta == "1") return "21";
+    if (entrada.codigoRenta == "2") return "22";
+    return std::nullopt;
+}
+
 std::optional<FallaValidacion> ComportamientoSegunda::ReglasPropias(const DescripcionRegistro& descripcion,
                                                                     const EntradaDialogo& entrada,
                                                                     ContextoValidacion& contexto) const

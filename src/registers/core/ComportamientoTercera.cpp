@@ -12,6 +12,12 @@ std::optional<double> ComportamientoTercera::Calcula(CalculoCasilla calculo, con
     return TextoMonto::ValorOCero(entrada.monto) * *tasas.tercera;
 }
 
+std::optional<std::string> ComportamientoTercera::CodigoTasa(CalculoCasilla calculo, const EntradaCalculo&) const
+{
+    if (calculo == CalculoCasilla::Ninguno) return std::nullopt;
+    return "31";
+}
+
 std::optional<FallaValidacion> ComportamientoTercera::ReglasPropias(const DescripcionRegistro& descripcion,
                                                                     const EntradaDialogo& entrada,
                                                                     ContextoValidacion& contexto) const

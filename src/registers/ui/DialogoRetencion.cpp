@@ -451,7 +451,7 @@ void DialogoRetencion::Form_Load()
     FraDocumento_[1]->show();
     FraDocumento_[0]->hide();
     espera.release();
-    Modificado_ = false;
+    Modificado_.clear();
 }
 
 void DialogoRetencion::showEvent(QShowEvent* event)
@@ -523,7 +523,7 @@ void DialogoRetencion::Form_Activate()
             tomaValores();
             enfoca(montos_[0]);
         }
-        Modificado_ = false;
+        Modificado_.clear();
     }
     if (descripcion_.tieneTipoRenta)
         Label2_->setText(frarenta_->isHidden() ? QStringLiteral("Renta Neta :") : QStringLiteral("Renta Bruta :"));
@@ -548,7 +548,7 @@ void DialogoRetencion::muestraTasasFaltantes()
 void DialogoRetencion::cmdBoton_Click(int index)
 {
     if (index == 1) {
-        if (!Modificado_) {
+        if (!Modificado_.value()) {
             cierra();
             return;
         }
@@ -566,6 +566,10 @@ void DialogoRetencion::cmdBoton_Click(int index)
         if (!falla->foco.empty()) enfoca(controlDeNombre(falla->foco));
         return;
     }
+    if (const auto codigo = TasaFaltanteDeFila(descripcion_, e, tasas_)) {
+        funciones_.MuestraMensaje(TasaFaltante{*codigo, state_.gPeriodo}.mensaje(), descripcion_.titulo, 1, 1, 1);
+        return;
+    }
     ResultadoGrabacion resultado;
     {
         HourglassCursor espera;
@@ -573,7 +577,7 @@ void DialogoRetencion::cmdBoton_Click(int index)
     }
     // Only a completed save counts: a refused one keeps the question for "&Salir".
     if (resultado != ResultadoGrabacion::Grabado) return;
-    Modificado_ = false;
+    Modificado_.clear();
     if (state_.gModoDetalle != "0") cierra();
 }
 
@@ -951,7 +955,9 @@ std::optional<double> DialogoRetencion::Calcula_RetencionRR() const
 
 void DialogoRetencion::escribeRetencion(int w)
 {
-    if (const auto valor = calcula(w)) montos_[w]->setText(q(TextoMonto::Plano(*valor)));
+    if (descripcion_.montos[w].calculo == CalculoCasilla::Ninguno) return;
+    // Without the rate it needs the withholding is 0: none computed before stays behind.
+    montos_[w]->setText(q(TextoMonto::Plano(calcula(w).value_or(0.0))));
 }
 
 // ---------------------------------------------------------------- amount boxes
@@ -966,7 +972,7 @@ void DialogoRetencion::montoGotFocus(int i)
     } else if (casilla.calculo != CalculoCasilla::Ninguno && casilla.editable && !texto.empty()) {
         miembros_->ValorInicial[i] = TextoMonto::ValorOCero(texto);
     }
-    if (!texto.empty()) caja->setText(q(QuitaSeparadores(texto)));
+    if (!texto.empty()) Modificado_.reforma(caja, q(QuitaSeparadores(texto)));
     caja->setMaxLength(15);
     caja->selectAll();
     // A click places the cursor after the focus came: select again once it has.
@@ -991,7 +997,7 @@ void DialogoRetencion::montoChange(int i)
     if (casilla.retencion >= 0) {
         if (valor) {
             if (*valor != inicial) {
-                Modificado_ = true;
+                Modificado_.mark();
                 inicial = 0;
             }
             // Recomputed whenever the amount changed, also back to 0.
@@ -1002,7 +1008,7 @@ void DialogoRetencion::montoChange(int i)
         ultimoValor_[i] = valor.value_or(0.0);
         return;
     }
-    if (valor && !texto.empty() && *valor != inicial) Modificado_ = true;
+    if (valor && !texto.empty() && *valor != inicial) Modificado_.mark();
     ultimoValor_[i] = valor.value_or(0.0);
 }
 
@@ -1068,17 +1074,17 @@ void DialogoRetencion::montoLostFocus(int i)
             }
         }
         caja->setMaxLength(18);
-        if (const auto mostrado = TextoMonto::Formatea(s(caja->text()))) caja->setText(q(*mostrado));
+        if (const auto mostrado = TextoMonto::Formatea(s(caja->text()))) Modificado_.reforma(caja, q(*mostrado));
         return;
     }
 
     const std::string texto = s(caja->text());
     if (const auto mostrado = TextoMonto::Formatea(texto)) {
         caja->setMaxLength(18);
-        caja->setText(q(*mostrado));
+        Modificado_.reforma(caja, q(*mostrado));
         if (casilla.retencion >= 0) {
             QLineEdit* w = montos_[casilla.retencion];
-            if (const auto retencion = TextoMonto::Formatea(s(w->text()))) w->setText(q(*retencion));
+            if (const auto retencion = TextoMonto::Formatea(s(w->text()))) Modificado_.reforma(w, q(*retencion));
         }
     } else {
         if (!Trim(texto).empty()) funciones_.MuestraMensaje(casilla.mensajeSalida, "Error", 1, 1, 1);

@@ -3,6 +3,7 @@
 #include "ComportamientoRegistro.h"
 #include "DescripcionRegistro.h"
 #include "GrabaRetencion.h"
+#include "ModifiedFlag.h"
 #include "ValidacionFila.h"
 
 #include <QDialog>
@@ -57,7 +58,7 @@ public:
     void cmdBoton_Click(int index);
 
     const DescripcionRegistro& descripcion() const { return descripcion_; }
-    bool Modificado() const { return Modificado_; }
+    bool Modificado() const { return Modificado_.value(); }
     bool Limpiado() const { return Limpiado_; }
 
 public slots:
@@ -134,7 +135,7 @@ private:
     RegisterHost* host_ = nullptr;
     Tasas tasas_;
 
-    bool Modificado_ = false;
+    ModifiedFlag Modificado_;
     bool Limpiado_ = false;
     bool activado_ = false;
     bool cerrando_ = false;

@@ -35,6 +35,11 @@ std::optional<MessageBoxRequest> deFallo(std::exception_ptr fallo)
     }
 }
 
+std::string impresoraNoSeAbre(const std::string& nombre)
+{
+    return std::string(kErrorTecnico) + "0) No se pudo abrir la impresora " + nombre;
+}
+
 std::string lineasIlegibles(const std::string& archivo, const std::vector<LineaIlegible>& ilegibles,
                             std::size_t desde)
 {

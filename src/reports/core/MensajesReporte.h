@@ -21,6 +21,9 @@ inline constexpr const char* kErrorTecnico = "Error Técnico : (";
 inline constexpr const char* kTituloNoExiste = "Error al Imprimir";
 inline constexpr const char* kNoExiste = "Archivo Físico del Reporte no Existe";
 
+// A printer (or the file a printer writes) that cannot be opened, by its name.
+std::string impresoraNoSeAbre(const std::string& nombre);
+
 // The box for lines of a report that cannot be read, from the `desde`-th of the list on
 // (those not yet shown): the file, each line's number and what is wrong with it (the
 // first ten; a count of the rest).

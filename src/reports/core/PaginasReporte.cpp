@@ -109,9 +109,14 @@ void PaginasReporte::indexaHasta(int numero)
         case Tipo::Texto:
         case Tipo::TextoVertical:
         case Tipo::Cuadro: {
-            const auto pagina = static_cast<std::size_t>(linea.pagina);
-            if (pagina >= paginas_.size()) paginas_.resize(pagina + 1, Entrada{{}, apaisada_, color_});
-            auto& tramos = paginas_[pagina].tramos;
+            const auto campo = static_cast<std::size_t>(linea.pagina);
+            if (campo >= paginaDeCampo_.size()) paginaDeCampo_.resize(campo + 1, -1);
+            int& pagina = paginaDeCampo_[campo];
+            if (pagina < 0) {
+                pagina = static_cast<int>(paginas_.size());
+                paginas_.push_back(Entrada{{}, apaisada_, color_, linea.pagina});
+            }
+            auto& tramos = paginas_[static_cast<std::size_t>(pagina)].tramos;
             if (linea.pagina == ultimaPagina_ && !tramos.empty()) tramos.back().fin = inicio + texto.size();
             else tramos.push_back({inicio, inicio + texto.size()});
             ultimaPagina_ = linea.pagina;
@@ -158,7 +163,7 @@ PaginaReporte PaginasReporte::pagina(int numero)
         std::size_t pos = tramo.inicio;
         while (pos < tramo.fin) {
             const LineaMarcado linea = LineaMarcado::lee(siguienteLinea(pos));
-            if (!linea.esComando() || linea.pagina != numero) continue;
+            if (!linea.esComando() || linea.pagina != entrada.campo) continue;
             ComandoReporte comando;
             comando.tipo = linea.tipo == LineaMarcado::Tipo::Cuadro          ? ComandoReporte::Tipo::Cuadro
                            : linea.tipo == LineaMarcado::Tipo::TextoVertical ? ComandoReporte::Tipo::TextoVertical

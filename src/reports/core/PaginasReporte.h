@@ -42,12 +42,15 @@ struct LineaIlegible {
 // from the file each time the page is asked for. So the first page of a report of
 // thousands of pages is ready as soon as the second one begins in the file.
 //
-// Pages are the commands' page fields: page n holds every command whose page field is n
-// (the "pNuevaHoja" lines only separate them; a break before any output makes no empty
-// page). Pages between two page numbers that hold no command are empty pages. A page is
-// landscape when the last orientation tag read before its first command is "H" (only
-// "H" changes the orientation); it takes the last colour tag read before its first
-// command, and the first page also the colour tags read before the second page begins.
+// Pages are the commands' page fields that hold something: a page holds every command
+// whose page field is its own (the "pNuevaHoja" lines only separate them). A page field
+// without a command makes no page, so a break before any output, or page fields skipped
+// between two commands, count, show and print nothing. Pages are numbered 0, 1, 2... in
+// the order their page fields first come in the file (the order of the page fields in a
+// file the writer wrote). A page is landscape when the last orientation tag read before
+// its first command is "H" (only "H" changes the orientation); it takes the last colour
+// tag read before its first command, and the first page also the colour tags read
+// before the second page begins.
 //
 // Text fields are Windows-1252, or UTF-8 when the file starts with a UTF-8 BOM or the
 // field is valid UTF-8; their escapes are read back (MarcadoReporte::textoLegible), so a
@@ -65,7 +68,7 @@ public:
 
     // The page exists (indexes as far as needed).
     bool existePagina(int numero);
-    // Number of pages: the highest page number + 1 (indexes the whole file).
+    // Number of pages, each holding something (indexes the whole file).
     int totalPaginas();
     // Pages whose existence is known so far, and whether the whole file is indexed.
     int paginasConocidas() const { return static_cast<int>(paginas_.size()); }
@@ -90,6 +93,7 @@ private:
         std::vector<Tramo> tramos;
         bool apaisada = false;
         std::optional<std::int32_t> color;
+        int campo = 0; // the page field of its commands
     };
 
     // Indexes lines until a command of a page above `numero` has been read (or the end).
@@ -110,8 +114,9 @@ private:
     long lineaActual_ = 0;
     bool apaisada_ = false;
     std::optional<std::int32_t> color_;
-    int ultimaPagina_ = -1; // page of the last command indexed
-    std::vector<Entrada> paginas_;
+    int ultimaPagina_ = -1;     // page field of the last command indexed
+    std::vector<Entrada> paginas_; // by page number
+    std::vector<int> paginaDeCampo_; // page number of each page field met (-1: none yet)
     std::optional<int> hojasAnunciadas_;
     std::vector<LineaIlegible> ilegibles_;
 };

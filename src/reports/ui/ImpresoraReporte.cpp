@@ -27,7 +27,14 @@ int ImpresoraReporte::imprime(PaginasReporte& paginas, const std::optional<Rango
     std::unique_ptr<QPrinter> impresora = elige_(owner);
     if (!impresora) return 0;
     std::size_t informadas = 0;
-    const int hojas = imprimeEn(*impresora, paginas, rango);
+    int hojas = 0;
+    try {
+        hojas = imprimeEn(*impresora, paginas, rango);
+    } catch (const Fallo& fallo) {
+        informaIlegibles(mensajes_, paginas, informadas, MensajesReporte::kTituloImpresion);
+        mensajes_.show(fallo.what(), MensajesReporte::kTituloImpresion, MsgIcon::Critical);
+        return 0;
+    }
     informaIlegibles(mensajes_, paginas, informadas, MensajesReporte::kTituloImpresion);
     if (hojas == 0) mensajes_.show(MensajesReporte::kSinInformacion, MensajesReporte::kTituloImpresion, MsgIcon::Critical);
     return hojas;
@@ -42,14 +49,19 @@ int ImpresoraReporte::imprimeEn(QPrinter& impresora, PaginasReporte& paginas, co
         const PaginaReporte pagina = paginas.pagina(numero);
         impresora.setPageOrientation(pagina.apaisada ? QPageLayout::Landscape : QPageLayout::Portrait);
         if (hojas == 0) {
-            if (!painter.begin(&impresora)) return 0;
-        } else {
-            impresora.newPage();
+            if (!painter.begin(&impresora)) {
+                const QString nombre =
+                    impresora.outputFileName().isEmpty() ? impresora.printerName() : impresora.outputFileName();
+                throw Fallo(MensajesReporte::impresoraNoSeAbre(nombre.toStdString()));
+            }
+        } else if (!impresora.newPage()) {
+            painter.end();
+            throw Fallo(MensajesReporte::kCancelada);
         }
         pintor_.dibuja(painter, pagina, impresora.resolution(), impresora.resolution());
         ++hojas;
     }
-    if (hojas > 0) painter.end();
+    if (hojas > 0 && !painter.end()) throw Fallo(MensajesReporte::kCancelada);
     return hojas;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 class MessageService;
 class PaginasReporte;
@@ -26,12 +27,20 @@ public:
     // The system's print dialog over `owner`.
     static std::unique_ptr<QPrinter> dialogoDelSistema(QWidget* owner);
 
+    // A printer that cannot be opened, or that fails while the pages are sent to it; what
+    // the box titled "Impresión" says.
+    struct Fallo : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
     // Chooses the printer and prints; answers the number of sheets printed (0 when the
-    // choice was cancelled, or when no page of the report lies in the range: the box
-    // "No Existe Información a Imprimir.Verifique." then says so).
+    // choice was cancelled; when no page of the report lies in the range, the box "No
+    // Existe Información a Imprimir.Verifique." says so; when the printer fails, a box
+    // titled "Impresión" says how).
     int imprime(PaginasReporte& paginas, const std::optional<RangoPaginas>& rango, QWidget* owner);
 
     // Draws the pages of the range on a printer already chosen; answers the sheets.
+    // Throws Fallo when the printer cannot be opened or fails.
     int imprimeEn(QPrinter& impresora, PaginasReporte& paginas, const std::optional<RangoPaginas>& rango);
 
     // Shows the box for the report's lines that cannot be read and were not shown yet;

@@ -17,7 +17,7 @@ struct ProgramState;
 //
 //   Reportes reportes(state, mensajes, this);
 //   if (!reportes.ImprimeReporte([&] { construyeMiReporte(...); })) return; // box shown
-//   reportes.MuestraRango(archivo, *NumeroHojas(rptDir, archivo));          // print dialog
+//   reportes.MuestraRango(archivo, PaginasReporte(ruta).totalPaginas());    // print dialog
 //   reportes.MuestraReporte(archivo, "Vprevia");                            // import: preview
 //   reportes.MuestraReporte(archivo, "xx");                                 // import: print
 //

@@ -7,6 +7,7 @@
 #include "HourglassCursor.h"
 #include "LegacyText.h"
 #include "MessageService.h"
+#include "PaginasReporte.h"
 #include "ProgramState.h"
 #include "ScreenFactory.h"
 #include "SpoolAndMessages.h"
@@ -265,7 +266,8 @@ void frmImprimir::imprime(int /*index: "&Imprimir" does what "&Preliminar" does*
     const std::filesystem::path ruta = state_.gRutaReporte;
     if (!via.ImprimeReporte([&] { reporte.escribe(ruta); })) return;
 
-    via.MuestraRango(archivo, NumeroHojas(state_.gRptDir, archivo).value_or(0));
+    // The count the range is chosen in: the pages of the report that hold something.
+    via.MuestraRango(archivo, PaginasReporte(ruta).totalPaginas());
 
     // The report stays in the spool; the dialog has done its work.
     leaving_ = true;

@@ -9,6 +9,7 @@
 #include "Twips.h"
 #include "guarded.h"
 
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,10 +18,15 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int kAyuda = 1017;
 constexpr int kAyudaEnviadas = 1018;
+// Pixels a text box keeps free beside the text it lays out (the caret, rounding).
+constexpr int kHolgura = 4;
 
 // What the page boxes admit besides backspace: digits, "." and the blank.
 bool teclaAdmitida(const QString& texto)
@@ -61,9 +67,24 @@ frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::strin
     Text1_->setFocusPolicy(Qt::NoFocus);
     Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text1_->setBackgroundRole(QPalette::Button);
     Text1_->viewport()->setBackgroundRole(QPalette::Button);
-    Text1_->setGeometry(Twips::toPixels(240, 120, 4875, 1695, this));
+    // The notice keeps its lines as written: where the font needs more room than the
+    // box's place gives, the box grows, and the window with it, so that every line shows
+    // whole; what stands below the notice moves down by as much.
+    const QFontMetricsF medidas(negrita);
+    const QStringList lineas = QString::fromUtf8(kAviso).split(QLatin1Char('\n'));
+    qreal anchoLineas = 0;
+    for (const QString& linea : lineas) anchoLineas = std::max(anchoLineas, medidas.horizontalAdvance(linea));
+    const qreal margen = Text1_->document()->documentMargin();
+    const QRect lugarAviso = Twips::toPixels(240, 120, 4875, 1695, this);
+    const int crecerAncho =
+        std::max(0, static_cast<int>(std::ceil(anchoLineas + 2 * margen)) + kHolgura - lugarAviso.width());
+    const int crecerAlto = std::max(
+        0, static_cast<int>(std::ceil(lineas.size() * medidas.lineSpacing() + 2 * margen)) + kHolgura -
+               lugarAviso.height());
+    Text1_->setGeometry(lugarAviso.adjusted(0, 0, crecerAncho, crecerAlto));
 
     txtTotPaginas_ = new QLineEdit(this);
     txtTotPaginas_->setObjectName(QStringLiteral("txtTotPaginas"));
@@ -72,13 +93,30 @@ frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::strin
     txtTotPaginas_->setFont(negrita);
     txtTotPaginas_->setReadOnly(true);
     txtTotPaginas_->setFocusPolicy(Qt::NoFocus);
-    txtTotPaginas_->setBackgroundRole(QPalette::Button);
+    QPalette fondo = txtTotPaginas_->palette();
+    fondo.setColor(QPalette::Base, fondo.color(QPalette::Button));
+    txtTotPaginas_->setPalette(fondo);
     txtTotPaginas_->setText(QString::number(totalPaginas));
-    txtTotPaginas_->setGeometry(Twips::toPixels(3360, 120, 735, 255, this));
+    // The count stands in the gap of the notice's first line, between "contiene" and
+    // "página(s).", a blank clear of each, and as high as that line's blank follower allows.
+    {
+        const QString primera = lineas.front();
+        const QString antes = QStringLiteral("contiene");
+        const qreal blanco = medidas.horizontalAdvance(QLatin1Char(' '));
+        const qreal desde = margen + medidas.horizontalAdvance(primera.left(primera.indexOf(antes) + antes.size())) + blanco;
+        const qreal hasta = margen + medidas.horizontalAdvance(primera.left(primera.indexOf(QStringLiteral("página(s)")))) - blanco;
+        const QRect lugar = Twips::toPixels(3360, 120, 735, 255, this);
+        const int ancho = std::min(lugar.width(), static_cast<int>(std::floor(hasta - desde)));
+        const int alto = std::min(std::max(lugar.height(), static_cast<int>(std::ceil(medidas.height()))),
+                                  static_cast<int>(std::floor(2 * medidas.lineSpacing())));
+        const qreal centro = lugarAviso.top() + margen + medidas.lineSpacing() / 2;
+        const int izquierda = lugarAviso.left() + static_cast<int>(std::ceil((desde + hasta - ancho) / 2));
+        txtTotPaginas_->setGeometry(izquierda, static_cast<int>(std::lround(centro - alto / 2.0)), ancho, alto);
+    }
 
     Frame1_ = new QGroupBox(QStringLiteral("Imprimir"), this);
     Frame1_->setObjectName(QStringLiteral("Frame1"));
-    Frame1_->setGeometry(Twips::toPixels(300, 1920, 4875, 915, this));
+    Frame1_->setGeometry(Twips::toPixels(300, 1920, 4875, 915, this).translated(0, crecerAlto).adjusted(0, 0, crecerAncho, 0));
 
     Label2_ = new QLabel(QStringLiteral("&Desde :"), Frame1_);
     Label2_->setObjectName(QStringLiteral("Label2"));
@@ -101,7 +139,7 @@ frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::strin
     for (int i = 0; i < 2; ++i) {
         auto* boton = new QPushButton(QString::fromUtf8(textos[i]), this);
         boton->setObjectName(QStringLiteral("cmdAccion%1").arg(i));
-        boton->setGeometry(Twips::toPixels(lefts[i], 3000, 1620, 375, this));
+        boton->setGeometry(Twips::toPixels(lefts[i], 3000, 1620, 375, this).translated(crecerAncho, crecerAlto));
         connect(boton, &QPushButton::clicked, this,
                 [this, i] { guarded(mensajes_, windowTitle().toStdString(), [&] { cmdAccion_Click(i); }); });
         cmdAccion_[static_cast<std::size_t>(i)] = boton;
@@ -115,7 +153,7 @@ frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::strin
     setTabOrder(cmdAccion_[0], cmdAccion_[1]);
 
     PosicionaForm(this, 2040, 1665, 3570, 5445);
-    setFixedSize(Twips::toPixelsX(5445, this), Twips::toPixelsY(3570, this));
+    setFixedSize(Twips::toPixelsX(5445, this) + crecerAncho, Twips::toPixelsY(3570, this) + crecerAlto);
     Form_Load(state);
 }
 
