@@ -91,12 +91,14 @@ void BitacoraImportacion::cierra()
         }
 }
 
-bool BitacoraImportacion::escribe(std::FILE*& archivo, const std::filesystem::path& ruta, const std::string& texto)
+bool BitacoraImportacion::escribe(std::FILE*& archivo, const std::filesystem::path& ruta, std::string_view texto)
 {
     errno = 0;
     if (!archivo) archivo = std::fopen(ruta.c_str(), iniciado_ ? "ab" : "wb");
-    const std::string bytes = LegacyText::encodeWindows1252(texto) + "\r\n";
-    if (archivo && std::fwrite(bytes.data(), 1, bytes.size(), archivo) == bytes.size() && std::fflush(archivo) == 0)
+    // The text and its line end written apart: a long line is not copied once more.
+    const std::string bytes = LegacyText::encodeWindows1252(texto);
+    if (archivo && std::fwrite(bytes.data(), 1, bytes.size(), archivo) == bytes.size()
+        && std::fwrite("\r\n", 1, 2, archivo) == 2 && std::fflush(archivo) == 0)
         return true;
     const int e = errno;
     if (e == EACCES || e == EPERM || e == EROFS || e == ETXTBSY) {
@@ -115,7 +117,7 @@ bool BitacoraImportacion::escribe(std::FILE*& archivo, const std::filesystem::pa
 bool BitacoraImportacion::graba(std::string_view linea, std::string_view codigo, std::string_view campoError,
                                 long numeroLinea)
 {
-    if (!escribe(archivoPlano_, plano_, std::string(linea))) return false;
+    if (!escribe(archivoPlano_, plano_, linea)) return false;
     const std::string texto
         = numeroLineaLog(std::to_string(numeroLinea)) + std::string(14, ' ') + mensajeImportacion(codigo, campoError, referencias_);
     if (!escribe(archivoErrores_, errores_, texto)) return false;

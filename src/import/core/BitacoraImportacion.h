@@ -39,7 +39,7 @@ public:
     const std::filesystem::path& errores() const { return errores_; }
 
 private:
-    bool escribe(std::FILE*& archivo, const std::filesystem::path& ruta, const std::string& texto);
+    bool escribe(std::FILE*& archivo, const std::filesystem::path& ruta, std::string_view texto);
 
     std::filesystem::path plano_;
     std::filesystem::path errores_;
