@@ -9,6 +9,18 @@ namespace {
 
 using Fin = ResultadoImportacion::Fin;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kConSanitizador = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kConSanitizador = true;
+#else
+constexpr bool kConSanitizador = false;
+#endif
+#else
+constexpr bool kConSanitizador = false;
+#endif
+
 const std::string kPersona = "1|1|1|41237785|1|quispe | Mamani|ROSA||1|1000|";
 
 TEST_F(ImportacionFixture, SecondCategoryFileRowsLogsAndCounts)
@@ -205,15 +217,18 @@ TEST_F(ImportacionFixture, LinesCutAtTheReadingBuffersEndReadTheSame)
     }
 }
 
-// A line of many megabytes is refused (and logged whole) in memory of a few times its
-// length: the peak of the process's memory while it is read, over what it held before.
-// The pre-scan tells the caller it goes on before any line is counted.
-TEST_F(ImportacionFixture, ALongLineIsReadInMemoryOfAFewTimesItsLength)
+// Lines of many megabytes are refused (and logged whole) in memory of a few times the
+// length of one: the peak of the process's memory during the run, over what it held
+// before (not under the address sanitizer, which keeps freed memory aside; there the
+// lines are shorter, still long enough to go through the stages alone). The pre-scan
+// tells the caller it goes on before any line is counted.
+TEST_F(ImportacionFixture, LongLinesAreReadInMemoryOfAFewTimesTheLengthOfOne)
 {
-    constexpr std::size_t kLargo = 40 << 20;
+    constexpr std::size_t kLargo = kConSanitizador ? 4 << 20 : 40 << 20;
     {
         std::ofstream out(carpeta / ("0747" + state.gPeriodo + kRucDeclarante + ".2da"), std::ios::binary);
-        out << std::string(kLargo, 'A') << "|\r\n" << kPersona << "\r\n";
+        // Two in a row: the second waits until the first has been dealt with.
+        out << std::string(kLargo, 'A') << "|\r\n" << std::string(kLargo, 'B') << "|\r\n" << kPersona << "\r\n";
     }
     const auto kilobytes = [](const char* campo) {
         std::ifstream status("/proc/self/status");
@@ -230,10 +245,11 @@ TEST_F(ImportacionFixture, ALongLineIsReadInMemoryOfAFewTimesItsLength)
     const long long pico = kilobytes("VmHWM:");
     EXPECT_EQ(r.fin, Fin::Completa);
     EXPECT_EQ(r.transferidos, 1);
-    EXPECT_EQ(r.rechazados, 1);
-    EXPECT_EQ(std::filesystem::file_size(logPlano()), kLargo + 3);
+    EXPECT_EQ(r.rechazados, 2);
+    EXPECT_EQ(std::filesystem::file_size(logPlano()), 2 * (kLargo + 3));
     const double veces = static_cast<double>(pico - antes) * 1024 / kLargo;
-    EXPECT_LT(veces, 5.0) << "peak " << (pico - antes) / 1024 << " MiB over " << (kLargo >> 20) << " MiB";
+    if (!kConSanitizador)
+        EXPECT_LT(veces, 5.0) << "peak " << (pico - antes) / 1024 << " MiB over " << (kLargo >> 20) << " MiB";
     ASSERT_FALSE(avances.empty());
     EXPECT_TRUE(avances.front().revision);
     EXPECT_EQ(avances.front().transferidos + avances.front().rechazados, 0);
