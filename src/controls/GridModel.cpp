@@ -4,6 +4,7 @@
 #include "Twips.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <algorithm>
@@ -82,7 +83,11 @@ void GridModel::applyLayout(QTableView* view)
     for (int column = 0; column < static_cast<int>(columns_.size()); ++column) {
         const GridColumn& layout = columns_[column];
         view->setColumnHidden(column, layout.hidden);
-        if (layout.widthTwips > 0) view->setColumnWidth(column, Twips::toPixelsX(layout.widthTwips, view));
+        int width = layout.widthTwips > 0 ? Twips::toPixelsX(layout.widthTwips, view) : header->defaultSectionSize();
+        // Never narrower than its caption in the header's font (the rows are not measured:
+        // a grid may hold a great many of them).
+        if (!layout.hidden) width = std::max(width, header->sectionSizeHint(column));
+        view->setColumnWidth(column, width);
     }
     // Display order: columns with a position go to it (ascending, the next free place
     // when it is taken), the others fill the remaining places in their own order.
@@ -117,6 +122,16 @@ void GridModel::applyLayout(QTableView* view)
         });
     }
     if (!rows_.empty() && currentRow(view) < 0) setCurrentRow(view, 0);
+}
+
+int GridModel::fullWidth(const QTableView* view)
+{
+    int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+    if (!view->verticalHeader()->isHidden()) width += view->verticalHeader()->sizeHint().width();
+    const QHeaderView* header = view->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+        if (!header->isSectionHidden(column)) width += header->sectionSize(column);
+    return width;
 }
 
 int GridModel::currentRow(const QAbstractItemView* view) const

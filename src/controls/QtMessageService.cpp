@@ -1,6 +1,8 @@
 #include "QtMessageService.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -39,9 +41,14 @@ std::vector<std::pair<QString, int>> buttonsOf(const MessageBoxRequest& request)
 
 int QtMessageService::show(const MessageBoxRequest& request)
 {
+    // Without a parent given, the box belongs to the topmost modal window, which need not
+    // be active yet (a box that has just closed leaves no window active until the window
+    // manager gives the activation back), else to the active window.
+    QWidget* parent = parent_;
+    if (!parent) parent = QApplication::activeModalWidget();
+    if (!parent) parent = QApplication::activeWindow();
     QMessageBox box(toQtIcon(request.icon), QString::fromStdString(request.title),
-                    QString::fromStdString(request.text), QMessageBox::NoButton,
-                    parent_ ? parent_ : QApplication::activeWindow());
+                    QString::fromStdString(request.text), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     std::vector<std::pair<QAbstractButton*, int>> answers;
     int index = 1;
@@ -55,7 +62,12 @@ int QtMessageService::show(const MessageBoxRequest& request)
             box.setEscapeButton(button);
         ++index;
     }
+    // A box waits for the user: the normal pointer over it, even in the middle of work
+    // that shows the hourglass (it comes back when the box closes).
+    const bool busy = QGuiApplication::overrideCursor() != nullptr;
+    if (busy) QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
     box.exec();
+    if (busy) QGuiApplication::restoreOverrideCursor();
     for (const auto& [button, answer] : answers)
         if (box.clickedButton() == button) return answer;
     // Closed without a button (only possible where the set has a Cancel or a single OK).

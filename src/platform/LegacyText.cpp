@@ -360,9 +360,24 @@ char32_t fromWindows1252Code(unsigned char code)
 
 std::string encodeWindows1252(std::string_view utf8)
 {
+    // Read as toUtf32 reads it, a character at a time: a long text is not held a
+    // second time, four bytes to the character.
     std::string out;
     out.reserve(utf8.size());
-    for (char32_t cp : toUtf32(utf8)) out += static_cast<char>(windows1252Code(cp));
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t cp = static_cast<unsigned char>(utf8[pos]);
+        std::size_t length = 1;
+        if (cp >= 0x80) {
+            length = decodeAt(utf8, pos, cp);
+            if (length == 0) {
+                cp = kReplacement;
+                length = 1;
+            }
+        }
+        out += static_cast<char>(windows1252Code(cp));
+        pos += length;
+    }
     return out;
 }
 

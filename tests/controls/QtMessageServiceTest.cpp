@@ -1,6 +1,9 @@
 #include "QtMessageService.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -104,4 +107,42 @@ TEST(QtMessageService, ClosingFromTheTitleBarAnswersOKOrCancel)
         EXPECT_EQ(service.show({"texto", "titulo", MsgIcon::Question, c.buttons, 1}), c.answer)
             << static_cast<int>(c.buttons);
     }
+}
+
+// A box asked for while no window is active (as right after another box has closed,
+// before the window manager gives the activation back) belongs to the modal window on
+// show and opens centred on it; during work under the hourglass it shows the normal
+// pointer, and the hourglass comes back when it closes.
+TEST(QtMessageService, ABoxOpensCentredOnTheModalWindowWithTheNormalPointer)
+{
+    QWidget main;
+    main.setGeometry(0, 0, 760, 560);
+    main.show();
+    QDialog chooser(&main);
+    chooser.setModal(true);
+    chooser.setGeometry(40, 30, 420, 260);
+    chooser.show();
+    QApplication::setActiveWindow(nullptr);
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+
+    QWidget* owner = nullptr;
+    QPoint centre;
+    Qt::CursorShape pointer = Qt::WaitCursor;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        owner = box->parentWidget();
+        centre = box->geometry().center();
+        pointer = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+        box->defaultButton()->click();
+    });
+    QtMessageService service;
+    service.show({"¿Confirma que va a eliminar la declaración?", "Eliminar Formularios", MsgIcon::Question,
+                  MsgButtons::YesNo, 2});
+    EXPECT_EQ(owner, &chooser);
+    EXPECT_LE((centre - chooser.geometry().center()).manhattanLength(), 4);
+    EXPECT_EQ(pointer, Qt::ArrowCursor);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QGuiApplication::restoreOverrideCursor();
 }

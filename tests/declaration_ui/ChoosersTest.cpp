@@ -6,6 +6,7 @@
 #include "frmModFor.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -176,6 +177,36 @@ TEST(frmAbrirEnv, AnEmptyListDisablesTheGridAndRegistrarDoesNothing)
     EXPECT_FALSE(chooser.grdContrib()->isEnabled());
     chooser.CmdOpciones(0)->click();
     EXPECT_TRUE(f.screens.requests.empty());
+}
+
+// Every column on show of either chooser, saved or sent, shows its whole caption, side by
+// side with the others: none lies behind the grid's edge or a scroll bar.
+TEST(frmAbrirEnv, EveryColumnOfTheChoosersShowsWhole)
+{
+    Chooser f;
+    const auto everyColumnInView = [](QDialog& chooser, const char* name) {
+        chooser.show();
+        auto* grid = child<QTableView>(&chooser, name);
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        everyHeaderShowsWhole(grid);
+        QHeaderView* header = grid->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c)) continue;
+            const std::string caption = grid->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+            EXPECT_GE(header->sectionViewportPosition(c), 0) << name << ": " << caption;
+            EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), grid->viewport()->width())
+                << name << ": " << caption;
+        }
+        chooser.hide();
+    };
+    f.state.gOperacion = 2;
+    for (bool enviadas : {false, true}) {
+        f.state.gEnviadas = enviadas;
+        frmModFor chooser(f.state, f.messages, f.screens, &f.mainWindow);
+        everyColumnInView(chooser, "GrdContrib");
+    }
+    frmAbrirEnv sent(f.state, f.messages, f.screens, &f.mainWindow);
+    everyColumnInView(sent, "grdContrib");
 }
 
 } // namespace

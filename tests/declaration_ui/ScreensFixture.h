@@ -9,7 +9,14 @@
 #include "ScreenFactory.h"
 #include "ScriptedMessageService.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMainWindow>
+#include <QStyle>
+#include <QTableView>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
@@ -86,3 +93,20 @@ struct ScreensFixture {
         state.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
     }
 };
+
+// A grid's caption shows whole in every column on show: the section holds the caption
+// in the bold face the header takes while a row is selected, inside the style's margins.
+inline void everyHeaderShowsWhole(QTableView* grid)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c)) continue;
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(c), fm.horizontalAdvance(caption) + margins)
+            << grid->objectName().toStdString() << ": " << caption.toStdString();
+    }
+}

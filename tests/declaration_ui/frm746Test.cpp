@@ -5,6 +5,8 @@
 #include "GridModel.h"
 #include "HelpWindow.h"
 #include "LegacyText.h"
+#include "Twips.h"
+#include "WrappingTabBar.h"
 #include "frm746.h"
 
 #include "../shell_ui/ModalMessages.h"
@@ -17,6 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -410,6 +415,47 @@ TEST(frm746, LeavingIdentificationChecksItAndEachTabSetsItsHelpAndButtons)
     EXPECT_EQ(f.screens.requests.back().screen, "frmImportar");
     EXPECT_EQ(form.countLabel(Registro::Dividendos)->text(), "0 registro(s)");
     EXPECT_EQ(child<QLabel>(&form, "lblRetencion_Div")->text(), "0.00");
+}
+
+// Every tab shows its whole caption, side by side with the others (no scroll arrows),
+// every register grid every caption of its header, and the taxpayer box, once narrowed,
+// the whole RUC: the form grows where the font needs more room than its twips.
+TEST(frm746, EveryTabCaptionGridHeaderAndTheChosenRucShowWhole)
+{
+    ScreensFixture f;
+    f.state.gOperacion = 1;
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    form.show();
+    QTabBar* bar = form.SSTab1()->tabBar();
+    auto* wrapping = qobject_cast<WrappingTabBar*>(bar);
+    ASSERT_NE(wrapping, nullptr);
+    const int hspace = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QString caption = bar->tabText(i);
+        const QRect tab = bar->tabRect(i);
+        EXPECT_TRUE(bar->rect().contains(tab)) << caption.toStdString();
+        EXPECT_TRUE(form.SSTab1()->rect().contains(QRect(bar->mapTo(form.SSTab1(), tab.topLeft()), tab.size())))
+            << caption.toStdString();
+        // Drawn as it is, only broken at a blank, and with room for its lines.
+        const QString shown = wrapping->shownText(i);
+        EXPECT_EQ(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified(), caption.simplified());
+        const QSize text = bar->fontMetrics().size(Qt::TextShowMnemonic, shown);
+        EXPECT_GE(tab.width(), text.width() + hspace) << caption.toStdString();
+        EXPECT_GE(tab.height(), text.height()) << caption.toStdString();
+    }
+    for (Registro r : {Registro::Segunda, Registro::Tercera, Registro::Dividendos, Registro::NoDomiciliados})
+        everyHeaderShowsWhole(form.registerGrid(r));
+
+    auto* cmbruc = child<QComboBox>(&form, "cmbruc");
+    choose(cmbruc, "20501234011");
+    QStyleOptionComboBox option;
+    option.initFrom(cmbruc);
+    option.currentText = cmbruc->currentText();
+    const QRect field = cmbruc->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, cmbruc);
+    // The label is drawn a pixel in from each side of the field.
+    EXPECT_GE(field.width() - 2, cmbruc->fontMetrics().horizontalAdvance(QStringLiteral("20501234011")));
+    EXPECT_GE(cmbruc->width(), Twips::toPixelsX(1380, cmbruc));
+    form.hide();
 }
 
 } // namespace

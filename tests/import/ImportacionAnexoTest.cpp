@@ -1,10 +1,25 @@
 #include "ImportacionFixture.h"
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 namespace {
 
 using Fin = ResultadoImportacion::Fin;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kConSanitizador = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kConSanitizador = true;
+#else
+constexpr bool kConSanitizador = false;
+#endif
+#else
+constexpr bool kConSanitizador = false;
+#endif
 
 const std::string kPersona = "1|1|1|41237785|1|quispe | Mamani|ROSA||1|1000|";
 
@@ -167,6 +182,78 @@ TEST_F(ImportacionFixture, EveryEncodingAndLineEndOfTheFileReadsTheSameLines)
         ASSERT_FALSE(avances.empty());
         EXPECT_EQ(avances.back().maximo, static_cast<std::int64_t>(c.bytes.size())) << c.caso;
     }
+}
+
+// The file is read through a buffer of 1 MiB: a line end, a character or a line cut
+// at the buffer's end reads as if it were not.
+TEST_F(ImportacionFixture, LinesCutAtTheReadingBuffersEndReadTheSame)
+{
+    const std::string uno = "1|1|1|41237785|1|MU\xC3\x91OZ||ROSA||1|1000|"; // UTF-8 "MUÑOZ"
+    const std::string dos = "1|1|1|41237786|1|PEREZ||JUAN||1|2000|";
+    constexpr std::size_t kBufer = 1 << 20;
+    // A refused first line of `largo` bytes, CR LF, `uno`, a lone CR, `dos`, CR LF; the
+    // buffer ends just before the byte named.
+    const struct {
+        const char* caso;
+        std::size_t largo;
+    } casos[] = {
+        {"the LF of a CR LF", kBufer - 2},
+        {"the first byte of a line", kBufer - 3},
+        {"the third byte of a line", kBufer - 5},
+        {"the second byte of an \"Ñ\"", kBufer - 3 - 20},
+        {"the byte after a lone CR", kBufer - 4 - uno.size()},
+    };
+    for (const auto& c : casos) {
+        CreaTablas(state.db());
+        const std::string primera = std::string(c.largo - 1, 'X') + "|";
+        std::ofstream(carpeta / ("0747" + state.gPeriodo + kRucDeclarante + ".2da"), std::ios::binary)
+            << primera << "\r\n" << uno << "\r" << dos << "\r\n";
+        const ResultadoImportacion r = importa(1);
+        EXPECT_EQ(r.fin, Fin::Completa) << c.caso;
+        EXPECT_EQ(r.rechazados, 1) << c.caso;
+        EXPECT_EQ(filas("NUM_DOC_R, DES_APELLIDO_P"), (std::vector<std::string>{"41237785|MUNOZ", "41237786|PEREZ"}))
+            << c.caso;
+        EXPECT_EQ(fileText(logPlano()), primera + "\r\n") << c.caso;
+    }
+}
+
+// Lines of many megabytes are refused (and logged whole) in memory of a few times the
+// length of one: the peak of the process's memory during the run, over what it held
+// before (not under the address sanitizer, which keeps freed memory aside; there the
+// lines are shorter, still long enough to go through the stages alone). The pre-scan
+// tells the caller it goes on before any line is counted.
+TEST_F(ImportacionFixture, LongLinesAreReadInMemoryOfAFewTimesTheLengthOfOne)
+{
+    constexpr std::size_t kLargo = kConSanitizador ? 4 << 20 : 40 << 20;
+    {
+        std::ofstream out(carpeta / ("0747" + state.gPeriodo + kRucDeclarante + ".2da"), std::ios::binary);
+        // Two in a row: the second waits until the first has been dealt with.
+        out << std::string(kLargo, 'A') << "|\r\n" << std::string(kLargo, 'B') << "|\r\n" << kPersona << "\r\n";
+    }
+    const auto kilobytes = [](const char* campo) {
+        std::ifstream status("/proc/self/status");
+        std::string linea;
+        while (std::getline(status, linea))
+            if (linea.rfind(campo, 0) == 0) return std::stoll(linea.substr(std::strlen(campo)));
+        return -1LL;
+    };
+    // The peak is set back to what the process holds now.
+    ASSERT_TRUE(std::ofstream("/proc/self/clear_refs") << "5");
+    const long long antes = kilobytes("VmRSS:");
+    ASSERT_GT(antes, 0);
+    const ResultadoImportacion r = importa(1);
+    const long long pico = kilobytes("VmHWM:");
+    EXPECT_EQ(r.fin, Fin::Completa);
+    EXPECT_EQ(r.transferidos, 1);
+    EXPECT_EQ(r.rechazados, 2);
+    EXPECT_EQ(std::filesystem::file_size(logPlano()), 2 * (kLargo + 3));
+    const double veces = static_cast<double>(pico - antes) * 1024 / kLargo;
+    if (!kConSanitizador)
+        EXPECT_LT(veces, 5.0) << "peak " << (pico - antes) / 1024 << " MiB over " << (kLargo >> 20) << " MiB";
+    ASSERT_FALSE(avances.empty());
+    EXPECT_TRUE(avances.front().revision);
+    EXPECT_EQ(avances.front().transferidos + avances.front().rechazados, 0);
+    EXPECT_FALSE(avances.back().revision);
 }
 
 TEST_F(ImportacionFixture, PreScanRefusalsWriteNothing)

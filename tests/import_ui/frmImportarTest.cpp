@@ -14,7 +14,10 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QCursor>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,45 @@ TEST_F(frmImportarTest, CleanRunMissingFolderAndPreScanMessages)
     EXPECT_EQ(hijo<QLabel>(f, "lblRechazados")->text(), "0          Registros Rechazados");
     EXPECT_TRUE(mensajes.failures().empty()) << mensajes.failures().front();
     EXPECT_EQ(mensajes.pending(), 0u);
+}
+
+// While the pre-scan reads the file the dialog's events go on (it repaints), under the
+// hourglass: an event posted before the run has been dealt with by the time the pre-scan
+// refuses the file.
+TEST_F(frmImportarTest, ThePreScanKeepsTheDialogResponsiveUnderTheHourglass)
+{
+    std::vector<std::string> lineas(1000, "1|1|1|41237785|1|QUISPE|MAMANI|ROSA||1|1000|");
+    lineas.push_back("1|1|1|41237786|1|PEREZ||JUAN||1|2000");
+    escribe(lineas);
+    struct Aviso final : MessageService {
+        using MessageService::show;
+        std::function<void()> alMostrar;
+        std::vector<std::string> textos;
+        int show(const MessageBoxRequest& request) override
+        {
+            textos.push_back(request.text);
+            if (alMostrar) alMostrar();
+            return MsgAnswer::OK;
+        }
+    } aviso;
+    state.gFunciones = std::make_shared<FuncionesComunes>(aviso);
+    frmImportar f(state, {}, &formulario);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    bool atendido = false;
+    bool atendidoAlAviso = false;
+    Qt::CursorShape cursorAlAviso = Qt::ArrowCursor;
+    aviso.alMostrar = [&] {
+        atendidoAlAviso = atendido;
+        if (QGuiApplication::overrideCursor()) cursorAlAviso = QGuiApplication::overrideCursor()->shape();
+    };
+    QMetaObject::invokeMethod(&f, [&] { atendido = true; }, Qt::QueuedConnection);
+    hijo<QPushButton>(f, "cmdAccion_0")->click();
+    EXPECT_EQ(aviso.textos, std::vector<std::string>{"Cada línea del archivo debe terminar con el separador |"});
+    EXPECT_TRUE(atendidoAlAviso);
+    EXPECT_EQ(cursorAlAviso, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    f.hide();
 }
 
 TEST_F(frmImportarTest, ALongFileKeepsTheDialogResponsive)

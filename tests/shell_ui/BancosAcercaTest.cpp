@@ -13,6 +13,7 @@
 #include "frmBancos.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -20,6 +21,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -168,6 +171,27 @@ TEST_F(BancosTest, TheAboutBoxShowsTheVersionAndTheInstalledDate)
     EXPECT_TRUE(aceptar->isDefault());
     EXPECT_FALSE(about.findChild<QWidget*>("SSPanel1")->isEnabled());
     EXPECT_FALSE(about.findChild<QWidget*>("txtVersion")->isEnabled());
+}
+
+// The raised panel of the About box shows its four edges on the grey background,
+// though it is disabled: the middle of each edge stands out from the grey.
+TEST_F(BancosTest, TheAboutBoxPanelShowsItsWholeFrame)
+{
+    frmAcercade about(state);
+    about.show();
+    QWidget* panel = about.findChild<QWidget*>("SSPanel1");
+    const QImage image = panel->grab().toImage();
+    const QColor grey(0xC0, 0xC0, 0xC0);
+    const int w = image.width();
+    const int h = image.height();
+    const struct {
+        const char* edge;
+        QPoint point;
+    } edges[] = {{"top", {w / 2, 0}}, {"left", {0, h / 2}}, {"bottom", {w / 2, h - 1}}, {"right", {w - 1, h / 2}}};
+    // Each edge stands out from the grey, as the light top and left edges do.
+    for (const auto& e : edges)
+        EXPECT_GE(std::abs(qGray(image.pixel(e.point)) - qGray(grey.rgb())), 48) << e.edge;
+    about.hide();
 }
 
 TEST_F(BancosTest, WithoutItsParameterRowTheUpdateLineEndsAfterTheBlank)

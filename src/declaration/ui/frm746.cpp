@@ -26,6 +26,7 @@
 #include "ScreenFactory.h"
 #include "Twips.h"
 #include "ValoresCasilla.h"
+#include "WrappingTabBar.h"
 #include "guarded.h"
 
 #include <QCheckBox>
@@ -42,10 +43,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using LegacyText::Trim;
 
@@ -105,6 +110,12 @@ QLabel* etiqueta(const char* texto, QWidget* parent)
     return new QLabel(QString::fromUtf8(texto), parent);
 }
 
+// The tab control: its seven tabs side by side, every caption whole.
+class ControlPestanas : public QTabWidget {
+public:
+    explicit ControlPestanas(QWidget* parent) : QTabWidget(parent) { setTabBar(new WrappingTabBar(this)); }
+};
+
 } // namespace
 
 // ------------------------------------------------------------------------- building
@@ -134,7 +145,7 @@ QLineEdit* frm746::nuevaCasilla(int casilla, QWidget* parent)
 
 void frm746::construye()
 {
-    SSTab1_ = new QTabWidget(this);
+    SSTab1_ = new ControlPestanas(this);
     SSTab1_->setObjectName(QStringLiteral("SSTab1"));
     const char* titulos[7] = {"Identi&ficación",
                               "Ret. 2da. &Categoria",
@@ -892,7 +903,13 @@ void frm746::cmbruc_Click()
     }
     state_.gNombre = nombre;
     state_.gRuc = ruc;
-    cmbruc_->setFixedWidth(Twips::toPixelsX(1380, this));
+    // Narrowed to its RUC: 1380 twips, or what the font needs to show the RUC whole.
+    QStyleOptionComboBox opcion;
+    opcion.initFrom(cmbruc_);
+    const QSize ancho = cmbruc_->style()->sizeFromContents(
+        QStyle::CT_ComboBox, &opcion, QSize(cmbruc_->fontMetrics().horizontalAdvance(q(LegacyText::Left(item, 11))),
+                                            cmbruc_->fontMetrics().height()), cmbruc_);
+    cmbruc_->setFixedWidth(std::max(Twips::toPixelsX(1380, this), ancho.width()));
     if (state_.gOperacion == 1 &&
         ExisteDeclaracion(state_.db(), {ruc, Trim(s(mkeperiodo_->displayText())), state_.gFormulario}, false))
         SSTab1_->setCurrentIndex(0);

@@ -85,6 +85,8 @@ frmAbrirEnv::frmAbrirEnv(ProgramState& state, MessageService& messages, ScreenFa
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(marco);
     layout->addLayout(botones);
+    // Every column on show side by side, whole.
+    grdContrib_->setMinimumWidth(GridModel::fullWidth(grdContrib_));
     resize(Twips::toPixelsX(9600, this), Twips::toPixelsY(4500, this));
 
     connect(lista_, &ListaElegible::filaCambiada, this, [this] { grdContrib_RowColChange(); });

@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using S = SelectorDeclaraciones;
@@ -101,7 +103,8 @@ frmModFor::frmModFor(ProgramState& state, MessageService& messages, ScreenFactor
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fradecreg_);
     layout->addLayout(botones);
-    GrdContrib_->setMinimumWidth(Twips::toPixelsX(7695, this));
+    // Wide enough for every column on show, where the font needs more than its width.
+    GrdContrib_->setMinimumWidth(std::max(Twips::toPixelsX(7695, this), GridModel::fullWidth(GrdContrib_)));
     resize(Twips::toPixelsX(8100, this), Twips::toPixelsY(4500, this));
 
     connect(lista_, &ListaElegible::filaCambiada, this, [this] { GrdContrib_RowColChange(); });

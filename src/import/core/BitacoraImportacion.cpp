@@ -88,12 +88,14 @@ void BitacoraImportacion::cierra()
     for (OutputFile* f : {&archivoPlano_, &archivoErrores_}) f->discard();
 }
 
-bool BitacoraImportacion::escribe(OutputFile& archivo, const std::filesystem::path& ruta, const std::string& texto)
+bool BitacoraImportacion::escribe(OutputFile& archivo, const std::filesystem::path& ruta, std::string_view texto)
 {
     try {
         if (!archivo.isOpen())
             archivo = OutputFile(ruta, iniciado_ ? OutputFile::Mode::Append : OutputFile::Mode::Replace);
-        archivo.write(LegacyText::encodeWindows1252(texto) + "\r\n");
+        // The text and its line end written apart: a long line is not copied once more.
+        archivo.write(LegacyText::encodeWindows1252(texto));
+        archivo.write("\r\n");
         return true;
     } catch (const OutputFile::Error& error) {
         const int e = error.code();
@@ -114,7 +116,7 @@ bool BitacoraImportacion::escribe(OutputFile& archivo, const std::filesystem::pa
 bool BitacoraImportacion::graba(std::string_view linea, std::string_view codigo, std::string_view campoError,
                                 long numeroLinea)
 {
-    if (!escribe(archivoPlano_, plano_, std::string(linea))) return false;
+    if (!escribe(archivoPlano_, plano_, linea)) return false;
     const std::string texto
         = numeroLineaLog(std::to_string(numeroLinea)) + std::string(14, ' ') + mensajeImportacion(codigo, campoError, referencias_);
     if (!escribe(archivoErrores_, errores_, texto)) return false;

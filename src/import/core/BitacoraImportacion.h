@@ -40,7 +40,7 @@ public:
     const std::filesystem::path& errores() const { return errores_; }
 
 private:
-    bool escribe(OutputFile& archivo, const std::filesystem::path& ruta, const std::string& texto);
+    bool escribe(OutputFile& archivo, const std::filesystem::path& ruta, std::string_view texto);
 
     std::filesystem::path plano_;
     std::filesystem::path errores_;

@@ -18,6 +18,7 @@
 #include "ValidadorAnexo.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <span>
 #include <utility>
@@ -136,12 +138,90 @@ std::int64_t enteroDe(const DbValue& v)
     return -1;
 }
 
-// An annex file read line by line through one small buffer, never whole: once to check
-// it and learn its encoding, once to load it. Its lines are those LegacyText::splitLines
-// finds in LegacyText::decodeFileText of its bytes.
+// The pre-scan's rule, given a line piece by piece: with `separadores` > 0 the line
+// holds exactly that many "|"; else, unless it is empty or blank, it ends with "|".
+class RevisionLinea {
+public:
+    explicit RevisionLinea(std::size_t separadores) : separadores_(separadores) {}
+    void trozo(std::string_view t)
+    {
+        if (separadores_ > 0) {
+            barras_ += static_cast<std::size_t>(std::count(t.begin(), t.end(), '|'));
+        } else if (const std::size_t ultimo = t.find_last_not_of(' '); ultimo != std::string_view::npos) {
+            conTexto_ = true;
+            ultimo_ = t[ultimo];
+        }
+    }
+    // Whether the line given since the last call passes; the next line starts.
+    bool termina()
+    {
+        const bool pasa = separadores_ > 0 ? barras_ == separadores_ : !conTexto_ || ultimo_ == '|';
+        barras_ = 0;
+        conTexto_ = false;
+        return pasa;
+    }
+
+private:
+    std::size_t separadores_;
+    std::size_t barras_ = 0;
+    bool conTexto_ = false;
+    char ultimo_ = 0;
+};
+
+// Whether bytes given piece by piece are UTF-8 (a sequence may be cut between pieces).
+class ValidacionUtf8 {
+public:
+    void trozo(std::string_view t)
+    {
+        if (!valido_) return;
+        if (!abierta_.empty()) {
+            // The sequence left open by the last piece, completed with this one's first bytes.
+            const std::size_t falta = largo(abierta_[0]) - abierta_.size();
+            const std::size_t toma = std::min(falta, t.size());
+            abierta_.append(t.substr(0, toma));
+            t.remove_prefix(toma);
+            if (toma < falta) return;
+            valido_ = LegacyText::isValidUtf8(abierta_);
+            abierta_.clear();
+            if (!valido_) return;
+        }
+        const std::size_t abierta = abiertaAlFinal(t);
+        valido_ = LegacyText::isValidUtf8(t.substr(0, t.size() - abierta));
+        abierta_.assign(t.substr(t.size() - abierta));
+    }
+    // At the end of the bytes: a sequence still open is not UTF-8.
+    bool valido() const { return valido_ && abierta_.empty(); }
+
+private:
+    static std::size_t largo(char inicial)
+    {
+        const auto c = static_cast<unsigned char>(inicial);
+        return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    }
+    // How many bytes at the end of `t` open a sequence that the bytes after them may complete.
+    static std::size_t abiertaAlFinal(std::string_view t)
+    {
+        for (std::size_t k = 1; k <= std::min<std::size_t>(3, t.size()); ++k) {
+            const char c = t[t.size() - k];
+            if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue; // a continuation: look further back
+            return largo(c) > k ? k : 0;
+        }
+        return 0;
+    }
+
+    bool valido_ = true;
+    std::string abierta_;
+};
+
+// An annex file read through one buffer, never whole: once to check it and learn its
+// encoding and its longest line, once to load it. Its lines are those
+// LegacyText::splitLines finds in LegacyText::decodeFileText of its bytes. The lines
+// inside a buffer are handed over where they lie; only a line that runs past the end of
+// the buffer is gathered, in one string made once as long as the longest line, so the
+// reader's memory is the buffer and that one line whatever the file holds.
 class LectorAnexo {
 public:
-    explicit LectorAnexo(const std::filesystem::path& ruta) : in_(ruta, std::ios::binary)
+    explicit LectorAnexo(const std::filesystem::path& ruta) : in_(ruta, std::ios::binary), bufer_(kBufer, '\0')
     {
         if (!in_) {
             if (!std::filesystem::exists(ruta)) throw LegacyError(53, "File not found");
@@ -149,19 +229,33 @@ public:
         }
     }
 
-    // First pass: whether every line passes `revisa` (given the line's bytes, without the
-    // byte order mark: the separators and blanks read the same in every encoding), and
-    // the file's length and encoding.
-    template <typename Revisa>
-    bool revisa(Revisa revisaLinea)
+    // First pass: whether every line passes the pre-scan's rule (given the line's bytes,
+    // without the byte order mark: the separators and blanks read the same in every
+    // encoding), stopping at the first that does not; and the file's length, encoding
+    // and longest line. `leidos(bytes)` is called after every buffer read.
+    template <typename Leidos>
+    bool revisa(std::size_t separadores, Leidos leidos)
     {
+        RevisionLinea revision(separadores);
+        ValidacionUtf8 utf8;
         bool pasan = true;
-        recorre([&](std::string_view linea) {
-            ++lineas_;
-            utf8_ = utf8_ && LegacyText::isValidUtf8(linea);
-            pasan = pasan && revisaLinea(linea);
-            return true;
-        });
+        std::size_t largo = 0;
+        recorre(
+            [&](std::string_view trozo, bool fin) {
+                revision.trozo(trozo);
+                largo += trozo.size();
+                if (!fin) return true;
+                ++lineas_;
+                largoMaximo_ = std::max(largoMaximo_, largo);
+                largo = 0;
+                pasan = revision.termina();
+                return pasan;
+            },
+            [&](std::string_view bloque) {
+                utf8.trozo(bloque);
+                leidos(bytes_);
+            });
+        utf8_ = utf8.valido();
         return pasan;
     }
     std::int64_t bytes() const { return bytes_; }
@@ -171,58 +265,115 @@ public:
     template <typename PorLinea>
     void carga(PorLinea porLinea)
     {
-        in_.clear();
-        in_.seekg(0);
         std::string decodificada;
-        recorre([&](std::string_view linea) {
+        const auto entrega = [&](std::string_view linea) {
             if (utf8_) return porLinea(linea);
             decodificada = marca_ ? LegacyText::toUtf8(LegacyText::toUtf32(linea)) : LegacyText::decodeWindows1252(linea);
             return porLinea(std::string_view(decodificada));
-        });
+        };
+        recorre(
+            [&](std::string_view trozo, bool fin) {
+                if (fin && linea_.empty()) return entrega(trozo);
+                if (linea_.capacity() < largoMaximo_) linea_.reserve(largoMaximo_);
+                linea_.append(trozo);
+                if (!fin) return true;
+                const bool sigue = entrega(linea_);
+                linea_.clear();
+                return sigue;
+            },
+            [](std::string_view) {});
     }
 
 private:
-    // Calls `f` with every line's bytes until it answers false; the pieces between LFs are
-    // read with one reused buffer, and the CRs inside a piece end lines of their own.
-    template <typename F>
-    void recorre(F f)
+    static constexpr std::size_t kBufer = 1 << 20;
+
+    // Reads the file from its start through the buffer. For every line, `trozo(t, fin)`
+    // is called with its pieces in order (one piece when the line lies in one buffer),
+    // `fin` true with its last piece, until it answers false; `bloque(b)` with every
+    // buffer's bytes as read. A line ends at CR LF, LF or CR; the last line of the file
+    // needs no end.
+    template <typename Trozo, typename Bloque>
+    void recorre(Trozo trozo, Bloque bloque)
     {
-        std::string pieza;
+        in_.clear();
+        in_.seekg(0);
         bytes_ = 0;
-        bool primera = true;
-        while (std::getline(in_, pieza)) {
-            const bool finLf = !in_.eof();
-            bytes_ += static_cast<std::int64_t>(pieza.size()) + (finLf ? 1 : 0);
-            std::string_view resto(pieza);
-            if (primera) {
-                primera = false;
+        bool primero = true;
+        bool trasCr = false;   // the last buffer ended with a CR: an LF opening this one is its pair
+        bool enLinea = false;  // a line's first pieces were given, not yet its end
+        for (;;) {
+            in_.read(bufer_.data(), static_cast<std::streamsize>(bufer_.size()));
+            const std::streamsize n = in_.gcount();
+            if (n <= 0) break;
+            bytes_ += n;
+            std::string_view resto(bufer_.data(), static_cast<std::size_t>(n));
+            bloque(resto);
+            if (primero) {
+                primero = false;
                 marca_ = resto.starts_with("\xEF\xBB\xBF");
                 if (marca_) resto.remove_prefix(3);
             }
-            if (finLf && resto.ends_with('\r')) resto.remove_suffix(1); // CR LF
-            for (std::size_t cr = resto.find('\r'); cr != std::string_view::npos; cr = resto.find('\r')) {
-                if (!f(resto.substr(0, cr))) return;
-                resto.remove_prefix(cr + 1);
+            if (trasCr && resto.starts_with('\n')) resto.remove_prefix(1);
+            trasCr = false;
+            while (!resto.empty()) {
+                const std::size_t lf = resto.find('\n');
+                std::string_view tramo = resto.substr(0, lf);
+                resto.remove_prefix(lf == std::string_view::npos ? resto.size() : lf + 1);
+                // The CRs before the LF end lines of their own, but a CR right before it.
+                for (std::size_t cr = tramo.find('\r'); cr != std::string_view::npos; cr = tramo.find('\r')) {
+                    const bool ultimo = cr + 1 == tramo.size();
+                    if (ultimo && lf != std::string_view::npos) {
+                        tramo.remove_suffix(1);
+                        break;
+                    }
+                    enLinea = false;
+                    if (!trozo(tramo.substr(0, cr), true)) return;
+                    tramo.remove_prefix(cr + 1);
+                    trasCr = ultimo;
+                }
+                if (lf != std::string_view::npos) {
+                    enLinea = false;
+                    if (!trozo(tramo, true)) return;
+                } else if (!tramo.empty()) {
+                    enLinea = true;
+                    if (!trozo(tramo, false)) return;
+                }
             }
-            // The rest is a line, unless the file ends here right after a line end.
-            if ((finLf || !resto.empty()) && !f(resto)) return;
         }
         if (in_.bad()) throw LegacyError(57, "Device I/O error");
+        if (enLinea) trozo(std::string_view(), true);
     }
 
     std::ifstream in_;
+    std::string bufer_;
+    std::string linea_;          // a line that runs past the buffer's end, gathered
     std::int64_t bytes_ = 0;
     std::size_t lineas_ = 0;
-    bool marca_ = false; // starts with a UTF-8 byte order mark
-    bool utf8_ = true;   // every line is UTF-8
+    std::size_t largoMaximo_ = 0; // bytes of the longest line
+    bool marca_ = false;          // starts with a UTF-8 byte order mark
+    bool utf8_ = true;            // every line is UTF-8
 };
 
+// A line at least this long (bytes) goes through the stages alone (see LecturaEnEtapas).
+constexpr std::size_t kLineaLarga = 1 << 20;
+// A step's text longer than this does not keep its memory when its batch is reused.
+constexpr std::size_t kTextoRetenible = 1 << 16;
+
+void sueltaSiLargo(std::string& texto)
+{
+    if (texto.capacity() > kTextoRetenible) std::string().swap(texto);
+}
+
 // Steps handed over together, in the file's order; the first `cuenta` are in use. A
-// run reuses batches (and the memory of their steps) again and again.
+// run reuses batches (and the memory of their steps) again and again, but the memory
+// of a long text goes back as soon as the batch is done with.
 template <typename Paso>
 struct Lote {
     std::vector<Paso> pasos;
     std::size_t cuenta = 0;
+    std::size_t bytes = 0; // of its lines (the first stage's batches)
+    bool largas = false;   // some step in use may hold a long text
+    bool turno = false;    // it carries the turn of a long line (LecturaEnEtapas)
 
     Paso& siguiente()
     {
@@ -230,9 +381,20 @@ struct Lote {
         return pasos[cuenta++];
     }
     std::span<Paso> enUso() { return std::span(pasos).first(cuenta); }
+    // Done with: the long texts of its steps give their memory back.
+    void sueltaLargas()
+    {
+        if (!largas) return;
+        for (Paso& paso : enUso()) sueltaLargos(paso);
+        largas = false;
+    }
 };
 
 constexpr std::size_t kLineasPorLote = 256;
+// A batch is handed over once its lines hold this many bytes, whatever their number.
+constexpr std::size_t kBytesPorLote = 1 << 20;
+// While it waits for a batch, the run's thread tells its progress this often.
+constexpr std::chrono::milliseconds kEsperaAvance{100};
 
 // Batches passed from one thread to the next in order, at most kLotesEnEspera waiting;
 // the batches the taker is done with go back to the giver for reuse.
@@ -251,6 +413,8 @@ public:
             }
         }
         lote.cuenta = 0;
+        lote.bytes = 0;
+        lote.turno = false;
         lote.pasos.reserve(kLineasPorLote);
         return lote;
     }
@@ -274,12 +438,23 @@ public:
         hayLote_.notify_one();
     }
     // Taker: the next batch into `lote` (the one it held goes back); false at the end.
-    // The giver's failure rises here once the batches given before it are taken.
-    bool toma(Lote<Paso>& lote)
+    // The giver's failure rises here once the batches given before it are taken. While
+    // it waits, `mientras` (when given) is called every kEsperaAvance.
+    bool toma(Lote<Paso>& lote, const std::function<void()>& mientras = {})
     {
+        lote.sueltaLargas();
         std::unique_lock bloqueo(mutex_);
         if (!lote.pasos.empty()) libres_.push_back(std::move(lote));
-        hayLote_.wait(bloqueo, [&] { return cerrado_ || !lotes_.empty(); });
+        const auto hay = [&] { return cerrado_ || !lotes_.empty(); };
+        if (mientras) {
+            while (!hayLote_.wait_for(bloqueo, kEsperaAvance, hay)) {
+                bloqueo.unlock();
+                mientras();
+                bloqueo.lock();
+            }
+        } else {
+            hayLote_.wait(bloqueo, hay);
+        }
         if (lotes_.empty()) {
             if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
             return false;
@@ -321,6 +496,14 @@ struct LineaLeida {
     std::string campoError;
 };
 
+void sueltaLargos(LineaLeida& leida)
+{
+    sueltaSiLargo(leida.linea);
+    for (std::string& campo : leida.examen.campos) sueltaSiLargo(campo);
+    sueltaSiLargo(leida.examen.codigo);
+    sueltaSiLargo(leida.campoError);
+}
+
 // A line as the run's thread receives it: the row to save, or the refusal with the
 // line's text for the log.
 struct PasoLinea {
@@ -332,10 +515,20 @@ struct PasoLinea {
     std::string campoError;
 };
 
+void sueltaLargos(PasoLinea& paso)
+{
+    for (DbValue& valor : paso.fila.valores)
+        if (auto* texto = std::get_if<std::string>(&valor)) sueltaSiLargo(*texto);
+    sueltaSiLargo(paso.fila.numDocR);
+    sueltaSiLargo(paso.linea);
+    sueltaSiLargo(paso.codigo);
+    sueltaSiLargo(paso.campoError);
+}
+
 // Makes one checked line into `paso`: when it is accepted and its person is new to the
 // register, its row (and counts the person and its generated number as taken); else
-// its refusal.
-void preparaPaso(PasoLinea& paso, const LineaLeida& leida, const RegistroAnexo& registro,
+// its refusal (the line's text moves into it).
+void preparaPaso(PasoLinea& paso, LineaLeida& leida, const RegistroAnexo& registro,
                  const ReferenciasImportacion& referencias, const TasasImportacion& tasas, const std::string& periodo,
                  ClavesTrabajo& personas, NumeradorDocumentos& numerador, std::string& clave)
 {
@@ -358,7 +551,7 @@ void preparaPaso(PasoLinea& paso, const LineaLeida& leida, const RegistroAnexo& 
         }
     }
     paso.guarda = false;
-    paso.linea.assign(leida.linea);
+    paso.linea.swap(leida.linea);
     paso.codigo.assign(codigo);
     paso.campoError.assign(leida.campoError);
 }
@@ -371,6 +564,12 @@ void preparaPaso(PasoLinea& paso, const LineaLeida& leida, const RegistroAnexo& 
 // of the lists (their answers are kept as they are asked); nothing of the database is
 // used. However the caller ends, both threads are stopped and waited for on
 // destruction; a failure of either comes out of toma(), after the lines before it.
+//
+// What the stages hold is bounded by the bytes of the lines, not by their number alone:
+// a batch is handed over at kLineasPorLote lines or kBytesPorLote bytes, and a line of
+// kLineaLarga bytes or more goes alone: the first thread takes it only once the long
+// line before it, if any, has been dealt with by the run's thread, so the stages never
+// hold two long lines.
 class LecturaEnEtapas {
 public:
     // `lee(porLinea)` reads the lines in order, calling porLinea(linea) until it
@@ -382,8 +581,17 @@ public:
               etapa(leidas_, [&] {
                   Lote<LineaLeida> lote = leidas_.vacio();
                   lee([&](std::string_view linea) {
+                      const bool larga = linea.size() >= kLineaLarga;
+                      if (larga) {
+                          // The lines before it go ahead; then it waits for its turn.
+                          if (lote.cuenta > 0 && !leidas_.pon(std::exchange(lote, leidas_.vacio()))) return false;
+                          if (!esperaTurno()) return false;
+                          lote.turno = true;
+                      }
                       examina(linea, lote.siguiente());
-                      if (lote.cuenta < kLineasPorLote) return true;
+                      lote.bytes += linea.size();
+                      lote.largas = lote.largas || linea.size() > kTextoRetenible;
+                      if (!larga && lote.cuenta < kLineasPorLote && lote.bytes < kBytesPorLote) return true;
                       return leidas_.pon(std::exchange(lote, leidas_.vacio()));
                   });
                   if (lote.cuenta > 0) leidas_.pon(std::move(lote));
@@ -395,6 +603,8 @@ public:
                   while (leidas_.toma(leidas)) {
                       Lote<PasoLinea> lote = pasos_.vacio();
                       for (LineaLeida& leida : leidas.enUso()) prepara(leida, lote.siguiente());
+                      lote.largas = leidas.largas;
+                      lote.turno = std::exchange(leidas.turno, false);
                       if (!pasos_.pon(std::move(lote))) break;
                   }
               });
@@ -409,11 +619,31 @@ public:
         pasos_.detiene();
         preparacion_.join();
         leidas_.detiene();
+        {
+            std::lock_guard bloqueo(turnoMutex_);
+            detenida_ = true;
+        }
+        turnoLibre_.notify_all();
         lectura_.join();
     }
 
-    // The next batch of lines, in the file's order; false at the end of the file.
-    bool toma(Lote<PasoLinea>& lote) { return pasos_.toma(lote); }
+    // The next batch of lines, in the file's order, into `lote` (the one it held, dealt
+    // with, goes back); false at the end of the file. While it waits, `mientras` is
+    // called every kEsperaAvance.
+    bool toma(Lote<PasoLinea>& lote, const std::function<void()>& mientras)
+    {
+        if (lote.turno) {
+            // The long line's memory goes back before the next long line may come.
+            lote.sueltaLargas();
+            lote.turno = false;
+            {
+                std::lock_guard bloqueo(turnoMutex_);
+                largaEnCurso_ = false;
+            }
+            turnoLibre_.notify_all();
+        }
+        return pasos_.toma(lote, mientras);
+    }
 
 private:
     // Runs a stage's work and, however it ends, closes what it gives.
@@ -429,9 +659,24 @@ private:
         salida.cierra(error);
     }
 
+    // The first thread: the turn of a long line, once no other is in the stages; false
+    // when the stages are being stopped.
+    bool esperaTurno()
+    {
+        std::unique_lock bloqueo(turnoMutex_);
+        turnoLibre_.wait(bloqueo, [&] { return detenida_ || !largaEnCurso_; });
+        if (detenida_) return false;
+        largaEnCurso_ = true;
+        return true;
+    }
+
     CanalLotes<LineaLeida> leidas_;
     CanalLotes<PasoLinea> pasos_;
-    std::thread lectura_;     // last: started once the channels exist
+    std::mutex turnoMutex_;
+    std::condition_variable turnoLibre_;
+    bool largaEnCurso_ = false;
+    bool detenida_ = false;
+    std::thread lectura_;     // last: started once the channels and the turn exist
     std::thread preparacion_;
 };
 
@@ -442,9 +687,9 @@ namespace {
 // The pre-scan's rule for one line.
 bool pasaRevision(std::string_view linea, std::size_t separadores)
 {
-    if (separadores > 0) return static_cast<std::size_t>(std::count(linea.begin(), linea.end(), '|')) == separadores;
-    const std::size_t ultimo = linea.find_last_not_of(' ');
-    return ultimo == std::string_view::npos || linea[ultimo] == '|';
+    RevisionLinea revision(separadores);
+    revision.trozo(linea);
+    return revision.termina();
 }
 
 } // namespace
@@ -512,7 +757,12 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         r.logErrores = BitacoraImportacion::rutaErrores(state_.gRptDir, state_.gRuc);
         LectorAnexo archivo(ruta);
         const std::size_t separadores = registro_.cuentaSeparadores ? registro_.numeroCampos() : 0;
-        if (!archivo.revisa([&](std::string_view linea) { return pasaRevision(linea, separadores); })) {
+        // The pre-scan counts nothing; the caller is told it goes on (its window repaints).
+        ProgresoImportacion revisando;
+        revisando.revision = true;
+        if (!archivo.revisa(separadores, [&](std::int64_t) {
+                if (avance) avance(revisando);
+            })) {
             mensajes_.show(registro_.textoPrevio, registro_.tituloPrevio, MsgIcon::Critical);
             r.fin = ResultadoImportacion::Fin::PrevioFallido;
             return r;
@@ -593,7 +843,7 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         long numeroLinea = 0;
         bool detenida = false;
         Lote<PasoLinea> lote;
-        while (!detenida && lectura.toma(lote)) {
+        while (!detenida && lectura.toma(lote, [&] { corrida.avanza(); })) {
             for (const PasoLinea& paso : lote.enUso()) {
                 ++numeroLinea;
                 if (paso.guarda) {

@@ -20,6 +20,7 @@ struct ProgresoImportacion {
     std::int64_t maximo = 0;
     long transferidos = 0;
     long rechazados = 0;
+    bool revision = false; // the pre-scan is reading the file: nothing is counted yet
 };
 
 struct ResultadoImportacion {
@@ -52,7 +53,8 @@ public:
     // The file's path in `carpeta` (an existing case variant of the name is found).
     std::filesystem::path rutaArchivo(const std::filesystem::path& carpeta) const;
 
-    // Runs the import of the file in `carpeta`. `avance` is called after every line.
+    // Runs the import of the file in `carpeta`. `avance` is called as the pre-scan reads
+    // the file, after every line, and now and then while a long line is being read.
     ResultadoImportacion ejecuta(const std::filesystem::path& carpeta, const Avance& avance = {});
 
 private:

@@ -2,6 +2,7 @@
 
 #include "FuncionesComunes.h"
 #include "HelpWindow.h"
+#include "HourglassCursor.h"
 #include "ImportacionAnexo.h"
 #include "LegacyText.h"
 #include "Paths.h"
@@ -157,6 +158,11 @@ void frmImportar::avance(const ProgresoImportacion& p, bool forzado)
     const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
     if (!forzado && ahora - ultimoAvance_ < kIntervaloAvanceMs) return;
     ultimoAvance_ = ahora;
+    if (p.revision) {
+        // The pre-scan counts nothing: the dialog only repaints.
+        QApplication::processEvents();
+        return;
+    }
     // The bar counts in bytes; a file beyond the bar's range is shown in proportion.
     const double escala = p.maximo > 1'000'000'000 ? 1'000'000'000.0 / static_cast<double>(p.maximo) : 1.0;
     pgbCarga_->setMaximum(static_cast<int>(static_cast<double>(p.maximo) * escala));
@@ -185,7 +191,9 @@ void frmImportar::aceptar()
             frmImportar* f;
             ~Restaura() { f->corriendo(false); }
         } restaura{this};
-        r = run.ejecuta(carpeta, [this](const ProgresoImportacion& p) { avance(p, p.valor == p.maximo); });
+        HourglassCursor espera;
+        r = run.ejecuta(carpeta,
+                        [this](const ProgresoImportacion& p) { avance(p, !p.revision && p.valor == p.maximo); });
         lblTransferidos_->setText(QString::number(r.transferidos) + QStringLiteral(" Transferidos"));
         lblRechazados_->setText(QString::number(r.rechazados) + QStringLiteral(" Rechazados"));
     }

@@ -62,6 +62,14 @@ frmAcercade::frmAcercade(ProgramState& state, QWidget* parent)
     SSPanel1_ = new QFrame(this);
     SSPanel1_->setObjectName(QStringLiteral("SSPanel1"));
     SSPanel1_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    // A raised panel on the grey: white above and left, dark grey below and right, also
+    // while it is disabled (the style's shadow would hardly differ from the grey).
+    QPalette relieve = SSPanel1_->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        relieve.setColor(group, QPalette::Light, Qt::white);
+        relieve.setColor(group, QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    }
+    SSPanel1_->setPalette(relieve);
     Text3_ = centredText(SSPanel1_, "Text3", QStringLiteral("Zelvanto"), 12, QColor(0x40, 0x40, 0x40));
     Text1_ = centredText(SSPanel1_, "Text1", QStringLiteral("Zoduza y Zorbatemilos"), 9.75, QColor(0x80, 0x00, 0x00));
     Line1_ = new QFrame(SSPanel1_);
