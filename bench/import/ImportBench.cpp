@@ -48,7 +48,7 @@ Medida mide(int n)
     TempDir dir;
     SampleDatabase sample(dir.path() / "zel");
     ProgramState state;
-    state.gDB = sample.open();
+    state.gDB = sample.openAsTheProgramsDo();
     {
         Transaction tx(state.db());
         ParametrosModulo p(state.db());

@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     using namespace DeclaracionBench;
     const int n = filas(argc, argv);
     SampleDatabase sample;
-    Database db = sample.open();
+    Database db = sample.openAsTheProgramsDo();
     preparaBase(db);
     llenaTrabajo(db, n);
     const ClaveDeclaracion clave{"20501234011", "2010", "0747"};

@@ -106,7 +106,7 @@ int main()
     TempDir carpeta;
     SampleDatabase muestra(carpeta.path());
     {
-        Database db = muestra.open();
+        Database db = muestra.openAsTheProgramsDo();
         db.exec(TablaDetalle::F747ZORBATE2().sqlCreaTabla());
         Transaction tx(db);
         for (int d = 0; d < kOtrasDeclaraciones; ++d) {
@@ -117,7 +117,7 @@ int main()
         generaDeclaracion(db, "20501234011", kFilasDeclaracion);
         tx.commit();
     }
-    Database db = muestra.open();
+    Database db = muestra.openAsTheProgramsDo();
     SystemClock reloj;
     const auto reporte = carpeta.path() / "check.ERR";
 

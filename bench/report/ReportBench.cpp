@@ -63,7 +63,7 @@ void preparaDeclaracion(Database& db)
 int main()
 {
     SampleDatabase sample;
-    Database db = sample.open();
+    Database db = sample.openAsTheProgramsDo();
     preparaDeclaracion(db);
 
     DeclaracionImpresa d;

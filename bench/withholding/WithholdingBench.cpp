@@ -42,7 +42,7 @@ int main(int argc, char** argv)
 {
     const int n = DeclaracionBench::filas(argc, argv);
     SampleDatabase sample;
-    Database db = sample.open();
+    Database db = sample.openAsTheProgramsDo();
     DeclaracionBench::preparaBase(db);
     DeclaracionBench::MensajesMudos mensajes;
     FuncionesComunes funciones(mensajes);

@@ -31,6 +31,11 @@ Database SampleDatabase::open() const
     return db;
 }
 
+Database SampleDatabase::openAsTheProgramsDo() const
+{
+    return Database::open(path_);
+}
+
 void SampleDatabase::build(const std::filesystem::path& file)
 {
     Database db = Database::create(file);

@@ -34,6 +34,9 @@ public:
     // database need not outlive a crash of the machine); the programs' own connections
     // keep their settings.
     Database open() const;
+    // A new connection with the programs' own settings: its commits wait for the disk, as
+    // theirs do. The benchmarks time their work through it.
+    Database openAsTheProgramsDo() const;
 
     // Builds a database file (which must not exist) from the schema and the sample rows.
     static void build(const std::filesystem::path& file);
