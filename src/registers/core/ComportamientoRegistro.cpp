@@ -12,32 +12,39 @@
 
 #include <algorithm>
 
+namespace {
+
+// Each rate of list 941 the withholding dialogs use: its code, where Tasas keeps it and
+// where the program state holds it.
+struct CampoTasa {
+    std::string_view codigo;
+    std::optional<double> Tasas::*tasa;
+    double ProgramState::*valor;
+};
+constexpr CampoTasa kCamposTasa[] = {
+    {"21", &Tasas::pnDom1, &ProgramState::gTasaPNDom1},  {"22", &Tasas::pnDom2, &ProgramState::gTasaPNDom2},
+    {"23", &Tasas::pnNoDom, &ProgramState::gTasaPNNoDom}, {"31", &Tasas::tercera, &ProgramState::gTasa3ra},
+    {"41", &Tasas::dividendos, &ProgramState::gTasaDiv},
+};
+
+} // namespace
+
 Tasas Tasas::De(const ProgramState& state, const std::vector<TasaFaltante>& faltantes)
 {
-    const auto vigente = [&](const char* codigo, double valor) -> std::optional<double> {
-        const bool falta = std::any_of(faltantes.begin(), faltantes.end(),
-                                       [&](const TasaFaltante& f) { return f.codigo == codigo; });
-        if (falta) return std::nullopt;
-        return valor;
-    };
     Tasas tasas;
-    tasas.pnDom1 = vigente("21", state.gTasaPNDom1);
-    tasas.pnDom2 = vigente("22", state.gTasaPNDom2);
-    tasas.pnNoDom = vigente("23", state.gTasaPNNoDom);
-    tasas.tercera = vigente("31", state.gTasa3ra);
-    tasas.dividendos = vigente("41", state.gTasaDiv);
+    for (const CampoTasa& campo : kCamposTasa) {
+        const bool falta = std::any_of(faltantes.begin(), faltantes.end(),
+                                       [&](const TasaFaltante& f) { return f.codigo == campo.codigo; });
+        if (!falta) tasas.*campo.tasa = state.*campo.valor;
+    }
     return tasas;
 }
 
 bool Tasas::vigente(std::string_view codigo) const
 {
-    const std::optional<double>* tasa = codigo == "21"   ? &pnDom1
-                                        : codigo == "22" ? &pnDom2
-                                        : codigo == "23" ? &pnNoDom
-                                        : codigo == "31" ? &tercera
-                                        : codigo == "41" ? &dividendos
-                                                         : nullptr;
-    return tasa && tasa->has_value();
+    const auto campo = std::find_if(std::begin(kCamposTasa), std::end(kCamposTasa),
+                                    [&](const CampoTasa& c) { return c.codigo == codigo; });
+    return campo != std::end(kCamposTasa) && (this->*campo->tasa).has_value();
 }
 
 std::optional<std::string> TasaFaltanteDeFila(const DescripcionRegistro& descripcion, const EntradaDialogo& entrada,

@@ -532,16 +532,8 @@ void DialogoRetencion::Form_Activate()
 void DialogoRetencion::muestraTasasFaltantes()
 {
     std::vector<TasaFaltante> faltantes;
-    const auto falta = [&](const char* codigo, const std::optional<double>& tasa) {
-        const auto& codigos = descripcion_.codigosTasa;
-        if (!tasa && std::find(codigos.begin(), codigos.end(), codigo) != codigos.end())
-            faltantes.push_back(TasaFaltante{codigo, state_.gPeriodo});
-    };
-    falta("21", tasas_.pnDom1);
-    falta("22", tasas_.pnDom2);
-    falta("23", tasas_.pnNoDom);
-    falta("31", tasas_.tercera);
-    falta("41", tasas_.dividendos);
+    for (const std::string& codigo : descripcion_.codigosTasa)
+        if (!tasas_.vigente(codigo)) faltantes.push_back(TasaFaltante{codigo, state_.gPeriodo});
     if (!faltantes.empty()) funciones_.MuestraMensaje(MensajeTasasFaltantes(faltantes), descripcion_.titulo, 1, 1, 1);
 }
 

@@ -1,14 +1,13 @@
 #include "ProgramaREP.h"
 
 #include "ImprimeArchivo.h"
-#include "MarcoBatch.h"
-#include "ParametrosEnvio.h"
 #include "LegacyText.h"
+#include "MarcoBatch.h"
+#include "OutputFile.h"
+#include "ParametrosEnvio.h"
 #include "Paths.h"
 #include "ResumenEnvio.h"
 #include "SalidaLineas.h"
-
-#include "OutputFile.h"
 
 #include <unistd.h>
 
