@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -412,10 +413,10 @@ void DialogoRetencion::construye()
 void DialogoRetencion::conecta()
 {
     connect(optTipoDoc_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on) optTipoDoc_Click(id);
+        if (on) guardaFocoDeOpcion(optTipoDoc_, [this, id] { optTipoDoc_Click(id); });
     });
     connect(optDesc_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on) optDesc_Click(id);
+        if (on) guardaFocoDeOpcion(optDesc_, [this, id] { optDesc_Click(id); });
     });
     connect(OptDom_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on) OptDom_Click(id);
@@ -439,6 +440,24 @@ void DialogoRetencion::conecta()
         connect(montos_[i], &QLineEdit::textChanged, this, [this, i] { montoChange(static_cast<int>(i)); });
     for (int i = 0; i < 2; ++i)
         connect(botones_[i], &QPushButton::clicked, this, [this, i] { cmdBoton_Click(i); });
+}
+
+// An option chosen with an arrow key is chosen first and takes the focus afterwards, over
+// the control its reaction gave the focus to: that control gets it back once the key is
+// done. Chosen by a click, or from code, the option is not left holding the focus.
+void DialogoRetencion::guardaFocoDeOpcion(QButtonGroup* grupo, const std::function<void()>& reaccion)
+{
+    const auto enGrupo = [grupo](QWidget* w) {
+        auto* boton = qobject_cast<QAbstractButton*>(w);
+        return boton && boton->group() == grupo;
+    };
+    QWidget* antes = focusWidget();
+    reaccion();
+    QWidget* destino = focusWidget();
+    if (destino == antes || !enGrupo(antes) || enGrupo(destino)) return;
+    QTimer::singleShot(0, this, [this, enGrupo, destino = QPointer<QWidget>(destino)] {
+        if (destino && enGrupo(focusWidget())) enfoca(destino);
+    });
 }
 
 // ---------------------------------------------------------------- lifecycle

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,7 @@ private:
     QLineEdit* nuevaCaja(const char* nombre, int largo);
     QRadioButton* nuevaOpcion(QButtonGroup* grupo, const char* nombre, int indice, const QString& texto);
     void conecta();
+    void guardaFocoDeOpcion(QButtonGroup* grupo, const std::function<void()>& reaccion);
 
     void Form_Load();
     void Form_Activate();
