@@ -10,7 +10,9 @@
 #include "frmImportar.h"
 #include "frmMensaje.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -224,3 +226,34 @@ TEST(frmMensajeTest, TextsByTag)
 }
 
 } // namespace
+
+// Enter in the folder box presses "&Aceptar" (the default button); Alt+D reaches the
+// folder box, Alt+A presses "&Aceptar", Alt+S leaves.
+TEST_F(frmImportarTest, EnterAndEachAccessKeyReachTheirControls)
+{
+    frmImportar f(state, {}, &formulario);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const auto foco = [] { return QApplication::focusWidget(); };
+    auto* carpeta = hijo<QLineEdit>(f, "dirDirectorios");
+
+    hijo<QPushButton>(f, "cmdAccion_1")->setFocus();
+    QTest::keyClick(foco(), Qt::Key_D, Qt::AltModifier);
+    ASSERT_EQ(foco(), carpeta);
+    carpeta->selectAll();
+    QTest::keyClicks(carpeta, "/no-existe");
+    const QString escrito = carpeta->text();
+    mensajes.expectBox({"No existe ningún archivo para Importar", "Importar", MsgIcon::Critical});
+    QTest::keyClick(carpeta, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mensajes.pending() == 0u; }, 2000));
+    EXPECT_EQ(carpeta->text(), escrito);
+
+    mensajes.expectBox({"No existe ningún archivo para Importar", "Importar", MsgIcon::Critical});
+    QTest::keyClick(foco(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mensajes.pending() == 0u; }, 2000));
+
+    QTest::keyClick(foco(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 2000));
+    EXPECT_TRUE(mensajes.failures().empty()) << mensajes.failures().front();
+}

@@ -77,10 +77,13 @@ frmImportar::frmImportar(ProgramState& state, MuestraReporte muestraReporte, QWi
     cmdCarpeta_->setAutoDefault(false);
     place(cmdCarpeta_, 5040, 420, 375, 315);
 
-    auto* archivos = etiqueta(0, "&Archivos a Importar :", Frame2_);
+    // The file list only shows the file and never takes the focus, so its caption claims
+    // no access key: Alt+A belongs to "&Aceptar" alone. The letter keeps its underline.
+    auto* archivos = etiqueta(0, "", Frame2_);
+    archivos->setTextFormat(Qt::RichText);
+    archivos->setText(QStringLiteral("<u>A</u>rchivos a Importar :"));
     place(archivos, 120, 900, 3000, 225);
     flListaFiles_ = new QListWidget(Frame2_);
-    archivos->setBuddy(flListaFiles_);
     flListaFiles_->setObjectName(QStringLiteral("flListaFiles"));
     flListaFiles_->setEnabled(false);
     place(flListaFiles_, 120, 1140, 5295, 555);
