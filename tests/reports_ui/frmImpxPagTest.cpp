@@ -185,3 +185,39 @@ TEST(frmImpxPag, CancelarLeavesTheDialog)
     EXPECT_FALSE(d.dialogo.isVisible());
     EXPECT_EQ(d.dialogo.result(), QDialog::Rejected);
 }
+
+// Enter moves on from both page boxes (to "&Preliminar" without pressing it), and each
+// access key reaches its control: Alt+D and Alt+H the page boxes, Alt+P previews the
+// range typed in the box that still has the focus, Alt+C leaves.
+TEST(frmImpxPag, EnterAndEachAccessKeyReachTheirControls)
+{
+    Dialogo d;
+    d.dialogo.show();
+    QApplication::setActiveWindow(&d.dialogo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dialogo));
+    const auto foco = [] { return QApplication::focusWidget(); };
+
+    QTest::keyClick(foco(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(foco(), d.dialogo.txtPagHasta());
+    QTest::keyClick(foco(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(foco(), d.dialogo.txtPagDesde());
+    QTest::keyClick(foco(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return foco() == d.dialogo.txtPagHasta(); }, 2000));
+    QTest::keyClick(foco(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return foco() == static_cast<QWidget*>(d.dialogo.cmdAccion(0)); }, 2000));
+    EXPECT_TRUE(d.mostrados.empty());
+    EXPECT_EQ(d.dialogo.txtPagHasta()->text(), QStringLiteral("1"));
+
+    QTest::keyClick(foco(), Qt::Key_H, Qt::AltModifier);
+    d.dialogo.txtPagHasta()->selectAll();
+    QTest::keyClicks(foco(), "3");
+    QTest::keyClick(foco(), Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.mostrados.size() == 1u; }, 2000));
+    EXPECT_EQ(d.mostrados[0].second.desde, 1);
+    EXPECT_EQ(d.mostrados[0].second.hasta, 3);
+
+    QTest::keyClick(foco(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !d.dialogo.isVisible(); }, 2000));
+    EXPECT_EQ(d.dialogo.result(), QDialog::Rejected);
+    EXPECT_TRUE(d.f.mensajes.shown().empty());
+}
