@@ -1,5 +1,7 @@
 #include "DialogoFixture.h"
 
+#include "../shell_ui/ModalMessages.h"
+
 #include <QStyleOptionButton>
 
 #include <sstream>
@@ -569,4 +571,33 @@ TEST_F(DialogoTeclado, AButtonReachedByEnterShowsItHasTheFocus)
     EXPECT_TRUE(opcion.state & QStyle::State_HasFocus);
     EXPECT_TRUE(opcion.state & QStyle::State_KeyboardFocusChange);
     EXPECT_NE(grabar->grab().toImage(), sinFoco);
+}
+
+// Under message boxes that take the focus as the program's own do under a window manager,
+// a dialog closed by a save in modify mode gives the focus back to the window it was
+// opened from, every time.
+TEST_F(DialogoTeclado, ADialogClosedByASaveGivesTheFocusBackToItsOwner)
+{
+    ModalMessages modales(mensajes);
+    state.gFunciones = std::make_shared<FuncionesComunes>(modales);
+    inserta("6, 1, 6, '20100079705', 'NORTE', ' ', ' ', ' ', '100.00', '30.00', '0.00', '0.00', NULL");
+    formulario->lee(Registro::Tercera);
+    formulario->actuales[Registro::Tercera] = 0;
+    formulario->show();
+    ASSERT_TRUE(activate(formulario.get()));
+    for (int vez = 0; vez < 5; ++vez) {
+        SCOPED_TRACE(vez);
+        abre(Registro::Tercera, "1");
+        ASSERT_EQ(nombreFoco(), "MskMonto");
+        teclea(std::to_string(200 + vez) + "{Tab}");
+        mensajes.expect(kGrabado);
+        QTest::keyClick(foco(), Qt::Key_G, Qt::AltModifier);
+        espera([&] { return !dialogo->isVisible(); }, 2000);
+        ASSERT_FALSE(dialogo->isVisible());
+        espera([&] { return QGuiApplication::focusWindow() == formulario->windowHandle(); }, 2000);
+        EXPECT_EQ(QGuiApplication::focusWindow(), formulario->windowHandle());
+        EXPECT_EQ(QApplication::activeWindow(), formulario.get());
+    }
+    dialogo.reset();
+    EXPECT_TRUE(mensajes.failures().empty()) << mensajes.failures().front();
 }
