@@ -302,13 +302,16 @@ TEST(frm746, SalirRightAfterASaveFromInsideAnAmountBoxAsksNothing)
                       "Categoría en su buzón KOR.")
         .expect("Toda la información del formulario fue grabada satisfactoriamente.");
     QTest::keyClick(pagos, Qt::Key_G, Qt::AltModifier);
-    // Saved, and the focus is back in the box once the boxes have gone.
+    // The button took the focus before it acted, so the box was left first; saved, and the
+    // focus is back on the button once the boxes have gone.
+    QWidget* grabar = form.findChild<QWidget*>(QStringLiteral("cmdGeneral_1"));
+    ASSERT_NE(grabar, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return f.messages.pending() == 0 && f.messages.shown().size() == 2 && form.isActiveWindow() &&
-               pagos->hasFocus();
+               grabar->hasFocus();
     }));
     EXPECT_EQ(det(f.state.db(), "20501234011", "520"), "1000");
-    EXPECT_EQ(pagos->text(), "1000");
+    EXPECT_EQ(pagos->text(), "1,000");
     EXPECT_FALSE(form.Modificado());
 
     QTest::keyClick(pagos, Qt::Key_S, Qt::AltModifier);

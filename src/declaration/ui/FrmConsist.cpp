@@ -1,6 +1,7 @@
 #include "FrmConsist.h"
 
 #include "HelpWindow.h"
+#include "EntryKeys.h"
 #include "HourglassCursor.h"
 #include "LegacyText.h"
 #include "MessageService.h"
@@ -39,6 +40,7 @@ QFont fuenteListado(double puntos, bool negrita = false)
 FrmConsist::FrmConsist(ProgramState& state, MessageService& messages, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state), messages_(messages)
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(QStringLiteral("FrmConsist"));
     setWindowTitle(QString::fromUtf8(kCaption));
     setModal(true);

@@ -1,6 +1,7 @@
 #include "frmPreview.h"
 
 #include "HelpWindow.h"
+#include "EntryKeys.h"
 #include "ImpresoraReporte.h"
 #include "PaginasReporte.h"
 #include "PosicionaForm.h"
@@ -39,6 +40,7 @@ frmPreview::frmPreview(std::unique_ptr<PaginasReporte> paginas, std::optional<Ra
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       sRut(paginas->nombre()), paginas_(std::move(paginas)), rango_(rango), mensajes_(mensajes), impresora_(impresora)
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QString::fromUtf8(kCaption));
     QFont letra = font();
