@@ -37,7 +37,7 @@ std::string hex(const std::string& bytes)
     return h;
 }
 
-enum class Guardado { AltGEnLaCaja, TabYGrabar };
+enum class Guardado { AltGEnLaCaja, AltSSiEnLaCaja, TabYGrabar };
 
 // Lets the events through until the condition holds (a second at most: a failing check
 // then reports what it finds).
@@ -382,24 +382,30 @@ std::map<std::string, std::string> superpone(const char* base, const char* propi
 } // namespace
 
 // Every input control of the four dialogs, typed a usual value and one past its length:
-// saved by "&Grabar" with Alt+G while the box typed last still has the focus, and by Tab
-// and then "&Grabar", the row holds byte for byte what was typed, formatted as every row
+// saved by "&Grabar" with Alt+G while the box typed last still has the focus, by "&Salir"
+// with Alt+S there and "Sí", and by Tab and then "&Grabar", the row holds byte for byte what was typed, formatted as every row
 // is, and the row opened again shows it.
 TEST_F(DialogoTeclado, WhatIsTypedIsWhatIsStored)
 {
     for (const Fila& f : filas()) {
-        for (Guardado modo : {Guardado::AltGEnLaCaja, Guardado::TabYGrabar}) {
+        for (Guardado modo : {Guardado::AltGEnLaCaja, Guardado::AltSSiEnLaCaja, Guardado::TabYGrabar}) {
             const std::string caso = Descripcion(f.registro).pantalla + " " + f.entrada +
-                                     (modo == Guardado::AltGEnLaCaja ? " (Alt+G in the box)" : " (Tab, Grabar)");
+                                     (modo == Guardado::AltGEnLaCaja     ? " (Alt+G in the box)"
+                                      : modo == Guardado::AltSSiEnLaCaja ? " (Alt+S in the box, Sí)"
+                                                                         : " (Tab, Grabar)");
             SCOPED_TRACE(caso);
             state.db().exec("DELETE FROM x0747_tmp1");
             formulario->lee(f.registro);
             abre(f.registro, "0");
             for (const auto& [texto, respuesta] : f.preguntas) mensajes.expect(texto, respuesta);
+            if (modo == Guardado::AltSSiEnLaCaja)
+                mensajes.expect("¿El formulario ha sido modificado, desea guardar los cambios?", MsgAnswer::Yes);
             mensajes.expect(kGrabado);
             entra(entradaDe(f));
             if (modo == Guardado::AltGEnLaCaja) {
                 QTest::keyClick(foco(), Qt::Key_G, Qt::AltModifier);
+            } else if (modo == Guardado::AltSSiEnLaCaja) {
+                QTest::keyClick(foco(), Qt::Key_S, Qt::AltModifier);
             } else {
                 QTest::keyClick(foco(), Qt::Key_Tab);
                 pulsa((Descripcion(f.registro).botones + "_0").c_str());
