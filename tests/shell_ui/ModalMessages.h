@@ -43,7 +43,9 @@ public:
         QObject::disconnect(connection);
         QTimer::singleShot(0, box, [this, box] {
             box->close();
-            if (--open_ == 0 && under_) {
+            // A window manager gives the focus back to the window under the boxes only
+            // while that window is still shown.
+            if (--open_ == 0 && under_ && under_->isVisible()) {
                 under_->activateWindow();
                 QApplication::setActiveWindow(under_);
             }
