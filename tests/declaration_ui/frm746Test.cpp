@@ -323,14 +323,7 @@ TEST(frm746, SalirRightAfterASaveFromInsideAnAmountBoxAsksNothing)
 TEST(frm746, SentViewIsReadOnlyAndRegistersTheOrderNumber)
 {
     ScreensFixture f;
-    f.state.gOperacion = 2;
-    f.state.gRegistraOrden = true;
-    f.state.gEnviadas = true;
-    f.state.gRuc = "20102998767";
-    f.state.gPeriodo = "2009";
-    f.state.gNombre = "ÑANDÚ INVERSIONES SAF S.A.C.";
-    f.state.gCorrel = "001";
-    f.state.gControl = "12345678";
+    f.vistaEnviada2009();
     frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
     auto* orden = child<QLineEdit>(&form, "txtOrden");
     auto* verifica = child<QLineEdit>(&form, "txtverifica");

@@ -1303,7 +1303,5 @@ void DialogoRetencion::grisa(QWidget* control, bool gris)
 {
     QPalette p = control->palette();
     p.setColor(QPalette::Base, gris ? QColor(192, 192, 192) : QColor(Qt::white));
-    // A locked box still shows what it holds.
-    if (gris) p.setColor(QPalette::Disabled, QPalette::Text, QColor(64, 64, 64));
     control->setPalette(p);
 }
