@@ -61,10 +61,10 @@ public:
     QString text(int row, int column) const;
 
     // Applies the layout to a view: read-only whole-row selection, hidden columns,
-    // widths (twips; a column on show is never narrower than its caption) and the
-    // display order of the columns. From then on, whenever the rows are set and there
-    // are any, the view's first row is current, as a refreshed data source stands on
-    // its first record.
+    // widths (twips; a column on show is never narrower than its caption nor than any
+    // of its value items) and the display order of the columns. From then on, whenever
+    // the rows are set and there are any, the view's first row is current, as a
+    // refreshed data source stands on its first record.
     void applyLayout(QTableView* view);
     // The width a view needs to show every column on show whole, side by side, with room
     // for its row selectors and a vertical scroll bar.
