@@ -117,10 +117,12 @@ void GridModel::applyLayout(QTableView* view)
         const GridColumn& layout = columns_[column];
         view->setColumnHidden(column, layout.hidden);
         int width = layout.widthTwips > 0 ? Twips::toPixelsX(layout.widthTwips, view) : header->defaultSectionSize();
-        // Never narrower than its caption in the header's font, nor than any of its value
-        // items (the rows are not measured: a grid may hold a great many of them).
+        // Never narrower than its caption in the header's font, its widest value or any of
+        // its value items (the rows are not measured: a grid may hold a great many of them).
         if (!layout.hidden) {
             width = std::max(width, header->sectionSizeHint(column));
+            if (!layout.widest.isEmpty())
+                width = std::max(width, itemWidth(view, {{}, layout.widest, {}}, layout.alignment));
             for (const GridValueItem& item : layout.valueItems)
                 width = std::max(width, itemWidth(view, item, layout.alignment));
         }

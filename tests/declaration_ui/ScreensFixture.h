@@ -4,18 +4,14 @@
 
 #include "BarradeEstadoZEL.h"
 #include "FuncionesComunes.h"
-#include "GridModel.h"
 #include "ProgramState.h"
 #include "SampleDatabase.h"
 #include "ScreenFactory.h"
 #include "ScriptedMessageService.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QHeaderView>
+#include "../controls/GridShowsWhole.h"
+
 #include <QMainWindow>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -95,44 +91,3 @@ struct ScreensFixture {
         state.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
     }
 };
-
-// A grid's caption shows whole in every column on show: the section holds the caption
-// in the bold face the header takes while a row is selected, inside the style's margins.
-inline void everyHeaderShowsWhole(QTableView* grid)
-{
-    QHeaderView* header = grid->horizontalHeader();
-    QFont bold = header->font();
-    bold.setBold(true);
-    const QFontMetrics fm(bold);
-    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    for (int c = 0; c < header->count(); ++c) {
-        if (header->isSectionHidden(c)) continue;
-        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_GE(header->sectionSize(c), fm.horizontalAdvance(caption) + margins)
-            << grid->objectName().toStdString() << ": " << caption.toStdString();
-    }
-}
-
-// Every cell of a column that shows its values translated (a picture, a word) shows whole
-// on one line: the view's own delegate asks no more room than the cell has.
-inline void everyTranslatedCellShowsWhole(QTableView* grid)
-{
-    auto* model = qobject_cast<GridModel*>(grid->model());
-    ASSERT_NE(model, nullptr);
-    QStyleOptionViewItem option;
-    option.initFrom(grid);
-    option.rect = QRect();
-    option.widget = grid;
-    option.font = grid->font();
-    option.fontMetrics = grid->fontMetrics();
-    const int extent = grid->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, grid);
-    option.decorationSize = grid->iconSize().isValid() ? grid->iconSize() : QSize(extent, extent);
-    for (int c = 0; c < model->columnCount(); ++c) {
-        if (grid->isColumnHidden(c) || model->layout()[static_cast<std::size_t>(c)].valueItems.empty()) continue;
-        for (int r = 0; r < model->rowCount(); ++r) {
-            const QModelIndex index = model->index(r, c);
-            EXPECT_LE(grid->itemDelegate()->sizeHint(option, index).width(), grid->visualRect(index).width())
-                << grid->objectName().toStdString() << ": " << model->text(r, c).toStdString();
-        }
-    }
-}
