@@ -12,6 +12,8 @@
 #include "PaginasReporte.h"
 #include "frmImprimir.h"
 
+#include "../controls/GridShowsWhole.h"
+
 #include <QPrinter>
 #include <QRegularExpression>
 
@@ -19,6 +21,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -108,6 +111,27 @@ TEST_F(frmImprimirTest, WorkingAndSentLists)
     EXPECT_FALSE(f->grdContrib()->isEnabled());
     f->CmdImprimir(frmImprimir::kPreliminar)->click();
     EXPECT_EQ(filasSpool(), 0);
+}
+
+// Both lists show every column on show side by side, without a scroll bar, each caption
+// and every value but the name (which breaks over lines) whole on one line: the window
+// grows where the columns need more room than its own size.
+TEST_F(frmImprimirTest, EveryColumnOfBothListsShowsWhole)
+{
+    state.db().exec("UPDATE HCAB SET norden = '88888888'");
+    for (bool enviadas : {false, true}) {
+        SCOPED_TRACE(enviadas ? "sent" : "working");
+        auto f = abre(enviadas);
+        f->show();
+        QTableView* grid = f->grdContrib();
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        everyHeaderShowsWhole(grid);
+        everyCellShowsWhole(grid, [](const GridColumn&, int column) { return column != 1; });
+        QHeaderView* header = grid->horizontalHeader();
+        EXPECT_LE(header->length(), grid->viewport()->width());
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        f->hide();
+    }
 }
 
 TEST_F(frmImprimirTest, OptionsEnableAndClearTheAnnexTicks)

@@ -9,11 +9,9 @@
 #include "ScreenFactory.h"
 #include "ScriptedMessageService.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QHeaderView>
+#include "../controls/GridShowsWhole.h"
+
 #include <QMainWindow>
-#include <QStyle>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -92,21 +90,18 @@ struct ScreensFixture {
         state.gPeriodo = "2010";
         state.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
     }
-};
 
-// A grid's caption shows whole in every column on show: the section holds the caption
-// in the bold face the header takes while a row is selected, inside the style's margins.
-inline void everyHeaderShowsWhole(QTableView* grid)
-{
-    QHeaderView* header = grid->horizontalHeader();
-    QFont bold = header->font();
-    bold.setBold(true);
-    const QFontMetrics fm(bold);
-    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    for (int c = 0; c < header->count(); ++c) {
-        if (header->isSectionHidden(c)) continue;
-        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_GE(header->sectionSize(c), fm.horizontalAdvance(caption) + margins)
-            << grid->objectName().toStdString() << ": " << caption.toStdString();
+    // The state in which the declaration form opens the sample's sent declaration of
+    // 20102998767 for 2009 (correl "001", no order number yet) to register its order number.
+    void vistaEnviada2009()
+    {
+        state.gOperacion = 2;
+        state.gRegistraOrden = true;
+        state.gEnviadas = true;
+        state.gRuc = "20102998767";
+        state.gPeriodo = "2009";
+        state.gNombre = "ÑANDÚ INVERSIONES SAF S.A.C.";
+        state.gCorrel = "001";
+        state.gControl = "12345678";
     }
-}
+};

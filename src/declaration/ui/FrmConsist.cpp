@@ -1,5 +1,6 @@
 #include "FrmConsist.h"
 
+#include "DialogoImpresora.h"
 #include "HelpWindow.h"
 #include "EntryKeys.h"
 #include "HourglassCursor.h"
@@ -16,10 +17,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -87,11 +89,9 @@ void FrmConsist::RepInconsist()
         Imprime(*impresora_);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QString::fromUtf8(kTituloImpresion));
-    if (dialog.exec() != QDialog::Accepted) return; // the user chose not to print
-    Imprime(printer);
+    const std::unique_ptr<QPrinter> printer = DialogoImpresora::elige(this);
+    if (!printer) return; // the user chose not to print
+    Imprime(*printer);
 }
 
 bool FrmConsist::Imprime(QPrinter& printer)

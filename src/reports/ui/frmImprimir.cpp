@@ -55,6 +55,8 @@ std::vector<GridColumn> columnas(bool enviadas)
         col("Rectifica", enviadas, 900),
     };
     c[Rectifica].valueItems = {{"1", QStringLiteral("SI"), {}}, {"0", QStringLiteral("NO"), {}}};
+    c[Norden].widest = QStringLiteral("00000000");
+    c[FecEnvio].widest = QStringLiteral("00/00/0000");
     return c;
 }
 
@@ -79,6 +81,8 @@ frmImprimir::frmImprimir(ProgramState& state, MessageService& messages, CreaVia 
     grdContrib_->setObjectName(QStringLiteral("grdContrib"));
     grdContrib_->verticalHeader()->setDefaultSectionSize(grdContrib_->fontMetrics().height() + 6);
     Dta1_->applyLayout(grdContrib_);
+    // Every column on show side by side, whole.
+    grdContrib_->setMinimumWidth(GridModel::fullWidth(grdContrib_));
     grdContrib_->installEventFilter(this);
     auto* listaLayout = new QVBoxLayout(fraLista_);
     listaLayout->addWidget(grdContrib_);
@@ -142,8 +146,8 @@ frmImprimir::~frmImprimir() = default;
 
 void frmImprimir::Form_Load()
 {
-    resize(Twips::toPixelsX(8130, this), Twips::toPixelsY(5265, this));
-    setFixedSize(size());
+    // Its own size, grown where the list's columns or the font need more room.
+    setFixedSize(QSize(Twips::toPixelsX(8130, this), Twips::toPixelsY(5265, this)).expandedTo(minimumSizeHint()));
     if (state_.gEnviadas) {
         setWindowTitle(QStringLiteral("Imprimir"));
         fraLista_->setTitle(QStringLiteral("Declaraciones Enviadas"));
