@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxcb1-dev
   fonts-liberation
+  qt6-translations-l10n
   xvfb xauth x11-utils
 )
 

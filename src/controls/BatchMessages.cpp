@@ -1,5 +1,6 @@
 #include "BatchMessages.h"
 
+#include "ArranqueQt.h"
 #include "ConsoleMessageService.h"
 #include "QtMessageService.h"
 
@@ -52,6 +53,7 @@ BatchMessages::BatchMessages(int& argc, char** argv)
 {
     if (displayUsable(argc, argv)) {
         app_ = std::make_unique<QApplication>(argc, argv);
+        arranque_ = std::make_unique<ArranqueQt>(*app_);
         service_ = std::make_unique<QtMessageService>();
     } else {
         service_ = std::make_unique<ConsoleMessageService>(std::cerr);

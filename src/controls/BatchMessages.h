@@ -4,11 +4,13 @@
 
 #include <memory>
 
+class ArranqueQt;
 class QApplication;
 
 // The message service of a batch program: Qt boxes when a display is usable (the
 // integrator's user sees them), the error stream otherwise. Owns the QApplication the
-// boxes need. Create it first thing in main, with main's own argc and argv.
+// boxes need, started as every program starts Qt (ArranqueQt). Create it first thing in
+// main, with main's own argc and argv.
 class BatchMessages {
 public:
     BatchMessages(int& argc, char** argv);
@@ -21,5 +23,6 @@ public:
 
 private:
     std::unique_ptr<QApplication> app_;
+    std::unique_ptr<ArranqueQt> arranque_;
     std::unique_ptr<MessageService> service_;
 };

@@ -2,6 +2,7 @@
 
 #include "LegacyText.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -23,20 +25,6 @@ bool takesTabFocus(const QWidget* w, const QWidget* window)
     return w->window() == window && w->isVisible() && w->isEnabled() && !w->focusProxy() &&
            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
 }
-
-class EnterFilter final : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-        if (key->modifiers() & ~Qt::KeypadModifier) return false;
-        EnviaTab(qobject_cast<QWidget*>(watched));
-        return true;
-    }
-};
 
 // Removes the paste entry from a standard context menu: the entry that carries the
 // platform's paste shortcut after its tab.
@@ -98,34 +86,100 @@ private:
     }
 };
 
-class CharFilter final : public QObject {
+// The one key handler of a control: Enter first, then the key filter, then the typing limit.
+class KeyHandler final : public QObject {
 public:
-    CharFilter(QObject* parent, KeyFilter filter) : QObject(parent), filter_(std::move(filter)) {}
+    using QObject::QObject;
+
+    static KeyHandler* of(QWidget* widget)
+    {
+        if (KeyHandler* found = find(widget)) return found;
+        auto* handler = new KeyHandler(widget);
+        widget->installEventFilter(handler);
+        return handler;
+    }
+    static KeyHandler* find(const QObject* widget)
+    {
+        for (QObject* child : widget->children())
+            if (auto* handler = dynamic_cast<KeyHandler*>(child)) return handler;
+        return nullptr;
+    }
+
+    bool enterMoves = false;
+    KeyFilter filter;
+    int limit = -1; // characters that can be typed into a line edit; -1: as the box allows
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && enterMoves && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            EnviaTab(qobject_cast<QWidget*>(watched));
+            return true;
+        }
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-        int code = 0;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            code = 13;
-        } else {
+        int code = 13;
+        if (!enter) {
             const std::u32string typed = LegacyText::toUtf32(key->text().toStdString());
             if (typed.size() != 1 || typed[0] < 32 || typed[0] == 127) return false; // no character typed
             code = LegacyText::windows1252Code(typed[0]);
         }
-        const int kept = filter_(code);
-        if (kept == 0) return true;
-        if (kept == code) return false;
-        if (auto* line = qobject_cast<QLineEdit*>(watched)) {
-            const char32_t c = LegacyText::fromWindows1252Code(static_cast<unsigned char>(kept));
+        const KeyVerdict verdict = filter ? filter(code) : KeyVerdict::keep(code);
+        if (verdict.refused()) return true;
+        if (enter) return false;
+        auto* line = qobject_cast<QLineEdit*>(watched);
+        if (line && limit >= 0 && line->text().size() - line->selectedText().size() >= limit) return true;
+        if (verdict.code() == code) return false;
+        if (line) {
+            const char32_t c = LegacyText::fromWindows1252Code(static_cast<unsigned char>(verdict.code()));
             line->insert(QString::fromStdString(LegacyText::toUtf8(std::u32string(1, c))));
         }
         return true;
     }
+};
+
+// Watches a window's buttons: the one about to act takes the focus first.
+class CommandHandler final : public QObject {
+public:
+    explicit CommandHandler(QWidget* window) : QObject(window) { cover(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent()) {
+            if (event->type() == QEvent::Show) cover();
+            return false;
+        }
+        auto* button = static_cast<QAbstractButton*>(watched);
+        if (event->type() == QEvent::Shortcut) {
+            takeFocus(button, Qt::ShortcutFocusReason);
+        } else if (event->type() == QEvent::MouseButtonPress &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                   qobject_cast<QPushButton*>(button)) {
+            takeFocus(button, Qt::MouseFocusReason);
+        }
+        return false;
+    }
 
 private:
-    KeyFilter filter_;
+    static constexpr const char* kCovered = "zelCommandLeavesTheBox";
+
+    void cover()
+    {
+        auto* window = static_cast<QWidget*>(parent());
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (button->property(kCovered).toBool()) continue;
+            button->setProperty(kCovered, true);
+            button->installEventFilter(this);
+        }
+    }
+
+    static void takeFocus(QAbstractButton* button, Qt::FocusReason reason)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (!button->isEnabled() || !focus || focus == button || focus->window() != button->window()) return;
+        button->setFocus(reason);
+    }
 };
 
 } // namespace
@@ -148,13 +202,21 @@ void EnviaTab(QWidget* from)
         // control that has it now when it is in the same window.
         QWidget* current = QApplication::focusWidget();
         QWidget* start = current && current->window() == origin->window() ? current : origin.data();
-        if (QWidget* next = nextControl(start)) next->setFocus(Qt::TabFocusReason);
+        if (QWidget* next = nextControl(start)) focusByKeyboard(next);
     });
+}
+
+void focusByKeyboard(QWidget* to, Qt::FocusReason reason)
+{
+    if (!to) return;
+    // As after Tab: the window shows which control has the focus.
+    to->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    to->setFocus(reason);
 }
 
 void enterMovesFocus(QWidget* widget)
 {
-    if (widget) widget->installEventFilter(new EnterFilter(widget));
+    if (widget) KeyHandler::of(widget)->enterMoves = true;
 }
 
 void blockPaste(QWidget* widget)
@@ -171,7 +233,29 @@ void blockPaste(QWidget* widget)
 
 void filterKeys(QWidget* widget, KeyFilter filter)
 {
-    if (widget) widget->installEventFilter(new CharFilter(widget, std::move(filter)));
+    if (widget) KeyHandler::of(widget)->filter = std::move(filter);
+}
+
+void setMaxLength(QLineEdit* box, int length)
+{
+    if (!box) return;
+    // The line edit's own limit would cut its text: it stays open, the handler limits typing.
+    box->setMaxLength(32767);
+    KeyHandler::of(box)->limit = length;
+}
+
+int maxLength(const QLineEdit* box)
+{
+    const KeyHandler* handler = KeyHandler::find(box);
+    return handler && handler->limit >= 0 ? handler->limit : box->maxLength();
+}
+
+void commandsLeaveTheBoxFirst(QWidget* window)
+{
+    if (!window) return;
+    for (QObject* child : window->children())
+        if (dynamic_cast<CommandHandler*>(child)) return;
+    window->installEventFilter(new CommandHandler(window));
 }
 
 bool isPasteKey(const QEvent* event)

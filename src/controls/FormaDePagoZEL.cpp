@@ -14,7 +14,11 @@ constexpr int kNinguna = 0;
 constexpr int kEfectivo = 1;
 constexpr int kCheque = 2;
 
-bool soloDigitos(int code) { return code < 32 || (code >= '0' && code <= '9'); }
+// The cheque number takes digits only.
+EntryKeys::KeyVerdict soloDigitos(int code)
+{
+    return code >= '0' && code <= '9' ? EntryKeys::KeyVerdict::keep(code) : EntryKeys::KeyVerdict::refuse();
+}
 } // namespace
 
 FormaDePagoZEL::FormaDePagoZEL(QWidget* parent) : QWidget(parent)
@@ -27,7 +31,7 @@ FormaDePagoZEL::FormaDePagoZEL(QWidget* parent) : QWidget(parent)
     cboBanco_->addItem(QString(), QString());
     txtNumCheque_ = new QLineEdit(this);
     txtNumCheque_->setObjectName(QStringLiteral("txtNumCheque"));
-    txtNumCheque_->setMaxLength(15);
+    EntryKeys::setMaxLength(txtNumCheque_, 15);
     txtImporte_ = new QLineEdit(this);
     txtImporte_->setObjectName(QStringLiteral("txtImporte"));
     txtImporte_->setReadOnly(true);

@@ -12,11 +12,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
+#include <QStyleOptionButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 namespace {
 
@@ -48,7 +52,7 @@ TEST(EntryKeys, EnterMovesToTheNextControlThatTakesTabAfterTheKeyIsDone)
     // Queued: still on the first box right after the key, nothing typed by Enter.
     EXPECT_EQ(QApplication::focusWidget(), boxes.first);
     EXPECT_EQ(boxes.first->text(), "12");
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(boxes.last));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(boxes.last); }));
     EXPECT_EQ(EntryKeys::nextControl(boxes.last), boxes.first); // the chain wraps round
 }
 
@@ -89,11 +93,21 @@ TEST(EntryKeys, PasteIsRefusedOnEveryRouteAndTheClipboardIsKept)
     EXPECT_EQ(boxes.last->text(), "999");
 }
 
+using EntryKeys::KeyVerdict;
+
+// A predicate, or a number a bool passes for, is no key filter: the compiler refuses it.
+static_assert(!std::is_constructible_v<EntryKeys::KeyFilter, bool (*)(int)>);
+static_assert(!std::is_constructible_v<EntryKeys::KeyFilter, int (*)(int)>);
+static_assert(!std::is_convertible_v<bool, KeyVerdict> && !std::is_convertible_v<int, KeyVerdict>);
+static_assert(KeyVerdict::ofKeyAscii(0) == KeyVerdict::refuse() && KeyVerdict::ofKeyAscii('7').code() == '7');
+
 TEST(EntryKeys, KeyFiltersRefuseOrReplaceTypedCharacters)
 {
     QLineEdit numero, nombre;
-    EntryKeys::filterKeys(&numero, [](int c) { return FuncionesComunes::FiltraTeclaNumero(c, false); });
-    EntryKeys::filterKeys(&nombre, [](int c) { return c == 'a' ? int('A') : FuncionesComunes::FiltraTeclaNombre(c); });
+    EntryKeys::filterKeys(&numero, [](int c) { return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(c, false)); });
+    EntryKeys::filterKeys(&nombre, [](int c) {
+        return c == 'a' ? KeyVerdict::keep('A') : KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNombre(c));
+    });
     QTest::keyClicks(&numero, "1a-.,2");
     EXPECT_EQ(numero.text(), "12");
     QTest::keyClick(&numero, Qt::Key_Backspace);
@@ -103,6 +117,149 @@ TEST(EntryKeys, KeyFiltersRefuseOrReplaceTypedCharacters)
     QApplication::sendEvent(&nombre, &acute);
     QTest::keyClicks(&nombre, " c");
     EXPECT_EQ(nombre.text(), "Ab c");
+}
+
+// Enter moves on before any filter of the control sees it, whichever helper came first.
+TEST(EntryKeys, EnterMovesOnWhateverTheOrderOfTheHelpers)
+{
+    for (const bool filterFirst : {false, true}) {
+        SCOPED_TRACE(filterFirst ? "filter installed first" : "Enter installed first");
+        ThreeBoxes boxes;
+        if (!activate(&boxes.window)) GTEST_SKIP() << "the platform does not activate windows";
+        int seen13 = 0;
+        const EntryKeys::KeyFilter letters = [&seen13](int c) {
+            if (c == 13) ++seen13;
+            return c >= 'A' && c <= 'Z' ? KeyVerdict::keep(c) : KeyVerdict::refuse();
+        };
+        if (filterFirst) EntryKeys::filterKeys(boxes.first, letters);
+        EntryKeys::enterMovesFocus(boxes.first);
+        if (!filterFirst) EntryKeys::filterKeys(boxes.first, letters);
+        boxes.first->setFocus();
+        QTest::keyClicks(boxes.first, "GARCIA");
+        QTest::keyClick(boxes.first, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(boxes.last); }));
+        QTest::keyClicks(boxes.last, "CARLOS");
+        EXPECT_EQ(boxes.first->text(), "GARCIA");
+        EXPECT_EQ(boxes.last->text(), "CARLOS");
+        EXPECT_EQ(seen13, 0);
+    }
+}
+
+// The control Enter reaches shows its focus mark, as after Tab.
+TEST(EntryKeys, AButtonReachedByEnterShowsItsFocusMark)
+{
+    QDialog window;
+    auto* box = new QLineEdit(&window);
+    auto* button = new QPushButton(QStringLiteral("&Grabar"), &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(box);
+    layout->addWidget(button);
+    window.show();
+    if (!activate(&window)) GTEST_SKIP() << "the platform does not activate windows";
+    EntryKeys::enterMovesFocus(box);
+    box->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+    QStyleOptionButton option;
+    option.initFrom(button);
+    EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+    EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);
+}
+
+// A maximum length limits typing; it never cuts a text already in the box or set later.
+TEST(EntryKeys, AMaximumLengthOnlyLimitsTyping)
+{
+    QLineEdit box;
+    box.setText(QStringLiteral("123456789012"));
+    EntryKeys::setMaxLength(&box, 11);
+    EXPECT_EQ(box.text(), "123456789012");
+    EXPECT_EQ(EntryKeys::maxLength(&box), 11);
+    box.setText(QStringLiteral("1234567890123"));
+    EXPECT_EQ(box.text(), "1234567890123");
+    box.end(false);
+    QTest::keyClicks(&box, "4");
+    EXPECT_EQ(box.text(), "1234567890123");
+
+    box.setText(QStringLiteral("123456789"));
+    box.end(false);
+    QTest::keyClicks(&box, "abcd");
+    EXPECT_EQ(box.text(), "123456789ab");
+    // Typing over a selection replaces it within the limit.
+    box.setSelection(0, 2);
+    QTest::keyClicks(&box, "z");
+    EXPECT_EQ(box.text(), "z3456789ab");
+}
+
+// A button's access key, or a click on a button that takes no focus, first leaves the box
+// with the focus, so its leave rule has run when the button acts.
+TEST(EntryKeys, ACommandActsOnlyOnceTheBoxWasLeft)
+{
+    struct Window : QDialog {
+        QLineEdit* box = new QLineEdit(this);
+        QLineEdit* other = new QLineEdit(this);
+        QPushButton* grabar = new QPushButton(QStringLiteral("&Grabar"), this);
+        QPushButton* sinFoco = new QPushButton(QStringLiteral("Otro"), this);
+        QStringList order;
+        Window()
+        {
+            auto* layout = new QVBoxLayout(this);
+            for (QWidget* w : {static_cast<QWidget*>(box), static_cast<QWidget*>(other),
+                               static_cast<QWidget*>(grabar), static_cast<QWidget*>(sinFoco)})
+                layout->addWidget(w);
+            sinFoco->setFocusPolicy(Qt::NoFocus);
+            box->installEventFilter(this);
+            connect(grabar, &QPushButton::clicked, this, [this] { order << "click " + box->text(); });
+            connect(sinFoco, &QPushButton::clicked, this, [this] { order << "click " + box->text(); });
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched == box && event->type() == QEvent::FocusOut) {
+                box->setText(box->text() + ".00"); // the leave rule formats the box
+                order << "left";
+            }
+            return QDialog::eventFilter(watched, event);
+        }
+    } window;
+    EntryKeys::commandsLeaveTheBoxFirst(&window);
+    window.show();
+    if (!activate(&window)) GTEST_SKIP() << "the platform does not activate windows";
+
+    window.box->setFocus();
+    QTest::keyClicks(window.box, "7000");
+    QTest::keyClick(&window, Qt::Key_G, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.order == (QStringList{"left", "click 7000.00"}); }));
+    EXPECT_TRUE(window.grabar->hasFocus());
+
+    window.order.clear();
+    window.box->setText(QStringLiteral("5"));
+    window.box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.box->hasFocus(); }));
+    QTest::mouseClick(window.sinFoco, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.order == (QStringList{"left", "click 5.00"}); }));
+}
+
+TEST(FormaDePagoZEL, TheChequeNumberIsStoredAsTypedAndEnterMovesOn)
+{
+    QDialog window;
+    auto* pago = new FormaDePagoZEL(&window);
+    auto* despues = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(pago);
+    layout->addWidget(despues);
+    pago->setBancos({{"02", "BANCO DEL VALLE ALTO"}});
+    window.show();
+    if (!activate(&window)) GTEST_SKIP() << "the platform does not activate windows";
+    pago->cboFormaPago()->setCurrentIndex(2);
+    pago->cboBanco()->setCurrentIndex(1);
+    pago->txtNumCheque()->setFocus();
+    QTest::keyClicks(pago->txtNumCheque(), "00123x-9");
+    QTest::keyClick(pago->txtNumCheque(), Qt::Key_Return);
+    EXPECT_EQ(pago->property("numcheque").toString().toStdString(), "001239");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(despues); }));
+    // Fifteen digits at most, and all fifteen are kept.
+    pago->txtNumCheque()->setFocus();
+    QTest::keyClicks(pago->txtNumCheque(), "12345678901234567");
+    EXPECT_EQ(pago->property("numcheque").toString().toStdString(), "001239123456789");
 }
 
 TEST(FormaDePagoZEL, PropertiesFollowTheContract)

@@ -92,6 +92,20 @@ struct ScreensFixture {
         state.gPeriodo = "2010";
         state.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
     }
+
+    // The state in which the declaration form opens the sample's sent declaration of
+    // 20102998767 for 2009 (correl "001", no order number yet) to register its order number.
+    void vistaEnviada2009()
+    {
+        state.gOperacion = 2;
+        state.gRegistraOrden = true;
+        state.gEnviadas = true;
+        state.gRuc = "20102998767";
+        state.gPeriodo = "2009";
+        state.gNombre = "ÑANDÚ INVERSIONES SAF S.A.C.";
+        state.gCorrel = "001";
+        state.gControl = "12345678";
+    }
 };
 
 // A grid's caption shows whole in every column on show: the section holds the caption

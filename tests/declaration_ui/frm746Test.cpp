@@ -302,13 +302,16 @@ TEST(frm746, SalirRightAfterASaveFromInsideAnAmountBoxAsksNothing)
                       "Categoría en su buzón KOR.")
         .expect("Toda la información del formulario fue grabada satisfactoriamente.");
     QTest::keyClick(pagos, Qt::Key_G, Qt::AltModifier);
-    // Saved, and the focus is back in the box once the boxes have gone.
+    // The button took the focus before it acted, so the box was left first; saved, and the
+    // focus is back on the button once the boxes have gone.
+    QWidget* grabar = form.findChild<QWidget*>(QStringLiteral("cmdGeneral_1"));
+    ASSERT_NE(grabar, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return f.messages.pending() == 0 && f.messages.shown().size() == 2 && form.isActiveWindow() &&
-               pagos->hasFocus();
+               grabar->hasFocus();
     }));
     EXPECT_EQ(det(f.state.db(), "20501234011", "520"), "1000");
-    EXPECT_EQ(pagos->text(), "1000");
+    EXPECT_EQ(pagos->text(), "1,000");
     EXPECT_FALSE(form.Modificado());
 
     QTest::keyClick(pagos, Qt::Key_S, Qt::AltModifier);
@@ -320,14 +323,7 @@ TEST(frm746, SalirRightAfterASaveFromInsideAnAmountBoxAsksNothing)
 TEST(frm746, SentViewIsReadOnlyAndRegistersTheOrderNumber)
 {
     ScreensFixture f;
-    f.state.gOperacion = 2;
-    f.state.gRegistraOrden = true;
-    f.state.gEnviadas = true;
-    f.state.gRuc = "20102998767";
-    f.state.gPeriodo = "2009";
-    f.state.gNombre = "ÑANDÚ INVERSIONES SAF S.A.C.";
-    f.state.gCorrel = "001";
-    f.state.gControl = "12345678";
+    f.vistaEnviada2009();
     frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
     auto* orden = child<QLineEdit>(&form, "txtOrden");
     auto* verifica = child<QLineEdit>(&form, "txtverifica");

@@ -173,7 +173,7 @@ TEST(frmImpxPag, PageBoxesTakeDigitsPointAndBlankAndEnterMovesOn)
 
     QTest::keyClick(desde, Qt::Key_Return);
     EXPECT_EQ(desde->text(), QStringLiteral("1.5"));
-    QTRY_VERIFY(d.dialogo.txtPagHasta()->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.dialogo.txtPagHasta()->hasFocus(); }));
     EXPECT_TRUE(d.mostrados.empty()); // Enter is not the default button's click here
 }
 

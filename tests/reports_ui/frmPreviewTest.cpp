@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QScrollBar>
+#include <QTest>
 
 #include <fstream>
 
@@ -99,6 +100,45 @@ TEST(frmPreview, ScrollBarsMoveThePageInTwips)
     p.vsbPic(0)->setValue(1500); // 100 pixels at 96 dpi
     p.HScroll1()->setValue(1500);
     EXPECT_EQ(p.picPrevia()->pos(), inicio - QPoint(100, 100));
+}
+
+// The window keeps its size: maximised or stretched, its page area and scroll bars stay
+// where they are, and the scroll bars show on top of the page.
+TEST(frmPreview, KeepsItsSizeAndItsScrollBarsOverThePage)
+{
+    Vista v;
+    frmPreview& p = *v.preview;
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    const QSize size = p.size();
+    const QRect area = p.picFondo()->geometry();
+    const QRect vertical = p.vsbPic(0)->geometry();
+    const QRect horizontal = p.HScroll1()->geometry();
+    EXPECT_EQ(p.minimumSize(), p.maximumSize());
+    EXPECT_FALSE(p.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    p.showMaximized();
+    QCoreApplication::processEvents();
+    p.resize(size * 2);
+    EXPECT_EQ(p.size(), size);
+    EXPECT_EQ(p.picFondo()->geometry(), area);
+    EXPECT_EQ(p.vsbPic(0)->geometry(), vertical);
+    EXPECT_EQ(p.HScroll1()->geometry(), horizontal);
+
+    // Where a scroll bar lies the window shows the bar: not one pixel of the page's colour.
+    p.vsbPic(0)->setValue(1500);
+    p.HScroll1()->setValue(1500);
+    const QImage window = p.grab().toImage();
+    const QRgb page = p.picPrevia()->imagen().pixel(2, 2);
+    for (QScrollBar* bar : {p.vsbPic(0), p.HScroll1()}) {
+        const QRect r(bar->mapTo(&p, QPoint(0, 0)), bar->size());
+        int pagePixels = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) pagePixels += window.pixel(x, y) == page;
+        EXPECT_EQ(pagePixels, 0) << bar->objectName().toStdString();
+    }
+    // Nor beyond the vertical bar: the window ends at its right edge.
+    EXPECT_EQ(p.vsbPic(0)->geometry().right(), p.rect().right());
 }
 
 TEST(frmPreview, UnreadableLinesAreNamedWithFileAndLineOnceTheReadingMeetsThem)

@@ -9,6 +9,7 @@
 //   zelvanto
 //       shows the window titled "Zelvanto" from which QV747 is started
 
+#include "ArranqueQt.h"
 #include "EnvioSimulado.h"
 #include "IntegratorFolder.h"
 #include "IniFile.h"
@@ -79,6 +80,7 @@ int main(int argc, char* argv[])
     // an X11 client too.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
+    ArranqueQt arranque(application);
     ZelvantoWindow window;
     window.show();
     return application.exec();

@@ -1,4 +1,5 @@
 // QV747: the interactive program of the 0747 module, started from the integrator.
+#include "ArranqueQt.h"
 #include "DeclarationScreens.h"
 #include "ImportScreens.h"
 #include "ImpresionScreens.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV747"));
+    ArranqueQt arranque(app);
 
     ProgramState state;
     QtMessageService messages;

@@ -1,6 +1,8 @@
 #include "FrmConsist.h"
 
+#include "DialogoImpresora.h"
 #include "HelpWindow.h"
+#include "EntryKeys.h"
 #include "HourglassCursor.h"
 #include "LegacyText.h"
 #include "MessageService.h"
@@ -15,10 +17,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -39,6 +42,7 @@ QFont fuenteListado(double puntos, bool negrita = false)
 FrmConsist::FrmConsist(ProgramState& state, MessageService& messages, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state), messages_(messages)
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(QStringLiteral("FrmConsist"));
     setWindowTitle(QString::fromUtf8(kCaption));
     setModal(true);
@@ -85,11 +89,9 @@ void FrmConsist::RepInconsist()
         Imprime(*impresora_);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QString::fromUtf8(kTituloImpresion));
-    if (dialog.exec() != QDialog::Accepted) return; // the user chose not to print
-    Imprime(printer);
+    const std::unique_ptr<QPrinter> printer = DialogoImpresora::elige(this);
+    if (!printer) return; // the user chose not to print
+    Imprime(*printer);
 }
 
 bool FrmConsist::Imprime(QPrinter& printer)

@@ -53,6 +53,7 @@
 #include <algorithm>
 
 using LegacyText::Trim;
+using EntryKeys::KeyVerdict;
 
 namespace {
 
@@ -124,6 +125,7 @@ frm746::frm746(ProgramState& state, MessageService& messages, ScreenFactory& scr
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state),
       messages_(messages), screens_(screens)
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(QStringLiteral("frm746"));
     setWindowTitle(QString::fromUtf8(kCaption));
     setModal(true);
@@ -205,7 +207,7 @@ void frm746::construyeIdentificacion(QWidget* tab)
     TxtRazon_->setEnabled(false);
     txtTelefono_ = new QLineEdit(frmBasico_);
     txtTelefono_->setObjectName(QStringLiteral("txtTelefono"));
-    txtTelefono_->setMaxLength(8);
+    EntryKeys::setMaxLength(txtTelefono_, 8);
     mkeperiodo_ = new QLineEdit(frmBasico_);
     mkeperiodo_->setObjectName(QStringLiteral("mkeperiodo"));
     mkeperiodo_->setInputMask(QStringLiteral("0000;_"));
@@ -213,12 +215,12 @@ void frm746::construyeIdentificacion(QWidget* tab)
     lblNorden_->setObjectName(QStringLiteral("lblNorden"));
     txtOrden_ = new QLineEdit(frmBasico_);
     txtOrden_->setObjectName(QStringLiteral("txtOrden"));
-    txtOrden_->setMaxLength(8);
+    EntryKeys::setMaxLength(txtOrden_, 8);
     lblGuion_ = etiqueta("__", frmBasico_);
     lblGuion_->setObjectName(QStringLiteral("lblGuion"));
     txtverifica_ = new QLineEdit(frmBasico_);
     txtverifica_->setObjectName(QStringLiteral("txtverifica"));
-    txtverifica_->setMaxLength(2);
+    EntryKeys::setMaxLength(txtverifica_, 2);
     for (QWidget* w : {static_cast<QWidget*>(lblNorden_), static_cast<QWidget*>(txtOrden_),
                        static_cast<QWidget*>(lblGuion_), static_cast<QWidget*>(txtverifica_)})
         w->hide();
@@ -387,7 +389,7 @@ void frm746::construyeComplementaria(QWidget* tab)
     auto nombre = [](const char* n, QWidget* p) {
         auto* e = new QLineEdit(p);
         e->setObjectName(QString::fromLatin1(n));
-        e->setMaxLength(15);
+        EntryKeys::setMaxLength(e, 15);
         return e;
     };
     fraContador_ = new QGroupBox(QStringLiteral("Datos del Contador"), tab);
@@ -454,9 +456,9 @@ void frm746::conecta()
         b->installEventFilter(this);
         EntryKeys::enterMovesFocus(b);
         EntryKeys::filterKeys(b, [this, b](int code) {
-            if (b->isReadOnly()) return code;
+            if (b->isReadOnly()) return KeyVerdict::keep(code);
             Modificado_.mark();
-            return FuncionesComunes::FiltraTeclaNumero(code, false);
+            return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(code, false));
         });
         EntryKeys::blockPaste(b);
     }
@@ -465,7 +467,7 @@ void frm746::conecta()
     EntryKeys::enterMovesFocus(mkeperiodo_);
     EntryKeys::filterKeys(mkeperiodo_, [this](int code) {
         Modificado_.mark();
-        return code;
+        return KeyVerdict::keep(code);
     });
     EntryKeys::blockPaste(mkeperiodo_);
     connect(cmbruc_, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -475,12 +477,12 @@ void frm746::conecta()
     EntryKeys::enterMovesFocus(txtTelefono_);
     EntryKeys::filterKeys(txtTelefono_, [this](int code) {
         Modificado_.mark();
-        return FuncionesComunes::FiltraTeclaNumero(code, false);
+        return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(code, false));
     });
     EntryKeys::blockPaste(txtTelefono_);
     for (QLineEdit* e : {txtOrden_, txtverifica_}) {
         EntryKeys::enterMovesFocus(e);
-        EntryKeys::filterKeys(e, [](int code) { return FuncionesComunes::FiltraTeclaNumero(code, false); });
+        EntryKeys::filterKeys(e, [](int code) { return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(code, false)); });
         EntryKeys::blockPaste(e);
     }
     for (int i = 0; i < 2; ++i)
@@ -498,7 +500,7 @@ void frm746::conecta()
             const int kept = FuncionesComunes::FiltraTeclaNombre(code);
             const bool admitido = kept == ' ' || kept == 8 || (kept >= 'A' && kept <= 'Z') ||
                                   (kept >= 'a' && kept <= 'z') || (kept >= '0' && kept <= '9');
-            return admitido ? kept : 0;
+            return admitido ? KeyVerdict::keep(kept) : KeyVerdict::refuse();
         });
         EntryKeys::blockPaste(e);
     }
@@ -827,7 +829,7 @@ void frm746::txtvalor_GotFocus(int n)
         return;
     }
     const EstadoCaja e = AlEntrarCasilla(n, casilla(n), s(cboTipDocRepLegal_->currentText()));
-    if (e.maxLength) box->setMaxLength(*e.maxLength > 0 ? *e.maxLength : 32767);
+    if (e.maxLength) EntryKeys::setMaxLength(box, *e.maxLength > 0 ? *e.maxLength : 32767);
     Modificado_.reforma(box, q(e.texto));
 }
 
@@ -836,7 +838,7 @@ void frm746::txtvalor_LostFocus(int n)
     QLineEdit* box = txtvalor(n);
     if (box->isReadOnly()) return;
     const EstadoCaja e = AlSalirCasilla(n, casilla(n), s(cboTipDocRepLegal_->currentText()));
-    if (e.maxLength) box->setMaxLength(*e.maxLength > 0 ? *e.maxLength : 32767);
+    if (e.maxLength) EntryKeys::setMaxLength(box, *e.maxLength > 0 ? *e.maxLength : 32767);
     Modificado_.reforma(box, q(e.texto));
 }
 
@@ -976,7 +978,7 @@ void frm746::cboTipDocRepLegal_Click()
     lblocul_->setText(q(codigo));
     setCasilla(225, codigo);
     const int largo = LargoDocumento(item);
-    txtvalor(226)->setMaxLength(largo > 0 ? largo : 32767);
+    EntryKeys::setMaxLength(txtvalor(226), largo > 0 ? largo : 32767);
     Modificado_.mark();
 }
 

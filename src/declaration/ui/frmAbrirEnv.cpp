@@ -1,6 +1,7 @@
 #include "frmAbrirEnv.h"
 
 #include "FormActivation.h"
+#include "EntryKeys.h"
 #include "GridModel.h"
 #include "HourglassCursor.h"
 #include "LegacyText.h"
@@ -47,6 +48,7 @@ frmAbrirEnv::frmAbrirEnv(ProgramState& state, MessageService& messages, ScreenFa
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state),
       messages_(messages), screens_(screens)
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(QStringLiteral("frmAbrirEnv"));
     setModal(true);
     setWindowTitle(QString::fromUtf8(kCaption));

@@ -1,6 +1,7 @@
 #include "frmModFor.h"
 
 #include "FormActivation.h"
+#include "EntryKeys.h"
 #include "GridModel.h"
 #include "HelpWindow.h"
 #include "LegacyText.h"
@@ -65,6 +66,7 @@ frmModFor::frmModFor(ProgramState& state, MessageService& messages, ScreenFactor
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state),
       messages_(messages), screens_(screens)
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(QStringLiteral("frmModFor"));
     setModal(true);
     setWindowTitle(QString::fromUtf8(kCaptionModificar));

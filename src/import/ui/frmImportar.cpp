@@ -1,6 +1,7 @@
 #include "frmImportar.h"
 
 #include "FuncionesComunes.h"
+#include "EntryKeys.h"
 #include "HelpWindow.h"
 #include "HourglassCursor.h"
 #include "ImportacionAnexo.h"
@@ -42,6 +43,7 @@ frmImportar::frmImportar(ProgramState& state, MuestraReporte muestraReporte, QWi
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state),
       muestraReporte_(std::move(muestraReporte)), registro_(registroAnexo(state.gTipoImporta))
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(QStringLiteral("frmImportar"));
     setModal(true);
     setWindowTitle(QString::fromUtf8(kCaption));

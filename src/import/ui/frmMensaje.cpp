@@ -1,6 +1,7 @@
 #include "frmMensaje.h"
 
 #include "Twips.h"
+#include "EntryKeys.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -35,6 +36,7 @@ constexpr const char* kTercera = "Si no desea imprimir el reporte de resultado d
 frmMensaje::frmMensaje(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(QStringLiteral("frmMensaje"));
     setModal(true);
     setWindowTitle(QString::fromUtf8(kCaption));

@@ -38,6 +38,7 @@
 #include <algorithm>
 
 using LegacyText::Trim;
+using EntryKeys::KeyVerdict;
 
 namespace {
 
@@ -47,17 +48,6 @@ std::string s(const QString& texto) { return texto.toStdString(); }
 constexpr const char* kDatoIncorrecto = "Dato no está ingresado correctamente";
 constexpr const char* kPreguntaSalir = "¿El formulario ha sido modificado, desea guardar los cambios?";
 
-// The character code a key press carries, as the legacy key events gave it (Windows
-// code page for the Latin-1 letters); 0 for a key without a character.
-int codigoDe(const QKeyEvent* tecla)
-{
-    if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) return 13;
-    const QString texto = tecla->text();
-    if (texto.size() != 1) return 0;
-    const char16_t c = texto.at(0).unicode();
-    return c < 256 ? c : 0;
-}
-
 // Upper case of a character of the code page (ñ -> Ñ, á -> Á).
 int mayuscula(int codigo)
 {
@@ -65,8 +55,6 @@ int mayuscula(int codigo)
     const char16_t arriba = QChar(static_cast<char16_t>(codigo)).toUpper().unicode();
     return arriba < 256 ? arriba : codigo;
 }
-
-void inserta(QLineEdit* caja, int codigo) { caja->insert(QString(QChar(static_cast<char16_t>(codigo)))); }
 
 // Puts two frames that take turns at the same place into one cell of `celda`, which keeps
 // the room of the larger one whichever is shown: showing the other never squeezes its
@@ -108,6 +96,7 @@ DialogoRetencion::DialogoRetencion(const DescripcionRegistro& descripcion, Progr
       mensajes_(state.gFunciones->mensajes()),
       miembros_(std::move(miembros))
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(q(descripcion_.pantalla));
     setModal(true);
     if (miembros_->ValorInicial.size() != descripcion_.montos.size())
@@ -128,9 +117,9 @@ QLineEdit* DialogoRetencion::nuevaCaja(const char* nombre, int largo)
 {
     auto* caja = new QLineEdit(this);
     caja->setObjectName(QString::fromLatin1(nombre));
-    caja->setMaxLength(largo);
-    // Installed last, the paste blocking sees the keys first.
+    EntryKeys::setMaxLength(caja, largo);
     caja->installEventFilter(this);
+    filtraTeclas(caja);
     caja->setContextMenuPolicy(Qt::NoContextMenu);
     EntryKeys::blockPaste(caja);
     return caja;
@@ -143,6 +132,7 @@ QRadioButton* DialogoRetencion::nuevaOpcion(QButtonGroup* grupo, const char* nom
     opcion->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(nombre)).arg(indice));
     grupo->addButton(opcion, indice);
     opcion->installEventFilter(this);
+    filtraTeclas(opcion);
     return opcion;
 }
 
@@ -204,6 +194,7 @@ void DialogoRetencion::construye()
     cboCodDoc_ = new QComboBox(this);
     cboCodDoc_->setObjectName(QStringLiteral("cboCodDoc"));
     cboCodDoc_->installEventFilter(this);
+    filtraTeclas(cboCodDoc_);
     txtDescDoc_ = nuevaCaja("txtDescDoc", 32767);
     txtDescDoc_->setEnabled(false);
     TxtNumDoc_ = nuevaCaja("TxtNumDoc", 8);
@@ -347,6 +338,7 @@ void DialogoRetencion::construye()
                 lista->setObjectName(QString::fromLatin1(nombreLista));
                 lista->setFixedWidth(Twips::toPixelsX(735, this));
                 lista->installEventFilter(this);
+                filtraTeclas(lista);
                 desc = etiqueta(nombreDesc, QString());
                 tasa = etiqueta(nombreTasa, QString());
                 for (QLabel* l : {desc, tasa}) {
@@ -495,7 +487,7 @@ void DialogoRetencion::Form_Activate()
             optDescBoton_[1]->setEnabled(true);
             elige(optDescBoton_[descripcion_.opcionNombreNuevo]);
             enfoca(txtNumRuc_);
-            txtNumRuc_->setMaxLength(11);
+            EntryKeys::setMaxLength(txtNumRuc_, 11);
         } else {
             enfoca(cboCodDoc_);
             enfoca(TxtNumDoc_);
@@ -662,10 +654,9 @@ void DialogoRetencion::Modifica()
     if (!v.ruc) {
         if (const auto indice = BuscaItem(items(cboCodDoc_), v.codigoTipo, 2)) cboCodDoc_->setCurrentIndex(*indice);
         elige(optTipoDocBoton_[1]);
-        TxtNumDoc_->setMaxLength(std::max(TxtNumDoc_->maxLength(), static_cast<int>(q(v.numero).size())));
         TxtNumDoc_->setText(q(v.numero));
     } else {
-        txtNumRuc_->setMaxLength(11);
+        EntryKeys::setMaxLength(txtNumRuc_, 11);
         txtNumRuc_->setText(q(v.numero));
         elige(optTipoDocBoton_[0]);
     }
@@ -709,7 +700,7 @@ void DialogoRetencion::optTipoDoc_Click(int index)
         fraTipos_->show();
         optDescBoton_[1]->setEnabled(true);
         optDescBoton_[0]->setEnabled(true);
-        txtNumRuc_->setMaxLength(11);
+        EntryKeys::setMaxLength(txtNumRuc_, 11);
     } else {
         FraDocumento_[1]->hide();
         FraDocumento_[0]->show();
@@ -730,7 +721,7 @@ void DialogoRetencion::cboCodDoc_Click()
     fijaAnchoCombo(cboCodDoc_, 40);
     largoTipoDoc_ = TextoMonto::ValorDigitosIniciales(LegacyText::Mid(item, 68, 2));
     // The work table keeps at most 15 characters of a number, whatever the type allows.
-    TxtNumDoc_->setMaxLength(largoTipoDoc_ == 0 ? kLargoNumeroDocumento
+    EntryKeys::setMaxLength(TxtNumDoc_, largoTipoDoc_ == 0 ? kLargoNumeroDocumento
                                                 : std::min(largoTipoDoc_, kLargoNumeroDocumento));
     TxtNumDoc_->clear();
     const int codigo = TextoMonto::ValorDigitosIniciales(LegacyText::Left(item, 2));
@@ -965,7 +956,7 @@ void DialogoRetencion::montoGotFocus(int i)
         miembros_->ValorInicial[i] = TextoMonto::ValorOCero(texto);
     }
     if (!texto.empty()) Modificado_.reforma(caja, q(QuitaSeparadores(texto)));
-    caja->setMaxLength(15);
+    EntryKeys::setMaxLength(caja, 15);
     caja->selectAll();
     // A click places the cursor after the focus came: select again once it has.
     QTimer::singleShot(0, caja, [caja] {
@@ -1004,25 +995,24 @@ void DialogoRetencion::montoChange(int i)
     ultimoValor_[i] = valor.value_or(0.0);
 }
 
-bool DialogoRetencion::montoKeyPress(int i, int codigo)
+KeyVerdict DialogoRetencion::montoKeyPress(int i, int codigo)
 {
     QLineEdit* caja = montos_[i];
     const auto& casilla = descripcion_.montos[i];
-    if (codigo == '.' && caja->text().contains(QLatin1Char('.'))) return false;
-    const int respuesta = FuncionesComunes::FiltraTeclaNumero(codigo, true);
-    if (codigo != 13) return respuesta != 0;
+    if (codigo == '.' && caja->text().contains(QLatin1Char('.'))) return KeyVerdict::refuse();
+    if (codigo != 13) return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(codigo, true));
     const std::string texto = s(caja->text());
     if (!TextoMonto::EsNumerico(texto)) {
         caja->setText(QString::fromLatin1(TextoMonto::kCero.data()));
-        return false;
+        return KeyVerdict::refuse();
     }
     caja->setCursorPosition(0);
-    if (!ValidaMonto(funciones_, texto)) return false;
+    if (!ValidaMonto(funciones_, texto)) return KeyVerdict::refuse();
     const bool retencionEditable = casilla.calculo != CalculoCasilla::Ninguno;
-    if (retencionEditable && !(TextoMonto::ValorOCero(texto) > 0)) return false;
+    if (retencionEditable && !(TextoMonto::ValorOCero(texto) > 0)) return KeyVerdict::refuse();
     const int tabs = casilla.control == "MskMonto" ? descripcion_.tabsTrasMonto : 1;
     for (int t = 0; t < tabs; ++t) EnviaTab();
-    return false;
+    return KeyVerdict::refuse();
 }
 
 void DialogoRetencion::montoLostFocus(int i)
@@ -1065,14 +1055,14 @@ void DialogoRetencion::montoLostFocus(int i)
                 caja->setText(cero);
             }
         }
-        caja->setMaxLength(18);
+        EntryKeys::setMaxLength(caja, 18);
         if (const auto mostrado = TextoMonto::Formatea(s(caja->text()))) Modificado_.reforma(caja, q(*mostrado));
         return;
     }
 
     const std::string texto = s(caja->text());
     if (const auto mostrado = TextoMonto::Formatea(texto)) {
-        caja->setMaxLength(18);
+        EntryKeys::setMaxLength(caja, 18);
         Modificado_.reforma(caja, q(*mostrado));
         if (casilla.retencion >= 0) {
             QLineEdit* w = montos_[casilla.retencion];
@@ -1090,24 +1080,38 @@ void DialogoRetencion::montoLostFocus(int i)
 
 // ---------------------------------------------------------------- keys and focus
 
-int DialogoRetencion::teclaEntrada(QObject* caja, int codigo)
+KeyVerdict DialogoRetencion::teclaEntrada(QObject* caja, int codigo)
 {
     if (caja == TxtNumDoc_) {
         if (Trim(LegacyText::Left(s(cboCodDoc_->currentText()), 2)).empty()) {
             mensajes_.show(DescError(state_.db(), 9), descripcion_.titulo, MsgIcon::Critical, MsgButtons::OK);
             enfoca(cboCodDoc_);
-            return 0;
+            return KeyVerdict::refuse();
         }
         const bool numerico =
             TextoMonto::ValorDigitosIniciales(LegacyText::Mid(s(cboCodDoc_->currentText()), 71, 1)) == 5;
         const int filtrado = numerico ? FuncionesComunes::FiltraTeclaNumero(codigo, false)
                                       : FuncionesComunes::FiltraTeclaAlfanumerico(codigo);
-        return mayuscula(filtrado);
+        return KeyVerdict::ofKeyAscii(mayuscula(filtrado));
     }
-    if (caja == txtNumRuc_) return FuncionesComunes::FiltraTeclaNumero(codigo, false);
+    if (caja == txtNumRuc_) return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(codigo, false));
     if (caja == TxtRazon_ || caja == TxtApePat_ || caja == txtApeMat_ || caja == txtNombre1_)
-        return FuncionesComunes::FiltraTeclaTexto(mayuscula(codigo));
-    return codigo;
+        return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaTexto(mayuscula(codigo)));
+    return KeyVerdict::keep(codigo);
+}
+
+void DialogoRetencion::filtraTeclas(QWidget* control)
+{
+    EntryKeys::filterKeys(control, [this, control](int codigo) {
+        const auto monto = std::find(montos_.begin(), montos_.end(), control);
+        if (monto != montos_.end()) return montoKeyPress(static_cast<int>(monto - montos_.begin()), codigo);
+        if (codigo == 13) {
+            if (control != TxtNumDoc_) teclaEnter(control);
+            else if (!teclaEntrada(control, codigo).refused()) EnviaTab();
+            return KeyVerdict::refuse();
+        }
+        return qobject_cast<QLineEdit*>(control) ? teclaEntrada(control, codigo) : KeyVerdict::keep(codigo);
+    });
 }
 
 void DialogoRetencion::teclaEnter(QObject* control)
@@ -1157,35 +1161,6 @@ bool DialogoRetencion::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
-    case QEvent::KeyPress: {
-        auto* tecla = static_cast<QKeyEvent*>(event);
-        if (tecla->key() == Qt::Key_Tab || tecla->key() == Qt::Key_Backtab) break;
-        // Shortcuts (copy, select all) are the box's own business.
-        if (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) break;
-        const int codigo = codigoDe(tecla);
-        if (const int i = indiceMonto(watched); i >= 0) {
-            if (codigo == 0 || codigo == 8) break;
-            if (montoKeyPress(i, codigo) && codigo != 13) inserta(montos_[i], codigo);
-            return true;
-        }
-        auto* caja = qobject_cast<QLineEdit*>(watched);
-        if (caja && codigo != 0 && codigo != 8) {
-            if (codigo == 13) {
-                if (caja == TxtNumDoc_ && teclaEntrada(caja, codigo) == 0) return true;
-                if (caja == TxtNumDoc_) EnviaTab();
-                else teclaEnter(caja);
-                return true;
-            }
-            const int aceptado = teclaEntrada(caja, codigo);
-            if (aceptado != 0) inserta(caja, aceptado);
-            return true;
-        }
-        if (codigo == 13) {
-            teclaEnter(watched);
-            return true;
-        }
-        break;
-    }
     default:
         break;
     }
@@ -1211,7 +1186,11 @@ void DialogoRetencion::enfoca(QWidget* control)
 
 void DialogoRetencion::EnviaTab()
 {
-    QTimer::singleShot(0, this, [this] { focusNextPrevChild(true); });
+    QTimer::singleShot(0, this, [this] {
+        // As the Tab key: the control reached shows its focus mark.
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        focusNextPrevChild(true);
+    });
 }
 
 QWidget* DialogoRetencion::controlDeNombre(const std::string& nombre) const
@@ -1324,7 +1303,5 @@ void DialogoRetencion::grisa(QWidget* control, bool gris)
 {
     QPalette p = control->palette();
     p.setColor(QPalette::Base, gris ? QColor(192, 192, 192) : QColor(Qt::white));
-    // A locked box still shows what it holds.
-    if (gris) p.setColor(QPalette::Disabled, QPalette::Text, QColor(64, 64, 64));
     control->setPalette(p);
 }

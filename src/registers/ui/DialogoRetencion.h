@@ -2,6 +2,7 @@
 
 #include "ComportamientoRegistro.h"
 #include "DescripcionRegistro.h"
+#include "EntryKeys.h"
 #include "GrabaRetencion.h"
 #include "ModifiedFlag.h"
 #include "ValidacionFila.h"
@@ -98,12 +99,15 @@ private:
     void montoGotFocus(int i);
     void montoLostFocus(int i);
     void montoChange(int i);
-    bool montoKeyPress(int i, int codigo); // false: the key is discarded
+    EntryKeys::KeyVerdict montoKeyPress(int i, int codigo);
     void escribeRetencion(int w);            // the computation of box w into it, as plain text
     std::optional<double> calcula(int w) const;
 
     // Keys of the entry boxes: the character the box takes (0 none).
-    int teclaEntrada(QObject* caja, int codigo);
+    EntryKeys::KeyVerdict teclaEntrada(QObject* caja, int codigo);
+    // The one key filter of the dialog's controls (the amounts, the boxes, the lists and
+    // the option buttons): typed characters and Enter.
+    void filtraTeclas(QWidget* control);
     void teclaEnter(QObject* control);
 
     // Options and lists set from code.

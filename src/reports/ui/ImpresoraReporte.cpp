@@ -1,25 +1,17 @@
 #include "ImpresoraReporte.h"
 
+#include "DialogoImpresora.h"
 #include "MensajesReporte.h"
 #include "MessageService.h"
 #include "PaginasReporte.h"
 
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 ImpresoraReporte::ImpresoraReporte(MessageService& mensajes, EligeImpresora elige)
-    : mensajes_(mensajes), elige_(elige ? std::move(elige) : EligeImpresora(&ImpresoraReporte::dialogoDelSistema))
+    : mensajes_(mensajes), elige_(elige ? std::move(elige) : EligeImpresora(&DialogoImpresora::elige))
 {
-}
-
-std::unique_ptr<QPrinter> ImpresoraReporte::dialogoDelSistema(QWidget* owner)
-{
-    auto impresora = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialogo(impresora.get(), owner);
-    if (dialogo.exec() != QDialog::Accepted) return nullptr;
-    return impresora;
 }
 
 int ImpresoraReporte::imprime(PaginasReporte& paginas, const std::optional<RangoPaginas>& rango, QWidget* owner)

@@ -13,9 +13,9 @@ class PaginasReporte;
 class QPrinter;
 class QWidget;
 
-// Printing of a report: the printer is chosen (the system's print dialog; tests and
-// callers may hand a PDF printer instead), then the pages of the range are drawn on it,
-// one sheet per page, each in its own orientation. Lines of the report that cannot be
+// Printing of a report: the printer is chosen (the module's print dialog,
+// DialogoImpresora; tests and callers may hand a PDF printer instead), then the pages of
+// the range are drawn on it, one sheet per page, each in its own orientation. Lines of the report that cannot be
 // read are named in a box after the print.
 class ImpresoraReporte {
 public:
@@ -23,9 +23,6 @@ public:
     using EligeImpresora = std::function<std::unique_ptr<QPrinter>(QWidget* owner)>;
 
     ImpresoraReporte(MessageService& mensajes, EligeImpresora elige = {});
-
-    // The system's print dialog over `owner`.
-    static std::unique_ptr<QPrinter> dialogoDelSistema(QWidget* owner);
 
     // A printer that cannot be opened, or that fails while the pages are sent to it; what
     // the box titled "Impresión" says.

@@ -1,6 +1,7 @@
 #include "frmImprimir.h"
 
 #include "BarradeEstadoZEL.h"
+#include "EntryKeys.h"
 #include "FormActivation.h"
 #include "FuncionesComunes.h"
 #include "GridModel.h"
@@ -66,6 +67,7 @@ frmImprimir::frmImprimir(ProgramState& state, MessageService& messages, CreaVia 
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state),
       messages_(messages), reloj_(reloj ? *reloj : relojSistema_), via_(std::move(via))
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(QStringLiteral("frmImprimir"));
     setModal(true);
 

@@ -1,6 +1,7 @@
 #include "frmImpxPag.h"
 
 #include "HelpWindow.h"
+#include "EntryKeys.h"
 #include "LegacyNumber.h"
 #include "MessageService.h"
 #include "PosicionaForm.h"
@@ -52,6 +53,7 @@ frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::strin
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), mensajes_(mensajes),
       archivo_(std::move(archivo)), muestra_(std::move(muestra))
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(QStringLiteral("frmImpxPag"));
     setWindowTitle(QStringLiteral("Impresión de %1 páginas").arg(totalPaginas));
 

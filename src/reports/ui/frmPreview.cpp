@@ -1,6 +1,7 @@
 #include "frmPreview.h"
 
 #include "HelpWindow.h"
+#include "EntryKeys.h"
 #include "ImpresoraReporte.h"
 #include "PaginasReporte.h"
 #include "PosicionaForm.h"
@@ -39,6 +40,7 @@ frmPreview::frmPreview(std::unique_ptr<PaginasReporte> paginas, std::optional<Ra
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       sRut(paginas->nombre()), paginas_(std::move(paginas)), rango_(rango), mensajes_(mensajes), impresora_(impresora)
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QString::fromUtf8(kCaption));
     QFont letra = font();
@@ -90,9 +92,11 @@ frmPreview::frmPreview(std::unique_ptr<PaginasReporte> paginas, std::optional<Ra
         botones_[static_cast<std::size_t>(i)] = accion;
     }
 
-    // The window as the system places it; its inside holds the toolbar's whole height.
+    // The window as the system places it, and of a fixed size (it has no maximise button
+    // and its page area does not grow): its inside holds the toolbar's whole height and
+    // ends at the vertical bar's right edge, so the page never shows beyond its bars.
     PosicionaForm(this, 75, 915, 5760, 9510);
-    resize(Twips::toPixelsX(9585, this), Twips::toPixelsY(5760, this));
+    setFixedSize(vsbPic_[0]->geometry().right() + 1, Twips::toPixelsY(5760, this));
     Form_Load(state);
 }
 

@@ -1,6 +1,7 @@
 #include "frmAcercade.h"
 
 #include "AcercaDe.h"
+#include "EntryKeys.h"
 #include "ProgramState.h"
 #include "ScreenFactory.h"
 #include "Twips.h"
@@ -46,6 +47,7 @@ void readableWhenDisabled(QWidget* widget)
 frmAcercade::frmAcercade(ProgramState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(QStringLiteral("frmAcercade"));
     setModal(true);
     setWindowTitle(QString::fromUtf8(kCaption));

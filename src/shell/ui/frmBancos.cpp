@@ -1,6 +1,7 @@
 #include "frmBancos.h"
 
 #include "BancosQuery.h"
+#include "EntryKeys.h"
 #include "GridModel.h"
 #include "HourglassCursor.h"
 #include "ProgramState.h"
@@ -17,6 +18,7 @@
 frmBancos::frmBancos(ProgramState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    EntryKeys::commandsLeaveTheBoxFirst(this);
     setObjectName(QStringLiteral("frmBancos"));
     setModal(true);
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CajasLegibles.h"
+
+#include <QTranslator>
+
+class QApplication;
+
+// What every program of the module does right after it creates its QApplication, and
+// undoes when it goes: Qt's own dialogs and texts (the print dialog, the file chooser,
+// the context menus of the boxes) speak Spanish, and every entry box shows its value
+// legibly (CajasLegibles). Keep it alive as long as the application:
+//
+//   QApplication app(argc, argv);
+//   ArranqueQt arranque(app);
+class ArranqueQt {
+public:
+    explicit ArranqueQt(QApplication& app);
+    ArranqueQt(const ArranqueQt&) = delete;
+    ArranqueQt& operator=(const ArranqueQt&) = delete;
+    ~ArranqueQt();
+
+    // False when Qt's Spanish translations are not installed: its dialogs then speak English.
+    bool traducido() const { return traducido_; }
+
+private:
+    QApplication& app_;
+    QTranslator traduccion_;
+    CajasLegibles cajas_;
+    bool traducido_ = false;
+};

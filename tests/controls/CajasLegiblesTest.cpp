@@ -1,0 +1,104 @@
+// The legibility of entry boxes: the contrast rule on known colours, and a box that
+// follows a later back colour and a later desktop palette.
+#include "ArranqueQt.h"
+#include "CajasLegibles.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CajasLegibles, ContrastOfKnownColours)
+{
+    struct Caso {
+        QColor a, b;
+        double ratio;
+    };
+    const Caso casos[] = {
+        {Qt::black, Qt::white, 21.0},
+        {Qt::white, Qt::black, 21.0},
+        {QColor(192, 192, 192), QColor(192, 192, 192), 1.0},
+        {QColor(118, 118, 118), Qt::white, 4.54}, // the lightest grey that passes on white
+        {QColor(119, 119, 119), Qt::white, 4.48},
+        {QColor(0, 0, 255), Qt::white, 8.59},
+    };
+    for (const Caso& c : casos) EXPECT_NEAR(CajasLegibles::contraste(c.a, c.b), c.ratio, 0.01) << c.a.name().toStdString();
+}
+
+TEST(CajasLegibles, TextIsMovedOnlyAsFarAsItMustOnEveryBackground)
+{
+    // Already legible: kept.
+    EXPECT_EQ(CajasLegibles::textoLegible(QColor(64, 64, 64), QColor(192, 192, 192)), QColor(64, 64, 64));
+    EXPECT_EQ(CajasLegibles::textoLegible(Qt::white, QColor(35, 35, 35)), QColor(Qt::white));
+    // Every grey background and a few coloured ones, under light, mid and dark texts and
+    // the background's own colour: legible, and an illegible text moved no further than
+    // needed.
+    std::vector<QColor> fondos;
+    for (int g = 0; g <= 255; g += 5) fondos.emplace_back(g, g, g);
+    for (QColor c : {QColor(255, 255, 192), QColor(0, 0, 128), QColor(42, 130, 218), QColor(128, 0, 0)})
+        fondos.push_back(c);
+    for (const QColor& fondo : fondos)
+        for (const QColor& texto : {QColor(190, 190, 190), QColor(127, 127, 127), QColor(60, 60, 60), fondo}) {
+            const QColor legible = CajasLegibles::textoLegible(texto, fondo);
+            const double antes = CajasLegibles::contraste(texto, fondo);
+            const double despues = CajasLegibles::contraste(legible, fondo);
+            const std::string caso = texto.name().toStdString() + " on " + fondo.name().toStdString();
+            EXPECT_GE(despues, 4.5) << caso;
+            if (antes >= 4.5) EXPECT_EQ(legible, texto) << caso;
+            else EXPECT_LT(despues, 5.5) << caso;
+        }
+}
+
+double contrast(const QWidget& w, QPalette::ColorGroup g, QPalette::ColorRole text, QPalette::ColorRole back)
+{
+    return CajasLegibles::contraste(w.palette().color(g, text), w.palette().color(g, back));
+}
+
+TEST(CajasLegibles, BoxFollowsItsBackColourAndTheDesktopPalette)
+{
+    const QPalette saved = QApplication::palette();
+    ArranqueQt arranque(*qApp);
+    QWidget window;
+    auto* box = new QLineEdit(QStringLiteral("1,250"), &window);
+    auto* list = new QComboBox(&window);
+    list->addItem(QStringLiteral("CHEQUE"));
+    box->setEnabled(false);
+    list->setEnabled(false);
+    window.show();
+    EXPECT_GE(contrast(*box, QPalette::Disabled, QPalette::Text, QPalette::Base), 4.5);
+    EXPECT_GE(contrast(*list, QPalette::Disabled, QPalette::ButtonText, QPalette::Button), 4.5);
+
+    // A screen greys the box after it is shown.
+    QPalette grey = box->palette();
+    grey.setColor(QPalette::Base, QColor(192, 192, 192));
+    box->setPalette(grey);
+    EXPECT_EQ(box->palette().color(QPalette::Disabled, QPalette::Base), QColor(192, 192, 192));
+    EXPECT_GE(contrast(*box, QPalette::Disabled, QPalette::Text, QPalette::Base), 4.5);
+
+    // The desktop turns dark: light texts; a box the screen keeps white gets dark text.
+    QPalette dark;
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(g, QPalette::Base, QColor(35, 35, 35));
+        dark.setColor(g, QPalette::Button, QColor(53, 53, 53));
+        dark.setColor(g, QPalette::Text, g == QPalette::Disabled ? QColor(110, 110, 110) : QColor(230, 230, 230));
+        dark.setColor(g, QPalette::ButtonText, g == QPalette::Disabled ? QColor(110, 110, 110) : QColor(230, 230, 230));
+    }
+    QApplication::setPalette(dark);
+    auto* white = new QLineEdit(QStringLiteral("WALKER"), &window);
+    QPalette p = white->palette();
+    p.setColor(QPalette::Base, Qt::white);
+    white->setPalette(p);
+    white->show();
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        EXPECT_GE(contrast(*box, g, QPalette::Text, QPalette::Base), 4.5) << g;
+        EXPECT_GE(contrast(*white, g, QPalette::Text, QPalette::Base), 4.5) << g;
+        EXPECT_GE(contrast(*list, g, QPalette::ButtonText, QPalette::Button), 4.5) << g;
+    }
+    QApplication::setPalette(saved);
+}
+
+} // namespace
