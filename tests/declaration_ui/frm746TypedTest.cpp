@@ -350,4 +350,68 @@ TEST(frm746Typed, EveryAccessKeyReachesItsControl)
     form.hide();
 }
 
+// The debt boxes after reopening. Loading puts the third-category totals into 356, 359
+// and 360 in display form ("10,000"), then reads the stored box rows over them: a stored
+// amount is written back as a plain number, and only 520 to 524 take the display form
+// again, so 356, 359 and 360 show "10000" where 521 and 523, recomputed and formatted,
+// show "2,000". As typed, before the save, every computed box shows its separators.
+TEST(frm746Typed, DebtBoxesAfterReopeningShowTheStoredNumbersAndOnly520To524Formatted)
+{
+    ScreensFixture f;
+    f.state.gOperacion = 1;
+    auto form = std::make_unique<frm746>(f.state, f.messages, f.screens, &f.mainWindow);
+    form->show();
+    ASSERT_TRUE(activate(form.get()));
+    auto* cmbruc = form->findChild<QComboBox*>("cmbruc");
+    cmbruc->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cmbruc->hasFocus(); }));
+    QTest::keyClicks(cmbruc, kRuc);
+    QTest::keyClicks(form->findChild<QLineEdit*>("mkeperiodo"), "2010");
+    QTest::keyClicks(form->findChild<QLineEdit*>("txtTelefono"), "4412345");
+    f.screens.onShow = [&f](const std::string& screen, QWidget* owner) -> std::optional<int> {
+        if (screen != "frm3raCateg") return std::nullopt;
+        f.state.db().exec("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, DES_PERSONA, TIP_DOC_R, DES_DOC_R, "
+                          "NUM_DOC_R, TIP_RENTA, NOMBRE_RS, DES_APELLIDO_P, MTO_PAGADO, MTO_RETENCION, MTO_PAGADO_RR, "
+                          "MTO_RETENCION_RR) VALUES (6, 2, 'PERSONA JURIDICA', 6, 'RUC', '20437819026', 0, "
+                          "'SOCIEDAD TITULIZADORA DEL SUR S.A.', ' ', '10000.00', '3000.00', '0', '0')");
+        dynamic_cast<RegisterHost*>(owner)->refreshRegister(Registro::Tercera);
+        return 0;
+    };
+    form->SSTab1()->setCurrentIndex(2);
+    QTest::keyClick(form.get(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->txtvalor(356)->text().isEmpty(); }));
+    form->SSTab1()->setCurrentIndex(4);
+    for (const auto& [n, typed] : {std::pair{520, "1000"}, std::pair{524, "2000"}}) {
+        QLineEdit* box = form->txtvalor(n);
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !box->hasFocus(); }));
+    }
+    form->FormaDePagoZEL1()->cboFormaPago()->setCurrentIndex(1);
+    const std::pair<int, const char*> typedForm[] = {{356, "10,000"}, {359, "3,000"}, {360, "0"}, {520, "1,000"},
+                                                     {521, "2,000"},  {523, "2,000"}, {524, "2,000"}};
+    for (const auto& [n, shownThen] : typedForm) EXPECT_EQ(form->txtvalor(n)->text().toStdString(), shownThen) << n;
+
+    // Saved with inconsistencies (no complementary data): the rows are written all the same.
+    f.messages.expect("La información del formulario fue grabada con inconsistencias.\n"
+                      "En estas condiciones no podrá ser enviado a VEDRA.");
+    QTest::keyClick(form.get(), Qt::Key_G, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.state.gOperacion == 2; }));
+    EXPECT_EQ(f.messages.pending(), 0u);
+    EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
+    for (const auto& [n, stored] : {std::pair{"356", "10000"}, std::pair{"359", "3000"}, std::pair{"360", "0"},
+                                    std::pair{"521", "2000"}, std::pair{"523", "2000"}})
+        EXPECT_EQ(storedHex(f.state.db(), std::string("DET ") + n, "2010"), hex(stored).toStdString()) << n;
+
+    form->hide();
+    form.reset();
+    f.state.gFormCargado = false;
+    frm746 again(f.state, f.messages, f.screens, &f.mainWindow);
+    const std::pair<int, const char*> reopened[] = {{356, "10000"}, {359, "3000"}, {360, "0"}, {520, "1,000"},
+                                                    {521, "2,000"}, {523, "2,000"}, {524, "2,000"}};
+    for (const auto& [n, shownNow] : reopened) EXPECT_EQ(again.txtvalor(n)->text().toStdString(), shownNow) << n;
+}
+
 } // namespace
