@@ -216,18 +216,7 @@ TEST(frm746Typed, EveryInputTakesWhatIsTypedAndTheSaveStoresItAndTheReopenedForm
 TEST(frm746Typed, SentViewTakesTheOrderNumberAsTypedAndStoresIt)
 {
     ScreensFixture f;
-    auto sentView = [&f] {
-        f.state.gOperacion = 2;
-        f.state.gRegistraOrden = true;
-        f.state.gEnviadas = true;
-        f.state.gRuc = "20102998767";
-        f.state.gPeriodo = "2009";
-        f.state.gNombre = "ÑANDÚ INVERSIONES SAF S.A.C.";
-        f.state.gCorrel = "001";
-        f.state.gControl = "12345678";
-        f.state.gFormCargado = false;
-    };
-    sentView();
+    f.vistaEnviada2009();
     auto form = std::make_unique<frm746>(f.state, f.messages, f.screens, &f.mainWindow);
     form->show();
     ASSERT_TRUE(activate(form.get()));
@@ -259,7 +248,8 @@ TEST(frm746Typed, SentViewTakesTheOrderNumberAsTypedAndStoresIt)
     // Reopened from the sent list, which hands over the stored order number.
     form->hide();
     form.reset();
-    sentView();
+    f.vistaEnviada2009();
+    f.state.gFormCargado = false;
     f.state.gNorden = "87654321";
     frm746 again(f.state, f.messages, f.screens, &f.mainWindow);
     EXPECT_EQ(again.findChild<QLineEdit*>("txtOrden")->text().toStdString(), "87654321");
@@ -368,15 +358,7 @@ TEST(frm746Typed, DebtBoxesAfterReopeningShowTheStoredNumbersAndOnly520To524Form
     QTest::keyClicks(cmbruc, kRuc);
     QTest::keyClicks(form->findChild<QLineEdit*>("mkeperiodo"), "2010");
     QTest::keyClicks(form->findChild<QLineEdit*>("txtTelefono"), "4412345");
-    f.screens.onShow = [&f](const std::string& screen, QWidget* owner) -> std::optional<int> {
-        if (screen != "frm3raCateg") return std::nullopt;
-        f.state.db().exec("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, DES_PERSONA, TIP_DOC_R, DES_DOC_R, "
-                          "NUM_DOC_R, TIP_RENTA, NOMBRE_RS, DES_APELLIDO_P, MTO_PAGADO, MTO_RETENCION, MTO_PAGADO_RR, "
-                          "MTO_RETENCION_RR) VALUES (6, 2, 'PERSONA JURIDICA', 6, 'RUC', '20437819026', 0, "
-                          "'SOCIEDAD TITULIZADORA DEL SUR S.A.', ' ', '10000.00', '3000.00', '0', '0')");
-        dynamic_cast<RegisterHost*>(owner)->refreshRegister(Registro::Tercera);
-        return 0;
-    };
+    f.dialogoTerceraAgregaFila("10000.00", "3000.00");
     form->SSTab1()->setCurrentIndex(2);
     QTest::keyClick(form.get(), Qt::Key_N, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->txtvalor(356)->text().isEmpty(); }));
