@@ -396,4 +396,42 @@ TEST(frm746Typed, DebtBoxesAfterReopeningShowTheStoredNumbersAndOnly520To524Form
     for (const auto& [n, shownNow] : reopened) EXPECT_EQ(again.txtvalor(n)->text().toStdString(), shownNow) << n;
 }
 
+// A stored value longer than its box takes by typing opens whole: a box's limit only
+// limits typing, so loading a declaration never cuts what the integrator's tables hold
+// (and the next save does not store it cut).
+TEST(frm746Typed, StoredValuesLongerThanTheirBoxesLimitOpenWhole)
+{
+    ScreensFixture f;
+    f.modificaDeclaracion2010();
+    Database& db = f.state.db();
+    struct Stored {
+        const char* where;   // the box's DET row
+        const char* value;
+        const char* control; // the control that shows it
+    };
+    const Stored rows[] = {
+        {"DET 028", "123456789", "txtTelefono"},                  // takes 8 by typing
+        {"DET 815", "VILLANUEVA PRADO DE", "TxtNombreA"},         // 15
+        {"DET 818", "MARIA DEL ROSARIO", "txtNombreRL"},          // 15
+        {"DET 226", "0765432109", "txtvalor_226"},                // 8 for the document type 01
+    };
+    for (const Stored& r : rows) {
+        const std::string casilla = std::string(r.where).substr(4);
+        ASSERT_EQ(db.execute("UPDATE DET SET i_valor = ?1 WHERE Doc_id_d = '20501234011' AND Periodo = '2010' "
+                             "AND CASILLA = ?2",
+                             r.value, casilla),
+                  1)
+            << r.where;
+    }
+    ASSERT_EQ(db.execute("UPDATE DET SET i_valor = '01' WHERE Doc_id_d = '20501234011' AND Periodo = '2010' "
+                         "AND CASILLA = '225'"),
+              1);
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    for (const Stored& r : rows) {
+        auto* e = form.findChild<QLineEdit*>(r.control);
+        ASSERT_NE(e, nullptr) << r.control;
+        EXPECT_EQ(e->text().toStdString(), r.value) << r.where;
+    }
+}
+
 } // namespace
