@@ -28,7 +28,10 @@ bool OwnerActivation::eventFilter(QObject* watched, QEvent* event)
 void OwnerActivation::returnTo(QWidget* owner)
 {
     if (!owner || !owner->isVisible()) return;
+    // Another window of ours took the keyboard, or a modal one shown over the owner awaits it.
     const QWidget* active = QApplication::activeWindow();
-    if (active && active != owner && active->isVisible()) return; // another window of ours took it
+    if (active && active != owner && active->isVisible()) return;
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != owner) return;
     owner->activateWindow();
 }

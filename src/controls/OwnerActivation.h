@@ -10,8 +10,8 @@ class QWidget;
 // same moment as the screen (a "Sí" that saves, then closes) it can be another
 // program's window. So, once the events of the closing are through (boxes that were
 // going meanwhile included), the owner is made the active window again, unless another
-// window of the program has taken the keyboard by then (a message box or a screen
-// shown next), or the owner is no longer shown.
+// window of the program has taken the keyboard by then or is about to (a message box or
+// a modal screen shown next), or the owner is no longer shown.
 //
 //     OwnerActivation::install(screen);   // once per screen; the screen owns it
 class OwnerActivation final : public QObject {

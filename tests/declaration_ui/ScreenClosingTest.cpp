@@ -114,4 +114,40 @@ TEST(ScreenClosing, AScreenClosingRightAfterItsMessageGivesTheKeyboardBackToTheS
     EXPECT_TRUE(QTest::qWaitFor([&] { return where->hasFocus(); }));
 }
 
+// A screen that closes while its owner opens the next one at once: the keyboard stays on
+// the screen just opened.
+TEST(ScreenClosing, TheScreenOpenedRightAfterAnotherClosesKeepsTheKeyboard)
+{
+    QMainWindow mainWindow;
+    mainWindow.setWindowTitle("QV747");
+    mainWindow.show();
+    ASSERT_TRUE(activate(&mainWindow));
+    ScreenRegistry registry;
+    for (const char* name : {"primera", "segunda"})
+        registry.add(name, [name](QWidget*) {
+            auto dialog = std::make_unique<QDialog>();
+            dialog->setWindowTitle(name);
+            dialog->setObjectName(name);
+            return dialog;
+        });
+    auto closeWhenActive = [&](const char* name, bool* stayedActive) {
+        QTimer::singleShot(0, &mainWindow, [&registry, name, stayedActive] {
+            QDialog* dialog = registry.loaded(name);
+            const bool active = QTest::qWaitFor([&] { return dialog->isActiveWindow(); });
+            // What the closing of the screen before queued has run by now.
+            QCoreApplication::processEvents();
+            if (stayedActive) *stayedActive = active && dialog->isActiveWindow();
+            dialog->accept();
+        });
+    };
+    closeWhenActive("primera", nullptr);
+    registry.show("primera", true, &mainWindow);
+    bool stayedActive = false;
+    closeWhenActive("segunda", &stayedActive);
+    registry.show("segunda", true, &mainWindow);
+    EXPECT_TRUE(stayedActive) << "the keyboard went to " << focusWindowTitle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == mainWindow.windowHandle(); }))
+        << "the keyboard is on " << focusWindowTitle();
+}
+
 } // namespace
