@@ -243,7 +243,8 @@ enum class Replaced { Yes, Moved };
 // the permission bits of the old one. Just before the rename `target` is read again: when
 // it is no longer `basis`, the bytes were made from, another program has rewritten it
 // meanwhile and nothing is replaced (Moved).
-Replaced replaceFile(const fs::path& target, std::string_view bytes, const std::string& basis)
+Replaced replaceFile(const fs::path& target, std::string_view bytes, const std::string& basis,
+                     const std::function<void()>& beforeReplace)
 {
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
@@ -252,6 +253,7 @@ Replaced replaceFile(const fs::path& target, std::string_view bytes, const std::
         out.write(bytes);
         if (replacing) out.setMode(old.st_mode & 07777);
         out.close();
+        if (beforeReplace) beforeReplace();
         // Not committed, the file written aside goes with `out`.
         if (loadBytes(target) != basis) return Replaced::Moved;
         out.commit();
@@ -371,7 +373,7 @@ void IniFile::writeKey(std::string_view section, std::string_view key, std::stri
         if (holds(bytes, sectionName, keyName, value)) return;
         const auto out = withKey(bytes, sectionName, keyName, value);
         if (!out) fail("cannot write", target, "its encoding cannot hold the value");
-        if (replaceFile(target, *out, bytes) == Replaced::Yes) return;
+        if (replaceFile(target, *out, bytes, beforeReplace_) == Replaced::Yes) return;
     }
     fail("cannot write", target, "other programs kept rewriting it");
 }

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // A settings file with private-profile semantics: section and key names compare
 // case-insensitively, a value read is cut to the 255-character buffer (254 characters),
@@ -49,10 +51,15 @@ public:
     // file another program rewrote meanwhile is read again and the change made on it.
     // The lock is waited for at most kLockWait: when another holder keeps it longer (a
     // program stopped or hung while holding it) the write answers false, the file as it
-    // was.
+    // was. The new file keeps the permission bits of the one it replaces.
     WriteResult write(std::string_view section, std::string_view key, std::string_view value) const;
 
     static constexpr std::chrono::seconds kLockWait{5};
+
+    // Called during each rewrite once the new file is written aside, just before the
+    // file is read again to see whether another program has rewritten it meanwhile: a
+    // test rewrites it there as another program would.
+    void setBeforeReplace(std::function<void()> hook) { beforeReplace_ = std::move(hook); }
 
     // Folder the system calls the Windows directory: $WINDIR, else $XDG_CONFIG_HOME/zel,
     // else ~/.config/zel.
@@ -67,4 +74,5 @@ private:
     void writeKey(std::string_view section, std::string_view key, std::string_view value) const;
 
     std::filesystem::path path_;
+    std::function<void()> beforeReplace_;
 };

@@ -369,6 +369,45 @@ TEST_F(IniFileTest, WhatIsNotARegularFileIsNeitherReadNorWaitedOn)
     EXPECT_EQ(ini.unreadable(), "") << "a missing file reads as empty";
 }
 
+TEST_F(IniFileTest, ARewriteByAnotherProgramMeanwhileIsKept)
+{
+    // Another program that does not take our lock puts its version in place between our
+    // read and our rename: the change is made again on its version.
+    writeBytes(file, kIntegratorIni);
+    const std::string theirs = kIntegratorIni + "[Suya]\r\nClave=de otro programa\r\n";
+    writeBytes(dir / "theirs", theirs);
+    int calls = 0;
+    ini.setBeforeReplace([&] {
+        if (calls++ == 0) {
+            const auto moved = ChildProcess::run("/bin/mv", {(dir / "theirs").string(), file.string()}, {});
+            ASSERT_EQ(moved.exitCode, 0) << moved.output;
+        }
+    });
+    ASSERT_TRUE(ini.write("Options", "SystemDB", "/opt/zel/QV000.MDW"));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(ini.read("Suya", "Clave"), "de otro programa");
+    EXPECT_EQ(ini.read("Options", "SystemDB"), "/opt/zel/QV000.MDW");
+    EXPECT_EQ(readBytes(file).size(), theirs.size() + std::string("SystemDB=/opt/zel/QV000.MDW\r\n").size());
+}
+
+TEST_F(IniFileTest, ARewriteKeepsThePermissionBits)
+{
+    const mode_t mask = ::umask(022);
+    for (const mode_t mode : {0600, 0664, 0640}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
+        writeBytes(file, kIntegratorIni);
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        ASSERT_TRUE(ini.write("Options", "SystemDB", std::to_string(mode)));
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(after.st_mode & 07777, mode);
+    }
+    ::umask(mask);
+}
+
 TEST(IniFileLocation, WindowsDirectoryComesFromTheEnvironment)
 {
     EnvironmentVariable home("HOME", "/home/juan");
