@@ -287,6 +287,8 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
         target = fs::weakly_canonical(path_, ec);
         if (ec) return false;
     }
+    // What killed rewrites left beside the file goes, also when nothing is written.
+    OutputFile::removeAbandoned(target);
     // A key that already holds the value is not written: the file is not touched.
     const auto current = loadBytes(target);
     if (!current) return false;

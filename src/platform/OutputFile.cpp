@@ -174,14 +174,6 @@ std::vector<std::pair<fs::path, struct stat>> abandonedTemporaries(const fs::pat
     return found;
 }
 
-// Removes what killed writers left aside for `file`; a temporary that is also the name
-// of a file put in place (commitNew) is left to OutputFile::settleAbandoned().
-void removeAbandoned(const fs::path& file)
-{
-    for (const auto& [path, st] : abandonedTemporaries(file))
-        if (st.st_nlink == 1) ::unlink(path.c_str());
-}
-
 // Refuses a name where something other than a regular file stands.
 void requireRegularOrNothing(const fs::path& file)
 {
@@ -385,6 +377,14 @@ std::string OutputFile::written() const
 }
 
 void OutputFile::settle() noexcept { discard(); }
+
+void OutputFile::removeAbandoned(const fs::path& file)
+{
+    // A temporary that is also the name of a file put in place (commitNew) is left to
+    // settleAbandoned(), which knows whether that file stays.
+    for (const auto& [path, st] : abandonedTemporaries(file))
+        if (st.st_nlink == 1) ::unlink(path.c_str());
+}
 
 void OutputFile::settleAbandoned(const fs::path& file, const std::function<bool(const fs::path&)>& keep)
 {

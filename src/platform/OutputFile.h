@@ -110,6 +110,9 @@ public:
     // `keep` answers true for it, and the temporary is removed.
     static void settleAbandoned(const std::filesystem::path& file,
                                 const std::function<bool(const std::filesystem::path&)>& keep);
+    // Removes the temporaries written aside for `file` whose writer no longer runs
+    // (aside() does it first), for a writer that may find nothing to write.
+    static void removeAbandoned(const std::filesystem::path& file);
 
 private:
     OutputFile(std::filesystem::path file, int fd, std::filesystem::path temporary);

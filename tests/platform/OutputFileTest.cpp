@@ -266,18 +266,22 @@ TEST(OutputFileTest, AFileWithOtherNamesIsNeverWrittenInto)
 
 // Temporaries left by killed writers, with real processes: the next file written aside
 // for the same name removes those whose writer no longer runs (also one whose process id
-// another process has taken since), and nothing else. The INI rewrite writes aside too.
+// another process has taken since), and nothing else. The INI rewrite writes aside too,
+// and removes them also when it finds nothing to write.
 TEST(OutputFileTest, TheNextWriterRemovesTheTemporariesOfKilledWriters)
 {
     const std::vector<WriteKind> writers = {
         {"aside", [](const fs::path& f) { OutputFile::writeWhole(f, "new"); }},
         {"INI rewrite", [](const fs::path& f) { ASSERT_TRUE(IniFile(f).write("Options", "SystemDB", "new")); }},
+        // A key that holds its value already: nothing is written, the temporaries go.
+        {"INI unchanged", [](const fs::path& f) { ASSERT_TRUE(IniFile(f).write("Options", "SystemDB", "old")); }},
     };
     for (const WriteKind& writer : writers) {
         SCOPED_TRACE(writer.name);
         TempDir dir;
         const fs::path f = dir / "QV000.INI";
         const fs::path other = dir / "a.TXT";
+        writeBytes(f, "[Options]\r\nSystemDB=old\r\n");
         auto half = [](const fs::path& file) {
             return [file] {
                 OutputFile out = OutputFile::aside(file);
@@ -301,7 +305,7 @@ TEST(OutputFileTest, TheNextWriterRemovesTheTemporariesOfKilledWriters)
         for (const char* foreign : {".QV000.INI.notes.tmp", ".QV000.INI.999999-1-zz.tmp", ".QV000.INI.swp"})
             writeBytes(dir / foreign, "foreign");
         const std::vector<std::string> before = namesIn(dir.path());
-        ASSERT_EQ(before.size(), 7u);
+        ASSERT_EQ(before.size(), 8u);
 
         writer.write(f);
 
