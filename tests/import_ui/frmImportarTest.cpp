@@ -105,6 +105,31 @@ TEST_F(frmImportarTest, ARunWithRefusalsRefreshesTheRegisterAndShowsTheReport)
     EXPECT_EQ(CuentaRegistro(state.db(), Registro::Segunda), 2);
 }
 
+// While the user chooses how to see the report, another user of the folder puts a link to
+// a file of the user's at the error log's name: the report lists the lines the run refused, not
+// that file.
+TEST_F(frmImportarTest, TheErrorReportListsWhatTheRunLoggedWhateverStandsAtTheLogsNameThen)
+{
+    escribe({"1|1|1|41237785|1|QUISPE|MAMANI|ROSA||1|1000|", "x|"});
+    TempDir otro;
+    std::ofstream(otro / "secreto.txt", std::ios::binary) << "SECRETO\r\n";
+    std::vector<std::pair<std::string, bool>> mostrados;
+    frmImportar f(state, [&](QWidget*, const std::string& a, bool v) { mostrados.emplace_back(a, v); }, &formulario);
+    const std::filesystem::path log = dir / (std::string("RPT") + kRuc + ".Err");
+    f.setPreguntaResultado([&](const QString&) {
+        std::filesystem::remove(log);
+        std::filesystem::create_symlink(otro / "secreto.txt", log);
+        return 1;
+    });
+    hijo<QPushButton>(f, "cmdAccion_0")->click();
+
+    EXPECT_TRUE(mensajes.failures().empty());
+    ASSERT_EQ(mostrados.size(), 1u);
+    const std::string reporte = LegacyText::readTextFile(dir / "RPT" / mostrados[0].first);
+    EXPECT_EQ(reporte.find("SECRETO"), std::string::npos) << reporte;
+    EXPECT_NE(reporte.find("Total de Errores:      1"), std::string::npos) << reporte;
+}
+
 TEST_F(frmImportarTest, CleanRunMissingFolderAndPreScanMessages)
 {
     frmImportar f(state, {}, &formulario);

@@ -212,12 +212,12 @@ void frmImportar::aceptar()
     }
     if (r.fin != ResultadoImportacion::Fin::Completa) return;
     if (r.rechazados > 0)
-        reporteErrores(r.logErrores.string());
+        reporteErrores(r.errores);
     else
         mensajes().show("Archivo : " + r.archivo.string() + " transferido", "Mensaje", MsgIcon::Information);
 }
 
-void frmImportar::reporteErrores(const std::string& logErrores)
+void frmImportar::reporteErrores(const std::string& errores)
 {
     const QString tag = q(registro_->etiqueta);
     int opcion = 3;
@@ -234,7 +234,7 @@ void frmImportar::reporteErrores(const std::string& logErrores)
     std::string archivo;
     const bool escrito = reportes.ImprimeReporte([&] {
         archivo = ReporteErroresImportacion::registra(
-            state_.db(), *reloj_, state_.gUsuario, state_.gRptDir, logErrores,
+            state_.db(), *reloj_, state_.gUsuario, state_.gRptDir, errores,
             {registro_->codRep, registro_->tituloReporte, state_.gRuc, state_.gNombre, state_.gPeriodo});
     });
     if (!escrito || opcion == 3) return;

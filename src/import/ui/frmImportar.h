@@ -57,7 +57,8 @@ private:
     void muestraArchivo();
     void corriendo(bool si);
     void avance(const ProgresoImportacion& p, bool forzado);
-    void reporteErrores(const std::string& logErrores);
+    // The error report of the run's error log (its bytes as the run wrote them).
+    void reporteErrores(const std::string& errores);
     MessageService& mensajes();
 
     ProgramState& state_;
