@@ -376,6 +376,19 @@ std::string OutputFile::written() const
     }
 }
 
+int OutputFile::openForReading() const
+{
+    if (fd_ < 0) fail(file_, EBADF, "the file is not open");
+    // Opened again through the descriptor, never through the name.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    const int reader = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (reader < 0) {
+        const int code = errno;
+        fail(file_, code, std::strerror(code));
+    }
+    return reader;
+}
+
 void OutputFile::settle() noexcept { discard(); }
 
 void OutputFile::removeAbandoned(const fs::path& file)

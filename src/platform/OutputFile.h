@@ -99,6 +99,9 @@ public:
     // A file written aside, before close(): the bytes it holds, read through the open
     // file.
     std::string written() const;
+    // A new read-only descriptor of the open file (the same file, whatever its name stands
+    // for by then), for reading what is written into it; the caller closes it.
+    int openForReading() const;
 
     // commitNew() keeps the temporary as a second name of the file put in place until
     // settle() (or the object's end): a writer killed before it leaves that mark, which

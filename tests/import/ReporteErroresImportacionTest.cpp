@@ -107,7 +107,7 @@ TEST_F(ReporteErroresTest, RegisteredInTheSpool)
     Database db = sample.open();
     std::filesystem::create_directories(dir / "RPT");
     const ReporteErroresImportacion::Datos datos{"ZRB006", "T", " " + std::string(kRucDeclarante) + " ", "N", "2008"};
-    const std::string nombre = ReporteErroresImportacion::registra(db, reloj, "JPEREZ", dir / "RPT", "x\r\n", datos);
+    const std::string nombre = ReporteErroresImportacion::registra(db, reloj, "JPEREZ", dir / "RPT", "x\r\n", datos)->nombre();
     EXPECT_EQ(db.queryText("SELECT Archivo || '|' || tip_doc_d || '|' || Doc_id_d FROM SPOOL WHERE CodRep = 'ZRB006'"),
               nombre + "|6|" + kRucDeclarante);
     EXPECT_NE(fileText(dir / "RPT" / nombre).find("Total de Errores:      1"), std::string::npos);

@@ -85,9 +85,15 @@ void cabecera(ImpLinea& out, const ReporteErroresImportacion::Datos& d, const Cl
 int ReporteErroresImportacion::escribe(const std::filesystem::path& archivo, std::string_view logErrores,
                                        const Datos& datos, const Clock& reloj)
 {
+    return escribe(ImpLinea::abre(archivo), logErrores, datos, reloj);
+}
+
+int ReporteErroresImportacion::escribe(OutputFile archivo, std::string_view logErrores, const Datos& datos,
+                                       const Clock& reloj)
+{
     const std::vector<std::string> lineas = LegacyText::splitLines(LegacyText::decodeFileText(logErrores));
     const int hojas = static_cast<int>(lineas.size() / kLineasPorBloque) + 1;
-    ImpLinea out(archivo);
+    ImpLinea out(std::move(archivo));
     out.gLinea = 0;
     out.gPagina = 1;
     out.cabecera = [&] { cabecera(out, datos, reloj, hojas); };
@@ -112,12 +118,14 @@ int ReporteErroresImportacion::escribe(const std::filesystem::path& archivo, std
     return out.gPagina;
 }
 
-std::string ReporteErroresImportacion::registra(Database& db, const Clock& reloj, const std::string& usuario,
+std::shared_ptr<const ReporteEscrito> ReporteErroresImportacion::registra(Database& db, const Clock& reloj, const std::string& usuario,
                                                 const std::filesystem::path& rptDir,
                                                 std::string_view logErrores, const Datos& datos)
 {
     const std::string nombre
         = RegistraSpool(db, reloj, usuario, Paths::resolve(rptDir), datos.codRep, 6, LegacyText::Trim(datos.ruc));
-    escribe(Paths::resolve(rptDir) / nombre, logErrores, datos, reloj);
-    return nombre;
+    OutputFile archivo = ImpLinea::abre(Paths::resolve(rptDir) / nombre);
+    auto escrito = std::make_shared<const ReporteEscrito>(archivo, nombre);
+    escribe(std::move(archivo), logErrores, datos, reloj);
+    return escrito;
 }

@@ -2,8 +2,11 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "OutputFile.h"
+#include "ReporteEscrito.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,11 +29,13 @@ public:
     // them, never read again by its name) into `archivo` and answers its pages.
     static int escribe(const std::filesystem::path& archivo, std::string_view logErrores, const Datos& datos,
                        const Clock& reloj);
+    // The same into a report file the caller opened (ImpLinea::abre), closed at the end.
+    static int escribe(OutputFile archivo, std::string_view logErrores, const Datos& datos, const Clock& reloj);
 
     // Registers the report in the integrator's spool (code datos.codRep, document type 6,
     // the trimmed RUC), writes it into its file of the report folder `rptDir` and
-    // answers the file name ("00000124.PRN").
-    static std::string registra(Database& db, const Clock& reloj, const std::string& usuario,
+    // answers it, held open for reading (its name: "00000124.PRN").
+    static std::shared_ptr<const ReporteEscrito> registra(Database& db, const Clock& reloj, const std::string& usuario,
                                 const std::filesystem::path& rptDir, std::string_view logErrores, const Datos& datos);
 
     static constexpr int kLineasPorBloque = 69;
