@@ -43,9 +43,13 @@ public:
             throw std::runtime_error("inotify");
         watcher_ = std::thread([this, folder] {
             alignas(inotify_event) char buffer[4096];
-            while (!stop_) {
+            // Once asked to stop, the events still pending are taken first.
+            for (;;) {
                 pollfd p{fd_, POLLIN, 0};
-                if (::poll(&p, 1, 20) <= 0) continue;
+                if (::poll(&p, 1, 20) <= 0) {
+                    if (stop_) break;
+                    continue;
+                }
                 const ssize_t n = ::read(fd_, buffer, sizeof buffer);
                 for (ssize_t at = 0; at < n;) {
                     const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
