@@ -342,6 +342,8 @@ void IniFile::writeKey(std::string_view section, std::string_view key, std::stri
         target = fs::weakly_canonical(path_, ec);
         if (ec) fail("cannot write", path_, ec.message());
     }
+    // What killed rewrites left beside the file goes, also when nothing is written.
+    OutputFile::removeAbandoned(target);
     // A key that already holds the value is not written: the file is not touched.
     if (holds(loadBytes(target), sectionName, keyName, value)) return;
 
