@@ -5,9 +5,42 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include <algorithm>
+
+namespace {
+
+// The width of a cell that shows a value item whole (its picture and its text on one
+// line), laid out by the view's style as its cells are.
+int itemWidth(const QTableView* view, const GridValueItem& item, Qt::Alignment alignment)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.rect = QRect();
+    option.font = view->font();
+    option.fontMetrics = view->fontMetrics();
+    option.displayAlignment = alignment;
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    if (!item.display.isEmpty() || item.picture.isNull()) {
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        option.text = item.display;
+    }
+    if (!item.picture.isNull()) {
+        const int extent = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+        const QSize size = view->iconSize().isValid() ? view->iconSize() : QSize(extent, extent);
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.icon = item.picture;
+        option.decorationSize = item.picture.actualSize(size);
+    }
+    const int grid = view->showGrid() ? 1 : 0;
+    return view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).width() + grid;
+}
+
+} // namespace
 
 GridModel::GridModel(std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns))
@@ -84,9 +117,15 @@ void GridModel::applyLayout(QTableView* view)
         const GridColumn& layout = columns_[column];
         view->setColumnHidden(column, layout.hidden);
         int width = layout.widthTwips > 0 ? Twips::toPixelsX(layout.widthTwips, view) : header->defaultSectionSize();
-        // Never narrower than its caption in the header's font (the rows are not measured:
-        // a grid may hold a great many of them).
-        if (!layout.hidden) width = std::max(width, header->sectionSizeHint(column));
+        // Never narrower than its caption in the header's font, its widest value or any of
+        // its value items (the rows are not measured: a grid may hold a great many of them).
+        if (!layout.hidden) {
+            width = std::max(width, header->sectionSizeHint(column));
+            if (!layout.widest.isEmpty())
+                width = std::max(width, itemWidth(view, {{}, layout.widest, {}}, layout.alignment));
+            for (const GridValueItem& item : layout.valueItems)
+                width = std::max(width, itemWidth(view, item, layout.alignment));
+        }
         view->setColumnWidth(column, width);
     }
     // Display order: columns with a position go to it (ascending, the next free place

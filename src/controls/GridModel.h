@@ -29,6 +29,7 @@ struct GridColumn {
     int source = -1;        // index of the row value the column shows; -1: the column's own index
     bool hidden = false;
     int widthTwips = 0;     // 0 leaves the view's default width
+    QString widest;         // a text as wide as the column's widest value ("00/00/0000"), when known
     std::vector<GridValueItem> valueItems;
     std::string numberFormat; // legacy Format pattern ("###,###,###,##0.00"); empty: shown as stored
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -61,10 +62,10 @@ public:
     QString text(int row, int column) const;
 
     // Applies the layout to a view: read-only whole-row selection, hidden columns,
-    // widths (twips; a column on show is never narrower than its caption) and the
-    // display order of the columns. From then on, whenever the rows are set and there
-    // are any, the view's first row is current, as a refreshed data source stands on
-    // its first record.
+    // widths (twips; a column on show is never narrower than its caption, its widest
+    // value or any of its value items) and the display order of the columns. From then on, whenever
+    // the rows are set and there are any, the view's first row is current, as a
+    // refreshed data source stands on its first record.
     void applyLayout(QTableView* view);
     // The width a view needs to show every column on show whole, side by side, with room
     // for its row selectors and a vertical scroll bar.

@@ -181,7 +181,7 @@ TEST(frmAbrirEnv, AnEmptyListDisablesTheGridAndRegistrarDoesNothing)
 
 // Every column on show of either chooser, saved or sent, shows its whole caption, side by
 // side with the others: none lies behind the grid's edge or a scroll bar.
-TEST(frmAbrirEnv, EveryColumnOfTheChoosersShowsWhole)
+TEST(frmAbrirEnv, EveryColumnAndStateOfTheChoosersShowsWhole)
 {
     Chooser f;
     const auto everyColumnInView = [](QDialog& chooser, const char* name) {
@@ -189,6 +189,7 @@ TEST(frmAbrirEnv, EveryColumnOfTheChoosersShowsWhole)
         auto* grid = child<QTableView>(&chooser, name);
         ASSERT_GT(grid->model()->rowCount(), 0);
         everyHeaderShowsWhole(grid);
+        everyTranslatedCellShowsWhole(grid);
         QHeaderView* header = grid->horizontalHeader();
         for (int c = 0; c < header->count(); ++c) {
             if (header->isSectionHidden(c)) continue;

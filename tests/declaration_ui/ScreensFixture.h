@@ -10,11 +10,9 @@
 #include "ScreenFactory.h"
 #include "ScriptedMessageService.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QHeaderView>
+#include "../controls/GridShowsWhole.h"
+
 #include <QMainWindow>
-#include <QStyle>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -125,20 +123,3 @@ struct ScreensFixture {
         state.gControl = "12345678";
     }
 };
-
-// A grid's caption shows whole in every column on show: the section holds the caption
-// in the bold face the header takes while a row is selected, inside the style's margins.
-inline void everyHeaderShowsWhole(QTableView* grid)
-{
-    QHeaderView* header = grid->horizontalHeader();
-    QFont bold = header->font();
-    bold.setBold(true);
-    const QFontMetrics fm(bold);
-    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    for (int c = 0; c < header->count(); ++c) {
-        if (header->isSectionHidden(c)) continue;
-        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_GE(header->sectionSize(c), fm.horizontalAdvance(caption) + margins)
-            << grid->objectName().toStdString() << ": " << caption.toStdString();
-    }
-}

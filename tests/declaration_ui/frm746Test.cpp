@@ -1,6 +1,7 @@
 // The declaration form driven as a person does: new, modify and sent view.
 #include "ScreensFixture.h"
 
+#include "EntryKeys.h"
 #include "FormaDePagoZEL.h"
 #include "GridModel.h"
 #include "HelpWindow.h"
@@ -196,7 +197,8 @@ TEST(frm746, SavedDeclarationOf2010OpensItsRegistersAndRefusedSaveKeepsTheFormOp
     EXPECT_EQ(box(form, 523)->text(), "32,900");
     EXPECT_EQ(form.FormaDePagoZEL1()->formapago(), "C");
     EXPECT_EQ(form.FormaDePagoZEL1()->banco(), "05");
-    EXPECT_EQ(child<QComboBox>(&form, "CmbZona")->currentText().right(2), "01");
+    EXPECT_EQ(child<QComboBox>(&form, "CmbZona")->currentText(), "ZONA CENTRO");
+    EXPECT_EQ(box(form, 209)->text(), "01");
     // The other-income grid shows "Renta 3ra No Emp." after "Perdida de Capital".
     auto* header = form.registerGrid(Registro::NoDomiciliados)->horizontalHeader();
     EXPECT_EQ(header->visualIndex(16), 11);
@@ -223,6 +225,57 @@ TEST(frm746, SavedDeclarationOf2010OpensItsRegistersAndRefusedSaveKeepsTheFormOp
     f.messages.expect("¿El formulario ha sido modificado, desea guardar los cambios?", MsgAnswer::No);
     form.cmdGeneral(2)->click();
     EXPECT_TRUE(ScreenFactory::isUnloaded(&form));
+}
+
+// The representative's document types and the accountant's zones show their names only;
+// the code, the number's length and kind they carry out of sight still fill and rule the
+// boxes when an item is chosen by the keyboard, and choose it again on reopening.
+TEST(frm746, DocumentTypesAndZonesShowTheirNamesAndKeepTheirCodes)
+{
+    ScreensFixture f;
+    f.modificaDeclaracion2010();
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    const auto textos = [](QComboBox* lista) {
+        QStringList t;
+        for (int i = 0; i < lista->count(); ++i) t << lista->itemText(i);
+        return t;
+    };
+    auto* tipos = child<QComboBox>(&form, "cboTipDocRepLegal");
+    auto* zonas = child<QComboBox>(&form, "CmbZona");
+    EXPECT_EQ(textos(tipos), (QStringList{"", "01  -  DOC. NACIONAL DE IDENTIDAD", "04  -  CARNET DE EXTRANJERIA",
+                                          "07  -  PASAPORTE"}));
+    EXPECT_EQ(textos(zonas), (QStringList{"", "ZONA CENTRO", "ZONA NORTE", "ZONA SUR", "ZONA ORIENTE", "ZONA COSTA"}));
+    EXPECT_EQ(tipos->currentText(), "01  -  DOC. NACIONAL DE IDENTIDAD");
+    EXPECT_EQ(EntryKeys::maxLength(box(form, 226)), 8);
+
+    form.SSTab1()->setCurrentIndex(6);
+    QTest::keyClick(tipos, Qt::Key_Down);
+    QTest::keyClick(tipos, Qt::Key_Down);
+    EXPECT_EQ(tipos->currentText(), "07  -  PASAPORTE");
+    EXPECT_EQ(box(form, 225)->text(), "07");
+    EXPECT_EQ(box(form, 226)->text(), ""); // another type: the number goes
+    EXPECT_EQ(EntryKeys::maxLength(box(form, 226)), 12);
+    QTest::keyClicks(box(form, 226), "12345678901234");
+    EXPECT_EQ(box(form, 226)->text(), "123456789012");
+    QTest::keyClick(zonas, Qt::Key_Down);
+    QTest::keyClick(zonas, Qt::Key_Down);
+    EXPECT_EQ(zonas->currentText(), "ZONA SUR");
+    EXPECT_EQ(box(form, 209)->text(), "03");
+
+    f.messages.expect("Toda la información del formulario fue grabada satisfactoriamente.");
+    form.cmdGeneral(1)->click();
+    EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
+    Database& db = f.state.db();
+    EXPECT_EQ(det(db, "20501234011", "225"), "07");
+    EXPECT_EQ(det(db, "20501234011", "226"), "123456789012");
+    EXPECT_EQ(det(db, "20501234011", "209"), "03");
+
+    f.state.gFormCargado = false;
+    frm746 again(f.state, f.messages, f.screens, &f.mainWindow);
+    EXPECT_EQ(child<QComboBox>(&again, "cboTipDocRepLegal")->currentText(), "07  -  PASAPORTE");
+    EXPECT_EQ(box(again, 226)->text(), "123456789012");
+    EXPECT_EQ(EntryKeys::maxLength(box(again, 226)), 12);
+    EXPECT_EQ(child<QComboBox>(&again, "CmbZona")->currentText(), "ZONA SUR");
 }
 
 TEST(frm746, RegisterTotalsThatDoNotFitAreReportedAndNotShown)

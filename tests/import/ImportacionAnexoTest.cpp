@@ -65,6 +65,39 @@ TEST_F(ImportacionFixture, SecondCategoryFileRowsLogsAndCounts)
                                          carpeta / (std::string("07472008") + kRucDeclarante + ".2da"))));
 }
 
+// A natural person not domiciled: the income type is not checked, and its numeric value
+// is stored; a value that does not fit the byte column refuses the line.
+TEST_F(ImportacionFixture, ANonDomiciledPersonsIncomeTypeIsStoredAsItsNumericValue)
+{
+    const struct {
+        const char* tipoRenta;
+        const char* guardado; // nullptr: refused with "0305"
+    } casos[] = {
+        {"x", "0"}, {"", "0"}, {"7", "7"}, {"12abc", "12"}, {"2.5", "2"}, {"255", "255"},
+        {"256", nullptr}, {"300", nullptr}, {"-1", nullptr}, {"1e3", nullptr},
+    };
+    std::vector<std::string> lineas, guardadas, rechazadas;
+    for (const auto& c : casos) {
+        lineas.push_back(std::string("1|2|0||1|PEREZ||JUAN||") + c.tipoRenta + "|1000|");
+        if (c.guardado) guardadas.push_back(std::string("2|1|") + c.guardado + "|300.00");
+        else rechazadas.push_back(lineas.back() + "\r\n");
+    }
+    escribeAnexo(1, lineas);
+    const ResultadoImportacion r = importa(1);
+    EXPECT_EQ(r.fin, Fin::Completa);
+    EXPECT_EQ(filas("TIP_RETENCION, TIP_PERSONA, TIP_RENTA, MTO_RETENCION"), guardadas);
+    std::string log;
+    for (const std::string& l : rechazadas) log += l;
+    EXPECT_EQ(fileText(logPlano()), log);
+    EXPECT_EQ(r.rechazados, static_cast<long>(rechazadas.size()));
+    const std::string errores = fileText(logErrores());
+    std::size_t codigo0305 = 0;
+    for (auto i = errores.find("El tipo de renta no es v"); i != std::string::npos;
+         i = errores.find("El tipo de renta no es v", i + 1))
+        ++codigo0305;
+    EXPECT_EQ(codigo0305, rechazadas.size());
+}
+
 TEST_F(ImportacionFixture, DuplicatesCountRowsAlreadyInTheRegisterButNotTheOtherHalf)
 {
     state.db().execute("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_DOC_R, NUM_DOC_R) VALUES (4, 1, '41237785'), "

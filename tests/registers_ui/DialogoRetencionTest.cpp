@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -521,4 +523,59 @@ TEST_F(Dialogo, EveryBoxShowsItsWidestContentWhole)
         nadaAplastado();
         dialogo->close();
     }
+}
+
+// The document types show their code and name only, and the one chosen shows whole, also
+// locked in modify mode; the length and kind of number they carry out of sight still rule
+// the number box.
+TEST_F(Dialogo, DocumentTypesShowTheirNameWholeAndKeepTheirLengthAndKind)
+{
+    const auto seLeeEntero = [](QComboBox* lista) {
+        QStyleOptionComboBox opcion;
+        opcion.initFrom(lista);
+        opcion.currentText = lista->currentText();
+        const QRect campo =
+            lista->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
+        // The text is drawn a pixel in from each side of the field.
+        return campo.width() - 2 >= lista->fontMetrics().horizontalAdvance(lista->currentText());
+    };
+    inserta("4, 1, 1, '12345678', 'ROJAS  ANA', 'ROJAS', '', 'ANA', '2000.00', '82.00', NULL, NULL, NULL");
+    formulario->lee(Registro::Dividendos);
+    formulario->actuales[Registro::Dividendos] = 0;
+    ASSERT_TRUE(CargaTasas(state.db(), state).empty());
+    abre(Registro::Dividendos, "1");
+    auto* tipos = control<QComboBox>("cboCodDoc");
+    EXPECT_EQ(tipos->currentText(), "01  -  DOC. NACIONAL DE IDENTIDAD");
+    EXPECT_FALSE(tipos->isEnabled());
+    EXPECT_TRUE(seLeeEntero(tipos));
+    pulsa("cmdRetDiv_1");
+
+    abre(Registro::Dividendos, "0");
+    control<QRadioButton>("optTipoDoc_1")->click();
+    tipos = control<QComboBox>("cboCodDoc");
+    QStringList textos;
+    for (int i = 0; i < tipos->count(); ++i) textos << tipos->itemText(i);
+    EXPECT_EQ(textos, (QStringList{"01  -  DOC. NACIONAL DE IDENTIDAD", "04  -  CARNET DE EXTRANJERIA",
+                                   "07  -  PASAPORTE", "02  -  CARNET DE LAS FUERZAS ARMADAS",
+                                   "03  -  CARNET DE LA POLICIA"}));
+    for (int i = 0; i < tipos->count(); ++i) {
+        tipos->setCurrentIndex(i);
+        EXPECT_TRUE(seLeeEntero(tipos)) << tipos->currentText().toStdString();
+    }
+    // By the keyboard: the passport takes 12 letters and digits, the DNI 8 digits.
+    tipos->setFocus();
+    QTest::keyClick(tipos, Qt::Key_Home);
+    QTest::keyClick(tipos, Qt::Key_Down);
+    QTest::keyClick(tipos, Qt::Key_Down);
+    EXPECT_EQ(tipos->currentText(), "07  -  PASAPORTE");
+    caja("TxtNumDoc")->setFocus();
+    escribe("ab123456789012");
+    EXPECT_EQ(texto("TxtNumDoc"), "AB1234567890");
+    tipos->setFocus();
+    QTest::keyClick(tipos, Qt::Key_Home);
+    EXPECT_EQ(texto("txtDescDoc"), "DNI");
+    caja("TxtNumDoc")->setFocus();
+    escribe("4a12377851");
+    EXPECT_EQ(texto("TxtNumDoc"), "41237785");
+    dialogo->close();
 }

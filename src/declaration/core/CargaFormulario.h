@@ -3,6 +3,7 @@
 #include "ClaveDeclaracion.h"
 #include "Database.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ CabeceraCargada CargarCab(Database& db, const ClaveDeclaracion& clave, const std
 // first 115 blanks (no zone), then per row the first 15 characters of Funcion, 100
 // blanks and Argumento, so that the code is the item's last two characters.
 std::vector<std::string> CargaZonas(Database& db);
+// The characters of a zone item that the list shows (the zone's name).
+constexpr std::size_t kVisiblesZona = 15;
 
 // CAB holds the declaration (RUC, exercise and form; with `conTipoDoc` also the
 // document type 6, as the exercise check asks).

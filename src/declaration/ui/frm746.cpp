@@ -18,6 +18,7 @@
 #include "LeeCasillas.h"
 #include "LegacyText.h"
 #include "ListaElegible.h"
+#include "ListaRegistros.h"
 #include "MessageService.h"
 #include "ModeloCasillas.h"
 #include "ParamLookups.h"
@@ -586,11 +587,11 @@ void frm746::Form_Load()
     CreaTablas(db);
     fijaAnchoLista(cboTipDocRepLegal_, AnchoFijoCombo(anchoCaracter(this), 15));
     cboTipDocRepLegal_->blockSignals(true);
-    for (const std::string& item : CargaTiposDocumento(db, state_.gPeriodo, 82, true)) cboTipDocRepLegal_->addItem(q(item));
+    ListaRegistros::llena(cboTipDocRepLegal_, CargaTiposDocumento(db, state_.gPeriodo, 82, true), kVisiblesTipoDocumento);
     cboTipDocRepLegal_->setCurrentIndex(-1);
     cboTipDocRepLegal_->blockSignals(false);
     CmbZona_->blockSignals(true);
-    for (const std::string& item : CargaZonas(db)) CmbZona_->addItem(q(item));
+    ListaRegistros::llena(CmbZona_, CargaZonas(db), kVisiblesZona);
     CmbZona_->setCurrentIndex(-1);
     CmbZona_->blockSignals(false);
     std::vector<std::pair<QString, QString>> bancos;
@@ -697,13 +698,13 @@ void frm746::eligeCombos()
 {
     const std::string zona = Trim(casilla(209));
     for (int i = 0; i < CmbZona_->count(); ++i)
-        if (!zona.empty() && LegacyText::Right(s(CmbZona_->itemText(i)), 2) == zona) {
+        if (!zona.empty() && LegacyText::Right(ListaRegistros::registro(CmbZona_, i), 2) == zona) {
             CmbZona_->setCurrentIndex(i);
             break;
         }
     const std::string tipo = Trim(casilla(225));
     for (int i = 0; i < cboTipDocRepLegal_->count(); ++i)
-        if (!tipo.empty() && LegacyText::Left(s(cboTipDocRepLegal_->itemText(i)), 2) == tipo) {
+        if (!tipo.empty() && LegacyText::Left(ListaRegistros::registro(cboTipDocRepLegal_, i), 2) == tipo) {
             cboTipDocRepLegal_->setCurrentIndex(i);
             break;
         }
@@ -808,7 +809,7 @@ void frm746::txtvalor_Change(int n)
     case 208:
     case 226: {
         if (!state_.gFormCargado) break;
-        const auto mensajes = MensajesRucAlEscribir(n, casilla(n), state_.gRuc, s(cboTipDocRepLegal_->currentText()));
+        const auto mensajes = MensajesRucAlEscribir(n, casilla(n), state_.gRuc, ListaRegistros::elegido(cboTipDocRepLegal_));
         for (const std::string& m : mensajes) messages_.show(m, kCaption, MsgIcon::Critical);
         if (!mensajes.empty()) {
             SSTab1_->setCurrentIndex(6);
@@ -828,7 +829,7 @@ void frm746::txtvalor_GotFocus(int n)
         SSTab1_->setFocus();
         return;
     }
-    const EstadoCaja e = AlEntrarCasilla(n, casilla(n), s(cboTipDocRepLegal_->currentText()));
+    const EstadoCaja e = AlEntrarCasilla(n, casilla(n), ListaRegistros::elegido(cboTipDocRepLegal_));
     if (e.maxLength) EntryKeys::setMaxLength(box, *e.maxLength > 0 ? *e.maxLength : 32767);
     Modificado_.reforma(box, q(e.texto));
 }
@@ -837,7 +838,7 @@ void frm746::txtvalor_LostFocus(int n)
 {
     QLineEdit* box = txtvalor(n);
     if (box->isReadOnly()) return;
-    const EstadoCaja e = AlSalirCasilla(n, casilla(n), s(cboTipDocRepLegal_->currentText()));
+    const EstadoCaja e = AlSalirCasilla(n, casilla(n), ListaRegistros::elegido(cboTipDocRepLegal_));
     if (e.maxLength) EntryKeys::setMaxLength(box, *e.maxLength > 0 ? *e.maxLength : 32767);
     Modificado_.reforma(box, q(e.texto));
 }
@@ -972,7 +973,7 @@ void frm746::ChkRectifica_Click(int k)
 
 void frm746::cboTipDocRepLegal_Click()
 {
-    const std::string item = s(cboTipDocRepLegal_->currentText());
+    const std::string item = ListaRegistros::elegido(cboTipDocRepLegal_);
     const std::string codigo = LegacyText::Left(item, 2);
     if (codigo != s(lblocul_->text()) && state_.gFormCargado) setCasilla(226, "");
     lblocul_->setText(q(codigo));
@@ -984,7 +985,7 @@ void frm746::cboTipDocRepLegal_Click()
 
 void frm746::CmbZona_Click()
 {
-    setCasilla(209, LegacyText::Right(s(CmbZona_->currentText()), 2));
+    setCasilla(209, LegacyText::Right(ListaRegistros::elegido(CmbZona_), 2));
     Modificado_.mark();
 }
 
@@ -1218,7 +1219,7 @@ DatosFormulario frm746::datos() const
     d.TxtNombreN = s(TxtNombreN_->text());
     d.txtApellidoRL = s(txtApellidoRL_->text());
     d.txtNombreRL = s(txtNombreRL_->text());
-    d.cboTipDocRepLegal = s(cboTipDocRepLegal_->currentText());
+    d.cboTipDocRepLegal = ListaRegistros::elegido(cboTipDocRepLegal_);
     for (const auto& [n, box] : txtvalor_) d.txtvalor[n] = s(box->text());
     d.formapago = s(FormaDePagoZEL1_->formapago());
     d.banco = s(FormaDePagoZEL1_->banco());

@@ -4,6 +4,7 @@
 #include "ProgramState.h"
 #include "ReferenciasImportacion.h"
 #include "RegistroAnexo.h"
+#include "ReglasCampo.h"
 
 #include <array>
 #include <cstdint>
@@ -66,10 +67,12 @@ std::string formaSimple(std::string_view texto)
     return formaSimple(texto, LegacyNumber::parseDecimal(texto));
 }
 
+// A field's numeric value in a byte column; one that does not fit raises the overflow
+// the run reports (the checks refuse such a field first).
 std::int64_t byteDe(std::string_view texto)
 {
-    if (texto.empty()) return 0;
-    return LegacyNumber::CByte(texto);
+    if (const auto valor = valorByte(texto)) return *valor;
+    return LegacyNumber::CByte(LegacyNumber::Val(texto));
 }
 
 } // namespace

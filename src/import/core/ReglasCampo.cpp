@@ -1,9 +1,17 @@
 #include "ReglasCampo.h"
 
 #include "FuncionesComunes.h"
+#include "LegacyNumber.h"
 #include "LegacyText.h"
 
 #include <algorithm>
+
+std::optional<std::uint8_t> valorByte(std::string_view dato)
+{
+    const double r = LegacyNumber::roundHalfEven(LegacyNumber::Val(dato));
+    if (!(r >= 0 && r <= 255)) return std::nullopt;
+    return static_cast<std::uint8_t>(r);
+}
 
 bool tratamientoNombre(std::string& dato, long limite)
 {

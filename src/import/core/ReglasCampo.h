@@ -1,9 +1,16 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 // Field rules that every annex layout's check shares.
+
+// The numeric value of a field as its byte column keeps it: the number the text leads
+// with (0 when it leads with none, as an empty field), rounded half to even; nullopt
+// when that value does not fit the column (below 0 or above 255).
+std::optional<std::uint8_t> valorByte(std::string_view dato);
 
 // Names: cut to the limit, "Ñ" replaced, then the utility object's name check.
 bool tratamientoNombre(std::string& dato, long limite);

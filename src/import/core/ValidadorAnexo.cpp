@@ -19,15 +19,6 @@ constexpr long kLargoMonto = 15;
 constexpr long kEnterosMonto = 12;
 constexpr long kLargoNumDoc = 15;
 
-// A whole number that fits a byte column, as the conversion of a field to it.
-bool cabeEnByte(std::string_view texto)
-{
-    const auto v = LegacyNumber::toDouble(texto);
-    if (!v) return false;
-    const double r = LegacyNumber::roundHalfEven(*v);
-    return r >= 0 && r <= 255;
-}
-
 std::string_view nombreMonto(CampoAnexo campo)
 {
     switch (campo) {
@@ -98,7 +89,7 @@ bool ValidadorAnexo::valida(std::string& dato, int posicion)
 bool ValidadorAnexo::tipoPersona(const std::string& dato)
 {
     codigo_ = "0350";
-    if (LegacyText::Len(dato) != 1 || !referencias_.existeParam("010", dato, 0) || !cabeEnByte(dato))
+    if (LegacyText::Len(dato) != 1 || !referencias_.existeParam("010", dato, 0) || !valorByte(dato))
         return falla("0350");
     persona_ = dato;
     return true;
@@ -119,7 +110,7 @@ bool ValidadorAnexo::tipoDocumento(const std::string& dato)
     const auto valor = LegacyNumber::toDouble(dato);
     if (dato.empty() || !valor) return falla("0009");
     const bool cero = *valor == 0;
-    if (!(referencias_.existeTipoDoc(dato, kPosicionRetenido, periodo_) || cero) || !cabeEnByte(dato)) falla("0009");
+    if (!(referencias_.existeTipoDoc(dato, kPosicionRetenido, periodo_) || cero) || !valorByte(dato)) falla("0009");
     if (domicilio_ == "1" && cero) falla("0358");
     if (domicilio_ == "2" && !cero) falla("0353");
     tipoDoc_ = dato;
@@ -202,7 +193,7 @@ bool ValidadorAnexo::tipoRenta(const std::string& dato)
         valido = dato == "1" || dato == "2";
     // The income kind is kept in a byte column: a value that does not fit is refused
     // here rather than failing when the row is saved.
-    if (!dato.empty() && !cabeEnByte(dato)) valido = false;
+    if (!dato.empty() && !valorByte(dato)) valido = false;
     return valido ? true : falla("0305");
 }
 

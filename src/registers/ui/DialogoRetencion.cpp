@@ -7,6 +7,7 @@
 #include "FuncionesComunes.h"
 #include "HourglassCursor.h"
 #include "LegacyText.h"
+#include "ListaRegistros.h"
 #include "ParamLookups.h"
 #include "ProgramState.h"
 #include "RegisterHost.h"
@@ -200,8 +201,7 @@ void DialogoRetencion::construye()
     TxtNumDoc_ = nuevaCaja("TxtNumDoc", 8);
     TxtNumDoc_->setAlignment(Qt::AlignRight);
     anchoMinimoPara(TxtNumDoc_, QStringLiteral("XXXXXXXXXXXXXXX")); // the longest type's 15 characters
-    cboCodDoc_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cboCodDoc_->setMinimumContentsLength(12);
+    cboCodDoc_->setSizeAdjustPolicy(QComboBox::AdjustToContents); // the chosen type's name shows whole
     auto* lo = new QGridLayout(FraDocumento_[0]);
     lo->setContentsMargins(0, 0, 0, 0);
     lo->addWidget(etiqueta("Label1_3", QStringLiteral("Cod. Doc. :")), 0, 0);
@@ -460,9 +460,16 @@ void DialogoRetencion::Form_Activate()
     {
         const QSignalBlocker bloqueo(cboCodDoc_);
         cboCodDoc_->clear();
-        for (const auto& item : CargaTiposDocumento(db, state_.gPeriodo, 78, false)) cboCodDoc_->addItem(q(item));
+        ListaRegistros::llena(cboCodDoc_, CargaTiposDocumento(db, state_.gPeriodo, 78, false), kVisiblesTipoDocumento);
         cboCodDoc_->setCurrentIndex(-1);
     }
+    // The list is as wide as its widest type: the window grows by what the list lacks, and
+    // at least to what every control needs (each size the layouts keep measured afresh).
+    const int falta = std::max(0, cboCodDoc_->sizeHint().width() - cboCodDoc_->width());
+    cboCodDoc_->setMinimumWidth(cboCodDoc_->sizeHint().width());
+    for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
+    setFixedSize(QSize(width() + falta, height()).expandedTo(layout()->totalMinimumSize()));
     fijaAnchoCombo(cboCodDoc_, 40);
     if (descripcion_.tieneTipoRenta) {
         const auto llena = [&](QComboBox* lista, const char* numero, int largo, int ancho) {
@@ -717,7 +724,7 @@ void DialogoRetencion::optTipoDoc_Click(int index)
 
 void DialogoRetencion::cboCodDoc_Click()
 {
-    const std::string item = s(cboCodDoc_->currentText());
+    const std::string item = ListaRegistros::elegido(cboCodDoc_);
     fijaAnchoCombo(cboCodDoc_, 40);
     largoTipoDoc_ = TextoMonto::ValorDigitosIniciales(LegacyText::Mid(item, 68, 2));
     // The work table keeps at most 15 characters of a number, whatever the type allows.
@@ -1089,7 +1096,7 @@ KeyVerdict DialogoRetencion::teclaEntrada(QObject* caja, int codigo)
             return KeyVerdict::refuse();
         }
         const bool numerico =
-            TextoMonto::ValorDigitosIniciales(LegacyText::Mid(s(cboCodDoc_->currentText()), 71, 1)) == 5;
+            TextoMonto::ValorDigitosIniciales(LegacyText::Mid(ListaRegistros::elegido(cboCodDoc_), 71, 1)) == 5;
         const int filtrado = numerico ? FuncionesComunes::FiltraTeclaNumero(codigo, false)
                                       : FuncionesComunes::FiltraTeclaAlfanumerico(codigo);
         return KeyVerdict::ofKeyAscii(mayuscula(filtrado));
@@ -1259,7 +1266,7 @@ EntradaDialogo DialogoRetencion::entrada() const
     e.domiciliado = OptDomBoton_[1]->isChecked();
     e.ruc = optTipoDocBoton_[0]->isChecked();
     e.numRuc = s(txtNumRuc_->text());
-    e.tipoDoc = s(cboCodDoc_->currentText());
+    e.tipoDoc = ListaRegistros::elegido(cboCodDoc_);
     e.numDoc = s(TxtNumDoc_->text());
     e.razonSocial = optDescBoton_[0]->isChecked();
     e.razon = s(TxtRazon_->text());

@@ -6,6 +6,7 @@
 #include "FuncionesComunes.h"
 #include "GridModel.h"
 #include "HourglassCursor.h"
+#include "ImpLinea.h"
 #include "LegacyText.h"
 #include "MessageService.h"
 #include "PaginasReporte.h"
@@ -55,6 +56,8 @@ std::vector<GridColumn> columnas(bool enviadas)
         col("Rectifica", enviadas, 900),
     };
     c[Rectifica].valueItems = {{"1", QStringLiteral("SI"), {}}, {"0", QStringLiteral("NO"), {}}};
+    c[Norden].widest = QStringLiteral("00000000");
+    c[FecEnvio].widest = QStringLiteral("00/00/0000");
     return c;
 }
 
@@ -79,6 +82,8 @@ frmImprimir::frmImprimir(ProgramState& state, MessageService& messages, CreaVia 
     grdContrib_->setObjectName(QStringLiteral("grdContrib"));
     grdContrib_->verticalHeader()->setDefaultSectionSize(grdContrib_->fontMetrics().height() + 6);
     Dta1_->applyLayout(grdContrib_);
+    // Every column on show side by side, whole.
+    grdContrib_->setMinimumWidth(GridModel::fullWidth(grdContrib_));
     grdContrib_->installEventFilter(this);
     auto* listaLayout = new QVBoxLayout(fraLista_);
     listaLayout->addWidget(grdContrib_);
@@ -142,8 +147,8 @@ frmImprimir::~frmImprimir() = default;
 
 void frmImprimir::Form_Load()
 {
-    resize(Twips::toPixelsX(8130, this), Twips::toPixelsY(5265, this));
-    setFixedSize(size());
+    // Its own size, grown where the list's columns or the font need more room.
+    setFixedSize(QSize(Twips::toPixelsX(8130, this), Twips::toPixelsY(5265, this)).expandedTo(minimumSizeHint()));
     if (state_.gEnviadas) {
         setWindowTitle(QStringLiteral("Imprimir"));
         fraLista_->setTitle(QStringLiteral("Declaraciones Enviadas"));
@@ -266,10 +271,17 @@ void frmImprimir::imprime(int /*index: "&Imprimir" does what "&Preliminar" does*
     state_.gRutaReporte = state_.gRptDir + "/" + archivo;
     const ViaReporte via = via_(this);
     const std::filesystem::path ruta = state_.gRutaReporte;
-    if (!via.ImprimeReporte([&] { reporte.escribe(ruta); })) return;
+    // What is counted and shown is read through the file written, never by its name again.
+    std::shared_ptr<const ReporteEscrito> escrito;
+    if (!via.ImprimeReporte([&] {
+            OutputFile salida = ImpLinea::abre(ruta);
+            escrito = std::make_shared<const ReporteEscrito>(salida, archivo);
+            reporte.escribe(std::move(salida));
+        }))
+        return;
 
     // The count the range is chosen in: the pages of the report that hold something.
-    via.MuestraRango(archivo, PaginasReporte(ruta).totalPaginas());
+    via.MuestraRango(escrito, escrito->paginas()->totalPaginas());
 
     // The report stays in the spool; the dialog has done its work.
     leaving_ = true;

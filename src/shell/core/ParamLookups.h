@@ -2,6 +2,7 @@
 
 #include "Database.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ std::vector<std::string> CargaComboParam(Database& db, std::string_view periodo,
 // Item layout: 1-2 the code, 8-67 the name, 68-69 the length of the number,
 // 71 the kind of characters ("5" digits only), 73 the length kind.
 std::vector<std::string> CargaTiposDocumento(Database& db, std::string_view periodo, int posicion, bool conBlanco);
+// The characters of a document-type item that a list shows (code and name); the length
+// and kinds after them are read, not shown.
+constexpr std::size_t kVisiblesTipoDocumento = 67;
 
 // The trimmed bank name (list 004, Funcion 1-36) of a bank code; "" when unknown.
 std::string DescBanco(Database& db, std::string_view codigo);
