@@ -5,6 +5,7 @@
 
 #include "EntryKeys.h"
 #include "FormaDePagoZEL.h"
+#include "ListaRegistros.h"
 #include "frm746.h"
 
 #include "../shell_ui/WindowActivation.h"
@@ -41,8 +42,8 @@ void typeKeys(QWidget* w, const QString& keys)
     QTest::keyClicks(w, keys.mid(from));
 }
 
-// What a control shows: a box its text, a list the code of its chosen item, an option or
-// a check box "1" when chosen.
+// What a control shows: a box its text, a list its chosen item (by its code where the
+// item is a record), an option or a check box "1" when chosen.
 QString shownText(QWidget* w)
 {
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
@@ -50,11 +51,13 @@ QString shownText(QWidget* w)
     auto* c = qobject_cast<QComboBox*>(w);
     if (!c) return "<?>";
     const QString name = c->objectName();
-    if (name == "CmbZona") return c->currentText().right(2);
+    // The zone and the document type by the code in their item's record.
+    if (name == "CmbZona") return QString::fromStdString(ListaRegistros::elegido(c)).right(2);
+    if (name == "cboTipDocRepLegal") return QString::fromStdString(ListaRegistros::elegido(c)).left(2);
     if (name == "cmbruc") return c->currentText().left(11);
     if (name == "cboBanco") return c->currentData().toString();
     if (name == "cboFormaPago") return c->currentText();
-    return c->currentText().left(2);
+    return "<?>";
 }
 
 std::string shown(QWidget* w) { return shownText(w).toStdString(); }
