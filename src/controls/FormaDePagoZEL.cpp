@@ -38,9 +38,11 @@ FormaDePagoZEL::FormaDePagoZEL(QWidget* parent) : QWidget(parent)
     txtImporte_->setFocusPolicy(Qt::NoFocus);
     txtImporte_->setAlignment(Qt::AlignRight);
 
-    auto* labelForma = new QLabel(QStringLiteral("&Forma de pago:"), this);
+    // Access keys that no tab or button of the declaration form takes (F, C, U are its
+    // tabs'), so each leads to its own list.
+    auto* labelForma = new QLabel(QStringLiteral("Fo&rma de pago:"), this);
     labelForma->setBuddy(cboFormaPago_);
-    auto* labelBanco = new QLabel(QStringLiteral("Ban&co:"), this);
+    auto* labelBanco = new QLabel(QStringLiteral("&Banco:"), this);
     labelBanco->setBuddy(cboBanco_);
     auto* labelCheque = new QLabel(QString::fromUtf8("Nº c&heque:"), this);
     labelCheque->setBuddy(txtNumCheque_);

@@ -1,6 +1,7 @@
 #include "ScreenRegistry.h"
 
 #include "HourglassCursor.h"
+#include "OwnerActivation.h"
 
 ScreenRegistry::~ScreenRegistry() { unloadAll(); }
 
@@ -43,6 +44,7 @@ std::optional<int> ScreenRegistry::show(const std::string& screen, bool fresh, Q
         if (!created) return std::nullopt;
         dialog = created.release();
         if (!dialog->parent() && owner) dialog->setParent(owner, dialog->windowFlags());
+        OwnerActivation::install(dialog);
         loaded_[screen] = dialog;
     }
     dialog->setWindowModality(Qt::ApplicationModal);

@@ -13,7 +13,8 @@
 
 // The program's screen factory: each screen is registered by name with the function that
 // creates (loads) it. A screen kept between showings stays loaded (hidden) until it
-// unloads itself, is shown fresh, or the registry goes.
+// unloads itself, is shown fresh, or the registry goes. When a screen closes, the keyboard
+// goes back to its owner (OwnerActivation).
 class ScreenRegistry final : public ScreenFactory {
 public:
     using Creator = std::function<std::unique_ptr<QDialog>(QWidget* owner)>;

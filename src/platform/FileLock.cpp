@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -45,6 +47,22 @@ int openLockFile(const std::filesystem::path& file)
 FileLock FileLock::acquire(const std::filesystem::path& file) { return *lock(file, true); }
 
 std::optional<FileLock> FileLock::tryAcquire(const std::filesystem::path& file) { return lock(file, false); }
+
+std::optional<FileLock> FileLock::acquire(const std::filesystem::path& file, std::chrono::milliseconds limit)
+{
+    // flock() has no time limit of its own: the lock is tried again, at growing intervals
+    // (a holder normally keeps it for a moment), until it is ours or the time is up.
+    using namespace std::chrono_literals;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    std::chrono::milliseconds pause = 1ms;
+    for (;;) {
+        if (std::optional<FileLock> held = lock(file, false)) return held;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return std::nullopt;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, end - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
 
 std::optional<FileLock> FileLock::lock(const std::filesystem::path& file, bool wait)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -13,6 +14,9 @@ public:
     // Waits until the lock is free. Throws std::system_error naming the file when it
     // cannot be opened or locked.
     static FileLock acquire(const std::filesystem::path& file);
+    // Waits at most `limit` for the lock: nullopt when another holder still has it then
+    // (a holder may be stopped or hung for ever). Throws as acquire().
+    static std::optional<FileLock> acquire(const std::filesystem::path& file, std::chrono::milliseconds limit);
     // nullopt at once when another holder has the lock (another process, or another live
     // FileLock of this one on the same file). Throws as acquire().
     static std::optional<FileLock> tryAcquire(const std::filesystem::path& file);

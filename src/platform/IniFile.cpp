@@ -12,9 +12,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <optional>
-#include <sstream>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -56,20 +56,48 @@ Line parse(std::string_view text)
     return {Line::Key, trimBlanks(text.substr(0, equals)), equals + 1};
 }
 
-// The file's bytes; "" when it does not exist, nullopt when it exists but cannot be read.
-std::optional<std::string> loadBytes(const fs::path& path)
+// Why a file cannot be read or written, naming it.
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const char* what, const fs::path& path, const std::string& reason)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        const bool exists = fs::exists(path, ec);
-        if (!exists && !ec) return std::string();
-        return std::nullopt;
+    throw Failure(std::string(what) + " " + path.string() + ": " + reason);
+}
+
+// The file's bytes; "" when it does not exist. Throws Failure when it cannot be read.
+// It is opened without waiting and only a regular file is read: a named pipe at the name
+// would hold the reader up until a writer comes, a device could be read without end.
+std::string loadBytes(const fs::path& path)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        fail("cannot read", path, std::strerror(errno));
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return bytes.str();
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) fail("cannot read", path, std::strerror(errno));
+    if (!S_ISREG(status.st_mode)) fail("cannot read", path, "it is not a regular file");
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0) return bytes;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot read", path, std::strerror(errno));
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 std::vector<std::string> linesOf(const std::string& bytes)
@@ -208,13 +236,15 @@ bool holds(const std::string& bytes, std::string_view section, std::string_view 
     return profileValue(std::string_view(line).substr(parse(line).valueAt)) == value;
 }
 
-enum class Replaced { Yes, Moved, Failed };
+enum class Replaced { Yes, Moved };
 
 // Writes `bytes` to a temporary file beside `target` and renames it over `target`, so a
-// reader sees either the old file or the new one, never a part of it. Just before the
-// rename `target` is read again: when it is no longer `basis`, the bytes were made from,
-// another program has rewritten it meanwhile and nothing is replaced (Moved).
-Replaced replaceFile(const fs::path& target, std::string_view bytes, const std::string& basis)
+// reader sees either the old file or the new one, never a part of it; the new file takes
+// the permission bits of the old one. Just before the rename `target` is read again: when
+// it is no longer `basis`, the bytes were made from, another program has rewritten it
+// meanwhile and nothing is replaced (Moved).
+Replaced replaceFile(const fs::path& target, std::string_view bytes, const std::string& basis,
+                     const std::function<void()>& beforeReplace)
 {
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
@@ -223,12 +253,13 @@ Replaced replaceFile(const fs::path& target, std::string_view bytes, const std::
         out.write(bytes);
         if (replacing) out.setMode(old.st_mode & 07777);
         out.close();
+        if (beforeReplace) beforeReplace();
         // Not committed, the file written aside goes with `out`.
         if (loadBytes(target) != basis) return Replaced::Moved;
         out.commit();
-    } catch (const OutputFile::Error&) {
-        // The write answers false; the file as it was stays.
-        return Replaced::Failed;
+    } catch (const OutputFile::Error& e) {
+        // The file as it was stays.
+        throw Failure(e.what());
     }
     return Replaced::Yes;
 }
@@ -261,16 +292,40 @@ std::string IniFile::read(std::string_view section, std::string_view key) const
     section = trimBlanks(section);
     key = trimBlanks(key);
     if (section.empty() || key.empty()) return {};
-    const auto bytes = loadBytes(path_);
-    if (!bytes) return {};
-    const std::vector<std::string> lines = linesOf(*bytes);
+    std::string bytes;
+    try {
+        bytes = loadBytes(path_);
+    } catch (const Failure&) {
+        return {}; // as a missing file
+    }
+    const std::vector<std::string> lines = linesOf(bytes);
     const auto at = findKey(lines, section, key);
     if (!at) return {};
     const std::string& line = lines[*at];
     return LegacyText::Left(profileValue(std::string_view(line).substr(parse(line).valueAt)), kBufferSize - 1);
 }
 
-bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) const
+std::string IniFile::unreadable() const
+{
+    try {
+        loadBytes(path_);
+    } catch (const Failure& e) {
+        return e.what();
+    }
+    return {};
+}
+
+IniFile::WriteResult IniFile::write(std::string_view section, std::string_view key, std::string_view value) const
+{
+    try {
+        writeKey(section, key, value);
+    } catch (const Failure& e) {
+        return {false, e.what()};
+    }
+    return {true, {}};
+}
+
+void IniFile::writeKey(std::string_view section, std::string_view key, std::string_view value) const
 {
     // Names and values that would break the line structure of the file are refused.
     const std::string_view sectionName = trimBlanks(section);
@@ -278,25 +333,25 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
     if (sectionName.empty() || keyName.empty() || hasLineBreakOrNul(section) || hasLineBreakOrNul(key) ||
         hasLineBreakOrNul(value) || sectionName.find(']') != std::string_view::npos ||
         keyName.find('=') != std::string_view::npos || keyName.front() == '[' || keyName.front() == ';')
-        return false;
+        fail("cannot write", path_, "the section, key or value would break its lines");
 
     // A link is followed, so the file it names is the one replaced.
     fs::path target = path_;
     std::error_code ec;
     if (fs::is_symlink(path_, ec)) {
         target = fs::weakly_canonical(path_, ec);
-        if (ec) return false;
+        if (ec) fail("cannot write", path_, ec.message());
     }
+    // What killed rewrites left beside the file goes, also when nothing is written.
+    OutputFile::removeAbandoned(target);
     // A key that already holds the value is not written: the file is not touched.
-    const auto current = loadBytes(target);
-    if (!current) return false;
-    if (holds(*current, sectionName, keyName, value)) return true;
+    if (holds(loadBytes(target), sectionName, keyName, value)) return;
 
     // A file the user may not write is left alone.
     struct stat status {};
     if (::stat(target.c_str(), &status) == 0
         && ((status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
-        return false;
+        fail("cannot write", target, "it is read-only");
 
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
@@ -305,25 +360,24 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
     // Our programs rewrite the file one at a time, each from the file as it then is.
     // Another program may still rewrite it meanwhile: the change is then made again on
     // its version.
+    const fs::path lockFile = folder / (target.filename().string() + ".lock");
     std::optional<FileLock> lock;
     try {
-        lock = FileLock::acquire(folder / (target.filename().string() + ".lock"));
-    } catch (const std::system_error&) {
-        return false;
+        lock = FileLock::acquire(lockFile, kLockWait);
+    } catch (const std::system_error& e) {
+        fail("cannot write", target, e.what());
     }
+    if (!lock)
+        fail("cannot write", target, "another program has held its lock " + lockFile.string() + " for " +
+                                         std::to_string(kLockWait.count()) + " seconds");
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const auto bytes = loadBytes(target);
-        if (!bytes) return false;
-        if (holds(*bytes, sectionName, keyName, value)) return true;
-        const auto out = withKey(*bytes, sectionName, keyName, value);
-        if (!out) return false;
-        switch (replaceFile(target, *out, *bytes)) {
-        case Replaced::Yes: return true;
-        case Replaced::Failed: return false;
-        case Replaced::Moved: break;
-        }
+        const std::string bytes = loadBytes(target);
+        if (holds(bytes, sectionName, keyName, value)) return;
+        const auto out = withKey(bytes, sectionName, keyName, value);
+        if (!out) fail("cannot write", target, "its encoding cannot hold the value");
+        if (replaceFile(target, *out, bytes, beforeReplace_) == Replaced::Yes) return;
     }
-    return false;
+    fail("cannot write", target, "other programs kept rewriting it");
 }
 
 std::filesystem::path IniFile::windowsDirectory()

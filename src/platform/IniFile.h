@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // A settings file with private-profile semantics: section and key names compare
 // case-insensitively, a value read is cut to the 255-character buffer (254 characters),
@@ -18,8 +21,21 @@ public:
     // The value as the profile reader returns it: text after "=" up to the line end,
     // blanks and tabs around it removed, then one pair of surrounding quotes ("..." or
     // '...'), cut to 254 characters. Lines starting with ";" are comments. The file is
-    // read as Windows-1252 unless it is valid UTF-8.
+    // read as Windows-1252 unless it is valid UTF-8. A file that cannot be read (no
+    // permission, or not a regular file: a folder, a named pipe, a device) reads as a
+    // missing one; it is opened without waiting, so a pipe at its name never holds the
+    // reader up. unreadable() tells why.
     std::string read(std::string_view section, std::string_view key) const;
+    // "" when the file can be read or is missing; else why it cannot, naming it.
+    std::string unreadable() const;
+
+    // The outcome of write(): true when the key holds the value; else `problem` says
+    // why, naming the file.
+    struct WriteResult {
+        bool written = false;
+        std::string problem;
+        explicit operator bool() const { return written; }
+    };
     // Writes key=value into the section (created at the end when missing; the file and
     // its folder too). Only that key's line changes: every other byte of the file, its
     // line ends and its encoding stay (a file that is valid UTF-8 stays UTF-8, one in
@@ -33,7 +49,17 @@ public:
     // Our programs rewrite the file one at a time, under an advisory lock on the file
     // "<name>.lock" beside it, each from the file as it is once the lock is theirs; a
     // file another program rewrote meanwhile is read again and the change made on it.
-    bool write(std::string_view section, std::string_view key, std::string_view value) const;
+    // The lock is waited for at most kLockWait: when another holder keeps it longer (a
+    // program stopped or hung while holding it) the write answers false, the file as it
+    // was. The new file keeps the permission bits of the one it replaces.
+    WriteResult write(std::string_view section, std::string_view key, std::string_view value) const;
+
+    static constexpr std::chrono::seconds kLockWait{5};
+
+    // Called during each rewrite once the new file is written aside, just before the
+    // file is read again to see whether another program has rewritten it meanwhile: a
+    // test rewrites it there as another program would.
+    void setBeforeReplace(std::function<void()> hook) { beforeReplace_ = std::move(hook); }
 
     // Folder the system calls the Windows directory: $WINDIR, else $XDG_CONFIG_HOME/zel,
     // else ~/.config/zel.
@@ -44,5 +70,9 @@ public:
     static constexpr std::size_t kBufferSize = 255;
 
 private:
+    // write(), throwing what stops it.
+    void writeKey(std::string_view section, std::string_view key, std::string_view value) const;
+
     std::filesystem::path path_;
+    std::function<void()> beforeReplace_;
 };

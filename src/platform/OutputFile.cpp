@@ -1,15 +1,19 @@
 #include "OutputFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -55,6 +59,12 @@ int openRegular(const fs::path& file, int flags)
         ::close(fd);
         fail(file, S_ISREG(st.st_mode) ? code : EINVAL, S_ISREG(st.st_mode) ? std::strerror(code) : describe(st.st_mode));
     }
+    // Another name of the file may be anywhere the user can write: writing here would
+    // change that file too.
+    if (st.st_nlink > 1) {
+        ::close(fd);
+        fail(file, EMLINK, "has more than one name (a hard link): not written into");
+    }
     const int status = ::fcntl(fd, F_GETFL);
     if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         const int code = errno;
@@ -64,15 +74,104 @@ int openRegular(const fs::path& file, int flags)
     return fd;
 }
 
-// A name no other writer uses, beside `file` and hidden: ".<name>.<pid>-<n>.tmp".
+// The start time of the process `pid` (in clock ticks after boot), which tells it apart
+// from a later process given the same id; nullopt when no such process runs, or when its
+// start cannot be read (then `known` is false: it may run).
+std::optional<unsigned long long> processStart(long pid, bool& known)
+{
+    known = false;
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        known = errno == ENOENT;
+        return std::nullopt;
+    }
+    char buffer[1024];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0) {
+        known = n == 0 || errno == ESRCH; // a process that ended meanwhile
+        return std::nullopt;
+    }
+    const std::string_view stat(buffer, static_cast<std::size_t>(n));
+    // The name in parentheses may hold blanks and parentheses: the fields follow the last
+    // ")", the state first (field 3), the start time twentieth (field 22).
+    std::size_t at = stat.rfind(')');
+    if (at == std::string_view::npos) return std::nullopt;
+    for (int field = 2; field < 22 && at != std::string_view::npos; ++field) at = stat.find(' ', at + 1);
+    if (at == std::string_view::npos) return std::nullopt;
+    unsigned long long start = 0;
+    const auto [end, error] = std::from_chars(stat.data() + at + 1, stat.data() + stat.size(), start);
+    if (error != std::errc() || (end != stat.data() + stat.size() && *end != ' ')) return std::nullopt;
+    known = true;
+    return start;
+}
+
+// A name no other writer uses, beside `file` and hidden, that names its writer:
+// ".<name>.<pid>-<start>-<n>.tmp".
 fs::path temporaryName(const fs::path& file, unsigned attempt)
 {
     static std::atomic<unsigned long> counter{0};
     const auto ticks = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld-%lx%lx%x.tmp", static_cast<long>(::getpid()), counter++,
-                  ticks & 0xffffff, attempt);
+    bool known = false;
+    const long pid = static_cast<long>(::getpid());
+    char suffix[96];
+    std::snprintf(suffix, sizeof suffix, ".%ld-%llu-%lx%lx%x.tmp", pid, processStart(pid, known).value_or(0),
+                  counter++, ticks & 0xffffff, attempt);
     return file.parent_path() / ("." + file.filename().string() + suffix);
+}
+
+// Whether `name` is a temporary written aside for `file` by a process that no longer
+// runs: ".<name>.<pid>-<start>-<hex digits>.tmp" of a pid that runs no more, or that
+// another process (started at another time) has taken since.
+bool abandoned(std::string_view name, const fs::path& file)
+{
+    const std::string prefix = "." + file.filename().string() + ".";
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix
+        || name.substr(name.size() - suffix.size()) != suffix)
+        return false;
+    std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    long pid = 0;
+    unsigned long long start = 0;
+    auto number = [&rest](auto& value) {
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+        if (error != std::errc() || end == rest.data() + rest.size() || *end != '-') return false;
+        rest.remove_prefix(static_cast<std::size_t>(end - rest.data()) + 1);
+        return true;
+    };
+    if (!number(pid) || !number(start) || pid <= 0 || rest.empty()
+        || rest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        return false;
+    bool known = false;
+    const auto running = processStart(pid, known);
+    return known && running != start;
+}
+
+// The entries of the folder of `file` (its name and inode number).
+std::vector<std::pair<std::string, ino_t>> entries(const fs::path& file)
+{
+    std::vector<std::pair<std::string, ino_t>> found;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return found;
+    while (const dirent* e = ::readdir(dir)) found.emplace_back(e->d_name, e->d_ino);
+    ::closedir(dir);
+    return found;
+}
+
+// The temporaries written aside for `file` whose writer no longer runs, with their
+// state.
+std::vector<std::pair<fs::path, struct stat>> abandonedTemporaries(const fs::path& file)
+{
+    std::vector<std::pair<fs::path, struct stat>> found;
+    for (const auto& [name, inode] : entries(file)) {
+        if (!abandoned(name, file)) continue;
+        const fs::path path = file.parent_path() / name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.emplace_back(path, st);
+    }
+    return found;
 }
 
 // Refuses a name where something other than a regular file stands.
@@ -129,10 +228,12 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
 
 OutputFile OutputFile::aside(const fs::path& file)
 {
+    removeAbandoned(file);
     for (unsigned attempt = 0;; ++attempt) {
         const fs::path temporary = temporaryName(file, attempt);
-        // O_EXCL: a new file of our own, never one that stands there already.
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // O_EXCL: a new file of our own, never one that stands there already. Opened for
+        // reading too: what was written is read back through it (written()).
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) return OutputFile(file, fd, temporary);
         const int code = errno;
         if (code != EEXIST || attempt >= 100) fail(file, code, std::strerror(code));
@@ -251,9 +352,66 @@ bool OutputFile::commitNew(const fs::path& name)
         discard();
         fail(name, code, std::strerror(code));
     }
-    // The file is in place under its name; a temporary name that cannot be removed is
-    // only a hidden second name of the same whole file.
-    ::unlink(std::exchange(temporary_, {}).c_str());
+    // The file is in place under its name; the temporary stays a second name of it until
+    // settle(), the mark of a writer that may still take it away.
     file_ = name;
     return true;
+}
+
+std::string OutputFile::written() const
+{
+    if (fd_ < 0 || temporary_.empty()) fail(file_, EBADF, "the file is not open aside");
+    std::string bytes;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            fail(file_, code, std::strerror(code));
+        }
+        if (n == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+int OutputFile::openForReading() const
+{
+    if (fd_ < 0) fail(file_, EBADF, "the file is not open");
+    // Opened again through the descriptor, never through the name.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    const int reader = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (reader < 0) {
+        const int code = errno;
+        fail(file_, code, std::strerror(code));
+    }
+    return reader;
+}
+
+void OutputFile::settle() noexcept { discard(); }
+
+void OutputFile::removeAbandoned(const fs::path& file)
+{
+    // A temporary that is also the name of a file put in place (commitNew) is left to
+    // settleAbandoned(), which knows whether that file stays.
+    for (const auto& [path, st] : abandonedTemporaries(file))
+        if (st.st_nlink == 1) ::unlink(path.c_str());
+}
+
+void OutputFile::settleAbandoned(const fs::path& file, const std::function<bool(const fs::path&)>& keep)
+{
+    for (const auto& [temporary, st] : abandonedTemporaries(file)) {
+        if (st.st_nlink > 1) {
+            for (const auto& [name, inode] : entries(file)) {
+                const fs::path path = file.parent_path() / name;
+                if (inode != st.st_ino || path == temporary) continue;
+                struct stat other {};
+                if (::lstat(path.c_str(), &other) != 0 || other.st_dev != st.st_dev || other.st_ino != st.st_ino)
+                    continue;
+                if (!keep(path)) ::unlink(path.c_str());
+            }
+        }
+        ::unlink(temporary.c_str());
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 //     untouched);
 //   - only a regular file is written, or a new one created; a directory, a named pipe or
 //     a device at the name is refused, and opening never waits on a pipe or a device;
+//   - a regular file with more than one name (a hard link) is never written into: the
+//     other name may be any file of the user's;
 //   - every failure throws OutputFile::Error naming the file.
 // Every write and the close are checked: a short write, a full disk or a file grown past
 // its size limit throws as well, never passes in silence.
@@ -22,6 +25,12 @@
 // A file another program reads is written aside: under a temporary name in the same
 // folder, put in place by commit() once it is whole. A file written aside that is not
 // committed is removed when the object goes, so a run that fails leaves no part of it.
+// A run that is killed cannot remove it: the temporary's name carries its writer (the
+// process id and the process's start time, which tells a reused id apart), and the next
+// file written aside for the same name removes the temporaries whose writer no longer
+// runs. A live writer's temporary and any other file are never touched.
+// What was written aside is read back through the open file (written()), never by its
+// name: in a shared folder the name may stand for another file by then.
 //
 //   OutputFile txt = OutputFile::aside(tmp / "0747201100112345678.TXT");
 //   txt.write(bytes);
@@ -76,14 +85,37 @@ public:
     // under its temporary name until commit() or commitNew().
     void close();
     // A file written aside: closes it and renames it over file(). Refused when what stands
-    // at file() is not a regular file (a link, a pipe, a directory).
+    // at file() is not a regular file (a link, a pipe, a directory). A regular file there
+    // with other names (hard links) loses only this name: the file behind the others is
+    // not changed.
     void commit();
     // A file written aside: closes it and puts it in place under `name` (in the same
     // folder) only when nothing stands there; false, the temporary kept, when something
-    // does.
+    // does. The temporary stays a second name of the file until settle().
     bool commitNew(const std::filesystem::path& name);
     // Closes the file without a check; a temporary is removed.
     void discard() noexcept;
+
+    // A file written aside, before close(): the bytes it holds, read through the open
+    // file.
+    std::string written() const;
+    // A new read-only descriptor of the open file (the same file, whatever its name stands
+    // for by then), for reading what is written into it; the caller closes it.
+    int openForReading() const;
+
+    // commitNew() keeps the temporary as a second name of the file put in place until
+    // settle() (or the object's end): a writer killed before it leaves that mark, which
+    // settleAbandoned() finds. Call it once what goes with the file (its record) is
+    // stored.
+    void settle() noexcept;
+    // For the files written aside for `file` and put in place by commitNew() whose writer
+    // ended before settle(): each name the file was put in place under is removed unless
+    // `keep` answers true for it, and the temporary is removed.
+    static void settleAbandoned(const std::filesystem::path& file,
+                                const std::function<bool(const std::filesystem::path&)>& keep);
+    // Removes the temporaries written aside for `file` whose writer no longer runs
+    // (aside() does it first), for a writer that may find nothing to write.
+    static void removeAbandoned(const std::filesystem::path& file);
 
 private:
     OutputFile(std::filesystem::path file, int fd, std::filesystem::path temporary);

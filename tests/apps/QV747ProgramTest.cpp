@@ -1,6 +1,8 @@
 // QV747 as a whole program on a private X server: the integrator check through the real
 // window finder, the second-copy check, and the main window coming up.
 #include "ChildProcess.h"
+#include "FileText.h"
+#include "LockHolder.h"
 #include "SampleIntegratorFolder.h"
 #include "X11Probe.h"
 #include "X11TestWindow.h"
@@ -8,6 +10,8 @@
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -33,6 +37,16 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
         std::this_thread::sleep_for(50ms);
     }
     return condition();
+}
+
+// Whether the process has `file` open.
+bool hasOpen(pid_t pid, const fs::path& file)
+{
+    std::error_code ec;
+    const fs::path wanted = fs::canonical(file, ec);
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+        if (fs::read_symlink(entry.path(), ec) == wanted) return true;
+    return false;
 }
 
 class QV747ProgramTest : public ::testing::Test {
@@ -149,6 +163,48 @@ TEST_F(QV747ProgramTest, StartsUnderTheIntegratorAndRefusesASecondCopy)
     const std::optional<int> firstExit = first->wait(kPatience);
     ASSERT_TRUE(firstExit.has_value()) << "still running after its main window was closed";
     EXPECT_EQ(*firstExit, 0) << first->output();
+}
+
+// A program stopped or hung while it holds the lock of QV000.INI: the start goes on
+// without the optional rewrite of SystemDB and opens the database.
+TEST_F(QV747ProgramTest, ALockOnTheSettingsHeldForEverDoesNotStopTheStart)
+{
+    X11TestWindow integrator(xvfb.display(), "Zelvanto");
+    X11Probe probe(xvfb.display());
+    ASSERT_TRUE(probe.connected());
+    const std::string before = fileText(folder.windowsDir() / "QV000.INI");
+    LockHolder holder(folder.windowsDir() / "QV000.INI.lock");
+
+    auto qv747 = startQV747("locked");
+    ASSERT_TRUE(windowAppears(kMainCaption, *qv747)) << qv747->output();
+    EXPECT_TRUE(waitUntil([&] { return hasOpen(qv747->pid(), folder.databaseFile()) || !qv747->running(); },
+                          kPatience))
+        << "the database was not opened";
+    EXPECT_EQ(fileText(folder.windowsDir() / "QV000.INI"), before);
+
+    EXPECT_EQ(probe.close(kMainCaption), 1);
+    const std::optional<int> exitCode = qv747->wait(kPatience);
+    ASSERT_TRUE(exitCode.has_value()) << "still running after its main window was closed";
+    EXPECT_EQ(*exitCode, 0) << qv747->output();
+}
+
+// A named pipe at QV000.INI would hold the reading of the settings up: the program
+// says it cannot read them and ends.
+TEST_F(QV747ProgramTest, ANamedPipeAtTheSettingsEndsTheStartWithItsBox)
+{
+    X11TestWindow integrator(xvfb.display(), "Zelvanto");
+    X11Probe probe(xvfb.display());
+    ASSERT_TRUE(probe.connected());
+    const fs::path ini = folder.windowsDir() / "QV000.INI";
+    fs::remove(ini);
+    ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+
+    auto qv747 = startQV747("pipe");
+    ASSERT_TRUE(windowAppears(kNoIntegratorTitle, *qv747)) << qv747->output();
+    probe.close(kNoIntegratorTitle);
+    const std::optional<int> exitCode = qv747->wait(kPatience);
+    ASSERT_TRUE(exitCode.has_value()) << "still running after its box was closed";
+    EXPECT_NE(*exitCode, 0);
 }
 
 } // namespace

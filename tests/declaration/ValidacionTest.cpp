@@ -184,6 +184,7 @@ TEST_F(ValidacionTest, EachRuleAloneInBothModes)
         EXPECT_TRUE(listado.lineasEscritas);
         EXPECT_TRUE(listado.mostrarInconsistencias);
         EXPECT_EQ(LegacyText::readTextLines(e.gSysPath + "Mens.txt"), std::vector<std::string>{c.linea});
+        EXPECT_EQ(e.gLineasReporte, std::vector<std::string>{c.linea});
         EXPECT_EQ(e.gRutaReporte, e.gSysPath + "Mens.txt");
         EXPECT_TRUE(m.shown().empty());
 

@@ -54,16 +54,19 @@ protected:
         EXPECT_EQ(mensajes.pending(), 0u);
     }
 
-    std::unique_ptr<frmImprimir> abre(bool enviadas)
+    // `trasEscribir` runs once the report is written, before it is counted and shown.
+    std::unique_ptr<frmImprimir> abre(bool enviadas, std::function<void()> trasEscribir = {})
     {
         state.gEnviadas = enviadas;
-        auto via = [this](QWidget*) {
-            return frmImprimir::ViaReporte{[](const std::function<void()>& construye) {
+        auto via = [this, trasEscribir](QWidget*) {
+            return frmImprimir::ViaReporte{[trasEscribir](const std::function<void()>& construye) {
                                                construye();
+                                               if (trasEscribir) trasEscribir();
                                                return true;
                                            },
-                                           [this](const std::string& archivo, int paginas) {
-                                               rangos.emplace_back(archivo, paginas);
+                                           [this](std::shared_ptr<const ReporteEscrito> escrito, int paginas) {
+                                               rangos.emplace_back(escrito->nombre(), paginas);
+                                               escritos.push_back(std::move(escrito));
                                            }};
         };
         return std::make_unique<frmImprimir>(state, mensajes, via, nullptr, &reloj);
@@ -86,6 +89,7 @@ protected:
     FixedClock reloj{LocalDateTime{2011, 3, 1, 10, 30, 0}};
     ProgramState state;
     std::vector<std::pair<std::string, int>> rangos;
+    std::vector<std::shared_ptr<const ReporteEscrito>> escritos;
 };
 
 TEST_F(frmImprimirTest, WorkingAndSentLists)
@@ -192,6 +196,30 @@ TEST_F(frmImprimirTest, PrintsTheDeclarationWithItsAnnexes)
     EXPECT_EQ(f->result(), QDialog::Accepted);
 }
 
+// Once the report is written, another user of RPT puts a link to another report (of nine
+// pages) at its name: what is counted and shown is the report written.
+TEST_F(frmImprimirTest, WhatIsCountedAndShownIsTheReportWrittenWhateverStandsAtItsNameThen)
+{
+    const std::filesystem::path otro = carpeta.root() / "otro.PRN";
+    {
+        std::ofstream out(otro, std::ios::binary);
+        for (int hoja = 0; hoja < 9; ++hoja) out << "pPos|10|175|OTRO|False|8|" << hoja << "|\r\npNuevaHoja\r\n";
+    }
+    auto f = abre(true, [&] {
+        const std::filesystem::path nombre = std::filesystem::path(state.gRutaReporte);
+        std::filesystem::remove(nombre);
+        std::filesystem::create_symlink(otro, nombre);
+    });
+    f->CmdImprimir(frmImprimir::kImprimir)->click();
+    ASSERT_EQ(rangos.size(), 1u);
+    EXPECT_EQ(rangos[0].second, 1);
+    const auto paginas = escritos[0]->paginas();
+    ASSERT_EQ(paginas->totalPaginas(), 1);
+    const auto comandos = paginas->pagina(0).comandos;
+    EXPECT_GT(comandos.size(), 10u);
+    for (const auto& comando : comandos) EXPECT_NE(comando.texto, "OTRO");
+}
+
 TEST_F(frmImprimirTest, SentDeclarationPrintsItsControlNumber)
 {
     state.db().execute("UPDATE HCAB SET norden='87654321'");
@@ -238,13 +266,13 @@ TEST_F(frmImprimirTest, SampleDeclarationWithAllAnnexesPrintsToPdfWithItsAnnounc
                                                construye();
                                                return true;
                                            },
-                                           [&](const std::string& archivo, int paginas) {
+                                           [&](std::shared_ptr<const ReporteEscrito> escrito, int paginas) {
                                                anunciadas = paginas;
-                                               PaginasReporte reporte(std::filesystem::path(state.gRptDir) / archivo);
+                                               const auto reporte = escrito->paginas();
                                                QPrinter impresora(QPrinter::HighResolution);
                                                impresora.setOutputFormat(QPrinter::PdfFormat);
                                                impresora.setOutputFileName(QString::fromStdString(pdf.string()));
-                                               hojas = ImpresoraReporte(mensajes).imprimeEn(impresora, reporte, {});
+                                               hojas = ImpresoraReporte(mensajes).imprimeEn(impresora, *reporte, {});
                                            }};
         },
         nullptr, &reloj);

@@ -40,7 +40,7 @@ TEST(FrmConsist, ShowsTheFileAndTakesTheHelpOfTheFormsTab)
 {
     ScreensFixture f;
     f.state.gRutaReporte = f.state.gSysPath + "Mens.txt";
-    LegacyText::writeTextLines(f.state.gRutaReporte, {"Falta registrar el importe a pagar", "Ingrese la Forma de pago"});
+    f.state.gLineasReporte = {"Falta registrar el importe a pagar", "Ingrese la Forma de pago"};
     QDialog form;
     auto* tabs = new QTabWidget(&form);
     tabs->setObjectName("SSTab1");
@@ -63,7 +63,7 @@ TEST(FrmConsist, PrintsAHundredMessagesOnAtLeastThreePages)
 {
     ScreensFixture f;
     f.state.gRutaReporte = f.state.gSysPath + "Mens.txt";
-    LegacyText::writeTextLines(f.state.gRutaReporte, cienMensajes());
+    f.state.gLineasReporte = cienMensajes();
     FrmConsist window(f.state, f.messages);
 
     TempDir out;
@@ -77,21 +77,28 @@ TEST(FrmConsist, PrintsAHundredMessagesOnAtLeastThreePages)
     EXPECT_EQ(pdfPages(fileText(out / "consist.pdf")), 4);
 }
 
-TEST(FrmConsist, AFileGoneBeforePrintingIsReported)
+// The messages the validation wrote are shown and printed as written: what another user
+// then puts at Mens.txt (a link to a file of the user's) is neither shown nor printed.
+TEST(FrmConsist, ShowsAndPrintsTheMessagesWrittenWhateverStandsAtTheFilesNameThen)
 {
     ScreensFixture f;
     f.state.gRutaReporte = f.state.gSysPath + "Mens.txt";
-    LegacyText::writeTextLines(f.state.gRutaReporte, {"uno"});
-    FrmConsist window(f.state, f.messages);
+    f.state.gLineasReporte = {"Ingrese la Forma de pago"};
+    LegacyText::writeTextLines(f.state.gRutaReporte, f.state.gLineasReporte);
+    TempDir otro;
+    LegacyText::writeTextLines(otro / "secreto.txt", std::vector<std::string>(60, "SECRETO"));
     std::filesystem::remove(f.state.gRutaReporte);
-    QPrinter printer;
+    std::filesystem::create_symlink(otro / "secreto.txt", f.state.gRutaReporte);
+
+    FrmConsist window(f.state, f.messages);
+    EXPECT_EQ(window.TxtPreliminar()->toPlainText().toStdString(), "Ingrese la Forma de pago");
+    QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName("/nonexistent-dir/x.pdf");
+    printer.setOutputFileName(QString::fromStdString((otro / "consist.pdf").string()));
     window.setImpresora(&printer);
-    f.messages.expectBox({"No Existe Información a Imprimir.Verifique.", "Impresión", MsgIcon::Critical,
-                          MsgButtons::OK, 1});
-    window.RepInconsist();
-    EXPECT_TRUE(f.messages.failures().empty());
+    window.cmdImprimir()->click();
+    EXPECT_TRUE(f.messages.shown().empty());
+    EXPECT_EQ(pdfPages(fileText(otro / "consist.pdf")), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "BarradeEstadoZEL.h"
 #include "FuncionesComunes.h"
 #include "ProgramState.h"
+#include "RegisterHost.h"
 #include "SampleDatabase.h"
 #include "ScreenFactory.h"
 #include "ScriptedMessageService.h"
@@ -89,6 +90,23 @@ struct ScreensFixture {
         state.gRuc = "20501234011";
         state.gPeriodo = "2010";
         state.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
+    }
+
+    // The third-category dialog played as frm3raCateg plays it: one row of a juridical
+    // person added to the work table with the amounts as the dialog stores them, and the
+    // register rebound on the form that opened it.
+    void dialogoTerceraAgregaFila(const char* pagado, const char* retencion)
+    {
+        screens.onShow = [this, pagado, retencion](const std::string& screen, QWidget* owner) -> std::optional<int> {
+            if (screen != "frm3raCateg") return std::nullopt;
+            state.db().execute("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, DES_PERSONA, TIP_DOC_R, DES_DOC_R, "
+                               "NUM_DOC_R, TIP_RENTA, NOMBRE_RS, DES_APELLIDO_P, MTO_PAGADO, MTO_RETENCION, "
+                               "MTO_PAGADO_RR, MTO_RETENCION_RR) VALUES (6, 2, 'PERSONA JURIDICA', 6, 'RUC', "
+                               "'20437819026', 0, 'SOCIEDAD TITULIZADORA DEL SUR S.A.', ' ', ?1, ?2, '0', '0')",
+                               pagado, retencion);
+            dynamic_cast<RegisterHost*>(owner)->refreshRegister(Registro::Tercera);
+            return 0;
+        };
     }
 
     // The state in which the declaration form opens the sample's sent declaration of

@@ -61,20 +61,6 @@ void type(QLineEdit* e, const char* text)
 
 MessageBoxRequest critical(const char* text) { return {text, kCaption, MsgIcon::Critical, MsgButtons::OK, 1}; }
 
-// A withholding dialog that adds one third-category row, as frm3raCateg does.
-void playThirdCategoryDialog(ScreensFixture& f)
-{
-    f.screens.onShow = [&f](const std::string& screen, QWidget* owner) -> std::optional<int> {
-        if (screen != "frm3raCateg") return std::nullopt;
-        f.state.db().exec("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, DES_PERSONA, TIP_DOC_R, DES_DOC_R, "
-                          "NUM_DOC_R, TIP_RENTA, NOMBRE_RS, DES_APELLIDO_P, MTO_PAGADO, MTO_RETENCION, MTO_PAGADO_RR, "
-                          "MTO_RETENCION_RR) VALUES (6, 2, 'PERSONA JURIDICA', 6, 'RUC', '20437819026', 0, "
-                          "'SOCIEDAD TITULIZADORA DEL SUR S.A.', ' ', '1000.40', '300.50', '0', '0')");
-        dynamic_cast<RegisterHost*>(owner)->refreshRegister(Registro::Tercera);
-        return 0;
-    };
-}
-
 std::string det(Database& db, const char* ruc, const char* casilla)
 {
     return db.queryText("SELECT i_valor FROM DET WHERE Doc_id_d = ?1 AND Periodo = '2010' AND CASILLA = ?2", ruc, casilla)
@@ -134,7 +120,7 @@ TEST(frm746, NewDeclarationIsTypedValidatedSavedAndReopened)
                          "Ingrese la Forma de pago"}));
 
     // A third-category withholding through its dialog feeds the debt boxes.
-    playThirdCategoryDialog(f);
+    f.dialogoTerceraAgregaFila("1000.40", "300.50");
     form.registerButton(Registro::Tercera, 0)->click();
     EXPECT_EQ(f.state.gModoDetalle, "0");
     EXPECT_EQ(form.countLabel(Registro::Tercera)->text(), "1 registro(s)");

@@ -1,6 +1,5 @@
 #include "FileText.h"
 #include "ImportFixture.h"
-#include "LegacyError.h"
 #include "LegacyText.h"
 #include "ReporteErroresImportacion.h"
 #include "TempDir.h"
@@ -25,10 +24,9 @@ protected:
     // The report of an error log of n lines, as lines of text.
     std::vector<std::string> reporte(int n, const std::string& titulo = kSegunda)
     {
-        std::vector<std::string> log;
-        for (int i = 1; i <= n; ++i) log.push_back("         " + std::to_string(i % 10) + std::string(14, ' ') + "Mensaje");
-        LegacyText::writeTextLines(dir / "RPT.err", log);
-        paginas = ReporteErroresImportacion::escribe(dir / "r.PRN", dir / "RPT.Err", {"ZRB005", titulo, kRucDeclarante, "ZORBA S.A.", "2008"}, reloj);
+        std::string log;
+        for (int i = 1; i <= n; ++i) log += "         " + std::to_string(i % 10) + std::string(14, ' ') + "Mensaje\r\n";
+        paginas = ReporteErroresImportacion::escribe(dir / "r.PRN", log, {"ZRB005", titulo, kRucDeclarante, "ZORBA S.A.", "2008"}, reloj);
         return LegacyText::readTextLines(dir / "r.PRN");
     }
     static long cuenta(const std::vector<std::string>& lineas, const std::string& parte)
@@ -103,17 +101,13 @@ TEST_F(ReporteErroresTest, PagesAndSubTotals)
     EXPECT_NE((salto + 5)->find("Pag:2"), std::string::npos) << *(salto + 5);
 }
 
-TEST_F(ReporteErroresTest, RegisteredInTheSpoolOnlyWhenTheLogExists)
+TEST_F(ReporteErroresTest, RegisteredInTheSpool)
 {
     SampleDatabase sample;
     Database db = sample.open();
     std::filesystem::create_directories(dir / "RPT");
     const ReporteErroresImportacion::Datos datos{"ZRB006", "T", " " + std::string(kRucDeclarante) + " ", "N", "2008"};
-    EXPECT_THROW(ReporteErroresImportacion::registra(db, reloj, "JPEREZ", dir / "RPT", dir / "RPTx.Err", datos), LegacyError);
-    EXPECT_EQ(db.queryInt("SELECT count(*) FROM SPOOL WHERE CodRep = 'ZRB006'"), 0);
-
-    LegacyText::writeTextLines(dir / "RPTx.Err", {"x"});
-    const std::string nombre = ReporteErroresImportacion::registra(db, reloj, "JPEREZ", dir / "RPT", dir / "RPTx.Err", datos);
+    const std::string nombre = ReporteErroresImportacion::registra(db, reloj, "JPEREZ", dir / "RPT", "x\r\n", datos)->nombre();
     EXPECT_EQ(db.queryText("SELECT Archivo || '|' || tip_doc_d || '|' || Doc_id_d FROM SPOOL WHERE CodRep = 'ZRB006'"),
               nombre + "|6|" + kRucDeclarante);
     EXPECT_NE(fileText(dir / "RPT" / nombre).find("Total de Errores:      1"), std::string::npos);

@@ -7,6 +7,7 @@
 #include "ScriptedMessageService.h"
 #include "TablaTrabajo.h"
 #include "TempDir.h"
+#include "ReporteEscrito.h"
 #include "frmImportar.h"
 #include "frmMensaje.h"
 
@@ -82,7 +83,7 @@ TEST_F(frmImportarTest, ARunWithRefusalsRefreshesTheRegisterAndShowsTheReport)
 {
     escribe({"1|1|1|41237785|1|QUISPE|MAMANI|ROSA||1|1000|", "2|2|0||2||||ACME|1|10|", "x|", "1|1|1|41237785|1|Q|M|R||1|5|"});
     std::vector<std::pair<std::string, bool>> mostrados;
-    frmImportar f(state, [&](QWidget*, const std::string& a, bool v) { mostrados.emplace_back(a, v); }, &formulario);
+    frmImportar f(state, [&](QWidget*, const ReporteEscrito& r, bool v) { mostrados.emplace_back(r.nombre(), v); }, &formulario);
     QString tag;
     f.setPreguntaResultado([&](const QString& t) {
         tag = t;
@@ -105,6 +106,42 @@ TEST_F(frmImportarTest, ARunWithRefusalsRefreshesTheRegisterAndShowsTheReport)
     EXPECT_TRUE(hijo<QPushButton>(f, "cmdAccion_0")->isEnabled());
     EXPECT_FALSE(hijo<QWidget>(f, "Frame1")->isVisible());
     EXPECT_EQ(CuentaRegistro(state.db(), Registro::Segunda), 2);
+}
+
+// While the user chooses how to see the report, another user of the folder puts a link to
+// a file of the user's at the error log's name, and once the report is written, one at
+// the report's name: the report lists the lines the run refused, and what is shown is
+// that report.
+TEST_F(frmImportarTest, TheErrorReportIsWhatTheRunLoggedAndWroteWhateverStandsAtTheirNamesThen)
+{
+    escribe({"1|1|1|41237785|1|QUISPE|MAMANI|ROSA||1|1000|", "x|"});
+    TempDir otro;
+    std::ofstream(otro / "secreto.txt", std::ios::binary) << "pPos|10|175|SECRETO|False|8|0|\r\n";
+    std::string escrito;
+    std::string mostrado;
+    frmImportar f(
+        state,
+        [&](QWidget*, const ReporteEscrito& r, bool) {
+            const std::filesystem::path ruta = dir / "RPT" / r.nombre();
+            escrito = LegacyText::readTextFile(ruta);
+            std::filesystem::remove(ruta);
+            std::filesystem::create_symlink(otro / "secreto.txt", ruta);
+            for (const auto& comando : r.paginas()->pagina(0).comandos) mostrado += comando.texto + "\n";
+        },
+        &formulario);
+    const std::filesystem::path log = dir / (std::string("RPT") + kRuc + ".Err");
+    f.setPreguntaResultado([&](const QString&) {
+        std::filesystem::remove(log);
+        std::filesystem::create_symlink(otro / "secreto.txt", log);
+        return 1;
+    });
+    hijo<QPushButton>(f, "cmdAccion_0")->click();
+
+    EXPECT_TRUE(mensajes.failures().empty());
+    EXPECT_EQ(escrito.find("SECRETO"), std::string::npos) << escrito;
+    EXPECT_NE(escrito.find("Total de Errores:      1"), std::string::npos) << escrito;
+    EXPECT_EQ(mostrado.find("SECRETO"), std::string::npos) << mostrado;
+    EXPECT_NE(mostrado.find("Total de Errores:      1"), std::string::npos) << mostrado;
 }
 
 TEST_F(frmImportarTest, CleanRunMissingFolderAndPreScanMessages)

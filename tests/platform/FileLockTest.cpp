@@ -1,5 +1,6 @@
 #include "FileLock.h"
 
+#include "LockHolder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,4 +30,15 @@ TEST(FileLock, ALinkFifoOrFolderAtItsNameIsRefusedNotFollowedOrWaitedOn)
     // A plain lock file is made and locked; another holder is told at once.
     FileLock held = FileLock::acquire(dir / "plain.lock");
     EXPECT_FALSE(FileLock::tryAcquire(dir / "plain.lock"));
+}
+
+TEST(FileLock, AWaitWithALimitEndsWhileAnotherProcessHoldsTheLock)
+{
+    using namespace std::chrono_literals;
+    TempDir dir;
+    {
+        LockHolder holder(dir / "held.lock");
+        EXPECT_FALSE(FileLock::acquire(dir / "held.lock", 100ms));
+    }
+    EXPECT_TRUE(FileLock::acquire(dir / "held.lock", 100ms)) << "free once its holder is gone";
 }

@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "ChildProcess.h"
+#include "LockHolder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -43,6 +49,40 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+// Runs `work` in a process of its own, as another program would, and waits for it to
+// end: what it answered, or nullopt when it was still running after a minute (it is then
+// killed).
+std::optional<std::string> inChild(const std::function<std::string()>& work)
+{
+    int answer[2];
+    if (::pipe(answer) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(answer[0]);
+        const std::string text = work();
+        const bool sent = ::write(answer[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(answer[1]);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ::close(answer[0]);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(answer[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    ::close(answer[0]);
+    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return text;
+}
 
 // QV000.INI as the integrator leaves it: Windows-1252, CR LF, comments, two sections.
 const std::string kIntegratorIni = "; Configuraci\xF3n del integrador\r\n"
@@ -193,7 +233,7 @@ TEST_F(IniFileTest, WritingKeepsTheFilesEncodingAndEveryOtherByte)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeBytes(file, c.before);
-        EXPECT_EQ(ini.write("Options", "SystemDB", c.value), !c.after.empty());
+        EXPECT_EQ(static_cast<bool>(ini.write("Options", "SystemDB", c.value)), !c.after.empty());
         EXPECT_EQ(readBytes(file), c.after.empty() ? c.before : c.after);
     }
 
@@ -281,6 +321,91 @@ TEST_F(IniFileTest, TwoProcessesRewritingTheFileLoseNoChange)
         for (int i = 0; i < kWrites; ++i) lost += ini.read("Options", writer + std::to_string(i)) != std::to_string(i);
     EXPECT_EQ(lost, 0) << "of " << 2 * kWrites << " changes";
     EXPECT_EQ(ini.read("Options", "DBName"), "QV000.DB");
+}
+
+TEST_F(IniFileTest, AWriteGivesUpWhenTheLockIsHeldForEver)
+{
+    // A program stopped or hung while it holds the lock: the write answers false, naming
+    // the file and its lock, and leaves the file as it was.
+    writeBytes(file, kIntegratorIni);
+    {
+        LockHolder holder(dir / "QV000.INI.lock");
+        const auto answer = inChild([&] {
+            const IniFile::WriteResult result = ini.write("Options", "SystemDB", "/opt/zel/QV000.MDW");
+            return result ? std::string("written") : result.problem;
+        });
+        ASSERT_TRUE(answer) << "the write did not end";
+        EXPECT_EQ(*answer, "cannot write " + file.string() + ": another program has held its lock " +
+                               (dir / "QV000.INI.lock").string() + " for 5 seconds");
+        EXPECT_EQ(readBytes(file), kIntegratorIni);
+    }
+    EXPECT_TRUE(ini.write("Options", "SystemDB", "/opt/zel/QV000.MDW")) << "once the holder is gone";
+}
+
+TEST_F(IniFileTest, WhatIsNotARegularFileIsNeitherReadNorWaitedOn)
+{
+    // A named pipe would hold the reader up until a writer comes.
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a folder", [&] { std::filesystem::create_directory(file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(file);
+        c.make();
+        const auto answer = inChild([&] {
+            return ini.read("Options", "SysPath") + "|" + ini.unreadable() + "|" +
+                   ini.write("Options", "SystemDB", "x").problem;
+        });
+        ASSERT_TRUE(answer) << "did not end";
+        const std::string refused = file.string() + ": it is not a regular file";
+        EXPECT_EQ(*answer, "|cannot read " + refused + "|cannot read " + refused);
+    }
+    std::filesystem::remove_all(file);
+    EXPECT_EQ(ini.unreadable(), "") << "a missing file reads as empty";
+}
+
+TEST_F(IniFileTest, ARewriteByAnotherProgramMeanwhileIsKept)
+{
+    // Another program that does not take our lock puts its version in place between our
+    // read and our rename: the change is made again on its version.
+    writeBytes(file, kIntegratorIni);
+    const std::string theirs = kIntegratorIni + "[Suya]\r\nClave=de otro programa\r\n";
+    writeBytes(dir / "theirs", theirs);
+    int calls = 0;
+    ini.setBeforeReplace([&] {
+        if (calls++ == 0) {
+            const auto moved = ChildProcess::run("/bin/mv", {(dir / "theirs").string(), file.string()}, {});
+            ASSERT_EQ(moved.exitCode, 0) << moved.output;
+        }
+    });
+    ASSERT_TRUE(ini.write("Options", "SystemDB", "/opt/zel/QV000.MDW"));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(ini.read("Suya", "Clave"), "de otro programa");
+    EXPECT_EQ(ini.read("Options", "SystemDB"), "/opt/zel/QV000.MDW");
+    EXPECT_EQ(readBytes(file).size(), theirs.size() + std::string("SystemDB=/opt/zel/QV000.MDW\r\n").size());
+}
+
+TEST_F(IniFileTest, ARewriteKeepsThePermissionBits)
+{
+    const mode_t mask = ::umask(022);
+    for (const mode_t mode : {0600, 0664, 0640}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
+        writeBytes(file, kIntegratorIni);
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        ASSERT_TRUE(ini.write("Options", "SystemDB", std::to_string(mode)));
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(after.st_mode & 07777, mode);
+    }
+    ::umask(mask);
 }
 
 TEST(IniFileLocation, WindowsDirectoryComesFromTheEnvironment)

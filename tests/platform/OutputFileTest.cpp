@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "FileText.h"
+#include "IniFile.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -36,22 +38,79 @@ const std::vector<Obstacle> kObstacles = {
     {"folder", [](const TempDir&, const fs::path& at) { fs::create_directory(at); }},
 };
 
-struct Writer {
+struct WriteKind {
     const char* name;
     std::function<void(const fs::path&)> write;
 };
 
-const std::vector<Writer> kWriters = {
+const std::vector<WriteKind> kWriters = {
     {"replace", [](const fs::path& f) { OutputFile(f, OutputFile::Mode::Replace).write("new"); }},
     {"append", [](const fs::path& f) { OutputFile(f, OutputFile::Mode::Append).write("new"); }},
     {"create new", [](const fs::path& f) { OutputFile(f, OutputFile::Mode::CreateNew).write("new"); }},
     {"aside", [](const fs::path& f) { OutputFile::writeWhole(f, "new"); }},
 };
 
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A process that runs `work` (writing aside) and then waits, still running, until it is
+// killed. Killed (SIGKILL, as a crash would) and reaped by kill() or the destructor.
+class Writer {
+public:
+    explicit Writer(const std::function<void()>& work)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            work();
+            const char done = 'x';
+            if (::write(ready[1], &done, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char done = 0;
+        const bool ran = pid_ > 0 && ::read(ready[0], &done, 1) == 1;
+        ::close(ready[0]);
+        if (!ran) throw std::runtime_error("the writer did not run");
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer() { kill(); }
+
+    void kill()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The hidden temporaries of `file` in its folder whose name carries `pid`.
+std::vector<std::string> temporariesOf(const fs::path& file, pid_t pid)
+{
+    std::vector<std::string> found;
+    const std::string prefix = "." + file.filename().string() + "." + std::to_string(pid) + "-";
+    for (const std::string& name : namesIn(file.parent_path()))
+        if (name.rfind(prefix, 0) == 0) found.push_back(name);
+    return found;
+}
+
 TEST(OutputFileTest, RefusesWhatIsNotARegularFileAndLeavesItsTargetUntouched)
 {
     for (const Obstacle& obstacle : kObstacles) {
-        for (const Writer& writer : kWriters) {
+        for (const WriteKind& writer : kWriters) {
             SCOPED_TRACE(std::string(obstacle.name) + ", " + writer.name);
             TempDir dir;
             writeBytes(dir / "victim", "victim");
@@ -135,6 +194,10 @@ TEST(OutputFileTest, AFileWrittenAsideShowsOnlyWhole)
     EXPECT_TRUE(report.commitNew(dir / "00000002.PRN"));
     EXPECT_EQ(fileText(dir / "00000002.PRN"), "report");
     EXPECT_EQ(report.file(), dir / "00000002.PRN");
+    // The temporary stays a second name of the report until it is settled.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+    report.settle();
+    EXPECT_EQ(fileText(dir / "00000002.PRN"), "report");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
@@ -171,6 +234,141 @@ TEST(OutputFileTest, AWriteThatDoesNotFitIsAnError)
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), aside ? 0 : 1);
         fs::remove(f);
     }
+}
+
+// A hard link at the name: another name of a file that may be anywhere. Written in
+// place, it is refused; written aside, the name is given the new file and the file
+// behind the other name keeps what it held.
+TEST(OutputFileTest, AFileWithOtherNamesIsNeverWrittenInto)
+{
+    for (const WriteKind& writer : kWriters) {
+        SCOPED_TRACE(writer.name);
+        TempDir dir;
+        fs::create_directory(dir / "elsewhere");
+        const fs::path victim = dir / "elsewhere" / "victim";
+        writeBytes(victim, "victim");
+        const fs::path at = dir / "0747201100112345678.txt";
+        fs::create_hard_link(victim, at);
+        const bool aside = std::string(writer.name) == "aside";
+        try {
+            writer.write(at);
+            EXPECT_TRUE(aside) << "written";
+        } catch (const OutputFile::Error& e) {
+            EXPECT_FALSE(aside) << e.what();
+            EXPECT_NE(std::string(e.what()).find(at.string()), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(fileText(victim), "victim");
+        EXPECT_EQ(fileText(at), aside ? "new" : "victim");
+        EXPECT_EQ(fs::hard_link_count(victim), aside ? 1u : 2u);
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"0747201100112345678.txt", "elsewhere"}));
+    }
+}
+
+// Temporaries left by killed writers, with real processes: the next file written aside
+// for the same name removes those whose writer no longer runs (also one whose process id
+// another process has taken since), and nothing else. The INI rewrite writes aside too,
+// and removes them also when it finds nothing to write.
+TEST(OutputFileTest, TheNextWriterRemovesTheTemporariesOfKilledWriters)
+{
+    const std::vector<WriteKind> writers = {
+        {"aside", [](const fs::path& f) { OutputFile::writeWhole(f, "new"); }},
+        {"INI rewrite", [](const fs::path& f) { ASSERT_TRUE(IniFile(f).write("Options", "SystemDB", "new")); }},
+        // A key that holds its value already: nothing is written, the temporaries go.
+        {"INI unchanged", [](const fs::path& f) { ASSERT_TRUE(IniFile(f).write("Options", "SystemDB", "old")); }},
+    };
+    for (const WriteKind& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        TempDir dir;
+        const fs::path f = dir / "QV000.INI";
+        const fs::path other = dir / "a.TXT";
+        writeBytes(f, "[Options]\r\nSystemDB=old\r\n");
+        auto half = [](const fs::path& file) {
+            return [file] {
+                OutputFile out = OutputFile::aside(file);
+                out.write("half");
+                out.close();
+                // Left behind at the kill: the object never ends.
+                new OutputFile(std::move(out));
+            };
+        };
+        Writer killed(half(f));
+        Writer killedOther(half(other));
+        Writer live(half(f));
+        killed.kill();
+        killedOther.kill();
+        const std::vector<std::string> liveTemporary = temporariesOf(f, live.pid());
+        ASSERT_EQ(liveTemporary.size(), 1u);
+        // This process's id with another start time: a writer that ran under the same id.
+        const std::string reused = ".QV000.INI." + std::to_string(::getpid()) + "-1-0.tmp";
+        writeBytes(dir / reused, "half");
+        // Names that are not temporaries of a writer of ours.
+        for (const char* foreign : {".QV000.INI.notes.tmp", ".QV000.INI.999999-1-zz.tmp", ".QV000.INI.swp"})
+            writeBytes(dir / foreign, "foreign");
+        const std::vector<std::string> before = namesIn(dir.path());
+        ASSERT_EQ(before.size(), 8u);
+
+        writer.write(f);
+
+        std::vector<std::string> expected = {".QV000.INI.999999-1-zz.tmp", ".QV000.INI.notes.tmp", ".QV000.INI.swp",
+                                             liveTemporary.front(), "QV000.INI"};
+        for (const std::string& name : before)
+            if (name.rfind(".a.TXT.", 0) == 0) expected.push_back(name);
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> after = namesIn(dir.path());
+        std::erase(after, "QV000.INI.lock"); // the INI rewrite's lock
+        EXPECT_EQ(after, expected);
+    }
+}
+
+// A report put in place under a new name (commitNew) whose writer was killed before its
+// record was stored: the next registration keeps it or takes it away, as its record
+// says; a live writer's report is left alone.
+TEST(OutputFileTest, AReportPutInPlaceByAKilledWriterIsSettledByTheNext)
+{
+    TempDir dir;
+    const fs::path aside = dir / "ZRB002.PRN";
+    auto place = [&aside](const char* name) {
+        return [&aside, name] {
+            OutputFile out = OutputFile::aside(aside);
+            out.write(name);
+            if (!out.commitNew(aside.parent_path() / name)) ::_exit(1);
+            new OutputFile(std::move(out));
+        };
+    };
+    Writer withoutRecord(place("00000001.PRN"));
+    Writer withRecord(place("00000002.PRN"));
+    Writer live(place("00000003.PRN"));
+    withoutRecord.kill();
+    withRecord.kill();
+    ASSERT_EQ(namesIn(dir.path()).size(), 6u);
+
+    std::vector<std::string> asked;
+    OutputFile::settleAbandoned(aside, [&asked](const fs::path& placed) {
+        asked.push_back(placed.filename().string());
+        return placed.filename() == "00000002.PRN";
+    });
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"00000001.PRN", "00000002.PRN"}));
+    const std::vector<std::string> names = namesIn(dir.path());
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(temporariesOf(aside, live.pid()), std::vector<std::string>{names.front()});
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()),
+              (std::vector<std::string>{"00000002.PRN", "00000003.PRN"}));
+    EXPECT_EQ(fileText(dir / "00000002.PRN"), "00000002.PRN");
+}
+
+// What was written aside is read back through the file, whatever its name stands for by
+// then.
+TEST(OutputFileTest, WhatWasWrittenAsideIsReadBackThroughTheFile)
+{
+    TempDir dir;
+    OutputFile out = OutputFile::aside(dir / "a.PRN");
+    out.write("ours");
+    const std::vector<std::string> names = namesIn(dir.path());
+    ASSERT_EQ(names.size(), 1u);
+    writeBytes(dir / "theirs", "theirs");
+    fs::rename(dir / "theirs", dir / names.front());
+    EXPECT_EQ(out.written(), "ours");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "DeclaracionDePrueba.h"
 #include "FileText.h"
 #include "InstanceLock.h"
+#include "LockHolder.h"
 #include "ProgramaCNSINF.h"
 #include "SampleIntegratorFolder.h"
 #include "ScriptedMessageService.h"
@@ -138,6 +139,27 @@ TEST_F(Cnsinf0747ProgramTest, WritesSystemDbAndAnswersWithTheExitStatus)
     EXPECT_EQ(carpeta_.ini().read("Options", "SystemDB"), carpeta_.sysPathText() + "QV000.MDW");
     EXPECT_FALSE(fs::exists(reporte()));
     EXPECT_FALSE(fs::exists(marca()));
+}
+
+// A program stopped or hung while it holds the lock of QV000.INI: the check is made all
+// the same, without the optional rewrite of SystemDB, and the file is left as it was.
+TEST_F(Cnsinf0747ProgramTest, ALockOnTheSettingsHeldForEverDoesNotStopTheCheck)
+{
+    const fs::path ini = carpeta_.windowsDir() / "QV000.INI";
+    const std::string antes = fileText(ini);
+    cambiaCasilla("356", "999");
+    {
+        LockHolder bloqueo(carpeta_.windowsDir() / "QV000.INI.lock");
+        const auto r = corre(declaracion_.lineaComando());
+        ASSERT_NE(r.status, -1) << "the run did not end";
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(fs::exists(reporte()));
+        EXPECT_EQ(fileText(marca()), "0747 ERROR\r\n");
+        EXPECT_EQ(fileText(ini), antes);
+    }
+    EXPECT_EQ(corre(declaracion_.lineaComando()).status, 1);
+    EXPECT_EQ(carpeta_.ini().read("Options", "SystemDB"), carpeta_.sysPathText() + "QV000.MDW")
+        << "written by the run after";
 }
 
 // The program's core in this process, so that the lock outlasts a short patience

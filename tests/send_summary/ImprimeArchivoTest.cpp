@@ -7,17 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 namespace {
 
 class ImprimeArchivoTest : public ::testing::Test {
 protected:
-    void escribe(const std::string& nombre, const std::string& bytes)
-    {
-        std::ofstream(temp_ / nombre, std::ios::binary) << bytes;
-    }
-
     TempDir temp_;
     ScriptedMessageService mensajes_;
     SalidaLineas salida_;
@@ -31,12 +25,13 @@ protected:
 
 TEST_F(ImprimeArchivoTest, TextLinesPassTagLinesActAndVanish)
 {
-    escribe("r.v1.PRN", "uno\r\n\r\n<!bold!><!italic!>\r\nantes <!fontsize!>10<!/fontsize!> despues\r\n<!BOLD!>\r\n"
-                        "<!np!>\r\npPos|300|1500|x|False|10|0|\r\n<!np!>\r\n");
-    const auto r = ImprimeArchivo(salida_, mensajes_, temp_.path(), "r.v1.PRN", "ARCHIVO");
+    const std::string reporte = "uno\r\n\r\n<!bold!><!italic!>\r\nantes <!fontsize!>10<!/fontsize!> despues\r\n"
+                                "<!BOLD!>\r\n<!np!>\r\npPos|300|1500|x|False|10|0|\r\n<!np!>\r\n";
+    const auto r = ImprimeArchivo(salida_, mensajes_, temp_.path(), "r.v1.PRN", reporte, "ARCHIVO");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.salida, temp_ / "r.txt");
     EXPECT_EQ(fileText(temp_ / "r.txt"), "uno\r\n \r\n\x0F\r\npPos|300|1500|x|False|10|0|\r\n");
+    EXPECT_EQ(r.texto, fileText(temp_ / "r.txt"));
     EXPECT_TRUE(salida_.gNegrita);
     EXPECT_FALSE(salida_.gCursiva);
     EXPECT_EQ(salida_.gTamFuente, 10);
@@ -45,16 +40,15 @@ TEST_F(ImprimeArchivoTest, TextLinesPassTagLinesActAndVanish)
 TEST_F(ImprimeArchivoTest, AMissingReportLeavesAnEmptyTextFile)
 {
     mensajes_.expectBox({"Archivo Físico del Reporte no Existe", "Error al Imprimir", MsgIcon::Critical, MsgButtons::OK, 1});
-    const auto r = ImprimeArchivo(salida_, mensajes_, temp_.path(), "falta.PRN", "ARCHIVO");
+    const auto r = ImprimeArchivo(salida_, mensajes_, temp_.path(), "falta.PRN", std::nullopt, "ARCHIVO");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(fileText(temp_ / "falta.txt"), "");
 }
 
 TEST_F(ImprimeArchivoTest, AnErrorEndsTheInterpretationAsAFailure)
 {
-    escribe("r.PRN", "uno\r\n<!font!>Arial\r\ndos\r\n");
     mensajes_.expectBox({"Error Técnico : ( 5) Invalid procedure call or argument", "Impresión", MsgIcon::Critical, MsgButtons::OK, 1});
-    const auto r = ImprimeArchivo(salida_, mensajes_, temp_.path(), "r.PRN", "ARCHIVO");
+    const auto r = ImprimeArchivo(salida_, mensajes_, temp_.path(), "r.PRN", "uno\r\n<!font!>Arial\r\ndos\r\n", "ARCHIVO");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(fileText(temp_ / "r.txt"), "uno\r\n");
 }

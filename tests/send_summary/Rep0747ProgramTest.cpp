@@ -14,18 +14,75 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Another user of the shared folder who, the moment a file named `name` is written or put
+// in place in `folder` (inotify), puts a symbolic link to `target` there instead (once).
+class LinkSwapper {
+public:
+    LinkSwapper(const fs::path& folder, std::string name, fs::path target)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name)), target_(std::move(target))
+    {
+        if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
+            throw std::runtime_error("inotify");
+        watcher_ = std::thread([this, folder] {
+            alignas(inotify_event) char buffer[4096];
+            // Once asked to stop, the events still pending are taken first.
+            for (;;) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0) {
+                    if (stop_) break;
+                    continue;
+                }
+                const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                    // Once, in one step: a link made aside renamed over the name.
+                    if (e->len > 0 && name_ == e->name && swaps_ == 0) {
+                        const fs::path link = folder / ".swap";
+                        if (::symlink(target_.c_str(), link.c_str()) == 0
+                            && ::rename(link.c_str(), (folder / name_).c_str()) == 0)
+                            ++swaps_;
+                    }
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                }
+            }
+        });
+    }
+    LinkSwapper(const LinkSwapper&) = delete;
+    LinkSwapper& operator=(const LinkSwapper&) = delete;
+    ~LinkSwapper()
+    {
+        stop_ = true;
+        watcher_.join();
+        ::close(fd_);
+    }
+    int swaps() const { return swaps_; }
+
+private:
+    int fd_;
+    std::string name_;
+    fs::path target_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> swaps_{0};
+    std::thread watcher_;
+};
 
 const std::string kLinea = "0620501234011    0747201100112345678";
 const std::string kBase = "0747201100112345678";
@@ -140,6 +197,100 @@ TEST_F(Rep0747ProgramTest, AKilledRunLeavesNoReportWithoutItsRow)
     EXPECT_EQ(otra.status, 0) << otra.output;
     EXPECT_EQ(filasSpool(), 1);
     EXPECT_NE(fileText(rpt() / "00000001.PRN").find("Resumen de env"), std::string::npos);
+    // The temporary the killed run left is gone with it.
+    EXPECT_EQ(archivosRpt(), (std::vector<std::string>{"00000001.PRN", kBase + ".PRN", kBase + ".txt"}));
+}
+
+// Another user swaps a link to a file of the user's in at a name of RPT the moment the run
+// has written it (a watcher, as fast as the run): what the run renders and hands over is
+// what it wrote, never the file behind the link.
+TEST_F(Rep0747ProgramTest, WhatIsHandedOverIsWhatTheRunWroteWhateverStandsAtItsNamesThen)
+{
+    grabaDeclaracion();
+    TempDir otro;
+    const fs::path victima = otro / "secreto.txt";
+    std::ofstream(victima, std::ios::binary) << "SECRETO DE OTRO ARCHIVO\r\n";
+    for (const std::string nombre : {kBase + ".PRN", kBase + ".txt"}) {
+        SCOPED_TRACE(nombre);
+        for (int vez = 0; vez < 5; ++vez) {
+            fs::remove(rpt() / nombre);
+            BatchProgramRun r;
+            int cambios = 0;
+            {
+                LinkSwapper otroUsuario(rpt(), nombre, victima);
+                r = corre(kLinea);
+                cambios = otroUsuario.swaps();
+            }
+            ASSERT_EQ(cambios, 1);
+            EXPECT_EQ(r.status, 0) << r.output;
+            const std::string entregado = fileText(entrega());
+            EXPECT_EQ(entregado.find("SECRETO"), std::string::npos) << entregado;
+            EXPECT_NE(entregado.find("RAZON SOCIAL   : ADMINISTRADORA DE FONDOS ZORBA S.A."), std::string::npos)
+                << entregado;
+            EXPECT_EQ(fileText(victima), "SECRETO DE OTRO ARCHIVO\r\n");
+        }
+        fs::remove(rpt() / nombre);
+    }
+}
+
+// A hard link at a name the run writes: the file behind its other name (here a registered
+// spool report, or a file elsewhere) is never written into. A name the run puts in place
+// is given the new file; the trace is passed over with a message.
+TEST_F(Rep0747ProgramTest, NothingIsWrittenIntoAFileWithOtherNames)
+{
+    grabaDeclaracion();
+    ASSERT_EQ(corre(kLinea).status, 0);
+    const std::string reporte = fileText(rpt() / "00000001.PRN");
+    ASSERT_NE(reporte.find("Resumen de env"), std::string::npos);
+    const std::string rendido = fileText(rpt() / (kBase + ".txt"));
+    for (const std::string ruta : {"RPT/" + kBase + ".txt", "RPT/" + kBase + ".PRN", "tmp/" + kBase + ".TXT"}) {
+        SCOPED_TRACE(ruta);
+        const fs::path nombre = carpeta_.sysPath() / ruta;
+        fs::remove(nombre);
+        fs::create_hard_link(rpt() / "00000001.PRN", nombre);
+        const auto r = corre(kLinea);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(fileText(rpt() / "00000001.PRN"), reporte);
+        EXPECT_EQ(fs::hard_link_count(rpt() / "00000001.PRN"), 1u);
+        EXPECT_EQ(fileText(rpt() / (kBase + ".txt")), rendido);
+        EXPECT_EQ(fileText(entrega()), rendido);
+    }
+
+    const fs::path otraTraza = carpeta_.root() / "otra-traza.txt";
+    fs::rename(carpeta_.sysPath() / "Trace.txt", otraTraza);
+    fs::create_hard_link(otraTraza, carpeta_.sysPath() / "Trace.txt");
+    const std::string antes = fileText(otraTraza);
+    const auto r = corre(kLinea);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("No se escribi\xC3\xB3 la traza: cannot write " + (carpeta_.sysPath() / "Trace.txt").string()),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(fileText(otraTraza), antes);
+    EXPECT_EQ(fileText(entrega()), rendido);
+}
+
+// Killed after putting the spool report in place and before its row is stored (the
+// database's journal is the first write that does not fit): the next run takes the
+// report away and registers its own, so every numbered report stays only with its row
+// and no temporary is left.
+TEST_F(Rep0747ProgramTest, AReportLeftWithoutItsRowByAKilledRunIsTakenAwayByTheNext)
+{
+    grabaDeclaracion();
+    const auto muerto = correLimitado(3000, BatchProgramRun::FullDisk::Killed);
+    ASSERT_EQ(muerto.status, 128 + SIGXFSZ) << muerto.output;
+    ASSERT_EQ(filasSpool(), 0);
+    ASSERT_TRUE(fs::exists(rpt() / "00000001.PRN"));
+
+    const auto r = corre(kLinea);
+    EXPECT_EQ(r.status, 0) << r.output;
+    Database db = carpeta_.open();
+    for (const std::string& nombre : archivosRpt()) {
+        EXPECT_NE(nombre.front(), '.') << nombre;
+        if (nombre.size() == 12 && nombre.ends_with(".PRN"))
+            EXPECT_EQ(db.queryInt("SELECT count(*) FROM SPOOL WHERE Archivo = ?1", nombre), 1) << nombre;
+    }
+    EXPECT_EQ(filasSpool(), 1);
 }
 
 // What others may leave at a name the run writes: the file behind a link is never

@@ -212,7 +212,8 @@ TEST_F(ResumenEnvioTest, NamesFromTheDatabaseShowAsTypedInBothForms)
         // The plain text as the report file interpreter renders it for the integrator.
         SalidaLineas salida;
         ScriptedMessageService mensajes;
-        const auto impreso = ImprimeArchivo(salida, mensajes, rpt(), r.base + ".PRN", "ARCHIVO");
+        EXPECT_EQ(r.textoPlano, fileText(rpt() / (r.base + ".PRN")));
+        const auto impreso = ImprimeArchivo(salida, mensajes, rpt(), r.base + ".PRN", r.textoPlano, "ARCHIVO");
         ASSERT_TRUE(impreso.ok);
         const auto lineas = LegacyText::readTextLines(impreso.salida);
         ASSERT_EQ(lineas.size(), 12u);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -195,8 +197,15 @@ TEST_F(StartupTest, BadSettingsEndTheProgramWithOneCriticalBox)
         const char* name;
         std::function<void(SampleIntegratorFolder&)> spoil;
         const char* title;
+        std::string text = {}; // a part of the box's text, when it matters
     };
     const Case cases[] = {
+        {"QV000.INI is a named pipe",
+         [](SampleIntegratorFolder& s) {
+             std::filesystem::remove(s.windowsDir() / "QV000.INI");
+             ASSERT_EQ(::mkfifo((s.windowsDir() / "QV000.INI").c_str(), 0600), 0);
+         },
+         "Error al ejecutar el módulo", "it is not a regular file"},
         {"no SysPath", [](SampleIntegratorFolder& s) { s.setOption("SysPath", ""); }, "Error al ejecutar el módulo"},
         {"SysPath names no folder",
          [](SampleIntegratorFolder& s) { s.setOption("SysPath", (s.root() / "missing").string() + "/"); },
@@ -231,6 +240,7 @@ TEST_F(StartupTest, BadSettingsEndTheProgramWithOneCriticalBox)
         ASSERT_EQ(localMessages.shown().size(), 1u);
         EXPECT_EQ(localMessages.shown()[0].icon, MsgIcon::Critical);
         EXPECT_EQ(localMessages.shown()[0].title, c.title);
+        EXPECT_NE(localMessages.shown()[0].text.find(c.text), std::string::npos) << localMessages.shown()[0].text;
         EXPECT_FALSE(localState.gDB.has_value());
     }
 }

@@ -33,6 +33,8 @@ public:
 
     // Whether the program was started (it stays true once it has ended).
     bool started() const { return started_; }
+    // Its process id; -1 once it has been reaped.
+    pid_t pid() const { return pid_; }
     // Waits at most `limit` for the program to end: its exit code (128 + the signal when a
     // signal ended it), or nullopt while it still runs.
     std::optional<int> wait(std::chrono::milliseconds limit);

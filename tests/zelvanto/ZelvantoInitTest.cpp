@@ -5,6 +5,7 @@
 #include "FileText.h"
 #include "IniFile.h"
 #include "LegacyText.h"
+#include "LockHolder.h"
 #include "SampleDatabase.h"
 #include "TempDir.h"
 
@@ -159,6 +160,24 @@ TEST_F(ZelvantoInit, AcceptsAnEmptyExistingFolderAndKeepsOtherSettings)
     EXPECT_EQ(setting("SysPath"), fs::absolute(folder).string() + "/");
     EXPECT_EQ(setting("SystemDB"), "C:\\OLD\\QV000.MDW");
     EXPECT_EQ(IniFile(windows / "QV000.INI").read("Otros", "Clave"), "1");
+}
+
+// The settings are what the command is for: when a program stopped or hung while it
+// holds their lock, the command gives up after a while and says so.
+TEST_F(ZelvantoInit, FailsNamingTheSettingsWhenTheirLockIsHeldForEver)
+{
+    fs::create_directories(windows);
+    const std::string before = "[Options]\r\nSysPath=/antes/\r\n";
+    { std::ofstream(windows / "QV000.INI", std::ios::binary) << before; }
+    LockHolder holder(windows / "QV000.INI.lock");
+
+    const auto result = init({folder.string()});
+    ASSERT_TRUE(result.exitCode) << "did not end";
+    EXPECT_EQ(*result.exitCode, 1);
+    EXPECT_EQ(result.output, "zelvanto init: cannot write " + (windows / "QV000.INI").string() +
+                                 ": another program has held its lock " + (windows / "QV000.INI.lock").string() +
+                                 " for 5 seconds\n");
+    EXPECT_EQ(fileText(windows / "QV000.INI"), before);
 }
 
 TEST_F(ZelvantoInit, RejectsUsageErrors)

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -68,10 +69,12 @@ void writeSettings(const fs::path& folder)
     // SysPath and DBPath are used as prefixes: they keep their trailing separator.
     const std::string prefix = folder.string() + "/";
     const IniFile ini = IniFile::qv000();
-    const bool written = ini.write("Options", "SysPath", prefix) && ini.write("Options", "DBPath", prefix) &&
-                         ini.write("Options", "DBName", IntegratorFolder::kDatabaseName) &&
-                         ini.write("Options", "SysUser", IntegratorFolder::kSysUser);
-    if (!written) throw IntegratorFolder::Refused("cannot write " + ini.path().string());
+    for (const auto& [key, value] : {std::pair<const char*, std::string>{"SysPath", prefix},
+                                     {"DBPath", prefix},
+                                     {"DBName", IntegratorFolder::kDatabaseName},
+                                     {"SysUser", IntegratorFolder::kSysUser}})
+        if (const IniFile::WriteResult written = ini.write("Options", key, value); !written)
+            throw IntegratorFolder::Refused(written.problem);
 }
 
 } // namespace

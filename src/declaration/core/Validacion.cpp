@@ -142,6 +142,7 @@ ResultadoValidaTodo ValidaTodo(Database& db, MessageService& mensajes, ProgramSt
     auto cierra = [&] {
         if (!listado) return;
         LegacyText::writeTextLines(rutaMensajes, lineas);
+        estado.gLineasReporte = lineas;
         resultado.lineasEscritas = !lineas.empty();
     };
     // A failed rule: a line in the listing mode; in the silent mode the check ends.
@@ -153,6 +154,7 @@ ResultadoValidaTodo ValidaTodo(Database& db, MessageService& mensajes, ProgramSt
 
     if (listado) {
         estado.gRutaReporte = rutaMensajes;
+        estado.gLineasReporte.clear();
         LegacyText::writeTextLines(rutaMensajes, {});
         if (!ValIdent(db, mensajes, estado, datos, "0", &lineas).valido) resultado.valido = false;
     }

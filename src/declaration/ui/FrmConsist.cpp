@@ -4,7 +4,6 @@
 #include "HelpWindow.h"
 #include "EntryKeys.h"
 #include "HourglassCursor.h"
-#include "LegacyText.h"
 #include "MessageService.h"
 #include "ProgramState.h"
 #include "ScreenFactory.h"
@@ -78,8 +77,7 @@ FrmConsist::FrmConsist(ProgramState& state, MessageService& messages, QWidget* o
     if (owner) tabs_ = owner->findChild<QWidget*>(QStringLiteral("SSTab1"));
     if (tabs_) HelpWindow::setHelpContextID(this, HelpWindow::helpContextID(tabs_));
     QStringList lineas;
-    for (const std::string& linea : LegacyText::readTextLines(state_.gRutaReporte))
-        lineas << QString::fromStdString(linea);
+    for (const std::string& linea : state_.gLineasReporte) lineas << QString::fromStdString(linea);
     TxtPreliminar_->setPlainText(lineas.join(QLatin1Char('\n')));
 }
 
@@ -103,12 +101,7 @@ bool FrmConsist::Imprime(QPrinter& printer)
         return false;
     };
 
-    std::vector<std::string> lineas;
-    try {
-        lineas = LegacyText::readTextLines(state_.gRutaReporte);
-    } catch (const std::exception&) {
-        return falla("No Existe Información a Imprimir.Verifique.");
-    }
+    const std::vector<std::string>& lineas = state_.gLineasReporte;
     if (!printer.isValid()) return falla("No existe una impresora seleccionada.Verifique.");
 
     const LocalDateTime ahora = reloj_->now();

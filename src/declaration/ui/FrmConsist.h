@@ -14,8 +14,9 @@ class QPrinter;
 class QPushButton;
 struct ProgramState;
 
-// The window of the inconsistencies found by the validation: shows the message file
-// named by gRutaReporte (Mens.txt), one message a line, and prints it straight to a
+// The window of the inconsistencies found by the validation: shows the messages the
+// validation wrote into gRutaReporte (Mens.txt) as it wrote them (gLineasReporte, never
+// the file read again by its name), one message a line, and prints them straight to a
 // printer the user picks (see InconsistenciasImpresas for the page layout). Opened
 // modally by the declaration form through the screen factory ("FrmConsist"); it takes
 // the help context of the form's tab control (the control named "SSTab1" of its owner)
@@ -23,11 +24,10 @@ struct ProgramState;
 class FrmConsist : public QDialog {
     Q_OBJECT
 public:
-    // Creating the window is its load: the message file must exist (the validation has
-    // just written it); a file that cannot be read leaves the constructor with an error.
+    // Creating the window is its load.
     FrmConsist(ProgramState& state, MessageService& messages, QWidget* owner = nullptr);
 
-    // Prints the list (the file read again, not the text box) to the printer chosen in
+    // Prints the list (the messages written, not the text box) to the printer chosen in
     // the print dialog, or to the printer set with setImpresora.
     void RepInconsist();
     // Prints the list on that printer (a printer or a PDF file). False when it failed

@@ -88,14 +88,17 @@ void BitacoraImportacion::cierra()
     for (OutputFile* f : {&archivoPlano_, &archivoErrores_}) f->discard();
 }
 
-bool BitacoraImportacion::escribe(OutputFile& archivo, const std::filesystem::path& ruta, std::string_view texto)
+bool BitacoraImportacion::escribe(OutputFile& archivo, const std::filesystem::path& ruta, std::string_view texto,
+                                  std::string* copia)
 {
     try {
         if (!archivo.isOpen())
             archivo = OutputFile(ruta, iniciado_ ? OutputFile::Mode::Append : OutputFile::Mode::Replace);
         // The text and its line end written apart: a long line is not copied once more.
-        archivo.write(LegacyText::encodeWindows1252(texto));
+        const std::string bytes = LegacyText::encodeWindows1252(texto);
+        archivo.write(bytes);
         archivo.write("\r\n");
+        if (copia) copia->append(bytes).append("\r\n");
         return true;
     } catch (const OutputFile::Error& error) {
         const int e = error.code();
@@ -119,7 +122,7 @@ bool BitacoraImportacion::graba(std::string_view linea, std::string_view codigo,
     if (!escribe(archivoPlano_, plano_, linea)) return false;
     const std::string texto
         = numeroLineaLog(std::to_string(numeroLinea)) + std::string(14, ' ') + mensajeImportacion(codigo, campoError, referencias_);
-    if (!escribe(archivoErrores_, errores_, texto)) return false;
+    if (!escribe(archivoErrores_, errores_, texto, &textoErrores_)) return false;
     iniciado_ = true;
     return true;
 }

@@ -14,7 +14,9 @@ class ReferenciasImportacion;
 // (10 columns, right-aligned), 14 blanks and the message of its code. Both are
 // Windows-1252 with CR LF. The first refused line of a run empties both; a run that
 // refuses nothing leaves them as they were. The files stay open for the run and every
-// line is flushed, so a reader sees whole lines.
+// line is flushed, so a reader sees whole lines. The error log's bytes are also kept:
+// what the run wrote is never read again by its name (another user of the folder may
+// have put another file there).
 class BitacoraImportacion {
 public:
     // Paths as the system names them: gRptDir (SysPath & "RPT", no separator) & RUC &
@@ -36,11 +38,15 @@ public:
     // Closes both files.
     void cierra();
 
+    // The error log as this run wrote it (Windows-1252, CR LF).
+    const std::string& textoErrores() const { return textoErrores_; }
+
     const std::filesystem::path& plano() const { return plano_; }
     const std::filesystem::path& errores() const { return errores_; }
 
 private:
-    bool escribe(OutputFile& archivo, const std::filesystem::path& ruta, std::string_view texto);
+    bool escribe(OutputFile& archivo, const std::filesystem::path& ruta, std::string_view texto,
+                 std::string* copia = nullptr);
 
     std::filesystem::path plano_;
     std::filesystem::path errores_;
@@ -49,6 +55,7 @@ private:
     OutputFile archivoErrores_;
     bool iniciado_ = false;
     std::string fallo_;
+    std::string textoErrores_;
 };
 
 // The message the error log writes for a refusal code: the fixed texts first, then the

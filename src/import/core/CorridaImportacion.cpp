@@ -50,6 +50,7 @@ void CorridaImportacion::avanza()
 void CorridaImportacion::termina(BitacoraImportacion& bitacora)
 {
     bitacora.cierra();
+    resultado_.errores = bitacora.textoErrores();
     tx_->commit();
     tx_.reset();
     progreso_.valor = progreso_.maximo;

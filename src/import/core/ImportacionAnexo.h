@@ -34,6 +34,8 @@ struct ResultadoImportacion {
     long rechazados = 0;
     std::filesystem::path archivo; // the annex file as the run composed its path
     std::filesystem::path logErrores;
+    // The error log as the run wrote it (when it refused lines), for its report.
+    std::string errores;
 };
 
 // The import of one register's annex file into the work table x0747_tmp1: rates, the

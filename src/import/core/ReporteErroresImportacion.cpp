@@ -1,7 +1,6 @@
 #include "ReporteErroresImportacion.h"
 
 #include "ImpLinea.h"
-#include "LegacyError.h"
 #include "LegacyText.h"
 #include "MarcadoReporte.h"
 #include "Paths.h"
@@ -43,12 +42,6 @@ std::string centrado(std::string_view texto, long primeraColumna = 0)
     return linea;
 }
 
-std::vector<std::string> leeLog(const std::filesystem::path& log)
-{
-    const std::filesystem::path ruta = Paths::resolve(log);
-    if (!std::filesystem::is_regular_file(ruta)) throw LegacyError(53, "File not found: " + log.string());
-    return LegacyText::readTextLines(ruta);
-}
 
 void cabecera(ImpLinea& out, const ReporteErroresImportacion::Datos& d, const Clock& reloj, int hojas)
 {
@@ -89,12 +82,18 @@ void cabecera(ImpLinea& out, const ReporteErroresImportacion::Datos& d, const Cl
 
 } // namespace
 
-int ReporteErroresImportacion::escribe(const std::filesystem::path& archivo, const std::filesystem::path& logErrores,
+int ReporteErroresImportacion::escribe(const std::filesystem::path& archivo, std::string_view logErrores,
                                        const Datos& datos, const Clock& reloj)
 {
-    const std::vector<std::string> lineas = leeLog(logErrores);
+    return escribe(ImpLinea::abre(archivo), logErrores, datos, reloj);
+}
+
+int ReporteErroresImportacion::escribe(OutputFile archivo, std::string_view logErrores, const Datos& datos,
+                                       const Clock& reloj)
+{
+    const std::vector<std::string> lineas = LegacyText::splitLines(LegacyText::decodeFileText(logErrores));
     const int hojas = static_cast<int>(lineas.size() / kLineasPorBloque) + 1;
-    ImpLinea out(archivo);
+    ImpLinea out(std::move(archivo));
     out.gLinea = 0;
     out.gPagina = 1;
     out.cabecera = [&] { cabecera(out, datos, reloj, hojas); };
@@ -119,13 +118,14 @@ int ReporteErroresImportacion::escribe(const std::filesystem::path& archivo, con
     return out.gPagina;
 }
 
-std::string ReporteErroresImportacion::registra(Database& db, const Clock& reloj, const std::string& usuario,
+std::shared_ptr<const ReporteEscrito> ReporteErroresImportacion::registra(Database& db, const Clock& reloj, const std::string& usuario,
                                                 const std::filesystem::path& rptDir,
-                                                const std::filesystem::path& logErrores, const Datos& datos)
+                                                std::string_view logErrores, const Datos& datos)
 {
-    leeLog(logErrores); // a missing log: nothing registered
     const std::string nombre
         = RegistraSpool(db, reloj, usuario, Paths::resolve(rptDir), datos.codRep, 6, LegacyText::Trim(datos.ruc));
-    escribe(Paths::resolve(rptDir) / nombre, logErrores, datos, reloj);
-    return nombre;
+    OutputFile archivo = ImpLinea::abre(Paths::resolve(rptDir) / nombre);
+    auto escrito = std::make_shared<const ReporteEscrito>(archivo, nombre);
+    escribe(std::move(archivo), logErrores, datos, reloj);
+    return escrito;
 }

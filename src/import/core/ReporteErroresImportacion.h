@@ -2,9 +2,13 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "OutputFile.h"
+#include "ReporteEscrito.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 
 // The import error report (report codes ZRB005 to ZRB008): a line-based report of the
 // run's error log, under a page header with the report code, the register's title, the
@@ -21,17 +25,18 @@ public:
         std::string periodo;
     };
 
-    // Writes the report of the error log `logErrores` into `archivo` and answers its
-    // pages. LegacyError 53 naming the log when it cannot be read.
-    static int escribe(const std::filesystem::path& archivo, const std::filesystem::path& logErrores,
-                       const Datos& datos, const Clock& reloj);
+    // Writes the report of the error log `logErrores` (its bytes as the import run wrote
+    // them, never read again by its name) into `archivo` and answers its pages.
+    static int escribe(const std::filesystem::path& archivo, std::string_view logErrores, const Datos& datos,
+                       const Clock& reloj);
+    // The same into a report file the caller opened (ImpLinea::abre), closed at the end.
+    static int escribe(OutputFile archivo, std::string_view logErrores, const Datos& datos, const Clock& reloj);
 
     // Registers the report in the integrator's spool (code datos.codRep, document type 6,
     // the trimmed RUC), writes it into its file of the report folder `rptDir` and
-    // answers the file name ("00000124.PRN"). A missing error log registers nothing.
-    static std::string registra(Database& db, const Clock& reloj, const std::string& usuario,
-                                const std::filesystem::path& rptDir, const std::filesystem::path& logErrores,
-                                const Datos& datos);
+    // answers it, held open for reading (its name: "00000124.PRN").
+    static std::shared_ptr<const ReporteEscrito> registra(Database& db, const Clock& reloj, const std::string& usuario,
+                                const std::filesystem::path& rptDir, std::string_view logErrores, const Datos& datos);
 
     static constexpr int kLineasPorBloque = 69;
 };

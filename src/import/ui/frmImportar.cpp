@@ -217,12 +217,12 @@ void frmImportar::aceptar()
     }
     if (r.fin != ResultadoImportacion::Fin::Completa) return;
     if (r.rechazados > 0)
-        reporteErrores(r.logErrores.string());
+        reporteErrores(r.errores);
     else
         mensajes().show("Archivo : " + r.archivo.string() + " transferido", "Mensaje", MsgIcon::Information);
 }
 
-void frmImportar::reporteErrores(const std::string& logErrores)
+void frmImportar::reporteErrores(const std::string& errores)
 {
     const QString tag = q(registro_->etiqueta);
     int opcion = 3;
@@ -236,17 +236,17 @@ void frmImportar::reporteErrores(const std::string& logErrores)
     state_.gOpcionMensaje = opcion;
     // Registered and written whatever the choice; shown or printed as chosen.
     Reportes reportes(state_, mensajes(), this);
-    std::string archivo;
+    std::shared_ptr<const ReporteEscrito> reporte;
     const bool escrito = reportes.ImprimeReporte([&] {
-        archivo = ReporteErroresImportacion::registra(
-            state_.db(), *reloj_, state_.gUsuario, state_.gRptDir, logErrores,
+        reporte = ReporteErroresImportacion::registra(
+            state_.db(), *reloj_, state_.gUsuario, state_.gRptDir, errores,
             {registro_->codRep, registro_->tituloReporte, state_.gRuc, state_.gNombre, state_.gPeriodo});
     });
     if (!escrito || opcion == 3) return;
     if (muestraReporte_)
-        muestraReporte_(this, archivo, opcion == 1);
+        muestraReporte_(this, *reporte, opcion == 1);
     else
-        reportes.MuestraReporte(archivo, opcion == 1 ? "Vprevia" : "xx");
+        reportes.MuestraReporte(*reporte, opcion == 1 ? "Vprevia" : "xx");
 }
 
 void frmImportar::salir()

@@ -18,6 +18,7 @@ struct ProgramState;
 struct RegistroAnexo;
 struct ProgresoImportacion;
 class MessageService;
+class ReporteEscrito;
 
 // The import dialog of a register's annex file (gTipoImporta 1 to 4, set by the
 // declaration form). The folder that holds the file is chosen with a folder box and
@@ -30,9 +31,10 @@ class MessageService;
 class frmImportar : public QDialog {
     Q_OBJECT
 public:
-    // Shows a registered report file of the report folder: with vistaPrevia in the
-    // preview, else printed without it. Empty: the report dispatch's preview and printing.
-    using MuestraReporte = std::function<void(QWidget* owner, const std::string& archivo, bool vistaPrevia)>;
+    // Shows the error report just registered and written (read through its open file):
+    // with vistaPrevia in the preview, else printed without it. Empty: the report
+    // dispatch's preview and printing.
+    using MuestraReporte = std::function<void(QWidget* owner, const ReporteEscrito& reporte, bool vistaPrevia)>;
 
     frmImportar(ProgramState& state, MuestraReporte muestraReporte, QWidget* parent = nullptr);
 
@@ -57,7 +59,8 @@ private:
     void muestraArchivo();
     void corriendo(bool si);
     void avance(const ProgresoImportacion& p, bool forzado);
-    void reporteErrores(const std::string& logErrores);
+    // The error report of the run's error log (its bytes as the run wrote them).
+    void reporteErrores(const std::string& errores);
     MessageService& mensajes();
 
     ProgramState& state_;

@@ -41,6 +41,10 @@ std::string Instalador::LeeSysPath(const IniFile& ini)
 int Instalador::Main()
 {
     fallidos_.clear();
+    if (const std::string problema = ini_.unreadable(); !problema.empty()) {
+        mensajes_.show("No se puede leer la configuración del ZEL: " + problema, kTituloMensaje, MsgIcon::Critical);
+        return kSinConfiguracion;
+    }
     gSysPath = LeeSysPath(ini_);
     if (gSysPath.empty()) {
         mensajes_.show("Debe instalar primero el ZEL ", kTituloMensaje, MsgIcon::Information);

@@ -30,7 +30,7 @@ public:
     // Exit status of the program.
     static constexpr int kExito = 0;          // every step done
     static constexpr int kPasoFallido = 1;    // at least one step rolled back
-    static constexpr int kSinConfiguracion = 2; // no SysPath in QV000.INI
+    static constexpr int kSinConfiguracion = 2; // no SysPath in QV000.INI, or it cannot be read
     static constexpr int kSinConexion = 3;    // the database could not be opened
 
     // Told of the moments between the run's steps (after each) and, inside a table step,

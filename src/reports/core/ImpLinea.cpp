@@ -65,9 +65,7 @@ bool esAscii(std::string_view texto)
 
 } // namespace
 
-namespace {
-
-OutputFile abre(const std::filesystem::path& ruta)
+OutputFile ImpLinea::abre(const std::filesystem::path& ruta)
 {
     try {
         return OutputFile(Paths::resolve(ruta), OutputFile::Mode::Replace);
@@ -76,8 +74,6 @@ OutputFile abre(const std::filesystem::path& ruta)
         throw LegacyError(75, std::string("Path/File access error: ") + e.what(), "ImpLinea");
     }
 }
-
-} // namespace
 
 ImpLinea::ImpLinea(const std::filesystem::path& ruta) : ImpLinea(abre(ruta)) {}
 

@@ -42,6 +42,9 @@ public:
     // Writes into a file the caller opened, such as one written aside; after close() the
     // caller puts it in place through archivo().
     explicit ImpLinea(OutputFile archivo);
+    // The report file `ruta` opened for writing, created or emptied, with the failures
+    // above (76, 75).
+    static OutputFile abre(const std::filesystem::path& ruta);
     // Writes into a stream the caller keeps (a string stream in tests).
     explicit ImpLinea(std::ostream& salida);
     ImpLinea(const ImpLinea&) = delete;

@@ -41,22 +41,29 @@ PaginasReporte::PaginasReporte(const std::filesystem::path& ruta) : nombre_(ruta
         if (errno == ENOENT || errno == ENOTDIR) throw LegacyError(53, "File not found", "PaginasReporte");
         throw LegacyError(75, "Path/File access error", "PaginasReporte");
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    try {
+        mapea(fd);
+    } catch (...) {
         ::close(fd);
-        throw LegacyError(75, "Path/File access error", "PaginasReporte");
+        throw;
     }
+    ::close(fd);
+}
+
+PaginasReporte::PaginasReporte(int descriptor, std::string nombre) : nombre_(std::move(nombre)) { mapea(descriptor); }
+
+void PaginasReporte::mapea(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        throw LegacyError(75, "Path/File access error", "PaginasReporte");
     tamanoMapa_ = static_cast<std::size_t>(info.st_size);
     if (tamanoMapa_ > 0) {
         void* mapa = ::mmap(nullptr, tamanoMapa_, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapa == MAP_FAILED) {
-            ::close(fd);
-            throw LegacyError(75, "Path/File access error", "PaginasReporte");
-        }
+        if (mapa == MAP_FAILED) throw LegacyError(75, "Path/File access error", "PaginasReporte");
         mapa_ = mapa;
         datos_ = std::string_view(static_cast<const char*>(mapa_), tamanoMapa_);
     }
-    ::close(fd);
     saltaBom(datos_, utf8_);
 }
 

@@ -60,6 +60,9 @@ public:
     // The report file, mapped into memory; LegacyError 53 "File not found" when there is
     // no such file, 75 "Path/File access error" when it cannot be read.
     explicit PaginasReporte(const std::filesystem::path& ruta);
+    // The report file open on `descriptor` (kept by the caller), mapped into memory; 75
+    // when it cannot be read. `nombre` names it.
+    PaginasReporte(int descriptor, std::string nombre);
     // A report held in memory (tests, fuzzing); `nombre` names it in messages.
     PaginasReporte(std::string contenido, std::string nombre);
     PaginasReporte(const PaginasReporte&) = delete;
@@ -85,6 +88,9 @@ public:
     const std::string& nombre() const { return nombre_; }
 
 private:
+    // Maps the regular file open on `fd`.
+    void mapea(int fd);
+
     struct Tramo {
         std::size_t inicio = 0; // byte offsets of a run of lines
         std::size_t fin = 0;

@@ -119,9 +119,11 @@ int ReporteDeclaracion::escribe(SalidaReporte& salida)
     return hojas;
 }
 
-int ReporteDeclaracion::escribe(const std::filesystem::path& archivo)
+int ReporteDeclaracion::escribe(const std::filesystem::path& archivo) { return escribe(ImpLinea::abre(archivo)); }
+
+int ReporteDeclaracion::escribe(OutputFile archivo)
 {
-    ImpLinea out(archivo);
+    ImpLinea out(std::move(archivo));
     out.gLinea = 0;
     out.gPagina = 1;
     SalidaImpLinea salida(out);

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "FilasAnexo.h"
+#include "OutputFile.h"
 
 #include <array>
 #include <filesystem>
@@ -47,6 +48,8 @@ public:
     int escribe(SalidaReporte& salida);
     // The same into the report file (created or emptied), closed at the end.
     int escribe(const std::filesystem::path& archivo);
+    // The same into a report file the caller opened (ImpLinea::abre), closed at the end.
+    int escribe(OutputFile archivo);
 
     // The pages the report will write (the counting pass alone).
     int cuentaHojas();

@@ -13,7 +13,9 @@ void registerIn(ScreenRegistry& registry, ProgramState& state, MessageService& m
             auto reportes = std::make_shared<Reportes>(state, messages, dialogo);
             return frmImprimir::ViaReporte{
                 [reportes](const std::function<void()>& construye) { return reportes->ImprimeReporte(construye); },
-                [reportes](const std::string& archivo, int paginas) { reportes->MuestraRango(archivo, paginas); }};
+                [reportes](std::shared_ptr<const ReporteEscrito> escrito, int paginas) {
+                    reportes->MuestraRango(std::move(escrito), paginas);
+                }};
         };
         return std::make_unique<frmImprimir>(state, messages, via, owner);
     });

@@ -7,6 +7,7 @@
 #include "PaginasReporte.h"
 #include "Paths.h"
 #include "ProgramState.h"
+#include "ReporteEscrito.h"
 #include "frmImpxPag.h"
 #include "frmPreview.h"
 
@@ -48,6 +49,18 @@ void Reportes::MuestraReporte(const std::string& archivo, std::string_view tipo,
         mensajes_.show(MensajesReporte::kNoExiste, MensajesReporte::kTituloNoExiste, MsgIcon::Critical);
         return;
     }
+    muestra(std::move(paginas), tipo, rango);
+}
+
+void Reportes::MuestraReporte(const ReporteEscrito& escrito, std::string_view tipo,
+                              const std::optional<RangoPaginas>& rango)
+{
+    muestra(escrito.paginas(), tipo, rango);
+}
+
+void Reportes::muestra(std::unique_ptr<PaginasReporte> paginas, std::string_view tipo,
+                       const std::optional<RangoPaginas>& rango)
+{
     if (tipo != "Vprevia") {
         impresora_.imprime(*paginas, rango, owner_);
         return;
@@ -57,11 +70,11 @@ void Reportes::MuestraReporte(const std::string& archivo, std::string_view tipo,
     preview.exec();
 }
 
-void Reportes::MuestraRango(const std::string& archivo, int totalPaginas)
+void Reportes::MuestraRango(std::shared_ptr<const ReporteEscrito> escrito, int totalPaginas)
 {
-    frmImpxPag dialogo(state_, mensajes_, archivo, totalPaginas,
-                       [this](const std::string& nombre, const RangoPaginas& rango) {
-                           MuestraReporte(nombre, "Vprevia", rango);
+    frmImpxPag dialogo(state_, mensajes_, escrito->nombre(), totalPaginas,
+                       [this, escrito](const std::string&, const RangoPaginas& rango) {
+                           MuestraReporte(*escrito, "Vprevia", rango);
                        },
                        owner_);
     dialogo.setWindowModality(Qt::ApplicationModal);

@@ -4,12 +4,15 @@
 #include "RangoPaginas.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 class MessageService;
+class PaginasReporte;
 class QWidget;
+class ReporteEscrito;
 struct ProgramState;
 
 // The entry to reports for every screen: build a report under the hourglass with the
@@ -17,11 +20,14 @@ struct ProgramState;
 //
 //   Reportes reportes(state, mensajes, this);
 //   if (!reportes.ImprimeReporte([&] { construyeMiReporte(...); })) return; // box shown
-//   reportes.MuestraRango(archivo, PaginasReporte(ruta).totalPaginas());    // print dialog
-//   reportes.MuestraReporte(archivo, "Vprevia");                            // import: preview
-//   reportes.MuestraReporte(archivo, "xx");                                 // import: print
+//   reportes.MuestraRango(escrito, escrito->paginas()->totalPaginas());     // print dialog
+//   reportes.MuestraReporte(*escrito, "Vprevia");                           // import: preview
+//   reportes.MuestraReporte(*escrito, "xx");                                // import: print
+//   reportes.MuestraReporte(archivo, "Vprevia");                            // a spool report
 //
-// Report files are named relative to the report folder state.gRptDir. Printing goes to
+// A report this run has just written is read through its open file (ReporteEscrito),
+// never by its name again; other report files are named relative to the report folder
+// state.gRptDir. Printing goes to
 // the printer chosen in the system's print dialog, or to the one `elige` answers.
 class Reportes {
 public:
@@ -39,12 +45,18 @@ public:
     // del Reporte no Existe" (title "Error al Imprimir") and nothing else.
     void MuestraReporte(const std::string& archivo, std::string_view tipo,
                         const std::optional<RangoPaginas>& rango = std::nullopt);
+    // The same for a report this run has just written.
+    void MuestraReporte(const ReporteEscrito& escrito, std::string_view tipo,
+                        const std::optional<RangoPaginas>& rango = std::nullopt);
 
     // The page-range dialog for a report just built, modal until its "&Cancelar"; each
     // accepted range opens the preview of those pages.
-    void MuestraRango(const std::string& archivo, int totalPaginas);
+    void MuestraRango(std::shared_ptr<const ReporteEscrito> escrito, int totalPaginas);
 
 private:
+    void muestra(std::unique_ptr<PaginasReporte> paginas, std::string_view tipo,
+                 const std::optional<RangoPaginas>& rango);
+
     ProgramState& state_;
     MessageService& mensajes_;
     QWidget* owner_;

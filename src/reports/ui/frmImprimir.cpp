@@ -6,6 +6,7 @@
 #include "FuncionesComunes.h"
 #include "GridModel.h"
 #include "HourglassCursor.h"
+#include "ImpLinea.h"
 #include "LegacyText.h"
 #include "MessageService.h"
 #include "PaginasReporte.h"
@@ -270,10 +271,17 @@ void frmImprimir::imprime(int /*index: "&Imprimir" does what "&Preliminar" does*
     state_.gRutaReporte = state_.gRptDir + "/" + archivo;
     const ViaReporte via = via_(this);
     const std::filesystem::path ruta = state_.gRutaReporte;
-    if (!via.ImprimeReporte([&] { reporte.escribe(ruta); })) return;
+    // What is counted and shown is read through the file written, never by its name again.
+    std::shared_ptr<const ReporteEscrito> escrito;
+    if (!via.ImprimeReporte([&] {
+            OutputFile salida = ImpLinea::abre(ruta);
+            escrito = std::make_shared<const ReporteEscrito>(salida, archivo);
+            reporte.escribe(std::move(salida));
+        }))
+        return;
 
     // The count the range is chosen in: the pages of the report that hold something.
-    via.MuestraRango(archivo, PaginasReporte(ruta).totalPaginas());
+    via.MuestraRango(escrito, escrito->paginas()->totalPaginas());
 
     // The report stays in the spool; the dialog has done its work.
     leaving_ = true;

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DeclaracionImpresa.h"
 #include "ReporteDeclaracion.h"
+#include "ReporteEscrito.h"
 
 #include <QDialog>
 
@@ -34,9 +35,9 @@ public:
         // Runs the builder of the report file under the hourglass; false (its box shown)
         // when the build failed.
         std::function<bool(const std::function<void()>& construye)> ImprimeReporte;
-        // The page-range dialog over the report file (a name in the report folder) with
-        // its page count, from which the report is previewed and printed.
-        std::function<void(const std::string& archivo, int paginas)> MuestraRango;
+        // The page-range dialog over the report just written (read through its open
+        // file) with its page count, from which the report is previewed and printed.
+        std::function<void(std::shared_ptr<const ReporteEscrito> escrito, int paginas)> MuestraRango;
     };
     // Builds the road for a dialog over `owner`.
     using CreaVia = std::function<ViaReporte(QWidget* owner)>;

@@ -5,6 +5,7 @@
 #include "LegacyText.h"
 #include "MarcadoReporte.h"
 #include "MarcoBatch.h"
+#include "OutputFile.h"
 #include "Paths.h"
 
 #include <stdexcept>
@@ -71,16 +72,36 @@ void muestraError(MessageService& mensajes, long numero, const std::string& desc
     }
 }
 
+// Puts the text file in place with what it holds, its bytes kept in `resultado`; false
+// when that fails (its box shown).
+bool colocaTexto(SalidaLineas& salida, MessageService& mensajes, ResultadoImpresion& resultado)
+{
+    try {
+        resultado.texto = salida.archivo().written();
+        salida.CierraArchivo();
+        salida.archivo().commit();
+        return true;
+    } catch (const LegacyError& e) {
+        muestraError(mensajes, e.number(), e.description());
+    } catch (const OutputFile::Error& e) {
+        muestraError(mensajes, e.legacyNumber(), e.what());
+    }
+    salida.archivo().discard();
+    resultado.texto.clear();
+    return false;
+}
+
 } // namespace
 
 ResultadoImpresion ImprimeArchivo(SalidaLineas& salida, MessageService& mensajes,
                                   const std::filesystem::path& dirReportes, std::string_view archivo,
-                                  std::string_view destino)
+                                  const std::optional<std::string>& reporte, std::string_view destino)
 {
     ResultadoImpresion resultado;
     salida.gFuente = "Courier New";
     salida.gTamFuente = 8;
     salida.gNegrita = salida.gSubrayado = salida.gCursiva = false;
+    bool interpretado = false;
     try {
         if (destino == "PRINTER") {
             salida.gDestino = "PRINTER";
@@ -91,36 +112,33 @@ ResultadoImpresion ImprimeArchivo(SalidaLineas& salida, MessageService& mensajes
             if (punto == 0 || !Paths::isPlainFileName(nombre))
                 throw LegacyError(5, "Invalid procedure call or argument");
             resultado.salida = Paths::resolve(dirReportes / nombre);
-            salida.AbreArchivo(resultado.salida);
+            try {
+                salida.AbreArchivo(OutputFile::aside(resultado.salida));
+            } catch (const OutputFile::Error& e) {
+                if (e.legacyNumber() == 76) throw LegacyError(76, "Path not found: " + resultado.salida.string());
+                throw LegacyError(75, std::string("Path/File access error: ") + e.what());
+            }
         }
-        const std::filesystem::path fuente = Paths::resolve(dirReportes / std::string(archivo));
-        if (!Paths::isPlainFileName(archivo) || !MarcoBatch::VerificaArchivo(fuente)) {
+        if (!Paths::isPlainFileName(archivo) || !reporte) {
             mensajes.show("Archivo Físico del Reporte no Existe", "Error al Imprimir", MsgIcon::Critical);
-            salida.CierraArchivo();
-            return resultado;
+        } else {
+            for (const std::string& linea : LegacyText::splitLines(LegacyText::decodeFileText(*reporte))) {
+                if (LegacyText::InStr(linea, "<!") == 0)
+                    salida.EnviaLinea(MarcadoReporte::textoLegible(linea));
+                else
+                    interpretaTag(salida, linea);
+            }
+            if (salida.gDestino != "ARCHIVO" && salida.impresora()) salida.impresora()->FinDocumento();
+            interpretado = true;
         }
-        for (const std::string& linea : LegacyText::readTextLines(fuente)) {
-            if (LegacyText::InStr(linea, "<!") == 0)
-                salida.EnviaLinea(MarcadoReporte::textoLegible(linea));
-            else
-                interpretaTag(salida, linea);
-        }
-        salida.CierraArchivo();
-        if (salida.gDestino != "ARCHIVO" && salida.impresora()) salida.impresora()->FinDocumento();
-        resultado.ok = true;
     } catch (const LegacyError& e) {
         muestraError(mensajes, e.number(), e.description());
     } catch (const std::exception& e) {
         muestraError(mensajes, 75, e.what());
     }
-    if (salida.archivoAbierto()) {
-        // The error that ended the interpretation has been shown; closing only keeps
-        // what was written before it.
-        try {
-            salida.CierraArchivo();
-        } catch (const LegacyError& e) {
-            resultado.ok = false;
-        }
-    }
+    // After an error that ended the interpretation (its box shown) the text file keeps
+    // what was written before it.
+    const bool colocado = !salida.archivoAbierto() || colocaTexto(salida, mensajes, resultado);
+    resultado.ok = interpretado && colocado;
     return resultado;
 }

@@ -14,8 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -27,15 +25,6 @@ void quitaEntregaAnterior(const std::filesystem::path& copia)
 {
     if (::unlink(copia.c_str()) == 0 || errno == ENOENT) return;
     throw std::runtime_error("cannot remove " + copia.string() + ": " + std::strerror(errno));
-}
-
-// The text rendering, byte for byte, handed over as a whole file.
-void entrega(const std::filesystem::path& texto, const std::filesystem::path& copia)
-{
-    std::ifstream in(texto, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.is_open() || in.bad()) throw std::runtime_error("cannot read " + texto.string());
-    OutputFile::writeWhole(copia, bytes);
 }
 
 } // namespace
@@ -77,6 +66,9 @@ int ProgramaREP::Main(std::string_view lineaComando)
                            MsgIcon::Critical);
             return kFallo;
         }
+        if (!resumen.trazaOmitida.empty())
+            mensajes_.show("No se escribió la traza: " + resumen.trazaOmitida + ". El resumen se genera igualmente.",
+                           kTituloImprimir, MsgIcon::Exclamation);
         if (!resumen.spoolOmitido.empty())
             mensajes_.show(resumen.spoolOmitido + ". El resumen en texto se genera igualmente.", kTituloImprimir,
                            MsgIcon::Exclamation);
@@ -89,14 +81,16 @@ int ProgramaREP::Main(std::string_view lineaComando)
         }
 
         SalidaLineas salida;
-        const ResultadoImpresion impresion
-            = ImprimeArchivo(salida, mensajes_, marco.gDirReportes(), resumen.base + ".PRN", "ARCHIVO");
-        // Its box has been shown: a missing summary or an error that ended the rendering.
+        // The summary and its rendering as this run wrote them, never read again by their
+        // names in RPT: another user may have put another file there meanwhile.
+        const ResultadoImpresion impresion = ImprimeArchivo(salida, mensajes_, marco.gDirReportes(),
+                                                            resumen.base + ".PRN", resumen.textoPlano, "ARCHIVO");
+        // Its box has been shown: an error that ended the rendering.
         if (!impresion.ok) return kFallo;
         if (!resumen.declaracion) return kSinCopia;
 
-        // The file the interpreter wrote, whatever its name's dots, put in place whole.
-        entrega(impresion.salida, copia);
+        // The rendering, byte for byte, handed over whole.
+        OutputFile::writeWhole(copia, impresion.texto);
         return kEntregado;
     } catch (const std::exception& e) {
         return marco.ErrorDeEjecucion(e);

@@ -122,7 +122,7 @@ public:
         std::string traza(kSql);
         for (int i = 4; i >= 1; --i)
             traza = LegacyText::Replace(traza, "?" + std::to_string(i), literal(valores[static_cast<std::size_t>(i - 1)]));
-        paso([&] { GrabaTraza(e_.traza, traza); });
+        anotaTraza(traza);
         Statement s = e_.db.prepare(kSql);
         for (std::size_t i = 0; i < valores.size(); ++i) s.bind(static_cast<int>(i + 1), valores[i]);
         return s;
@@ -172,6 +172,18 @@ public:
             if (casilla == 524) monto524_ = monto;
         }
     }
+
+    // Appends a line to Trace.txt; a trace that cannot be written is passed over, its
+    // first reason kept for the run to tell.
+    void anotaTraza(const std::string& linea)
+    {
+        try {
+            GrabaTraza(e_.traza, linea);
+        } catch (const std::exception& e) {
+            if (trazaOmitida_.empty()) trazaOmitida_ = e.what();
+        }
+    }
+    const std::string& trazaOmitida() const { return trazaOmitida_; }
 
     void pasadaSpool(const LocalDateTime& ahora, ResultadoResumen& r)
     {
@@ -257,6 +269,7 @@ public:
             linea("NC " + p_.ValorNC + "  Fec.Generación: " + ahora.format("dd/mm/yyyy"));
         });
         escribe([&] {
+            r.textoPlano = salida.archivo().written();
             salida.CierraArchivo();
             salida.archivo().commit();
         });
@@ -274,6 +287,7 @@ private:
     LegacyNumber::DecimalNumber monto524_;
     std::string texto523_;
     std::string texto524_;
+    std::string trazaOmitida_;
 };
 
 // Whether the plain text (<base>.PRN) or its rendering (the name up to its first "."
@@ -339,12 +353,14 @@ ResultadoResumen ResumenEnvio(EntornoResumen& entorno, const ParametrosEnvio& p)
         // says which step was skipped and why, here and in Trace.txt.
         r.spoolOmitido = "Se omitió el reporte ZRB002 del SPOOL"
                          + (r.archivoSpool.empty() ? std::string() : " (" + r.archivoSpool + ")") + ": " + e.what();
-        paso([&] { GrabaTraza(entorno.traza, r.spoolOmitido); });
+        resumen.anotaTraza(r.spoolOmitido);
     }
 
     const std::string base = p.Formulario + p.Periodo + p.Semana + p.ValorNC;
-    if (!ParametrosEnvio::EsNombreSeguro(base) || deOtroReporte(entorno.db, base)) return r;
-    resumen.pasadaTexto(ahora, base, r);
-    r.base = base;
+    if (ParametrosEnvio::EsNombreSeguro(base) && !deOtroReporte(entorno.db, base)) {
+        resumen.pasadaTexto(ahora, base, r);
+        r.base = base;
+    }
+    r.trazaOmitida = resumen.trazaOmitida();
     return r;
 }

@@ -13,7 +13,8 @@
 //   - the plain-text summary <Formulario><Periodo><Semana><ValorNC>.PRN in the report
 //     folder, lines T1-T16 of the first CAB row.
 // Before each pass the header query, with its values, is appended to Trace.txt in
-// SysPath. Nothing is shown: a step that fails is skipped and the next one runs; a line
+// SysPath; a trace that cannot be written is passed over and told in `trazaOmitida`.
+// Nothing is shown: a step that fails is skipped and the next one runs; a line
 // whose lookup fails is built with the lookup's default; a spool report passed over is
 // told in `spoolOmitido`. The amounts of boxes 523 and 524 are read first, as currency:
 // one beyond its range, or a read of them that fails, ends the summary before anything
@@ -39,9 +40,15 @@ struct ResultadoResumen {
     std::string archivoSpool;
     // Whether the key has a CAB row.
     bool declaracion = false;
+    // The plain-text summary as written into <base>.PRN, read back through the file
+    // (never by its name); "" when none was written.
+    std::string textoPlano;
     // Why the spool report was passed over (the registration or its file failed), as
     // also appended to Trace.txt; "" when it was written.
     std::string spoolOmitido;
+    // Why Trace.txt could not be written (a link, a pipe, a file with other names at
+    // its name, a full disk); "" when every line was appended.
+    std::string trazaOmitida;
     // Why nothing was made: an amount of box 523 or 524 beyond the currency range, or
     // box rows that could not be read. Then nothing was registered or written; ""
     // otherwise.

@@ -5,17 +5,6 @@
 
 #include <utility>
 
-void SalidaLineas::AbreArchivo(const std::filesystem::path& ruta)
-{
-    CierraArchivo();
-    try {
-        archivo_ = OutputFile(ruta, OutputFile::Mode::Replace);
-    } catch (const OutputFile::Error& e) {
-        if (e.legacyNumber() == 76) throw LegacyError(76, "Path not found: " + ruta.string());
-        throw LegacyError(75, std::string("Path/File access error: ") + e.what());
-    }
-}
-
 void SalidaLineas::AbreArchivo(OutputFile archivo)
 {
     CierraArchivo();

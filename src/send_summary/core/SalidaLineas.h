@@ -38,10 +38,6 @@ public:
     bool gSubrayado = false;
     bool gNuevaPagina = false;
 
-    // Opens `ruta` for output as the output file, creating it or emptying it (through
-    // OutputFile). Throws LegacyError 76 ("Path not found") when its folder is missing,
-    // 75 ("Path/File access error", naming the file) when it cannot be opened otherwise.
-    void AbreArchivo(const std::filesystem::path& ruta);
     // Takes a file the caller opened (one written aside) as the output file; after
     // CierraArchivo the caller puts it in place through archivo().
     void AbreArchivo(OutputFile archivo);

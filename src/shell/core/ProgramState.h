@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class FuncionesComunes;
 
@@ -61,6 +62,9 @@ struct ProgramState {
 
     // Report state (set by the callers of the print path).
     std::string gRutaReporte;
+    // The lines the validation wrote into gRutaReporte (Mens.txt), as written: shown and
+    // printed from here, never read again by the file's name.
+    std::vector<std::string> gLineasReporte;
 
     Database& db()
     {

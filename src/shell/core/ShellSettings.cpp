@@ -36,6 +36,10 @@ void ShellSettings::LeeIni(ProgramState& state) const
 
 std::optional<MessageBoxRequest> ShellSettings::VerificaCarpeta(const ProgramState& state) const
 {
+    // A settings file that cannot be read reads as empty: say so rather than blame SysPath.
+    if (const std::string problem = ini_.unreadable(); !problem.empty())
+        return MessageBoxRequest{"No se puede leer la configuración del Integrador del ZEL: " + problem,
+                                 "Error al ejecutar el módulo", MsgIcon::Critical, MsgButtons::OK, 1};
     const std::string where = " (" + ini_.path().string() + ", sección [Options])";
     if (state.gSysPath.empty())
         return MessageBoxRequest{"No se ha indicado la carpeta del Integrador del ZEL (SysPath)" + where,
@@ -51,7 +55,8 @@ std::optional<MessageBoxRequest> ShellSettings::VerificaCarpeta(const ProgramSta
 std::optional<MessageBoxRequest> ShellSettings::AbreBase(ProgramState& state, bool escribeSystemDB) const
 {
     // Rewritten on every start, before the connection; a file that cannot be written
-    // does not stop the start-up.
+    // does not stop the start-up, nor does a lock on it that another program keeps: the
+    // start goes on without the key after IniFile::kLockWait.
     if (escribeSystemDB) (void)ini_.write(kSeccion, "SystemDB", state.gSysPath + "QV000.MDW");
 
     const std::filesystem::path file = Paths::resolve(state.gBaseDatos);

@@ -73,11 +73,25 @@ std::optional<std::filesystem::path> colocaReporte(OutputFile& reporte, const st
 
 using Coloca = std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>;
 
+// A report of a registration killed between putting its file in place and storing its
+// row is taken away, so that a numbered report stays only with its row. Run under the
+// registration's transaction: no live registration is between the two steps then.
+void quitaReportesSinFila(Database& db, const std::filesystem::path& aparte)
+{
+    OutputFile::settleAbandoned(aparte, [&db](const std::filesystem::path& colocado) {
+        return db.queryInt("SELECT count(*) FROM SPOOL WHERE Archivo = ?1 COLLATE NOCASE",
+                           colocado.filename().string())
+                   .value_or(0)
+               > 0;
+    });
+}
+
 std::string registra(Database& db, const Clock& reloj, std::string_view usuario,
                      const std::filesystem::path* rptDir, const Coloca& coloca, std::string_view codRep,
-                     const DbValue& tipDoc, std::string_view docId)
+                     const DbValue& tipDoc, std::string_view docId, OutputFile* reporte = nullptr)
 {
     Transaction tx(db, Transaction::Mode::Immediate);
+    if (reporte) quitaReportesSinFila(db, reporte->file());
 
     // The maxima are taken over the numeric values, so a hand-written or foreign name
     // (not zero-filled, or not a number) cannot send the numbering back.
@@ -108,6 +122,7 @@ std::string registra(Database& db, const Clock& reloj, std::string_view usuario,
         insert.bind(7, docId);
         insert.run();
         tx.commit();
+        if (reporte) reporte->settle();
     } catch (const std::exception&) {
         // No row, no file: the file of a registration that failed is not left behind.
         if (creado) {
@@ -139,7 +154,7 @@ std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usu
                           const DbValue& tipDoc, std::string_view docId)
 {
     const Coloca coloca = [&reporte](const std::filesystem::path& ruta) { return colocaReporte(reporte, ruta); };
-    return registra(db, reloj, usuario, &rptDir, coloca, codRep, tipDoc, docId);
+    return registra(db, reloj, usuario, &rptDir, coloca, codRep, tipDoc, docId, &reporte);
 }
 
 std::string DescError(Database& db, int codigo)

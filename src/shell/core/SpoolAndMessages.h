@@ -44,8 +44,11 @@ inline std::string RegistraSpool(Database& db, const Clock& reloj, std::string_v
 // The same for a report already written whole aside (OutputFile::aside in `rptDir`,
 // closed): under the same transaction it is put in place under the first free number
 // (never over anything standing at a name) and its row stored; when the row cannot be
-// stored the report is taken away again. So a report's file shows only whole, and only
-// with its row. The errors are those above.
+// stored the report is taken away again. A report that a registration killed between
+// the two steps left without its row is taken away by the next registration of a
+// report written aside under the same name (ZRB002 of 0747REP), under its transaction.
+// So a report's file shows only whole, and stays only with its row. The errors are
+// those above.
 std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario,
                           const std::filesystem::path& rptDir, OutputFile& reporte, std::string_view codRep,
                           const DbValue& tipDoc, std::string_view docId);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+
+// A process of its own holding the advisory lock on `file` (the lock FileLock takes) for
+// the life of the object, as a program stopped or hung while holding it would. The lock
+// is held once the constructor returns; the process is killed and reaped when the object
+// goes.
+//
+//     LockHolder holder(windows / "QV000.INI.lock");
+class LockHolder {
+public:
+    // Throws std::runtime_error when the process cannot take the lock.
+    explicit LockHolder(const std::filesystem::path& file);
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    ~LockHolder();
+
+private:
+    pid_t pid_ = -1;
+};
