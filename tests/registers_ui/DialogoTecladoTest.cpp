@@ -1,8 +1,11 @@
 #include "DialogoFixture.h"
 
 #include "../shell_ui/ModalMessages.h"
+#include "RegistersScreens.h"
+#include "ScreenRegistry.h"
 
 #include <QStyleOptionButton>
+#include <QTimer>
 
 #include <sstream>
 
@@ -580,30 +583,38 @@ TEST_F(DialogoTeclado, AButtonReachedByEnterShowsItHasTheFocus)
 }
 
 // Under message boxes that take the focus as the program's own do under a window manager,
-// a dialog closed by a save in modify mode gives the focus back to the window it was
-// opened from, every time.
+// a dialog opened by the program's screens and closed by a save in modify mode gives the
+// focus back to the window it was opened from, every time.
 TEST_F(DialogoTeclado, ADialogClosedByASaveGivesTheFocusBackToItsOwner)
 {
     ModalMessages modales(mensajes);
     state.gFunciones = std::make_shared<FuncionesComunes>(modales);
+    ScreenRegistry pantallas;
+    RegistersScreens::registerIn(pantallas, state);
     inserta("6, 1, 6, '20100079705', 'NORTE', ' ', ' ', ' ', '100.00', '30.00', '0.00', '0.00', NULL");
     formulario->lee(Registro::Tercera);
     formulario->actuales[Registro::Tercera] = 0;
     formulario->show();
     ASSERT_TRUE(activate(formulario.get()));
+    state.gModoDetalle = "1";
     for (int vez = 0; vez < 5; ++vez) {
         SCOPED_TRACE(vez);
-        abre(Registro::Tercera, "1");
-        ASSERT_EQ(nombreFoco(), "MskMonto");
-        teclea(std::to_string(200 + vez) + "{Tab}");
-        mensajes.expect(kGrabado);
-        QTest::keyClick(foco(), Qt::Key_G, Qt::AltModifier);
-        espera([&] { return !dialogo->isVisible(); }, 2000);
-        ASSERT_FALSE(dialogo->isVisible());
+        QTimer::singleShot(0, [&] {
+            QWidget* d = pantallas.loaded("frm3raCateg");
+            ASSERT_NE(d, nullptr);
+            espera([&] { return d->isActiveWindow() && nombreFoco() == "MskMonto"; }, 2000);
+            ASSERT_EQ(nombreFoco(), "MskMonto");
+            teclea(std::to_string(200 + vez));
+            mensajes.expect(kGrabado);
+            QTest::keyClick(foco(), Qt::Key_G, Qt::AltModifier);
+        });
+        pantallas.show("frm3raCateg", true, formulario.get());
+        EXPECT_EQ(mensajes.pending(), 0u);
         espera([&] { return QGuiApplication::focusWindow() == formulario->windowHandle(); }, 2000);
         EXPECT_EQ(QGuiApplication::focusWindow(), formulario->windowHandle());
         EXPECT_EQ(QApplication::activeWindow(), formulario.get());
+        EXPECT_EQ(columna(formulario->filas[Registro::Tercera].at(0), "MTO_PAGADO"), std::to_string(200 + vez) + ".00");
     }
-    dialogo.reset();
+    pantallas.unloadAll();
     EXPECT_TRUE(mensajes.failures().empty()) << mensajes.failures().front();
 }
