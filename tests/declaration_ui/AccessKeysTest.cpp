@@ -15,6 +15,8 @@
 #include "frmAcercade.h"
 #include "frmBancos.h"
 #include "frmImprimir.h"
+#include "frm746.h"
+#include "frmMensaje.h"
 #include "frmModFor.h"
 #include "frmPreview.h"
 
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,7 +48,10 @@ enum class Pantalla {
     Bancos,              // frmBancos
     Acercade,            // frmAcercade
     Preliminar,          // frmPreview
+    Resultado,           // frmMensaje, after an import with rejected lines
     Principal,           // MDIFrm
+    Formulario,          // frm746 on a saved declaration
+    VistaEnviada,        // frm746 on a sent declaration
 };
 
 const char* nombre(Pantalla p)
@@ -61,7 +67,10 @@ const char* nombre(Pantalla p)
     case Pantalla::Bancos: return "frmBancos";
     case Pantalla::Acercade: return "frmAcercade";
     case Pantalla::Preliminar: return "frmPreview";
+    case Pantalla::Resultado: return "frmMensaje";
     case Pantalla::Principal: return "MDIFrm";
+    case Pantalla::Formulario: return "frm746";
+    case Pantalla::VistaEnviada: return "frm746 sent view";
     }
     return "";
 }
@@ -115,6 +124,13 @@ struct Teclado : ScreensFixture {
             return std::make_unique<frmPreview>(
                 std::make_unique<PaginasReporte>(reportes.dir / reportes.tresPaginas()), std::nullopt, reportes.state,
                 reportes.mensajes, impresoraReporte);
+        case Pantalla::Resultado: {
+            auto dialogo = std::make_unique<frmMensaje>(&mainWindow);
+            dialogo->setTag(QStringLiteral("2DA"));
+            return dialogo;
+        }
+        case Pantalla::Formulario: modificaDeclaracion2010(); return std::make_unique<frm746>(state, messages, screens, &mainWindow);
+        case Pantalla::VistaEnviada: vistaEnviada2009(); return std::make_unique<frm746>(state, messages, screens, &mainWindow);
         case Pantalla::Principal: {
             auto ventana = std::make_unique<MDIFrm>(estadoPrincipal, messages, pantallasPrincipal,
                                                     ShellSettings(carpeta.ini()));
@@ -141,18 +157,26 @@ std::string nombreFoco() { return foco() ? foco()->objectName().toStdString() : 
 
 } // namespace
 
-// No two controls of a window claim the same access key, nor two items of one menu.
+// No two controls of a window claim the same access key (on each page of its tabs), nor
+// two items of one menu.
 TEST(AccessKeys, NoTwoControlsOfAScreenShareAKey)
 {
     for (Pantalla p : {Pantalla::ModificarGuardadas, Pantalla::EliminarGuardadas, Pantalla::EliminarEnviadas,
                        Pantalla::RegistrarOrden, Pantalla::ImprimirAnexos, Pantalla::ImprimirEnviadas,
                        Pantalla::Inconsistencias, Pantalla::Bancos, Pantalla::Acercade, Pantalla::Preliminar,
-                       Pantalla::Principal}) {
+                       Pantalla::Resultado, Pantalla::Principal, Pantalla::Formulario, Pantalla::VistaEnviada}) {
         SCOPED_TRACE(nombre(p));
         Teclado f;
         std::unique_ptr<QWidget> w = f.abre(p);
         w->show();
         EXPECT_EQ(Mnemonics::clashes(Mnemonics::ofWindow(w.get())), std::vector<std::string>{});
+        for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                EXPECT_EQ(Mnemonics::clashes(Mnemonics::ofWindow(w.get())), std::vector<std::string>{})
+                    << tabs->tabText(i).toStdString();
+            }
+        }
         for (QMenu* menu : w->findChildren<QMenu*>())
             EXPECT_EQ(Mnemonics::clashes(Mnemonics::ofMenu(menu)), std::vector<std::string>{})
                 << menu->objectName().toStdString();
@@ -207,6 +231,9 @@ TEST(AccessKeys, EachKeyAndEnterReachTheirControl)
         {P::Inconsistencias, Qt::Key_I, "cmdImprimir", no, nullptr, nullptr, nullptr, 0, false},
         {P::Inconsistencias, Qt::Key_A, "CmdGrabar", no, nullptr, nullptr, nullptr, 0, true},
         {P::Bancos, Qt::Key_S, "CmdSalir", no, nullptr, nullptr, nullptr, 0, true},
+        {P::Resultado, Qt::Key_P, "cmdAccion_0", no, nullptr, nullptr, nullptr, 0, true},
+        {P::Resultado, Qt::Key_I, "cmdAccion_1", no, nullptr, nullptr, nullptr, 0, true},
+        {P::Resultado, Qt::Key_S, "cmdAccion_2", no, nullptr, nullptr, nullptr, 0, true},
         {P::Acercade, Qt::Key_A, "cmdAceptar", no, nullptr, nullptr, nullptr, 0, true},
         {P::Acercade, enter, nullptr, no, nullptr, nullptr, nullptr, 0, true},
         {P::Principal, Qt::Key_D, "mnuDeclara", Qt::Key_N, "mnuNueva", "frm746", nullptr, 0, false},

@@ -11,6 +11,8 @@
 #include "frmImportar.h"
 #include "frmMensaje.h"
 
+#include "../controls/Mnemonics.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -274,6 +276,7 @@ TEST_F(frmImportarTest, EnterAndEachAccessKeyReachTheirControls)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     const auto foco = [] { return QApplication::focusWidget(); };
     auto* carpeta = hijo<QLineEdit>(f, "dirDirectorios");
+    EXPECT_EQ(Mnemonics::clashes(Mnemonics::ofWindow(&f)), std::vector<std::string>{});
 
     hijo<QPushButton>(f, "cmdAccion_1")->setFocus();
     QTest::keyClick(foco(), Qt::Key_D, Qt::AltModifier);

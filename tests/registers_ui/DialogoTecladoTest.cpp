@@ -1,5 +1,6 @@
 #include "DialogoFixture.h"
 
+#include "../controls/Mnemonics.h"
 #include "../shell_ui/ModalMessages.h"
 #include "RegistersScreens.h"
 #include "ScreenRegistry.h"
@@ -503,12 +504,14 @@ TEST_F(DialogoTeclado, EnterMovesOnWhereTheDialogsSayItDoes)
     }
 }
 
-// "&Grabar" and "&Salir" answer Alt+G and Alt+S in each dialog, from any control.
+// "&Grabar" and "&Salir" answer Alt+G and Alt+S in each dialog, from any control, and no
+// other control claims their keys.
 TEST_F(DialogoTeclado, EachAccessKeyReachesItsButton)
 {
     for (Registro r : kRegistros) {
         SCOPED_TRACE(Descripcion(r).pantalla);
         abre(r, "0");
+        EXPECT_EQ(Mnemonics::clashes(Mnemonics::ofWindow(dialogo.get())), std::vector<std::string>{});
         for (const char* desde : {"txtNumRuc", "TxtRazon"}) {
             if (!va(desde)) continue;
             // Nothing typed: the check of the row refuses the empty RUC.

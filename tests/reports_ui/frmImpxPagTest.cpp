@@ -2,6 +2,8 @@
 
 #include "frmImpxPag.h"
 
+#include "../controls/Mnemonics.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QTextBlock>
@@ -196,6 +198,7 @@ TEST(frmImpxPag, EnterAndEachAccessKeyReachTheirControls)
     QApplication::setActiveWindow(&d.dialogo);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dialogo));
     const auto foco = [] { return QApplication::focusWidget(); };
+    EXPECT_EQ(Mnemonics::clashes(Mnemonics::ofWindow(&d.dialogo)), std::vector<std::string>{});
 
     QTest::keyClick(foco(), Qt::Key_H, Qt::AltModifier);
     EXPECT_EQ(foco(), d.dialogo.txtPagHasta());
