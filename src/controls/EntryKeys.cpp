@@ -157,6 +157,9 @@ public:
                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
                    qobject_cast<QPushButton*>(button)) {
             takeFocus(button, Qt::MouseFocusReason);
+        } else if (event->type() == QEvent::KeyPress && choosesOnEnter(button, static_cast<QKeyEvent*>(event))) {
+            button->click();
+            return true;
         }
         return false;
     }
@@ -172,6 +175,17 @@ private:
             button->setProperty(kCovered, true);
             button->installEventFilter(this);
         }
+    }
+
+    // Enter on a command button that has the focus chooses it. Qt leaves that to the
+    // button only when it may be the window's default; otherwise the key would go on to the
+    // window, which does nothing or presses its default button instead.
+    static bool choosesOnEnter(QAbstractButton* button, const QKeyEvent* key)
+    {
+        auto* push = qobject_cast<QPushButton*>(button);
+        if (!push || push->autoDefault() || push->isDefault() || !push->hasFocus()) return false;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        return enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     }
 
     static void takeFocus(QAbstractButton* button, Qt::FocusReason reason)

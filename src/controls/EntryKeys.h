@@ -73,7 +73,8 @@ int maxLength(const QLineEdit* box);
 
 // Before a button of `window` acts, by its access key or by a click, the control that has
 // the focus is left as when the focus moves (its focus-out handlers run): the button takes
-// the focus first. Buttons added to the window later are covered once it is shown.
+// the focus first. Enter on a command button that has the focus chooses that button (never
+// the window's default one). Buttons added to the window later are covered once it is shown.
 void commandsLeaveTheBoxFirst(QWidget* window);
 
 // True when the event is a paste key of the platform (Ctrl+V, Shift+Insert...).

@@ -201,6 +201,7 @@ TEST(AccessKeys, EachKeyAndEnterReachTheirControl)
         const char* mensaje;     // the message shown ("" any)
         int respuesta;
         bool cierra;             // the window closes
+        const char* enfoca = nullptr;  // the button the focus is put on first, as by Tab
     };
     using P = Pantalla;
     constexpr Qt::Key enter = Qt::Key_Return;
@@ -231,6 +232,18 @@ TEST(AccessKeys, EachKeyAndEnterReachTheirControl)
         {P::Inconsistencias, Qt::Key_I, "cmdImprimir", no, nullptr, nullptr, nullptr, 0, false},
         {P::Inconsistencias, Qt::Key_A, "CmdGrabar", no, nullptr, nullptr, nullptr, 0, true},
         {P::Bancos, Qt::Key_S, "CmdSalir", no, nullptr, nullptr, nullptr, 0, true},
+        // Enter on a button that has the focus chooses that button.
+        {P::ModificarGuardadas, enter, "CmdOpciones_0", no, nullptr, "frm746", nullptr, 0, false, "CmdOpciones_0"},
+        {P::ModificarGuardadas, enter, "CmdOpciones_1", no, nullptr, nullptr, nullptr, 0, true, "CmdOpciones_1"},
+        {P::RegistrarOrden, enter, "CmdOpciones_0", no, nullptr, "frm746", nullptr, 0, false, "CmdOpciones_0"},
+        {P::RegistrarOrden, enter, "CmdOpciones_1", no, nullptr, nullptr, nullptr, 0, true, "CmdOpciones_1"},
+        {P::ImprimirAnexos, enter, "CmdImprimir_1", no, nullptr, nullptr, kSinAnexo, MsgAnswer::OK, false,
+         "CmdImprimir_1"},
+        {P::ImprimirAnexos, enter, "CmdImprimir_2", no, nullptr, nullptr, nullptr, 0, true, "CmdImprimir_2"},
+        {P::Inconsistencias, enter, "cmdImprimir", no, nullptr, nullptr, nullptr, 0, false, "cmdImprimir"},
+        {P::Bancos, enter, "CmdSalir", no, nullptr, nullptr, nullptr, 0, true, "CmdSalir"},
+        {P::Resultado, enter, "cmdAccion_2", no, nullptr, nullptr, nullptr, 0, true, "cmdAccion_2"},
+        {P::Formulario, enter, "cmdGeneral_0", no, nullptr, nullptr, "", MsgAnswer::OK, false, "cmdGeneral_0"},
         {P::Resultado, Qt::Key_P, "cmdAccion_0", no, nullptr, nullptr, nullptr, 0, true},
         {P::Resultado, Qt::Key_I, "cmdAccion_1", no, nullptr, nullptr, nullptr, 0, true},
         {P::Resultado, Qt::Key_S, "cmdAccion_2", no, nullptr, nullptr, nullptr, 0, true},
@@ -251,14 +264,21 @@ TEST(AccessKeys, EachKeyAndEnterReachTheirControl)
     for (const Tecla& t : teclas) {
         SCOPED_TRACE(std::string(nombre(t.pantalla)) + " " +
                      (t.tecla == enter ? std::string("Enter") : "Alt+" + QKeySequence(t.tecla).toString().toStdString()) +
-                     (t.accion ? std::string(" then ") + t.accion : std::string()));
+                     (t.accion ? std::string(" then ") + t.accion : std::string()) +
+                     (t.enfoca ? std::string(" on ") + t.enfoca : std::string()));
         Teclado f;
         std::unique_ptr<QWidget> w = f.abre(t.pantalla);
         w->show();
         ASSERT_TRUE(activate(w.get()));
         // Enter is pressed where the window puts the focus when it opens.
+        if (t.enfoca) {
+            auto* destino = w->findChild<QWidget*>(QString::fromLatin1(t.enfoca));
+            ASSERT_NE(destino, nullptr) << t.enfoca;
+            destino->setFocus(Qt::TabFocusReason);
+        }
         if (t.tecla == enter) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return foco() != nullptr; })) << "no focus";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return foco() != nullptr && (!t.enfoca || foco()->objectName() == t.enfoca); }))
+                << "the focus is on " << nombreFoco();
         }
         RecordingScreens& pantallas = t.pantalla == P::Principal ? f.pantallasPrincipal : f.screens;
         if (t.mensaje) f.messages.expect(*t.mensaje ? std::optional<std::string>(t.mensaje) : std::nullopt, t.respuesta);
@@ -310,3 +330,4 @@ TEST(AccessKeys, EachKeyAndEnterReachTheirControl)
         w->hide();
     }
 }
+

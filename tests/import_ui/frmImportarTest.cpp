@@ -267,7 +267,8 @@ TEST(frmMensajeTest, TextsByTag)
 } // namespace
 
 // Enter in the folder box presses "&Aceptar" (the default button); Alt+D reaches the
-// folder box, Alt+A presses "&Aceptar", Alt+S leaves.
+// folder box, Alt+A presses "&Aceptar", Alt+S leaves, and so does Enter on "&Salir" with
+// the focus (never the default button).
 TEST_F(frmImportarTest, EnterAndEachAccessKeyReachTheirControls)
 {
     frmImportar f(state, {}, &formulario);
@@ -295,5 +296,18 @@ TEST_F(frmImportarTest, EnterAndEachAccessKeyReachTheirControls)
 
     QTest::keyClick(foco(), Qt::Key_S, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 2000));
+    EXPECT_TRUE(mensajes.failures().empty()) << mensajes.failures().front();
+
+    frmImportar otra(state, {}, &formulario);
+    otra.show();
+    QApplication::setActiveWindow(&otra);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&otra));
+    QTest::keyClicks(hijo<QLineEdit>(otra, "dirDirectorios"), "/no-existe");
+    auto* salir = hijo<QPushButton>(otra, "cmdAccion_1");
+    salir->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(foco(), salir);
+    QTest::keyClick(salir, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !otra.isVisible(); }, 2000));
+    EXPECT_TRUE(mensajes.shown().size() == 2u) << "a box was shown: " << mensajes.shown().back().text;
     EXPECT_TRUE(mensajes.failures().empty()) << mensajes.failures().front();
 }

@@ -505,7 +505,7 @@ TEST_F(DialogoTeclado, EnterMovesOnWhereTheDialogsSayItDoes)
 }
 
 // "&Grabar" and "&Salir" answer Alt+G and Alt+S in each dialog, from any control, and no
-// other control claims their keys.
+// other control claims their keys. Enter on "&Grabar" with the focus chooses it.
 TEST_F(DialogoTeclado, EachAccessKeyReachesItsButton)
 {
     for (Registro r : kRegistros) {
@@ -521,6 +521,13 @@ TEST_F(DialogoTeclado, EachAccessKeyReachesItsButton)
             EXPECT_EQ(mensajes.pending(), 0u) << desde;
             EXPECT_EQ(nombreFoco(), "txtNumRuc");
         }
+        auto* grabar = dialogo->findChild<QPushButton*>(QString::fromStdString(Descripcion(r).botones + "_0"));
+        ASSERT_NE(grabar, nullptr);
+        grabar->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(grabar->hasFocus());
+        mensajes.expect("El número de RUC es inválido");
+        QTest::keyClick(grabar, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mensajes.pending() == 0; }, 1000)) << "Enter on " << nombreFoco();
         EXPECT_TRUE(dialogo->isVisible());
         va("TxtRazon");
         QTest::keyClick(foco(), Qt::Key_S, Qt::AltModifier);
