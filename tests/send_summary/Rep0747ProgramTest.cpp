@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -59,6 +60,8 @@ public:
                         if (::symlink(target_.c_str(), link.c_str()) == 0
                             && ::rename(link.c_str(), (folder / name_).c_str()) == 0)
                             ++swaps_;
+                        else
+                            failure_ = std::strerror(errno);
                     }
                     at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
                 }
@@ -69,11 +72,18 @@ public:
     LinkSwapper& operator=(const LinkSwapper&) = delete;
     ~LinkSwapper()
     {
-        stop_ = true;
-        watcher_.join();
+        stop();
         ::close(fd_);
     }
+    // Takes the events still pending, then stops watching.
+    void stop()
+    {
+        stop_ = true;
+        if (watcher_.joinable()) watcher_.join();
+    }
     int swaps() const { return swaps_; }
+    // Why the swap could not be made, when it could not.
+    std::string failure() const { return failure_; }
 
 private:
     int fd_;
@@ -81,6 +91,7 @@ private:
     fs::path target_;
     std::atomic<bool> stop_{false};
     std::atomic<int> swaps_{0};
+    std::string failure_; // read once the watcher has stopped
     std::thread watcher_;
 };
 
@@ -216,13 +227,16 @@ TEST_F(Rep0747ProgramTest, WhatIsHandedOverIsWhatTheRunWroteWhateverStandsAtItsN
             fs::remove(rpt() / nombre);
             BatchProgramRun r;
             int cambios = 0;
+            std::string fallo;
             {
                 LinkSwapper otroUsuario(rpt(), nombre, victima);
                 r = corre(kLinea);
+                otroUsuario.stop();
                 cambios = otroUsuario.swaps();
+                fallo = otroUsuario.failure();
             }
-            ASSERT_EQ(cambios, 1);
             EXPECT_EQ(r.status, 0) << r.output;
+            ASSERT_EQ(cambios, 1) << fallo << "\n" << r.output;
             const std::string entregado = fileText(entrega());
             EXPECT_EQ(entregado.find("SECRETO"), std::string::npos) << entregado;
             EXPECT_NE(entregado.find("RAZON SOCIAL   : ADMINISTRADORA DE FONDOS ZORBA S.A."), std::string::npos)
