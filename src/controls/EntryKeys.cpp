@@ -196,6 +196,14 @@ private:
     }
 };
 
+// Gives `to` the focus as the Tab key does: the window shows which control has it.
+void focusByKeyboard(QWidget* to)
+{
+    if (!to) return;
+    to->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    to->setFocus(Qt::TabFocusReason);
+}
+
 } // namespace
 
 QWidget* nextControl(QWidget* from)
@@ -218,14 +226,6 @@ void EnviaTab(QWidget* from)
         QWidget* start = current && current->window() == origin->window() ? current : origin.data();
         if (QWidget* next = nextControl(start)) focusByKeyboard(next);
     });
-}
-
-void focusByKeyboard(QWidget* to, Qt::FocusReason reason)
-{
-    if (!to) return;
-    // As after Tab: the window shows which control has the focus.
-    to->window()->setAttribute(Qt::WA_KeyboardFocusChange);
-    to->setFocus(reason);
 }
 
 void enterMovesFocus(QWidget* widget)

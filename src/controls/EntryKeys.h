@@ -59,8 +59,6 @@ using KeyFilter = std::function<KeyVerdict(int code)>;
 void EnviaTab(QWidget* from = nullptr);
 // The control that Tab would reach after `from` (nullptr when there is none).
 QWidget* nextControl(QWidget* from);
-// Gives `to` the focus as the keyboard does, showing its focus mark.
-void focusByKeyboard(QWidget* to, Qt::FocusReason reason = Qt::TabFocusReason);
 
 void enterMovesFocus(QWidget* widget);
 void blockPaste(QWidget* widget);
