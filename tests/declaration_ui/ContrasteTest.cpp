@@ -4,6 +4,7 @@
 // boxes, list and grid cells and their headers, the menu bar.
 #include "TodasLasPantallas.h"
 
+#include "../controls/PixelContrast.h"
 #include "../shell_ui/WindowActivation.h"
 
 #include "ArranqueQt.h"
@@ -33,78 +34,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-double luminance(QRgb p)
-{
-    const auto linear = [](int v) {
-        const double c = v / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(p)) + 0.7152 * linear(qGreen(p)) + 0.0722 * linear(qBlue(p));
-}
-
-double ratio(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-struct Drawn {
-    QRgb text = 0, background = 0;
-    double contrast = 21.0;
-};
-
-// The text drawn in `area` of the window's image: the background is the commonest pixel
-// there, the text the pixel that stands furthest from it.
-Drawn drawn(const QImage& image, const QRect& area)
-{
-    std::map<QRgb, int> counts;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y)];
-    Drawn d;
-    if (counts.empty()) return d;
-    d.background =
-        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-    d.text = d.background;
-    d.contrast = 1.0;
-    for (const auto& [pixel, n] : counts)
-        if (ratio(pixel, d.background) > d.contrast) {
-            d.contrast = ratio(pixel, d.background);
-            d.text = pixel;
-        }
-    return d;
-}
-
 std::string hex(QRgb c) { return QColor(c).name().toStdString(); }
-
-// A dark desktop: light text on dark boxes and windows, mid-grey disabled texts.
-QPalette darkPalette()
-{
-    QPalette p;
-    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230), disabled(110, 110, 110);
-    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(g, QPalette::Window, window);
-        p.setColor(g, QPalette::Button, window);
-        p.setColor(g, QPalette::Base, base);
-        p.setColor(g, QPalette::AlternateBase, window);
-        p.setColor(g, QPalette::Highlight, QColor(42, 130, 218));
-        const bool off = g == QPalette::Disabled;
-        for (const QPalette::ColorRole r :
-             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
-            p.setColor(g, r, off ? disabled : text);
-    }
-    return p;
-}
 
 // One text measured: where it is, what it says and its contrast.
 struct Measure {
@@ -272,7 +209,9 @@ protected:
     {
         window->show();
         activate(window);
-        Line line{screen, p.name};
+        Line line;
+        line.screen = screen;
+        line.palette = p.name;
         const bool all = std::getenv("CONTRASTE_DETALLE") != nullptr;
         Measurer measurer(window);
         // CONTRASTE_CAPTURAS=folder keeps the image of each screen measured.
