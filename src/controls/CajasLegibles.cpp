@@ -72,7 +72,6 @@ Fondos detras(const QWidget* widget, QPalette::ColorGroup grupo)
     return {widget->palette().color(grupo, QPalette::Window)};
 }
 
-
 // The texts a widget draws of its own, each role once with all it is drawn on (nothing
 // for a widget without texts: a container, a window's back).
 std::vector<Texto> textosDe(const QWidget* w, QPalette::ColorGroup g)
