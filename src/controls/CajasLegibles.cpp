@@ -1,16 +1,27 @@
 #include "CajasLegibles.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <utility>
 
 namespace {
 
@@ -34,11 +45,81 @@ QColor mezcla(const QColor& desde, const QColor& hacia, double parte)
     return QColor(paso(a.red(), b.red()), paso(a.green(), b.green()), paso(a.blue(), b.blue()));
 }
 
-bool esCaja(const QWidget* widget)
+using Fondos = std::vector<QColor>;
+
+// A text colour role of a widget and every colour it is drawn on.
+struct Texto {
+    QPalette::ColorRole rol;
+    Fondos fondos;
+};
+
+void une(Fondos& a, const Fondos& b) { a.insert(a.end(), b.begin(), b.end()); }
+
+// A face the style paints from a palette colour (a button, a header, a tab): shaded, up
+// to half as light again on a dark palette, a little darker on a light one.
+Fondos cara(const QColor& color) { return {color, color.lighter(150), color.darker(110)}; }
+
+// What shows behind a widget that paints no background of its own: the nearest widget
+// that does, the window at the latest; a tab page shows its tab's face.
+Fondos detras(const QWidget* widget, QPalette::ColorGroup grupo)
 {
-    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
-           qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
-           qobject_cast<const QPlainTextEdit*>(widget);
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if ((w->autoFillBackground() || w->isWindow()) && w->backgroundRole() != QPalette::NoRole)
+            return {w->palette().color(grupo, w->backgroundRole())};
+        if (qobject_cast<const QTabWidget*>(w)) return cara(w->palette().color(grupo, QPalette::Button));
+        if (w->isWindow()) break;
+    }
+    return {widget->palette().color(grupo, QPalette::Window)};
+}
+
+// The texts a widget draws of its own, each role once with all it is drawn on (nothing
+// for a widget without texts: a container, a window's back).
+std::vector<Texto> textosDe(const QWidget* w, QPalette::ColorGroup g)
+{
+    const QPalette& p = w->palette();
+    const auto color = [&](QPalette::ColorRole rol) { return p.color(g, rol); };
+    // A chosen item or text on the highlight, which the style shades where the focus is.
+    const Texto seleccion{QPalette::HighlightedText, cara(color(QPalette::Highlight))};
+    if (qobject_cast<const QHeaderView*>(w)) return {{QPalette::ButtonText, cara(color(QPalette::Button))}};
+    if (const auto* vista = qobject_cast<const QAbstractItemView*>(w)) {
+        // A list or grid: its cells on the view's back, its chosen row on the highlight.
+        Fondos celdas{vista->viewport()->palette().color(g, vista->viewport()->backgroundRole())};
+        if (vista->alternatingRowColors()) celdas.push_back(color(QPalette::AlternateBase));
+        return {{QPalette::Text, celdas}, seleccion};
+    }
+    if (const auto* lista = qobject_cast<const QComboBox*>(w); lista && !lista->isEditable())
+        // A list that cannot be typed into shows its item on its button face.
+        return {{QPalette::Text, {color(QPalette::Base)}}, {QPalette::ButtonText, cara(color(QPalette::Button))}, seleccion};
+    if (qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w)) {
+        // A text box draws on its viewport, whatever back the screen chose for it.
+        const QWidget* hoja = static_cast<const QAbstractScrollArea*>(w)->viewport();
+        return {{QPalette::Text, {hoja->palette().color(g, hoja->backgroundRole())}}, seleccion};
+    }
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
+        return {{QPalette::Text, {color(QPalette::Base)}}, seleccion};
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) || qobject_cast<const QLabel*>(w))
+        return {{w->foregroundRole(), detras(w, g)}};
+    if (qobject_cast<const QGroupBox*>(w))
+        // A frame's caption stands on what is behind the frame, in the text colour.
+        return {{QPalette::Text, detras(w, g)}, {QPalette::WindowText, detras(w, g)}};
+    if (qobject_cast<const QTabBar*>(w)) {
+        Fondos fondos = cara(color(QPalette::Button));
+        une(fondos, detras(w, g));
+        return {{QPalette::WindowText, fondos}};
+    }
+    if (qobject_cast<const QMenuBar*>(w)) {
+        Fondos fondos{color(QPalette::Window)};
+        une(fondos, detras(w, g));
+        return {{QPalette::ButtonText, fondos}, {QPalette::WindowText, fondos}};
+    }
+    if (const auto* boton = qobject_cast<const QAbstractButton*>(w)) {
+        // A button's face; a tool button or a flat one shows what is behind it.
+        Fondos fondos = cara(color(QPalette::Button));
+        const auto* comando = qobject_cast<const QPushButton*>(boton);
+        if (qobject_cast<const QToolButton*>(boton) || (comando && comando->isFlat())) une(fondos, detras(w, g));
+        return {{QPalette::ButtonText, fondos}};
+    }
+    return {};
 }
 
 } // namespace
@@ -52,38 +133,41 @@ double CajasLegibles::contraste(const QColor& a, const QColor& b)
 
 QColor CajasLegibles::textoLegible(const QColor& texto, const QColor& fondo)
 {
-    if (contraste(texto, fondo) >= kContrasteMinimo) return texto;
-    // Black or white, whichever stands further from the background, reaches the
-    // minimum on any background (4.58:1 at worst); the text goes toward it only as far as
-    // it must, with a little to spare for the screen's rounding.
+    return textoLegible(texto, std::vector<QColor>{fondo});
+}
+
+QColor CajasLegibles::textoLegible(const QColor& texto, const std::vector<QColor>& fondos)
+{
+    const auto peor = [&fondos](const QColor& color) {
+        double menor = 21.0;
+        for (const QColor& fondo : fondos) menor = std::min(menor, contraste(color, fondo));
+        return menor;
+    };
+    if (fondos.empty() || peor(texto) >= kContrasteMinimo) return texto;
+    // Black or white, whichever stands further from the backgrounds, reaches the minimum
+    // on any one background (4.58:1 at worst); the text goes toward it only as far as it
+    // must, with a little to spare for the screen's rounding.
     constexpr double kObjetivo = kContrasteMinimo + 0.05;
-    const QColor extremo = contraste(Qt::black, fondo) >= contraste(Qt::white, fondo) ? QColor(Qt::black)
-                                                                                       : QColor(Qt::white);
+    const QColor extremo = peor(Qt::black) >= peor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
     constexpr int kPasos = 64;
     for (int paso = 1; paso < kPasos; ++paso) {
         const QColor candidato = mezcla(texto, extremo, static_cast<double>(paso) / kPasos);
-        if (contraste(candidato, fondo) >= kObjetivo) return candidato;
+        if (peor(candidato) >= kObjetivo) return candidato;
     }
     return extremo;
 }
 
 void CajasLegibles::ajusta(QWidget* widget)
 {
-    if (!widget || !esCaja(widget)) return;
+    if (!widget) return;
     QPalette paleta = widget->palette();
     bool cambia = false;
-    // A list that cannot be typed into shows its item on its button face.
-    const auto* lista = qobject_cast<const QComboBox*>(widget);
-    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pares[] = {{QPalette::Text, QPalette::Base},
-                                                                         {QPalette::ButtonText, QPalette::Button}};
-    const std::size_t cuantos = lista && !lista->isEditable() ? 2 : 1;
     for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        for (std::size_t i = 0; i < cuantos; ++i) {
-            const auto& [texto, fondo] = pares[i];
-            const QColor actual = paleta.color(grupo, texto);
-            const QColor legible = textoLegible(actual, paleta.color(grupo, fondo));
+        for (const Texto& texto : textosDe(widget, grupo)) {
+            const QColor actual = paleta.color(grupo, texto.rol);
+            const QColor legible = textoLegible(actual, texto.fondos);
             if (legible == actual) continue;
-            paleta.setColor(grupo, texto, legible);
+            paleta.setColor(grupo, texto.rol, legible);
             cambia = true;
         }
     }
@@ -92,9 +176,10 @@ void CajasLegibles::ajusta(QWidget* widget)
 
 bool CajasLegibles::eventFilter(QObject* watched, QEvent* event)
 {
-    // A box's palette is final once the style has polished it, and changes only with a
-    // PaletteChange (a screen's back colour, the desktop's palette); setting the corrected
-    // palette sends one more, which then finds nothing to correct.
+    // A widget's palette is final once the style has polished it, and changes only with a
+    // PaletteChange (a screen's back colour, the desktop's palette, its parent's, which it
+    // inherits); setting the corrected palette sends one more, which then finds nothing
+    // to correct.
     if ((event->type() == QEvent::Polish || event->type() == QEvent::PaletteChange) && watched->isWidgetType())
         ajusta(static_cast<QWidget*>(watched));
     return QObject::eventFilter(watched, event);

@@ -1,5 +1,5 @@
-// The legibility of entry boxes: the contrast rule on known colours, and a box that
-// follows a later back colour and a later desktop palette.
+// The legibility of texts: the contrast rule on known colours and on a shaded face, and a
+// box that follows a later back colour and a later desktop palette.
 #include "ArranqueQt.h"
 #include "CajasLegibles.h"
 
@@ -9,6 +9,10 @@
 #include <QPalette>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +55,29 @@ TEST(CajasLegibles, TextIsMovedOnlyAsFarAsItMustOnEveryBackground)
             if (antes >= 4.5) EXPECT_EQ(legible, texto) << caso;
             else EXPECT_LT(despues, 5.5) << caso;
         }
+}
+
+// A face the style shades from one colour: the text stands out from the lightest and the
+// darkest shade at once, and is left alone where it already does.
+TEST(CajasLegibles, TextStandsOutFromEveryShadeOfAFace)
+{
+    for (int g = 0; g <= 255; g += 5) {
+        const QColor face(g, g, g);
+        const std::vector<QColor> shades{face, face.lighter(150), face.darker(110)};
+        // Black or white reach the minimum on every shade only away from the middle greys.
+        const auto best = [&](const QColor& c) {
+            double m = 21;
+            for (const QColor& s : shades) m = std::min(m, CajasLegibles::contraste(c, s));
+            return m;
+        };
+        if (std::max(best(Qt::black), best(Qt::white)) < 4.6) continue;
+        for (const QColor& texto : {QColor(190, 190, 190), QColor(110, 110, 110), QColor(230, 230, 230), face}) {
+            const QColor legible = CajasLegibles::textoLegible(texto, shades);
+            const std::string caso = texto.name().toStdString() + " on " + face.name().toStdString();
+            EXPECT_GE(best(legible), 4.5) << caso;
+            if (best(texto) >= 4.5) EXPECT_EQ(legible, texto) << caso;
+        }
+    }
 }
 
 double contrast(const QWidget& w, QPalette::ColorGroup g, QPalette::ColorRole text, QPalette::ColorRole back)

@@ -1,6 +1,7 @@
 // Every locked or disabled box shows its value legibly, measured on the pixels the
 // screens draw, under the default palette and under a dark desktop palette: the sent
 // view of a declaration and the withholding a dialog computes.
+#include "../controls/PixelContrast.h"
 #include "../declaration_ui/ScreensFixture.h"
 #include "../shell_ui/WindowActivation.h"
 #include "ArranqueQt.h"
@@ -25,54 +26,13 @@
 
 namespace {
 
-// Relative luminance and contrast ratio of two pixels (sRGB, as the screen shows them).
-double luminance(QRgb p)
-{
-    const auto linear = [](int v) {
-        const double c = v / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(p)) + 0.7152 * linear(qGreen(p)) + 0.0722 * linear(qBlue(p));
-}
-
-double ratio(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The contrast of a box's text on its background as drawn: inside the frame, the
 // background is the commonest pixel and the text the pixel that stands furthest from it.
 double drawnContrast(QLineEdit* box)
 {
     const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int margin = 3 * static_cast<int>(std::ceil(box->devicePixelRatioF()));
-    std::map<QRgb, int> counts;
-    for (int y = margin; y < image.height() - margin; ++y)
-        for (int x = margin; x < image.width() - margin; ++x) ++counts[image.pixel(x, y)];
-    const QRgb background =
-        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-    double best = 1.0;
-    for (const auto& [pixel, n] : counts) best = std::max(best, ratio(pixel, background));
-    return best;
-}
-
-// A dark desktop: light text on dark boxes, mid-grey disabled texts.
-QPalette darkPalette()
-{
-    QPalette p;
-    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230), disabled(110, 110, 110);
-    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(g, QPalette::Window, window);
-        p.setColor(g, QPalette::Button, window);
-        p.setColor(g, QPalette::Base, base);
-        p.setColor(g, QPalette::AlternateBase, window);
-        const bool off = g == QPalette::Disabled;
-        for (const QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            p.setColor(g, r, off ? disabled : text);
-    }
-    return p;
+    return drawn(image, image.rect().adjusted(margin, margin, -margin, -margin)).contrast;
 }
 
 struct Palette {

@@ -34,14 +34,6 @@ QLabel* centredText(QWidget* parent, const char* name, const QString& text, doub
     return label;
 }
 
-// Disabled texts stay readable on the grey background.
-void readableWhenDisabled(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, palette.color(QPalette::Active, QPalette::WindowText));
-    widget->setPalette(palette);
-}
-
 } // namespace
 
 frmAcercade::frmAcercade(ProgramState& state, QWidget* parent)
@@ -92,15 +84,14 @@ frmAcercade::frmAcercade(ProgramState& state, QWidget* parent)
     panelLayout->addWidget(Text1_);
     panelLayout->addWidget(Line1_);
     panelLayout->addWidget(txtAct_);
+    // Disabled, as the texts under it: they stay legible on the grey (CajasLegibles).
     SSPanel1_->setEnabled(false);
-    readableWhenDisabled(txtAct_);
 
     txtVersion_ = new QLabel(this);
     txtVersion_->setObjectName(QStringLiteral("txtVersion"));
     txtVersion_->setAlignment(Qt::AlignCenter);
     txtVersion_->setTextFormat(Qt::PlainText);
     txtVersion_->setEnabled(false);
-    readableWhenDisabled(txtVersion_);
 
     cmdAceptar_ = new QPushButton(QStringLiteral("&Aceptar"), this);
     cmdAceptar_->setObjectName(QStringLiteral("cmdAceptar"));

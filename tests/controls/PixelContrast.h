@@ -1,0 +1,74 @@
+#pragma once
+
+// Contrast measured on the pixels a screen draws (sRGB relative luminance), and the dark
+// desktop palette the legibility tests set.
+#include <QColor>
+#include <QImage>
+#include <QPalette>
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+inline double luminance(QRgb p)
+{
+    const auto linear = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(p)) + 0.7152 * linear(qGreen(p)) + 0.0722 * linear(qBlue(p));
+}
+
+inline double ratio(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A text as drawn in an area of an image: the background is the commonest pixel there,
+// the text the pixel that stands furthest from it.
+struct Drawn {
+    QRgb text = 0, background = 0;
+    double contrast = 21.0; // nothing drawn: nothing to read
+};
+
+inline Drawn drawn(const QImage& image, const QRect& area)
+{
+    std::map<QRgb, int> counts;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y)];
+    Drawn d;
+    if (counts.empty()) return d;
+    d.background =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    d.text = d.background;
+    d.contrast = 1.0;
+    for (const auto& [pixel, n] : counts)
+        if (ratio(pixel, d.background) > d.contrast) {
+            d.contrast = ratio(pixel, d.background);
+            d.text = pixel;
+        }
+    return d;
+}
+
+// A dark desktop: light text on dark boxes and windows, mid-grey disabled texts.
+inline QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230), disabled(110, 110, 110);
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(g, QPalette::Window, window);
+        p.setColor(g, QPalette::Button, window);
+        p.setColor(g, QPalette::Base, base);
+        p.setColor(g, QPalette::AlternateBase, window);
+        p.setColor(g, QPalette::Highlight, QColor(42, 130, 218));
+        const bool off = g == QPalette::Disabled;
+        for (const QPalette::ColorRole r :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
+            p.setColor(g, r, off ? disabled : text);
+    }
+    return p;
+}
