@@ -166,6 +166,9 @@ TEST(frmPreview, KeysScrollThePageAndTurnItAtItsEnds)
     p.show();
     p.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    const auto teclea = [&p](Qt::Key tecla) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &p, tecla);
+    };
 
     struct Paso {
         Qt::Key tecla;
@@ -183,8 +186,7 @@ TEST(frmPreview, KeysScrollThePageAndTurnItAtItsEnds)
         {Qt::Key_Left, 0, 0, 0},          {Qt::Key_Up, 0, 0, 0},
     };
     for (const Paso& paso : pasos) {
-        QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : &p;
-        QTest::keyClick(foco, paso.tecla);
+        teclea(paso.tecla);
         SCOPED_TRACE(QKeySequence(paso.tecla).toString().toStdString() + " to " + std::to_string(paso.vertical));
         EXPECT_EQ(p.paginaEnVista(), paso.pagina);
         EXPECT_EQ(p.vsbPic(0)->value(), paso.vertical);
@@ -198,16 +200,10 @@ TEST(frmPreview, KeysScrollThePageAndTurnItAtItsEnds)
     QWidget* sgt = p.tlbPrevia()->widgetForAction(p.boton(3));
     for (int i = 0; i < 2; ++i) QTest::mouseClick(sgt, Qt::LeftButton);
     ASSERT_EQ(p.paginaEnVista(), 2);
-    for (Qt::Key tecla : {Qt::Key_Down, Qt::Key_Right}) {
-        QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : &p;
-        QTest::keyClick(foco, tecla);
-    }
+    for (Qt::Key tecla : {Qt::Key_Down, Qt::Key_Right}) teclea(tecla);
     EXPECT_EQ(p.vsbPic(0)->value(), 400);
     EXPECT_EQ(p.HScroll1()->value(), 400);
-    for (Qt::Key tecla : {Qt::Key_End, Qt::Key_PageDown}) {
-        QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : &p;
-        QTest::keyClick(foco, tecla);
-    }
+    for (Qt::Key tecla : {Qt::Key_End, Qt::Key_PageDown}) teclea(tecla);
     EXPECT_EQ(p.paginaEnVista(), 2);
     EXPECT_EQ(p.vsbPic(0)->value(), 11000);
     EXPECT_TRUE(v.f.mensajes.shown().empty());

@@ -129,7 +129,8 @@ frmPreview::frmPreview(std::unique_ptr<PaginasReporte> paginas, std::optional<Ra
     };
     for (const auto& [tecla, accion] : teclas) {
         auto* atajo = new QShortcut(QKeySequence(tecla), this);
-        connect(atajo, &QShortcut::activated, this, accion);
+        connect(atajo, &QShortcut::activated, this,
+                [this, accion = accion] { guarded(mensajes_, kCaption, [&] { (this->*accion)(); }); });
     }
 
     // The window as the system places it, and of a fixed size (it has no maximise button
