@@ -9,6 +9,7 @@ ArranqueQt::ArranqueQt(QApplication& app) : app_(app)
     // Qt's catalogue of its own texts, as the distribution installs it beside Qt.
     traducido_ = traduccion_.load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
                  QCoreApplication::installTranslator(&traduccion_);
+    dialogos_ = std::make_unique<DialogosQtEnEspanol>(app_);
     app_.installEventFilter(&cajas_);
     // Boxes made before the start-up was in place.
     for (QWidget* widget : QApplication::allWidgets()) CajasLegibles::ajusta(widget);

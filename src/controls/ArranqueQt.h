@@ -1,8 +1,11 @@
 #pragma once
 
 #include "CajasLegibles.h"
+#include "DialogosQtEnEspanol.h"
 
 #include <QTranslator>
+
+#include <memory>
 
 class QApplication;
 
@@ -28,4 +31,6 @@ private:
     QTranslator traduccion_;
     CajasLegibles cajas_;
     bool traducido_ = false;
+    // What Qt's catalogue leaves in English, put in Spanish after it.
+    std::unique_ptr<DialogosQtEnEspanol> dialogos_;
 };

@@ -9,6 +9,9 @@
 #include "LegacyText.h"
 #include "Reportes.h"
 #include "frmPreview.h"
+#include "LeeDialogo.h"
+#include "DialogosQtEnEspanol.h"
+#include "TempDir.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -16,10 +19,16 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QFileInfo>
+#include <QToolButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,22 +39,6 @@ struct Seen {
     QString title;
     QStringList texts; // every visible button's and label's text, without access-key marks
 };
-
-// Waits for a modal window of type T to come up, hands it to `act`, and stops looking.
-template <typename T>
-void whenUp(std::function<void(T*)> act)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w) return;
-        poll->stop();
-        poll->deleteLater();
-        act(w);
-    });
-    poll->start();
-}
 
 // Reads the print dialog that comes up next and cancels it.
 void readAndCancel(std::vector<Seen>& seen)
@@ -101,6 +94,73 @@ TEST(DialogoImpresora, SpanishAndOneTitleFromEveryRoad)
         std::printf("  %s: %s\n", s.title.toUtf8().constData(), texts.c_str());
     }
     EXPECT_TRUE(f.mensajes.failures().empty());
+}
+
+// The print dialog as the program opens it, its options open, each tab of it and of the
+// printer's properties shown, and its chooser of the file to print to: every text they
+// show is Spanish, the chooser's dates, sizes and types included.
+TEST(DialogoImpresora, EveryTextOfTheDialogItsOptionsPropertiesAndFileChooserIsSpanish)
+{
+    ArranqueQt arranque(*qApp);
+    TempDir carpeta;
+    std::filesystem::create_directories(carpeta / "Reportes");
+    std::ofstream(carpeta / "salida.pdf", std::ios::binary) << std::string(1536, 'x');
+    QWidget duenio;
+    QStringList textos;
+    SelectorLeido selector;
+    whenUp<QPrintDialog>([&](QPrintDialog* d) {
+        for (auto* b : d->findChildren<QPushButton*>())
+            if (b->text().contains(QStringLiteral(">>"))) b->click();
+        auto* pestanas = d->findChild<QTabWidget*>(QStringLiteral("tabs"));
+        for (int i = 0; i < pestanas->count(); ++i) {
+            pestanas->setCurrentIndex(i);
+            textos << textosVisibles(d);
+        }
+        // The printer's properties, each tab; then the chooser of "...", in the folder of
+        // the file typed.
+        whenUp<QDialog>(
+            [&](QDialog* propiedades) {
+                auto* p = propiedades->findChild<QTabWidget*>();
+                for (int i = 0; p && i < p->count(); ++i) {
+                    p->setCurrentIndex(i);
+                    textos << textosVisibles(propiedades);
+                }
+                propiedades->reject();
+                auto* archivo = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+                archivo->clear();
+                QTest::keyClicks(archivo, QString::fromStdString((carpeta / "salida.pdf").string()));
+                whenUp<QFileDialog>([&](QFileDialog* elige) {
+                    selector = leeSelector(elige, 2);
+                    elige->reject();
+                    d->reject();
+                });
+                d->findChild<QToolButton*>(QStringLiteral("fileBrowser"))->click();
+            },
+            d);
+        d->findChild<QPushButton*>(QStringLiteral("properties"))->click();
+    });
+    EXPECT_EQ(DialogoImpresora::elige(&duenio), nullptr);
+    ASSERT_EQ(selector.filas.size(), 2u);
+
+    const std::string todos = textos.join(QLatin1Char('|')).toStdString();
+    for (const char* ingles : {"Pages", "Double Sided Printing", "Off", "Long side binding", "Short side binding", "Advanced"})
+        EXPECT_FALSE(textos.contains(QString::fromLatin1(ingles))) << ingles << " in " << todos;
+    for (const char* espanol : {"Páginas", "Impresión a doble cara", "Desactivada", "Encuadernación por el lado largo",
+                                "Encuadernación por el lado corto", "Avanzado"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(espanol))) << espanol << " not in " << todos;
+    EXPECT_TRUE(textos.filter(QStringLiteral("Specify pages")).isEmpty()) << todos; // the range box's tip
+
+    const std::string elegidos = selector.textos.join(QLatin1Char('|')).toStdString();
+    for (const char* ingles : {"Folder", "PDF document", "Name", "Size", "Type", "Date Modified", "Save", "Cancel"})
+        EXPECT_FALSE(selector.textos.contains(QString::fromLatin1(ingles))) << ingles << " in " << elegidos;
+    const QLocale espanol = DialogosQtEnEspanol::espanol();
+    const auto fecha = [&](const std::filesystem::path& ruta) {
+        return espanol.toString(QFileInfo(QString::fromStdString(ruta.string())).lastModified(), QLocale::ShortFormat)
+            .toStdString();
+    };
+    EXPECT_EQ(selector.filas["Reportes"], "|Carpeta|" + fecha(carpeta / "Reportes"));
+    EXPECT_EQ(selector.filas["salida.pdf"],
+              espanol.formattedDataSize(1536).toStdString() + "|documento PDF|" + fecha(carpeta / "salida.pdf"));
 }
 
 } // namespace

@@ -10,10 +10,15 @@
 #include "ReporteEscrito.h"
 #include "frmImportar.h"
 #include "frmMensaje.h"
+#include "ArranqueQt.h"
+#include "DialogosQtEnEspanol.h"
+#include "LeeDialogo.h"
 
 #include "../controls/Mnemonics.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -310,4 +315,37 @@ TEST_F(frmImportarTest, EnterAndEachAccessKeyReachTheirControls)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !otra.isVisible(); }, 2000));
     EXPECT_TRUE(mensajes.shown().size() == 2u) << "a box was shown: " << mensajes.shown().back().text;
     EXPECT_TRUE(mensajes.failures().empty()) << mensajes.failures().front();
+}
+
+// The folder chooser of "..." as the user opens it, in its detail view: every text is
+// Spanish, its folders' type reads "Carpeta" and their dates are written as Spanish writes
+// them, whatever the system's locale.
+TEST_F(frmImportarTest, TheFolderChooserSpeaksSpanishDatesIncluded)
+{
+    ArranqueQt arranque(*qApp);
+    std::filesystem::create_directories(dir / "Anexos");
+    frmImportar f(state, [](QWidget*, const ReporteEscrito&, bool) {}, &formulario);
+    f.show();
+    SelectorLeido leido;
+    whenUp<QFileDialog>([&](QFileDialog* d) {
+        leido = leeSelector(d, 2);
+        d->reject();
+    });
+    hijo<QPushButton>(f, "cmdCarpeta")->click();
+    ASSERT_EQ(leido.filas.size(), 2u);
+    const QStringList& textos = leido.textos;
+
+    const std::string todos = textos.join(QLatin1Char('|')).toStdString();
+    for (const char* ingles : {"Folder", "Drive", "Name", "Size", "Type", "Date Modified", "Look in:", "Cancel"})
+        EXPECT_FALSE(textos.contains(QString::fromLatin1(ingles))) << ingles << " in " << todos;
+    EXPECT_EQ(textos.count(QStringLiteral("Carpeta")), 2) << todos;
+    for (const char* espanol : {"Nombre", "Tipo", "Última modificación"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(espanol))) << espanol << " not in " << todos;
+    // "Anexos" and "RPT": no size, "Carpeta", the date as Spanish writes it.
+    const QLocale espanol = DialogosQtEnEspanol::espanol();
+    for (const std::string nombre : {"Anexos", "RPT"}) {
+        const QDateTime cambio = QFileInfo(QString::fromStdString((dir / nombre).string())).lastModified();
+        EXPECT_EQ(leido.filas[nombre], "|Carpeta|" + espanol.toString(cambio, QLocale::ShortFormat).toStdString());
+    }
+    EXPECT_TRUE(mensajes.failures().empty());
 }

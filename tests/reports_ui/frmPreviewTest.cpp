@@ -3,11 +3,15 @@
 #include "LegacyError.h"
 #include "PaginasReporte.h"
 #include "Reportes.h"
+#include "Twips.h"
 #include "frmPreview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
 
 #include <fstream>
 
@@ -139,6 +143,118 @@ TEST(frmPreview, KeepsItsSizeAndItsScrollBarsOverThePage)
     }
     // Nor beyond the vertical bar: the window ends at its right edge.
     EXPECT_EQ(p.vsbPic(0)->geometry().right(), p.rect().right());
+}
+
+namespace {
+
+// Where the page on view stands for the bars' values (in twips).
+QPoint lugarDePagina(const frmPreview& p)
+{
+    return {Twips::toPixelsX(-100 - p.HScroll1()->value(), &p), Twips::toPixelsY(-p.vsbPic(0)->value(), &p)};
+}
+
+} // namespace
+
+// The preview is read by keyboard as a document viewer: the keys typed on the focused
+// window (also once a toolbar button was clicked) move the page through its bars; Page
+// Down at the page's end turns to the next page, Page Up at its top to the previous one,
+// shown at its end.
+TEST(frmPreview, KeysScrollThePageAndTurnItAtItsEnds)
+{
+    Vista v;
+    frmPreview& p = *v.preview;
+    p.show();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    const auto teclea = [&p](Qt::Key tecla) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &p, tecla);
+    };
+
+    struct Paso {
+        Qt::Key tecla;
+        int pagina, vertical, horizontal;
+    };
+    // Arrows: 400 twips; Page Down/Up: the view's 5040 twips less one arrow step; the
+    // vertical bar ends at 11000, the horizontal one at 8000.
+    const Paso pasos[] = {
+        {Qt::Key_Down, 0, 400, 0},       {Qt::Key_Down, 0, 800, 0},       {Qt::Key_Up, 0, 400, 0},
+        {Qt::Key_Right, 0, 400, 400},    {Qt::Key_Right, 0, 400, 800},    {Qt::Key_Left, 0, 400, 400},
+        {Qt::Key_PageDown, 0, 5040, 400}, {Qt::Key_PageDown, 0, 9680, 400}, {Qt::Key_PageDown, 0, 11000, 400},
+        {Qt::Key_PageDown, 1, 0, 400},    {Qt::Key_End, 1, 11000, 400},    {Qt::Key_Home, 1, 0, 400},
+        {Qt::Key_PageUp, 0, 11000, 400},  {Qt::Key_PageUp, 0, 6360, 400},  {Qt::Key_Up, 0, 5960, 400},
+        {Qt::Key_Home, 0, 0, 400},        {Qt::Key_PageUp, 0, 0, 400},     {Qt::Key_Left, 0, 0, 0},
+        {Qt::Key_Left, 0, 0, 0},          {Qt::Key_Up, 0, 0, 0},
+    };
+    for (const Paso& paso : pasos) {
+        teclea(paso.tecla);
+        SCOPED_TRACE(QKeySequence(paso.tecla).toString().toStdString() + " to " + std::to_string(paso.vertical));
+        EXPECT_EQ(p.paginaEnVista(), paso.pagina);
+        EXPECT_EQ(p.vsbPic(0)->value(), paso.vertical);
+        EXPECT_EQ(p.vsbPic(1)->value(), paso.vertical);
+        EXPECT_EQ(p.HScroll1()->value(), paso.horizontal);
+        EXPECT_EQ(p.picPrevia()->pos(), lugarDePagina(p));
+    }
+
+    // "Pag Sgt" clicked with the mouse to the last page: the keys still read it, and Page
+    // Down at its end stays there.
+    QWidget* sgt = p.tlbPrevia()->widgetForAction(p.boton(3));
+    for (int i = 0; i < 2; ++i) QTest::mouseClick(sgt, Qt::LeftButton);
+    ASSERT_EQ(p.paginaEnVista(), 2);
+    for (Qt::Key tecla : {Qt::Key_Down, Qt::Key_Right}) teclea(tecla);
+    EXPECT_EQ(p.vsbPic(0)->value(), 400);
+    EXPECT_EQ(p.HScroll1()->value(), 400);
+    for (Qt::Key tecla : {Qt::Key_End, Qt::Key_PageDown}) teclea(tecla);
+    EXPECT_EQ(p.paginaEnVista(), 2);
+    EXPECT_EQ(p.vsbPic(0)->value(), 11000);
+    EXPECT_TRUE(v.f.mensajes.shown().empty());
+}
+
+// The wheel over the page area moves the page: a notch as far as the desktop's lines per
+// notch times the bar's arrow step, a part of a notch (a touchpad) by its part; sideways
+// with Shift or a sideways wheel. The horizontal bar's arrow and click beside its slider
+// move a useful distance: 400 twips, and a view's width (9240 twips) less one arrow.
+TEST(frmPreview, TheWheelOverThePageScrollsItAndTheHorizontalBarStepsUsefully)
+{
+    Vista v;
+    frmPreview& p = *v.preview;
+    EXPECT_EQ(p.HScroll1()->singleStep(), 400);
+    EXPECT_EQ(p.HScroll1()->pageStep(), 8840);
+    p.HScroll1()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(p.HScroll1()->value(), 8000); // the right edge in one click
+    p.HScroll1()->setValue(0);
+
+    const int muesca = QApplication::wheelScrollLines() * 400;
+    struct Giro {
+        QPoint angulo;
+        Qt::KeyboardModifiers teclas;
+        int vertical, horizontal;
+    };
+    const Giro giros[] = {
+        {{0, -120}, Qt::NoModifier, muesca, 0},
+        {{0, -240}, Qt::NoModifier, 3 * muesca, 0},
+        {{0, 120}, Qt::NoModifier, 2 * muesca, 0},
+        {{0, -15}, Qt::NoModifier, 2 * muesca + muesca / 8, 0},
+        {{0, -120}, Qt::ShiftModifier, 2 * muesca + muesca / 8, muesca},
+        {{-120, 0}, Qt::NoModifier, 2 * muesca + muesca / 8, 2 * muesca},
+        {{120, 0}, Qt::ShiftModifier, 2 * muesca + muesca / 8, muesca},
+        {{0, 1200}, Qt::NoModifier, 0, muesca},
+    };
+    for (QWidget* area : {static_cast<QWidget*>(p.picPrevia()), p.picFondo()}) {
+        p.vsbPic(0)->setValue(0);
+        p.HScroll1()->setValue(0);
+        for (const Giro& giro : giros) {
+            SCOPED_TRACE(area->objectName().toStdString() + " " + std::to_string(giro.angulo.x()) + "," +
+                         std::to_string(giro.angulo.y()));
+            QWheelEvent rueda(QPointF(20, 20), area->mapToGlobal(QPointF(20, 20)), QPoint(), giro.angulo,
+                              Qt::NoButton, giro.teclas, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area, &rueda);
+            EXPECT_EQ(p.vsbPic(0)->value(), giro.vertical);
+            EXPECT_EQ(p.vsbPic(1)->value(), giro.vertical);
+            EXPECT_EQ(p.HScroll1()->value(), giro.horizontal);
+            EXPECT_EQ(p.picPrevia()->pos(), lugarDePagina(p));
+        }
+    }
+    EXPECT_EQ(p.paginaEnVista(), 0); // the wheel never turns the page
 }
 
 TEST(frmPreview, UnreadableLinesAreNamedWithFileAndLineOnceTheReadingMeetsThem)

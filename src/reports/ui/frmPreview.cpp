@@ -11,14 +11,35 @@
 #include "guarded.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QToolBar>
+#include <QWheelEvent>
+
+#include <utility>
 
 namespace {
 
 constexpr int kAyuda = 1017;
 constexpr int kAyudaEnviadas = 1018;
+
+// The part of the page area that shows, in twips: left of the vertical bar, above the
+// horizontal one.
+constexpr int kAnchoVisible = 9240;
+constexpr int kAltoVisible = 5040;
+// The horizontal bar's steps, in twips: an arrow moves as far as the vertical bar's arrow
+// does, a click beside the slider a view's width less one arrow step.
+constexpr int kPasoHorizontal = 400;
+constexpr int kSaltoHorizontal = kAnchoVisible - kPasoHorizontal;
+
+// Twips a wheel turns the page by for `angulo` eighths of a degree: a notch (120) moves as
+// far as the desktop's lines per notch times the bar's arrow step.
+int giro(int angulo, const QScrollBar* barra)
+{
+    return -angulo * QApplication::wheelScrollLines() * barra->singleStep() / 120;
+}
 
 } // namespace
 
@@ -57,6 +78,10 @@ frmPreview::frmPreview(std::unique_ptr<PaginasReporte> paginas, std::optional<Ra
 
     picPrevia_ = new PaginaVista(picFondo_);
     picPrevia_->setObjectName(QStringLiteral("picPrevia"));
+    // The wheel over the page area moves the page: up and down, sideways with Shift or a
+    // sideways wheel.
+    picFondo_->installEventFilter(this);
+    picPrevia_->installEventFilter(this);
 
     for (int i = 0; i < 2; ++i) {
         auto* barra = new QScrollBar(Qt::Vertical, this);
@@ -67,16 +92,16 @@ frmPreview::frmPreview(std::unique_ptr<PaginasReporte> paginas, std::optional<Ra
         vsbPic_[static_cast<std::size_t>(i)] = barra;
         connect(barra, &QScrollBar::valueChanged, this, [this, i] { vsbPic_Change(i); });
     }
-    vsbPic_[0]->setGeometry(Twips::toPixels(9240, 0, 280, 5055, this));
+    vsbPic_[0]->setGeometry(Twips::toPixels(kAnchoVisible, 0, 280, 5055, this));
     vsbPic_[1]->setGeometry(Twips::toPixels(240, 480, 280, 4440, this));
     vsbPic_[1]->setVisible(false);
 
     HScroll1_ = new QScrollBar(Qt::Horizontal, this);
     HScroll1_->setObjectName(QStringLiteral("HScroll1"));
     HScroll1_->setRange(0, 8000);
-    HScroll1_->setSingleStep(45);
-    HScroll1_->setPageStep(45);
-    HScroll1_->setGeometry(Twips::toPixels(0, 5040, 9495, 285, this));
+    HScroll1_->setSingleStep(kPasoHorizontal);
+    HScroll1_->setPageStep(kSaltoHorizontal);
+    HScroll1_->setGeometry(Twips::toPixels(0, kAltoVisible, 9495, 285, this));
     connect(HScroll1_, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
 
     tlbPrevia_ = new QToolBar(this);
@@ -90,6 +115,22 @@ frmPreview::frmPreview(std::unique_ptr<PaginasReporte> paginas, std::optional<Ra
         connect(accion, &QAction::triggered, this,
                 [this, i] { guarded(mensajes_, kCaption, [&] { tlbPrevia_ButtonClick(i); }); });
         botones_[static_cast<std::size_t>(i)] = accion;
+    }
+
+    // The page is read as in any document viewer, whatever has the focus: the arrows move
+    // it by a bar's arrow step, Page Down and Page Up by the view's height less one step
+    // (at the page's end and start they turn to the next page, or to the previous one
+    // shown at its end), Home and End go to the page's top and bottom.
+    const std::pair<int, void (frmPreview::*)()> teclas[] = {
+        {Qt::Key_Down, &frmPreview::lineaAbajo},   {Qt::Key_Up, &frmPreview::lineaArriba},
+        {Qt::Key_Right, &frmPreview::lineaDerecha}, {Qt::Key_Left, &frmPreview::lineaIzquierda},
+        {Qt::Key_PageDown, &frmPreview::pantallaAbajo}, {Qt::Key_PageUp, &frmPreview::pantallaArriba},
+        {Qt::Key_Home, &frmPreview::inicioPagina},  {Qt::Key_End, &frmPreview::finPagina},
+    };
+    for (const auto& [tecla, accion] : teclas) {
+        auto* atajo = new QShortcut(QKeySequence(tecla), this);
+        connect(atajo, &QShortcut::activated, this,
+                [this, accion = accion] { guarded(mensajes_, kCaption, [&] { (this->*accion)(); }); });
     }
 
     // The window as the system places it, and of a fixed size (it has no maximise button
@@ -184,3 +225,44 @@ void frmPreview::vsbPic_Change(int index)
 void frmPreview::HScroll1_Change() { colocaPagina(); }
 
 void frmPreview::reject() { tlbPrevia_ButtonClick(5); }
+
+void frmPreview::desplaza(QScrollBar* barra, int twips) { barra->setValue(barra->value() + twips); }
+
+void frmPreview::lineaAbajo() { desplaza(vsbPic_[0], vsbPic_[0]->singleStep()); }
+void frmPreview::lineaArriba() { desplaza(vsbPic_[0], -vsbPic_[0]->singleStep()); }
+void frmPreview::lineaDerecha() { desplaza(HScroll1_, HScroll1_->singleStep()); }
+void frmPreview::lineaIzquierda() { desplaza(HScroll1_, -HScroll1_->singleStep()); }
+
+void frmPreview::pantallaAbajo()
+{
+    QScrollBar* barra = vsbPic_[0];
+    if (barra->value() < barra->maximum()) desplaza(barra, kAltoVisible - barra->singleStep());
+    else if (existeCaja(iNroHoja + 1)) pMostrar(-1);
+}
+
+void frmPreview::pantallaArriba()
+{
+    QScrollBar* barra = vsbPic_[0];
+    if (barra->value() > barra->minimum()) {
+        desplaza(barra, barra->singleStep() - kAltoVisible);
+    } else if (iNroHoja > 0) {
+        pMostrar(-2);
+        barra->setValue(barra->maximum());
+    }
+}
+
+void frmPreview::inicioPagina() { vsbPic_[0]->setValue(vsbPic_[0]->minimum()); }
+void frmPreview::finPagina() { vsbPic_[0]->setValue(vsbPic_[0]->maximum()); }
+
+bool frmPreview::eventFilter(QObject* objeto, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel || (objeto != picFondo_ && objeto != picPrevia_))
+        return QDialog::eventFilter(objeto, event);
+    const auto* rueda = static_cast<QWheelEvent*>(event);
+    QPoint angulo = rueda->angleDelta();
+    // Shift turns the wheel sideways, unless the platform already did.
+    if ((rueda->modifiers() & Qt::ShiftModifier) && angulo.x() == 0) angulo = QPoint(angulo.y(), 0);
+    desplaza(HScroll1_, giro(angulo.x(), HScroll1_));
+    desplaza(vsbPic_[0], giro(angulo.y(), vsbPic_[0]));
+    return true;
+}

@@ -78,7 +78,21 @@ public slots:
     // Escape leaves as "Salir" does.
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* objeto, QEvent* event) override;
+
 private:
+    // The page on view moves by twips through its bars, as far as their ends.
+    void desplaza(QScrollBar* barra, int twips);
+    void lineaAbajo();
+    void lineaArriba();
+    void lineaDerecha();
+    void lineaIzquierda();
+    void pantallaAbajo();
+    void pantallaArriba();
+    void inicioPagina();
+    void finPagina();
+
     void Form_Load(ProgramState& state);
     bool existeCaja(int caja);
     void muestraCaja();
