@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -87,6 +88,8 @@ private:
 };
 
 // The one key handler of a control: Enter first, then the key filter, then the typing limit.
+// Text an input method commits (a dead key then a letter, compose, an on-screen keyboard)
+// meets the same rule as the same characters typed one by one.
 class KeyHandler final : public QObject {
 public:
     using QObject::QObject;
@@ -111,31 +114,98 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress)
+            return keyPress(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::InputMethod)
+            return inputMethod(static_cast<QWidget*>(watched), static_cast<QInputMethodEvent*>(event));
+        return false;
+    }
+
+private:
+    static bool typesNothing(char32_t c) { return c < 32 || c == 127; }
+
+    bool keyPress(QWidget* widget, QKeyEvent* key)
+    {
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && enterMoves && !(key->modifiers() & ~Qt::KeypadModifier)) {
-            EnviaTab(qobject_cast<QWidget*>(watched));
+            EnviaTab(widget);
             return true;
         }
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-        int code = 13;
-        if (!enter) {
-            const std::u32string typed = LegacyText::toUtf32(key->text().toStdString());
-            if (typed.size() != 1 || typed[0] < 32 || typed[0] == 127) return false; // no character typed
-            code = LegacyText::windows1252Code(typed[0]);
+        if (enter) return filter && filter(13).refused(); // a kept Enter goes to the control
+        const QString text = key->text();
+        const std::u32string typed = text.toStdU32String();
+        if (typed.empty() || (typed.size() == 1 && typesNothing(typed[0]))) return false; // no character typed
+        auto* line = qobject_cast<QLineEdit*>(widget);
+        if (typed.size() == 1) {
+            const QString kept = admit(widget, typed[0], 0);
+            if (kept == text) return false;
+            if (line && !kept.isEmpty()) line->insert(kept);
+            return true;
         }
-        const KeyVerdict verdict = filter ? filter(code) : KeyVerdict::keep(code);
-        if (verdict.refused()) return true;
-        if (enter) return false;
-        auto* line = qobject_cast<QLineEdit*>(watched);
-        if (line && limit >= 0 && line->text().size() - line->selectedText().size() >= limit) return true;
-        if (verdict.code() == code) return false;
-        if (line) {
-            const char32_t c = LegacyText::fromWindows1252Code(static_cast<unsigned char>(verdict.code()));
-            line->insert(QString::fromStdString(LegacyText::toUtf8(std::u32string(1, c))));
+        // A key that types several characters types them one after the other.
+        const bool focused = widget->hasFocus();
+        for (const char32_t c : typed) {
+            if (focused && !widget->hasFocus()) break; // the rest would reach another control
+            const QString kept = admit(widget, c, 0);
+            if (line && !kept.isEmpty()) line->insert(kept);
         }
         return true;
+    }
+
+    // A commit of one character passes as the box admits it; a longer one is delivered
+    // one character at a time, so that each meets the box as the character typed before
+    // it left it (a filter that looks at the box's text sees it grow). The pre-edit
+    // (a pending dead key) is only shown, never part of the box's text.
+    bool inputMethod(QWidget* widget, QInputMethodEvent* im)
+    {
+        if (!filter && limit < 0) return false;
+        const QString commit = im->commitString();
+        const std::u32string typed = commit.toStdU32String();
+        if (typed.empty()) return false;
+        if (typed.size() == 1) {
+            const QString kept = typesNothing(typed[0]) ? QString() : admit(widget, typed[0], im->replacementLength());
+            if (kept != commit) im->setCommitString(kept, im->replacementStart(), im->replacementLength());
+            return false;
+        }
+        const QPointer<QWidget> target(widget);
+        const bool focused = widget->hasFocus();
+        const auto here = [&] { return target && (!focused || target->hasFocus()); };
+        bool first = true;
+        for (const char32_t c : typed) {
+            if (!here()) return true; // a filter sent the focus elsewhere: the rest is not this box's
+            QInputMethodEvent one;
+            one.setCommitString(QString::fromStdU32String(std::u32string(1, c)), first ? im->replacementStart() : 0,
+                                first ? im->replacementLength() : 0);
+            first = false;
+            QCoreApplication::sendEvent(target, &one);
+        }
+        if (here() && !im->preeditString().isEmpty()) {
+            QInputMethodEvent pending(im->preeditString(), im->attributes());
+            QCoreApplication::sendEvent(target, &pending);
+        }
+        return true;
+    }
+
+    // What the box takes for one typed character: the character, the one the key filter
+    // keeps in its place, or nothing (refused, or the typing limit reached). `freed`
+    // characters of the box are replaced by what is typed.
+    QString admit(QWidget* widget, char32_t c, int freed)
+    {
+        const int code = LegacyText::windows1252Code(c);
+        const KeyVerdict verdict = filter ? filter(code) : KeyVerdict::keep(code);
+        if (verdict.refused()) return {};
+        QString kept = QString::fromStdU32String(std::u32string(1, c));
+        if (verdict.code() != code) {
+            if (!qobject_cast<QLineEdit*>(widget)) return {}; // another character is typed in line edits only
+            kept = QString::fromStdU32String(
+                std::u32string(1, LegacyText::fromWindows1252Code(static_cast<unsigned char>(verdict.code()))));
+        }
+        if (auto* line = qobject_cast<QLineEdit*>(widget); line && limit >= 0) {
+            const qsizetype held = line->text().size() - line->selectedText().size() - freed;
+            if (held + kept.size() > limit) return {};
+        }
+        return kept;
     }
 };
 

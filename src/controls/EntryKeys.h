@@ -24,6 +24,12 @@ class QWidget;
 // was; the control reached shows its focus mark, as after Tab. Paste is blocked on every
 // route (the paste shortcuts, the context menu, the middle button, dropping), and the
 // user's clipboard is never touched.
+//
+// Text that reaches a box without a key press of its own (an input method's commit: a dead
+// key then a letter, compose, an on-screen keyboard; a key that types several characters)
+// meets the same rule as the same characters typed one by one: each through the key filter,
+// the typing limit counting them, a refused one dropped. A pending dead key (the input
+// method's pre-edit) is only shown, never part of the box's text.
 namespace EntryKeys {
 
 // What a key filter answers for a typed character: the character to type (the one typed or

@@ -2,6 +2,7 @@
 #include "EntryKeys.h"
 #include "FormaDePagoZEL.h"
 #include "FuncionesComunes.h"
+#include "InputRoutes.h"
 
 #include "../shell_ui/WindowActivation.h"
 
@@ -41,19 +42,31 @@ struct ThreeBoxes {
     }
 };
 
+// Enter of the main keyboard and Enter of the keypad (which carries the keypad modifier).
+struct EnterKey {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* name;
+};
+constexpr EnterKey kEnterKeys[] = {{Qt::Key_Return, Qt::NoModifier, "Return"},
+                                   {Qt::Key_Enter, Qt::KeypadModifier, "keypad Enter"}};
+
 TEST(EntryKeys, EnterMovesToTheNextControlThatTakesTabAfterTheKeyIsDone)
 {
-    ThreeBoxes boxes;
-    if (!activate(&boxes.window)) GTEST_SKIP() << "the platform does not activate windows";
-    EntryKeys::enterMovesFocus(boxes.first);
-    boxes.first->setFocus();
-    QTest::keyClicks(boxes.first, "12");
-    QTest::keyClick(boxes.first, Qt::Key_Return);
-    // Queued: still on the first box right after the key, nothing typed by Enter.
-    EXPECT_EQ(QApplication::focusWidget(), boxes.first);
-    EXPECT_EQ(boxes.first->text(), "12");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(boxes.last); }));
-    EXPECT_EQ(EntryKeys::nextControl(boxes.last), boxes.first); // the chain wraps round
+    for (const EnterKey& enter : kEnterKeys) {
+        SCOPED_TRACE(enter.name);
+        ThreeBoxes boxes;
+        if (!activate(&boxes.window)) GTEST_SKIP() << "the platform does not activate windows";
+        EntryKeys::enterMovesFocus(boxes.first);
+        boxes.first->setFocus();
+        QTest::keyClicks(boxes.first, "12");
+        QTest::keyClick(boxes.first, enter.key, enter.modifiers);
+        // Queued: still on the first box right after the key, nothing typed by Enter.
+        EXPECT_EQ(QApplication::focusWidget(), boxes.first);
+        EXPECT_EQ(boxes.first->text(), "12");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(boxes.last); }));
+        EXPECT_EQ(EntryKeys::nextControl(boxes.last), boxes.first); // the chain wraps round
+    }
 }
 
 TEST(EntryKeys, PasteIsRefusedOnEveryRouteAndTheClipboardIsKept)
@@ -119,11 +132,96 @@ TEST(EntryKeys, KeyFiltersRefuseOrReplaceTypedCharacters)
     EXPECT_EQ(nombre.text(), "Ab c");
 }
 
+// Text an input method commits meets each box's rule as the same characters typed one by
+// one: the filter sees each character (with the box as the characters before it left it),
+// a kept code that differs is typed in its place, the typing limit counts them, a refused
+// one is dropped; a pending dead key (pre-edit) is never part of the box's text, neither
+// while it is pending nor once the box is left. Each box starts full, its text selected.
+TEST(EntryKeys, CommittedTextMeetsTheBoxRuleAsTheSameCharactersTyped)
+{
+    struct Box {
+        const char* name;
+        int limit;
+        const char* before;
+        const char* entered;
+        const char* kept;
+    };
+    const Box boxes[] = {
+        {"digits", 8, "87654321", "1234á5678 9", "12345678"},
+        {"upper-case name", 6, "ABCDEF", "peña-é x9", "PEÑA X"},
+        {"amount with one point", 15, "1", "12.3.4í", "12.34"},
+    };
+    for (const InputRoutes::Route route : InputRoutes::kAll) {
+        SCOPED_TRACE(InputRoutes::name(route));
+        QDialog window;
+        std::vector<QLineEdit*> edits;
+        auto* layout = new QVBoxLayout(&window);
+        for (const Box& b : boxes) {
+            auto* e = new QLineEdit(&window);
+            e->setObjectName(b.name);
+            layout->addWidget(e);
+            edits.push_back(e);
+        }
+        auto* other = new QLineEdit(&window);
+        layout->addWidget(other);
+        EntryKeys::filterKeys(edits[0], [](int c) { return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(c, false)); });
+        EntryKeys::filterKeys(edits[1], [](int c) {
+            if (c >= 'a' && c <= 'z') return KeyVerdict::keep(c - 32);
+            if (c == 0xF1) return KeyVerdict::keep(0xD1); // ñ -> Ñ
+            const bool kept = (c >= 'A' && c <= 'Z') || c == 0xD1 || c == ' ' || (c >= '0' && c <= '9');
+            return kept ? KeyVerdict::keep(c) : KeyVerdict::refuse();
+        });
+        QLineEdit* amount = edits[2];
+        EntryKeys::filterKeys(amount, [amount](int c) {
+            if (c == '.' && amount->text().contains(QLatin1Char('.'))) return KeyVerdict::refuse();
+            return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(c, true));
+        });
+        window.show();
+        if (!activate(&window)) GTEST_SKIP() << "the platform does not activate windows";
+        for (std::size_t i = 0; i < std::size(boxes); ++i) {
+            SCOPED_TRACE(boxes[i].name);
+            QLineEdit* e = edits[i];
+            EntryKeys::setMaxLength(e, boxes[i].limit);
+            e->setText(QString::fromUtf8(boxes[i].before));
+            e->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return e->hasFocus(); }));
+            e->selectAll();
+            InputRoutes::enter(e, boxes[i].entered, route);
+            const QString kept = QString::fromUtf8(boxes[i].kept);
+            EXPECT_EQ(e->text().toUtf8().toHex().toStdString(), kept.toUtf8().toHex().toStdString())
+                << "holds \"" << e->text().toStdString() << "\"";
+            other->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+            EXPECT_EQ(e->text().toStdString(), kept.toStdString()) << "once left";
+        }
+    }
+}
+
+// A box with no rule of its own takes what an input method commits, a pending dead key
+// aside; Enter still moves on from a box whose commit was refused.
+TEST(EntryKeys, ABoxWithoutARuleTakesTheCommitAndEnterMovesOnAfterARefusedOne)
+{
+    ThreeBoxes boxes;
+    if (!activate(&boxes.window)) GTEST_SKIP() << "the platform does not activate windows";
+    InputRoutes::enter(boxes.last, "peña Á", InputRoutes::Route::DeadKeyEach);
+    EXPECT_EQ(boxes.last->text().toStdString(), "peña Á");
+    EntryKeys::enterMovesFocus(boxes.first);
+    EntryKeys::filterKeys(boxes.first, [](int c) { return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(c, false)); });
+    boxes.first->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.first->hasFocus(); }));
+    InputRoutes::enter(boxes.first, "á", InputRoutes::Route::DeadKeyEach);
+    EXPECT_EQ(boxes.first->text(), "");
+    QTest::keyClick(boxes.first, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.last->hasFocus(); }));
+    EXPECT_EQ(boxes.first->text(), "");
+}
+
 // Enter moves on before any filter of the control sees it, whichever helper came first.
 TEST(EntryKeys, EnterMovesOnWhateverTheOrderOfTheHelpers)
 {
-    for (const bool filterFirst : {false, true}) {
-        SCOPED_TRACE(filterFirst ? "filter installed first" : "Enter installed first");
+    for (const bool filterFirst : {false, true})
+    for (const EnterKey& enter : kEnterKeys) {
+        SCOPED_TRACE(std::string(filterFirst ? "filter installed first, " : "Enter installed first, ") + enter.name);
         ThreeBoxes boxes;
         if (!activate(&boxes.window)) GTEST_SKIP() << "the platform does not activate windows";
         int seen13 = 0;
@@ -136,7 +234,7 @@ TEST(EntryKeys, EnterMovesOnWhateverTheOrderOfTheHelpers)
         if (!filterFirst) EntryKeys::filterKeys(boxes.first, letters);
         boxes.first->setFocus();
         QTest::keyClicks(boxes.first, "GARCIA");
-        QTest::keyClick(boxes.first, Qt::Key_Return);
+        QTest::keyClick(boxes.first, enter.key, enter.modifiers);
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(boxes.last); }));
         QTest::keyClicks(boxes.last, "CARLOS");
         EXPECT_EQ(boxes.first->text(), "GARCIA");
@@ -251,15 +349,22 @@ TEST(FormaDePagoZEL, TheChequeNumberIsStoredAsTypedAndEnterMovesOn)
     if (!activate(&window)) GTEST_SKIP() << "the platform does not activate windows";
     pago->cboFormaPago()->setCurrentIndex(2);
     pago->cboBanco()->setCurrentIndex(1);
-    pago->txtNumCheque()->setFocus();
-    QTest::keyClicks(pago->txtNumCheque(), "00123x-9");
-    QTest::keyClick(pago->txtNumCheque(), Qt::Key_Return);
-    EXPECT_EQ(pago->property("numcheque").toString().toStdString(), "001239");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(despues); }));
-    // Fifteen digits at most, and all fifteen are kept.
-    pago->txtNumCheque()->setFocus();
-    QTest::keyClicks(pago->txtNumCheque(), "12345678901234567");
-    EXPECT_EQ(pago->property("numcheque").toString().toStdString(), "001239123456789");
+    for (const InputRoutes::Route route : InputRoutes::kAll)
+    for (const EnterKey& enter : kEnterKeys) {
+        SCOPED_TRACE(InputRoutes::name(route) + ", " + enter.name);
+        pago->txtNumCheque()->clear();
+        pago->txtNumCheque()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pago->txtNumCheque()->hasFocus(); }));
+        InputRoutes::enter(pago->txtNumCheque(), "00123x-á9", route);
+        QTest::keyClick(pago->txtNumCheque(), enter.key, enter.modifiers);
+        EXPECT_EQ(pago->property("numcheque").toString().toStdString(), "001239");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(despues); }));
+        // Fifteen digits at most, and all fifteen are kept.
+        pago->txtNumCheque()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pago->txtNumCheque()->hasFocus(); }));
+        InputRoutes::enter(pago->txtNumCheque(), "1234á5678901234567", route);
+        EXPECT_EQ(pago->property("numcheque").toString().toStdString(), "001239123456789");
+    }
 }
 
 TEST(FormaDePagoZEL, PropertiesFollowTheContract)

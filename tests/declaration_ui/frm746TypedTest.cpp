@@ -4,6 +4,7 @@
 #include "ScreensFixture.h"
 
 #include "EntryKeys.h"
+#include "../controls/InputRoutes.h"
 #include "FormaDePagoZEL.h"
 #include "ListaRegistros.h"
 #include "frm746.h"
@@ -28,18 +29,27 @@ namespace {
 
 constexpr const char* kRuc = "20603451288";
 
-// Keys as a person types them: plain characters, and {Down} for the arrow key.
-void typeKeys(QWidget* w, const QString& keys)
+// Keys as a person types them: plain characters, and {Down} for the arrow key. The
+// characters reach a box by the route; a list takes them as keys (a commit only searches it).
+void typeKeys(QWidget* w, const QString& keys, InputRoutes::Route route = InputRoutes::Route::Keys)
 {
     static const QRegularExpression token(QStringLiteral("\\{Down\\}"));
+    if (!qobject_cast<QLineEdit*>(w)) route = InputRoutes::Route::Keys;
     qsizetype from = 0;
     for (auto it = token.globalMatch(keys); it.hasNext();) {
         const auto m = it.next();
-        QTest::keyClicks(w, keys.mid(from, m.capturedStart() - from));
+        InputRoutes::enter(w, keys.mid(from, m.capturedStart() - from), route);
         QTest::keyClick(w, Qt::Key_Down);
         from = m.capturedEnd();
     }
-    QTest::keyClicks(w, keys.mid(from));
+    InputRoutes::enter(w, keys.mid(from), route);
+}
+
+// Enter of the main keyboard, or of the keypad (with the keypad modifier).
+void pressEnter(QWidget* w, bool keypad)
+{
+    if (keypad) QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+    else QTest::keyClick(w, Qt::Key_Return);
 }
 
 // What a control shows: a box its text, a list its chosen item (by its code where the
@@ -91,7 +101,7 @@ struct Input {
     int tab;
     bool enter;          // Enter moves on from it
     const char* where;   // where the save stores it
-    std::array<Typed, 3> passes;
+    std::array<Typed, 4> passes;
     const char* reopenedIn = nullptr; // another control shows it after reopening
 };
 
@@ -100,50 +110,71 @@ constexpr const char* kAviso = "Recuerde que solo debe consignar información en
 
 // Pass 0 typical values, pass 1 every control at its limit (one key more than it takes),
 // pass 2 the C.M.A. number at its limit (it excludes the C.P.C. number) and other
-// typical values.
+// typical values, pass 3 accented letters and characters no box here admits, as a
+// Spanish keyboard types them (a dead key then a letter).
 const Input kInputs[] = {
-    {"cmbruc", 0, false, "DET 002", {{{"20603451288"}, {"20603451288"}, {"20603451288"}}}, "txtNumRuc"},
-    {"mkeperiodo", 0, true, "DET 007", {{{"2010"}, {"20101", "2010"}, {"2010"}}}},
-    {"txtTelefono", 0, true, "DET 028", {{{"4412345"}, {"998877665", "99887766"}, {"0441234", nullptr, "441234", "441234"}}}},
-    {"optRectifica_0", 0, false, "DET 005", {{{nullptr}, {" ", "1", "1", "1", kAviso}, {nullptr}}}},
-    {"ChkRectifica_0", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}}}},
-    {"ChkRectifica_1", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}}}},
-    {"ChkRectifica_2", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}}}},
-    {"ChkRectifica_3", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}}}},
+    {"cmbruc", 0, false, "DET 002", {{{"20603451288"}, {"20603451288"}, {"20603451288"}, {"20603451288"}}}, "txtNumRuc"},
+    {"mkeperiodo", 0, true, "DET 007", {{{"2010"}, {"20101", "2010"}, {"2010"}, {"20\u00e110", "2010"}}}},
+    {"txtTelefono", 0, true, "DET 028",
+     {{{"4412345"}, {"998877665", "99887766"}, {"0441234", nullptr, "441234", "441234"},
+       {"9988776612345678901", "99887766"}}}},
+    {"optRectifica_0", 0, false, "DET 005", {{{nullptr}, {" ", "1", "1", "1", kAviso}, {nullptr}, {nullptr}}}},
+    {"ChkRectifica_0", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}, {nullptr}}}},
+    {"ChkRectifica_1", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}, {nullptr}}}},
+    {"ChkRectifica_2", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}, {nullptr}}}},
+    {"ChkRectifica_3", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}, {nullptr}}}},
     {"txtvalor_520", 4, true, "DET 520",
-     {{{"1500", "1,500", "1500"}, {"9999999999999", "999,999,999,999", "999999999999"}, {"0", "0", "0"}}}},
+     {{{"1500", "1,500", "1500"}, {"9999999999999", "999,999,999,999", "999999999999"}, {"0", "0", "0"},
+       {"15\u00e100", "1,500", "1500"}}}},
     {"txtvalor_522", 4, true, "DET 522",
-     {{{"90", "90", "90"}, {"8888888888888", "888,888,888,888", "888888888888"}, {"25000", "25,000", "25000"}}}},
+     {{{"90", "90", "90"}, {"8888888888888", "888,888,888,888", "888888888888"}, {"25000", "25,000", "25000"},
+       {"9\u00e90", "90", "90"}}}},
     {"txtvalor_524", 4, true, "DET 524",
-     {{{"251", "251", "251"}, {"1234567890123", "123,456,789,012", "123456789012"}, {"1000", "1,000", "1000"}}}},
-    {"cboFormaPago", 4, true, "DET 599", {{{"C", "Cheque", "C"}, {"C", "Cheque", "C"}, {"C", "Cheque", "C"}}}},
-    {"cboBanco", 4, true, "CAB bcolibrad", {{{"05", "05"}, {"11", "11"}, {"02", "02"}}}},
-    {"cboBanco", 4, true, "DET 015", {{{"05", "05", "5"}, {"11", "11", "11"}, {"02", "02", "2"}}}},
+     {{{"251", "251", "251"}, {"1234567890123", "123,456,789,012", "123456789012"}, {"1000", "1,000", "1000"},
+       {"2\u00f151", "251", "251"}}}},
+    {"cboFormaPago", 4, true, "DET 599",
+     {{{"C", "Cheque", "C"}, {"C", "Cheque", "C"}, {"C", "Cheque", "C"}, {"C", "Cheque", "C"}}}},
+    {"cboBanco", 4, true, "CAB bcolibrad", {{{"05", "05"}, {"11", "11"}, {"02", "02"}, {"05", "05"}}}},
+    {"cboBanco", 4, true, "DET 015", {{{"05", "05", "5"}, {"11", "11", "11"}, {"02", "02", "2"}, {"05", "05", "5"}}}},
     {"txtNumCheque", 4, true, "CAB nrocheque",
-     {{{"00123"}, {"1234567890123456", "123456789012345"}, {"987654"}}}},
+     {{{"00123"}, {"1234567890123456", "123456789012345"}, {"987654"}, {"1234\u00e15678", "12345678"}}}},
     {"txtNumCheque", 4, true, "DET 012",
-     {{{"00123", "00123", "123"}, {"1234567890123456", "123456789012345", "123456789012345"}, {"987654"}}}},
-    {"TxtNombreA", 6, true, "DET 815", {{{"GARCIA"}, {"VILLANUEVA PRADO", "VILLANUEVA PRAD"}, {"DE LA CRUZ"}}}},
-    {"TxtNombreN", 6, true, "DET 814", {{{"CARLOS"}, {"MARIA DEL ROSARIO", "MARIA DEL ROSAR"}, {"ANA"}}}},
-    {"CmbZona", 6, true, "DET 209", {{{"Z{Down}{Down}", "03"}, {"Z{Down}{Down}{Down}{Down}", "05"}, {"Z", "01"}}}},
+     {{{"00123", "00123", "123"}, {"1234567890123456", "123456789012345", "123456789012345"}, {"987654"},
+       {"1234\u00e15678", "12345678", "12345678"}}}},
+    {"TxtNombreA", 6, true, "DET 815",
+     {{{"GARCIA"}, {"VILLANUEVA PRADO", "VILLANUEVA PRAD"}, {"DE LA CRUZ"}, {"PE\u00d1A \u00c1LVAREZ", "PEA LVAREZ"}}}},
+    {"TxtNombreN", 6, true, "DET 814",
+     {{{"CARLOS"}, {"MARIA DEL ROSARIO", "MARIA DEL ROSAR"}, {"ANA"}, {"JOS\u00c9 LU\u00cdS", "JOS LUS"}}}},
+    {"CmbZona", 6, true, "DET 209",
+     {{{"Z{Down}{Down}", "03"}, {"Z{Down}{Down}{Down}{Down}", "05"}, {"Z", "01"}, {"Z{Down}", "02"}}}},
     {"txtvalor_208", 6, true, "DET 208",
-     {{{"0012345", "0012345", "12345", "12345"}, {"204378190261", "20437819026"}, {"7"}}}},
+     {{{"0012345", "0012345", "12345", "12345"}, {"204378190261", "20437819026"}, {"7"},
+       {"2043781\u00f19026", "20437819026"}}}},
     {"txtvalor_211", 6, true, "DET 211",
-     {{{"04521", "4521", "4521"}, {"1234567890123", "123456789012"}, {nullptr}}}},
-    {"txtvalor_212", 6, true, "DET 212", {{{nullptr}, {nullptr}, {"9876543210987", "987654321098"}}}},
-    {"cboTipDocRepLegal", 6, true, "DET 225", {{{"01"}, {"04"}, {"07"}}}},
+     {{{"04521", "4521", "4521"}, {"1234567890123", "123456789012"}, {nullptr}, {"45\u00e921", "4521", "4521"}}}},
+    {"txtvalor_212", 6, true, "DET 212", {{{nullptr}, {nullptr}, {"9876543210987", "987654321098"}, {nullptr}}}},
+    {"cboTipDocRepLegal", 6, true, "DET 225", {{{"01"}, {"04"}, {"07"}, {"01"}}}},
     {"txtvalor_226", 6, true, "DET 226",
-     {{{"07654321"}, {"0123456789012", "012345678901"}, {"AB12", "12"}}}},
-    {"txtApellidoRL", 6, true, "DET 817", {{{"CASTRO"}, {"SANCHEZ CERRO DE", "SANCHEZ CERRO D"}, {"LI"}}}},
-    {"txtNombreRL", 6, true, "DET 818", {{{"ANA MARIA"}, {"JUAN FRANCISCO X", "JUAN FRANCISCO "}, {"O"}}}},
+     {{{"07654321"}, {"0123456789012", "012345678901"}, {"AB12", "12"}, {"0765\u00e14321", "07654321"}}}},
+    {"txtApellidoRL", 6, true, "DET 817",
+     {{{"CASTRO"}, {"SANCHEZ CERRO DE", "SANCHEZ CERRO D"}, {"LI"}, {"CASTRO \u00d1A\u00d1EZ", "CASTRO AEZ"}}}},
+    {"txtNombreRL", 6, true, "DET 818",
+     {{{"ANA MARIA"}, {"JUAN FRANCISCO X", "JUAN FRANCISCO "}, {"O"}, {"ANDR\u00c9S", "ANDRS"}}}},
 };
+
+constexpr int kPasses = 4;
 
 QString text(const char* s) { return QString::fromUtf8(s); }
 
+// Every pass is entered by every route: typed keys, and the text an input method commits
+// (character by character, all at once, and each character after a dead key). Enter is the
+// main keyboard's or the keypad's, by turns, so that each control meets both.
 TEST(frm746Typed, EveryInputTakesWhatIsTypedAndTheSaveStoresItAndTheReopenedFormShowsIt)
 {
-    for (int pass = 0; pass < 3; ++pass) {
-        SCOPED_TRACE("pass " + std::to_string(pass));
+    for (std::size_t route = 0; route < std::size(InputRoutes::kAll); ++route)
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const InputRoutes::Route by = InputRoutes::kAll[route];
+        SCOPED_TRACE(InputRoutes::name(by) + ", pass " + std::to_string(pass));
         ScreensFixture f;
         f.state.gOperacion = 1;
         auto form = std::make_unique<frm746>(f.state, f.messages, f.screens, &f.mainWindow);
@@ -153,7 +184,8 @@ TEST(frm746Typed, EveryInputTakesWhatIsTypedAndTheSaveStoresItAndTheReopenedForm
         for (const Input& in : kInputs) {
             const Typed& t = in.passes[static_cast<std::size_t>(pass)];
             if (!t.keys) continue;
-            SCOPED_TRACE(std::string(in.control) + " " + in.where);
+            const bool keypad = (route + static_cast<std::size_t>(&in - kInputs)) % 2 == 1;
+            SCOPED_TRACE(std::string(in.control) + " " + in.where + (keypad ? ", keypad Enter" : ", Return"));
             auto* w = form->findChild<QWidget*>(in.control);
             ASSERT_NE(w, nullptr);
             // A control is typed into once; its second row only checks another place.
@@ -164,16 +196,18 @@ TEST(frm746Typed, EveryInputTakesWhatIsTypedAndTheSaveStoresItAndTheReopenedForm
             ASSERT_TRUE(QTest::qWaitFor([&] { return w->hasFocus(); }));
             if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
             if (t.message) f.messages.expect(t.message);
-            typeKeys(w, text(t.keys));
+            typeKeys(w, text(t.keys), by);
             if (in.enter) {
                 QWidget* next = EntryKeys::nextControl(w);
                 ASSERT_NE(next, nullptr);
-                QTest::keyClick(w, Qt::Key_Return);
+                pressEnter(w, keypad);
                 EXPECT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }))
                     << "Enter does not move on; the focus is on "
                     << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
             }
-            EXPECT_EQ(shown(w), t.shown ? t.shown : t.keys);
+            const char* shownNow = t.shown ? t.shown : t.keys;
+            EXPECT_EQ(shown(w), shownNow) << "shows hex " << hex(shown(w)).toStdString() << ", not "
+                                          << hex(shownNow).toStdString();
         }
         for (const std::string& failure : f.messages.failures()) ADD_FAILURE() << failure;
         EXPECT_EQ(f.messages.pending(), 0u);
@@ -181,7 +215,11 @@ TEST(frm746Typed, EveryInputTakesWhatIsTypedAndTheSaveStoresItAndTheReopenedForm
         // Saved by its access key.
         const std::size_t before = f.messages.shown().size();
         QTest::keyClick(form.get(), Qt::Key_G, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.state.gOperacion == 2; }));
+        if (!QTest::qWaitFor([&] { return f.state.gOperacion == 2; })) {
+            ADD_FAILURE() << "not saved"
+                          << (f.messages.shown().size() > before ? ": " + f.messages.shown().back().text : "");
+            continue;
+        }
         ASSERT_GT(f.messages.shown().size(), before);
         EXPECT_NE(f.messages.shown().back().text.find("grabada"), std::string::npos) << f.messages.shown().back().text;
         Database& db = f.state.db();
@@ -215,48 +253,58 @@ TEST(frm746Typed, EveryInputTakesWhatIsTypedAndTheSaveStoresItAndTheReopenedForm
     }
 }
 
-// Sent view: only the order number and its check digits take typing.
+// Sent view: only the order number and its check digits take typing, by keys or from an
+// input method, and Enter of either keyboard moves on.
 TEST(frm746Typed, SentViewTakesTheOrderNumberAsTypedAndStoresIt)
 {
-    ScreensFixture f;
-    f.vistaEnviada2009();
-    auto form = std::make_unique<frm746>(f.state, f.messages, f.screens, &f.mainWindow);
-    form->show();
-    ASSERT_TRUE(activate(form.get()));
-    struct Row {
-        const char* control;
-        const char* keys;
-        const char* shown;
-    };
-    for (const Row& r : {Row{"txtOrden", "8765x43219", "87654321"}, Row{"txtverifica", "579", "57"}}) {
-        SCOPED_TRACE(r.control);
-        auto* e = form->findChild<QLineEdit*>(r.control);
-        ASSERT_NE(e, nullptr);
-        e->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return e->hasFocus(); }));
-        e->selectAll();
-        QTest::keyClicks(e, r.keys);
-        QWidget* next = EntryKeys::nextControl(e);
-        ASSERT_NE(next, nullptr);
-        QTest::keyClick(e, Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }));
-        EXPECT_EQ(e->text().toStdString(), r.shown);
-    }
-    f.messages.expect("El número de orden y el digito verificador fueron grabados satisfactoriamente.");
-    QTest::keyClick(form.get(), Qt::Key_G, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.messages.pending() == 0; }));
-    EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
-    EXPECT_EQ(f.state.db().queryText("SELECT hex(norden) FROM HCAB WHERE correl = '001'"), hex("87654321").toStdString());
+    for (std::size_t route = 0; route < std::size(InputRoutes::kAll); ++route) {
+        const InputRoutes::Route by = InputRoutes::kAll[route];
+        SCOPED_TRACE(InputRoutes::name(by));
+        ScreensFixture f;
+        f.vistaEnviada2009();
+        auto form = std::make_unique<frm746>(f.state, f.messages, f.screens, &f.mainWindow);
+        form->show();
+        ASSERT_TRUE(activate(form.get()));
+        struct Row {
+            const char* control;
+            const char* keys;
+            const char* shown;
+        };
+        const Row rows[] = {{"txtOrden", "8765x\u00e143219", "87654321"}, {"txtverifica", "5\u00f179", "57"}};
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            const Row& r = rows[i];
+            const bool keypad = (route + i) % 2 == 1;
+            SCOPED_TRACE(std::string(r.control) + (keypad ? ", keypad Enter" : ", Return"));
+            auto* e = form->findChild<QLineEdit*>(r.control);
+            ASSERT_NE(e, nullptr);
+            e->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return e->hasFocus(); }));
+            e->selectAll();
+            typeKeys(e, text(r.keys), by);
+            QWidget* next = EntryKeys::nextControl(e);
+            ASSERT_NE(next, nullptr);
+            pressEnter(e, keypad);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }));
+            EXPECT_EQ(hex(e->text().toStdString()).toStdString(), hex(r.shown).toStdString())
+                << "shows \"" << e->text().toStdString() << "\"";
+        }
+        f.messages.expect("El número de orden y el digito verificador fueron grabados satisfactoriamente.");
+        QTest::keyClick(form.get(), Qt::Key_G, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.messages.pending() == 0; }));
+        EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
+        EXPECT_EQ(f.state.db().queryText("SELECT hex(norden) FROM HCAB WHERE correl = '001'"),
+                  hex("87654321").toStdString());
 
-    // Reopened from the sent list, which hands over the stored order number.
-    form->hide();
-    form.reset();
-    f.vistaEnviada2009();
-    f.state.gFormCargado = false;
-    f.state.gNorden = "87654321";
-    frm746 again(f.state, f.messages, f.screens, &f.mainWindow);
-    EXPECT_EQ(again.findChild<QLineEdit*>("txtOrden")->text().toStdString(), "87654321");
-    EXPECT_EQ(again.findChild<QLineEdit*>("txtverifica")->text().toStdString(), "57");
+        // Reopened from the sent list, which hands over the stored order number.
+        form->hide();
+        form.reset();
+        f.vistaEnviada2009();
+        f.state.gFormCargado = false;
+        f.state.gNorden = "87654321";
+        frm746 again(f.state, f.messages, f.screens, &f.mainWindow);
+        EXPECT_EQ(again.findChild<QLineEdit*>("txtOrden")->text().toStdString(), "87654321");
+        EXPECT_EQ(again.findChild<QLineEdit*>("txtverifica")->text().toStdString(), "57");
+    }
 }
 
 // Each access key of the form reaches its control: a tab, a command or register button

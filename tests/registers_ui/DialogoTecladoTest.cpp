@@ -1,5 +1,6 @@
 #include "DialogoFixture.h"
 
+#include "../controls/InputRoutes.h"
 #include "../controls/Mnemonics.h"
 #include "../shell_ui/ModalMessages.h"
 #include "RegistersScreens.h"
@@ -66,29 +67,39 @@ struct DialogoTeclado : Dialogo {
         return w;
     }
 
-    // Types into the focused control; {Down}, {Up}, {Right}, {Left}, {Enter}, {Tab} are keys.
-    void teclea(const std::string& teclas)
+    // Types into the focused control; {Down}, {Up}, {Right}, {Left}, {Enter}, {KeypadEnter},
+    // {Tab} are keys. The characters between them reach a box by the route (a list or an
+    // option takes keys).
+    void teclea(const std::string& teclas, InputRoutes::Route ruta = InputRoutes::Route::Keys)
     {
         const QString texto = QString::fromStdString(teclas);
+        QString caracteres;
+        const auto entraCaracteres = [&] {
+            if (caracteres.isEmpty()) return;
+            InputRoutes::enter(foco(), caracteres,
+                               qobject_cast<QLineEdit*>(foco()) ? ruta : InputRoutes::Route::Keys);
+            caracteres.clear();
+        };
         for (int i = 0; i < texto.size(); ++i) {
             if (texto.at(i) == QLatin1Char('{')) {
+                entraCaracteres();
                 const int fin = static_cast<int>(texto.indexOf(QLatin1Char('}'), i));
                 const QString nombre = texto.mid(i + 1, fin - i - 1);
-                const Qt::Key tecla = nombre == QLatin1String("Down")    ? Qt::Key_Down
-                                      : nombre == QLatin1String("Up")    ? Qt::Key_Up
-                                      : nombre == QLatin1String("Right") ? Qt::Key_Right
-                                      : nombre == QLatin1String("Left")  ? Qt::Key_Left
-                                      : nombre == QLatin1String("Enter") ? Qt::Key_Return
-                                                                         : Qt::Key_Tab;
-                QTest::keyClick(foco(), tecla);
+                const Qt::Key tecla = nombre == QLatin1String("Down")          ? Qt::Key_Down
+                                      : nombre == QLatin1String("Up")          ? Qt::Key_Up
+                                      : nombre == QLatin1String("Right")       ? Qt::Key_Right
+                                      : nombre == QLatin1String("Left")        ? Qt::Key_Left
+                                      : nombre == QLatin1String("Enter")       ? Qt::Key_Return
+                                      : nombre == QLatin1String("KeypadEnter") ? Qt::Key_Enter
+                                                                               : Qt::Key_Tab;
+                QTest::keyClick(foco(), tecla, tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
                 QCoreApplication::processEvents();
                 i = fin;
                 continue;
             }
-            const QChar c = texto.at(i);
-            if (c.unicode() < 128) QTest::keyClick(foco(), c.toLatin1());
-            else QTest::sendKeyEvent(QTest::Click, foco(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            caracteres += texto.at(i);
         }
+        entraCaracteres();
     }
 
     // A list's item is chosen by its code with the arrow keys; each item passed is chosen
@@ -105,7 +116,8 @@ struct DialogoTeclado : Dialogo {
         EXPECT_EQ(lista->currentIndex(), destino) << codigo;
     }
 
-    void entra(const std::vector<std::pair<std::string, std::string>>& pasos)
+    void entra(const std::vector<std::pair<std::string, std::string>>& pasos,
+               InputRoutes::Route ruta = InputRoutes::Route::Keys)
     {
         for (const auto& [nombre, teclas] : pasos) {
             QWidget* w = va(nombre);
@@ -113,7 +125,7 @@ struct DialogoTeclado : Dialogo {
             if (auto* lista = qobject_cast<QComboBox*>(w); lista && !teclas.empty() && teclas[0] != '{') {
                 eligeConTeclas(lista, teclas);
             } else {
-                teclea(teclas);
+                teclea(teclas, ruta);
             }
         }
     }
@@ -237,6 +249,15 @@ const std::vector<Fila>& filas()
          "CboTipoRenta_1=2|MskRetencion=2100.00"},
         {Registro::Segunda, "MskMonto=12.348", "MTO_PAGADO=12.35|MTO_RETENCION=1.67",
          "MskMonto=12.35|MskRetencion=1.67"},
+        // Characters these boxes refuse, as a Spanish keyboard types them (a dead key then a
+        // letter), and a second point.
+        {Registro::Segunda, "txtNumRuc=2010007\u00e19705", "NUM_DOC_R=20100079705", "txtNumRuc=20100079705"},
+        {Registro::Segunda, "optTipoDoc_0={Right}|cboCodDoc=01|TxtNumDoc=1234\u00e95678|txtNumRuc=-",
+         "TIP_DOC_R=1|NUM_DOC_R=12345678", "TxtNumDoc=12345678|cboCodDoc=01|txtNumRuc="},
+        {Registro::Segunda, "optTipoDoc_0={Right}|cboCodDoc=07|TxtNumDoc=a\u00f1b\u00e11234|txtNumRuc=-",
+         "TIP_DOC_R=7|NUM_DOC_R=A\u00d1B1234", "TxtNumDoc=A\u00d1B1234|cboCodDoc=07|txtNumRuc="},
+        {Registro::Segunda, "MskMonto=12.3.4\u00e18", "MTO_PAGADO=12.35|MTO_RETENCION=1.67",
+         "MskMonto=12.35|MskRetencion=1.67"},
         {Registro::Segunda, "MskMonto=999999999999.991", "MTO_PAGADO=999999999999.99|MTO_RETENCION=135000000000.00",
          "MskMonto=999999999999.99|MskRetencion=135000000000.00"},
 
@@ -252,6 +273,8 @@ const std::vector<Fila>& filas()
          "TxtApePat=ROJAS|txtApeMat=|txtNombre1=ANA|optDesc_1=chosen|TxtRazon="},
         {Registro::Tercera, "TxtRazon=abcdefghijklmnopqrstuvwxyz 0123456789 xyz",
          "NOMBRE_RS=ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 XY", "TxtRazon=ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 XY"},
+        {Registro::Tercera, "TxtRazon=caf\u00e9 \u00f1and\u00fa s.a.", "NOMBRE_RS=CAF\u00c9 \u00d1AND\u00da S.A.",
+         "TxtRazon=CAF\u00c9 \u00d1AND\u00da S.A."},
         {Registro::Tercera, "OptPer_1={Down}", "TIP_PERSONA=2", "OptPer_1=not chosen|OptPer_2=chosen"},
         {Registro::Tercera, "OptDom_1={Down}|txtNumRuc=-", "TIP_RETENCION=7|TIP_DOC_R=0|NUM_DOC_R=00000001",
          "OptDom_1=not chosen|OptDom_2=chosen|txtNumRuc="},
@@ -389,14 +412,27 @@ std::map<std::string, std::string> superpone(const char* base, const char* propi
 // saved by "&Grabar" with Alt+G while the box typed last still has the focus, by "&Salir"
 // with Alt+S there and "Sí", and by Tab and then "&Grabar", the row holds byte for byte what was typed, formatted as every row
 // is, and the row opened again shows it.
+//
+// Each row is also entered as an input method gives it (a commit per character, one commit
+// of the whole text, each character after a pending dead key), saved one of the three ways
+// by turns: it stores what the same characters typed store.
 TEST_F(DialogoTeclado, WhatIsTypedIsWhatIsStored)
 {
+    constexpr Guardado kModos[] = {Guardado::AltGEnLaCaja, Guardado::AltSSiEnLaCaja, Guardado::TabYGrabar};
+    std::vector<std::pair<InputRoutes::Route, Guardado>> vias;
+    std::size_t numero = 0;
     for (const Fila& f : filas()) {
-        for (Guardado modo : {Guardado::AltGEnLaCaja, Guardado::AltSSiEnLaCaja, Guardado::TabYGrabar}) {
+        vias.clear();
+        for (Guardado modo : kModos) vias.emplace_back(InputRoutes::Route::Keys, modo);
+        for (std::size_t r = 0; r < std::size(InputRoutes::kInputMethod); ++r)
+            vias.emplace_back(InputRoutes::kInputMethod[r], kModos[(numero + r) % std::size(kModos)]);
+        ++numero;
+        for (const auto& [ruta, modo] : vias) {
             const std::string caso = Descripcion(f.registro).pantalla + " " + f.entrada +
                                      (modo == Guardado::AltGEnLaCaja     ? " (Alt+G in the box)"
                                       : modo == Guardado::AltSSiEnLaCaja ? " (Alt+S in the box, Sí)"
-                                                                         : " (Tab, Grabar)");
+                                                                         : " (Tab, Grabar)") +
+                                     ", " + InputRoutes::name(ruta);
             SCOPED_TRACE(caso);
             state.db().exec("DELETE FROM x0747_tmp1");
             formulario->lee(f.registro);
@@ -405,7 +441,7 @@ TEST_F(DialogoTeclado, WhatIsTypedIsWhatIsStored)
             if (modo == Guardado::AltSSiEnLaCaja)
                 mensajes.expect("¿El formulario ha sido modificado, desea guardar los cambios?", MsgAnswer::Yes);
             mensajes.expect(kGrabado);
-            entra(entradaDe(f));
+            entra(entradaDe(f), ruta);
             if (modo == Guardado::AltGEnLaCaja) {
                 QTest::keyClick(foco(), Qt::Key_G, Qt::AltModifier);
             } else if (modo == Guardado::AltSSiEnLaCaja) {
@@ -437,8 +473,8 @@ TEST_F(DialogoTeclado, WhatIsTypedIsWhatIsStored)
     }
 }
 
-// Enter moves on from every control that takes it, to the next stop of the dialog that
-// can take the focus then, and types nothing.
+// Enter, of the main keyboard or of the keypad, moves on from every control that takes it,
+// to the next stop of the dialog that can take the focus then, and types nothing.
 TEST_F(DialogoTeclado, EnterMovesOnWhereTheDialogsSayItDoes)
 {
     struct Caso {
@@ -484,14 +520,15 @@ TEST_F(DialogoTeclado, EnterMovesOnWhereTheDialogsSayItDoes)
         {Registro::NoDomiciliados, "optTipoDoc_0={Right}|cboCodDoc=01|TxtApePat=rojas", "txtApeMat"},
         {Registro::NoDomiciliados, "optTipoDoc_0={Right}|cboCodDoc=01|txtNombre1=ana", "MskMonto"},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(Descripcion(c.registro).pantalla + " " + c.entrada);
+    for (const Caso& c : casos)
+    for (const char* tecla : {"{Enter}", "{KeypadEnter}"}) {
+        SCOPED_TRACE(Descripcion(c.registro).pantalla + " " + c.entrada + " " + tecla);
         abre(c.registro, "0");
         entra(pares(c.entrada));
         QWidget* antes = foco();
         auto* caja = qobject_cast<QLineEdit*>(antes);
         const QString texto = caja ? caja->text() : QString();
-        teclea("{Enter}");
+        teclea(tecla);
         espera([&] { return foco() != antes; }, 1000);
         EXPECT_EQ(nombreFoco(), c.siguiente);
         // Nothing typed, apart from the amount box's own form on leaving.

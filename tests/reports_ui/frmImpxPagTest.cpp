@@ -2,6 +2,7 @@
 
 #include "frmImpxPag.h"
 
+#include "../controls/InputRoutes.h"
 #include "../controls/Mnemonics.h"
 
 #include <QApplication>
@@ -160,23 +161,39 @@ TEST(frmImpxPag, AcceptedRangesAreRoundedAndCutToThePageCount)
     EXPECT_TRUE(d.f.mensajes.shown().empty());
 }
 
+// Typed, or committed by an input method (a dead key then a letter included), the page
+// boxes keep digits, the point and the blank; Enter of either keyboard moves on.
 TEST(frmImpxPag, PageBoxesTakeDigitsPointAndBlankAndEnterMovesOn)
 {
-    Dialogo d;
-    d.dialogo.show();
-    QApplication::setActiveWindow(&d.dialogo);
-    QLineEdit* desde = d.dialogo.txtPagDesde();
-    desde->setFocus();
-    desde->clear();
-    QTest::keyClicks(desde, "1a.5 x");
-    EXPECT_EQ(desde->text(), QStringLiteral("1.5 "));
-    QTest::keyClick(desde, Qt::Key_Backspace);
-    EXPECT_EQ(desde->text(), QStringLiteral("1.5"));
+    for (std::size_t route = 0; route < std::size(InputRoutes::kAll); ++route) {
+        SCOPED_TRACE(InputRoutes::name(InputRoutes::kAll[route]));
+        Dialogo d;
+        d.dialogo.show();
+        QApplication::setActiveWindow(&d.dialogo);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dialogo));
+        QLineEdit* desde = d.dialogo.txtPagDesde();
+        desde->setFocus();
+        desde->clear();
+        InputRoutes::enter(desde, "1a.5 x\u00e1", InputRoutes::kAll[route]);
+        EXPECT_EQ(desde->text().toUtf8().toHex().toStdString(), QByteArray("1.5 ").toHex().toStdString());
+        QTest::keyClick(desde, Qt::Key_Backspace);
+        EXPECT_EQ(desde->text(), QStringLiteral("1.5"));
 
-    QTest::keyClick(desde, Qt::Key_Return);
-    EXPECT_EQ(desde->text(), QStringLiteral("1.5"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.dialogo.txtPagHasta()->hasFocus(); }));
-    EXPECT_TRUE(d.mostrados.empty()); // Enter is not the default button's click here
+        if (route % 2 == 0) QTest::keyClick(desde, Qt::Key_Return);
+        else QTest::keyClick(desde, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(desde->text(), QStringLiteral("1.5"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.dialogo.txtPagHasta()->hasFocus(); }));
+        EXPECT_TRUE(d.mostrados.empty()); // Enter is not the default button's click here
+        InputRoutes::enter(d.dialogo.txtPagHasta(), "\u00f13", InputRoutes::kAll[route]);
+        if (route % 2 == 0) QTest::keyClick(d.dialogo.txtPagHasta(), Qt::Key_Enter, Qt::KeypadModifier);
+        else QTest::keyClick(d.dialogo.txtPagHasta(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.dialogo.cmdAccion(0)->hasFocus(); }));
+        EXPECT_TRUE(d.mostrados.empty());
+        d.dialogo.cmdAccion(0)->click();
+        ASSERT_EQ(d.mostrados.size(), 1u);
+        EXPECT_EQ(d.mostrados[0].second.desde, 2);
+        EXPECT_EQ(d.mostrados[0].second.hasta, 3);
+    }
 }
 
 TEST(frmImpxPag, CancelarLeavesTheDialog)

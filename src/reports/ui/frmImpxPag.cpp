@@ -12,12 +12,10 @@
 
 #include <QFontMetricsF>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -29,12 +27,11 @@ constexpr int kAyudaEnviadas = 1018;
 // Pixels a text box keeps free beside the text it lays out (the caret, rounding).
 constexpr int kHolgura = 4;
 
-// What the page boxes admit besides backspace: digits, "." and the blank.
-bool teclaAdmitida(const QString& texto)
+// What the page boxes admit: digits, "." and the blank.
+EntryKeys::KeyVerdict teclaAdmitida(int codigo)
 {
-    if (texto.size() != 1) return false;
-    const QChar c = texto.at(0);
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char(' ');
+    const bool admitida = (codigo >= '0' && codigo <= '9') || codigo == '.' || codigo == ' ';
+    return admitida ? EntryKeys::KeyVerdict::keep(codigo) : EntryKeys::KeyVerdict::refuse();
 }
 
 } // namespace
@@ -149,7 +146,11 @@ frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::strin
     cmdAccion_[0]->setDefault(true);
     cmdAccion_[0]->setAutoDefault(true);
 
-    for (QLineEdit* caja : {txtPagDesde_, txtPagHasta_}) caja->installEventFilter(this);
+    // Enter moves on to the next control (queued, as a sent Tab) and leaves nothing.
+    for (QLineEdit* caja : {txtPagDesde_, txtPagHasta_}) {
+        EntryKeys::enterMovesFocus(caja);
+        EntryKeys::filterKeys(caja, teclaAdmitida);
+    }
     setTabOrder(txtPagDesde_, txtPagHasta_);
     setTabOrder(txtPagHasta_, cmdAccion_[0]);
     setTabOrder(cmdAccion_[0], cmdAccion_[1]);
@@ -164,22 +165,6 @@ void frmImpxPag::Form_Load(ProgramState& state)
     txtPagDesde_->setText(QStringLiteral("1"));
     txtPagHasta_->setText(QStringLiteral("1"));
     HelpWindow::setHelpContextID(this, state.gEnviadas ? kAyudaEnviadas : kAyuda);
-}
-
-bool frmImpxPag::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && (watched == txtPagDesde_ || watched == txtPagHasta_)) {
-        auto* tecla = static_cast<QKeyEvent*>(event);
-        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
-            // Enter moves on to the next control (queued, as a sent Tab) and leaves nothing.
-            QTimer::singleShot(0, this, [this] { focusNextChild(); });
-            return true;
-        }
-        if (tecla->key() == Qt::Key_Backspace) return false;
-        const QString texto = tecla->text();
-        if (!texto.isEmpty() && texto.at(0).isPrint() && !teclaAdmitida(texto)) return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmImpxPag::cmdAccion_Click(int index)

@@ -50,9 +50,6 @@ public slots:
     // Escape leaves as "&Cancelar" does.
     void reject() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Form_Load(ProgramState& state);
 
