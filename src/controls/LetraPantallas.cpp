@@ -11,6 +11,11 @@ QFont LetraPantallas::fuente()
     letra.setPointSizeF(kPuntos);
     letra.setWeight(QFont::Normal);
     letra.setStyle(QFont::StyleNormal);
+    // Drawn on whole pixels, as the dialog font is: at this size a smoothed stroke spread
+    // over two pixels reaches neither in the text's own colour, and the text reads fainter
+    // than its colour.
+    letra.setHintingPreference(QFont::PreferFullHinting);
+    letra.setStyleStrategy(QFont::NoAntialias);
     return letra;
 }
 
