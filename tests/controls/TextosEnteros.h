@@ -80,13 +80,37 @@ inline QRect espacioEtiqueta(const QLabel* l, int* flags)
     return r;
 }
 
+// Where a label draws its text, in its parent's coordinates.
+inline QRect textoEtiqueta(const QLabel* l)
+{
+    int flags = 0;
+    const QRect r = espacioEtiqueta(l, &flags);
+    return QFontMetrics(l->font()).boundingRect(r, flags, l->text()).translated(l->pos());
+}
+
 inline void etiqueta(std::vector<std::string>& cortes, const QLabel* l)
 {
     if (l->text().isEmpty() || l->textFormat() == Qt::RichText) return;
     int flags = 0;
     const QRect r = espacioEtiqueta(l, &flags);
     const QRect necesita = QFontMetrics(l->font()).boundingRect(r, flags, l->text());
-    if (!cabe(necesita.size(), r.size())) corta(cortes, l, l->text(), necesita.size(), r.size());
+    if (!cabe(necesita.size(), r.size())) {
+        corta(cortes, l, l->text(), necesita.size(), r.size());
+        return;
+    }
+    // A control beside it that covers part of its text (a box over a caption's end).
+    const QRect texto = textoEtiqueta(l);
+    for (const QObject* o : l->parentWidget()->children()) {
+        auto* otro = qobject_cast<const QWidget*>(o);
+        if (!otro || otro == l || !otro->isVisible() || otro->isWindow()) continue;
+        QRect ocupa;
+        if (auto* e = qobject_cast<const QLabel*>(otro); e && !e->text().isEmpty()) ocupa = textoEtiqueta(e);
+        else if (qobject_cast<const QLineEdit*>(otro) || qobject_cast<const QComboBox*>(otro) ||
+                 qobject_cast<const QAbstractButton*>(otro))
+            ocupa = otro->geometry();
+        if (ocupa.intersects(texto))
+            corta(cortes, l, l->text() + QStringLiteral(" under ") + nombre(otro), texto.size(), texto.intersected(ocupa).size());
+    }
 }
 
 inline void boton(std::vector<std::string>& cortes, const QAbstractButton* b)
