@@ -23,8 +23,7 @@ LetraPantallas::LetraPantallas(QObject* parent) : QObject(parent), anterior_(QAp
 {
     aplica();
     // A change of the application's font reaches the application as an event when it goes
-    // through QApplication (the whole font or a class's) and only as a signal when it goes
-    // through QGuiApplication.
+    // through QApplication and only as a signal when it goes through QGuiApplication.
     qApp->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::fontChanged, this, [this](const QFont& letra) {
         if (!aplicando_ && letra != fuente()) aplica();

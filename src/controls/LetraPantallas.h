@@ -6,9 +6,10 @@
 // The font every screen of the module is laid out for, kept whatever font the desktop
 // gives: the screens place and size their controls in fixed units, for the dialog font
 // of 8.25 points. The desktop's font (a platform theme, a settings tool) may be set
-// before the program starts, right after, or at any time while it runs; whenever the
-// application's font, or the font of a class of widgets, changes to anything else, the
-// screens' font is set again, so no text outgrows the room its control was made with.
+// before the program starts (for the application and for classes of widgets), right
+// after, or at any time while it runs; the desktop's fonts of classes are forgotten at
+// start, and whenever the application's font changes to anything else, the screens'
+// font is set again, so no text outgrows the room its control was made with.
 // A screen that gives a control its own size or weight (a bold caption, a larger
 // message) sets only that, on top of this font. Undone when it goes.
 class LetraPantallas : public QObject {
