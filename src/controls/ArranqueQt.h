@@ -2,6 +2,7 @@
 
 #include "CajasLegibles.h"
 #include "DialogosQtEnEspanol.h"
+#include "LetraPantallas.h"
 
 #include <QTranslator>
 
@@ -11,8 +12,10 @@ class QApplication;
 
 // What every program of the module does right after it creates its QApplication, and
 // undoes when it goes: Qt's own dialogs and texts (the print dialog, the file chooser,
-// the context menus of the boxes) speak Spanish, and every entry box shows its value
-// legibly (CajasLegibles). Keep it alive as long as the application:
+// the context menus of the boxes) speak Spanish; every text a person reads stands
+// legibly from its background (CajasLegibles); every screen keeps the font it is laid
+// out for, whatever the desktop's (LetraPantallas). Keep it alive as long as the
+// application:
 //
 //   QApplication app(argc, argv);
 //   ArranqueQt arranque(app);
@@ -28,6 +31,7 @@ public:
 
 private:
     QApplication& app_;
+    LetraPantallas letra_;
     QTranslator traduccion_;
     CajasLegibles cajas_;
     bool traducido_ = false;

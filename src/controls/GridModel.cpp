@@ -163,6 +163,19 @@ void GridModel::applyLayout(QTableView* view)
     if (!rows_.empty() && currentRow(view) < 0) setCurrentRow(view, 0);
 }
 
+void GridModel::fitColumnToRows(QTableView* view, int column) const
+{
+    if (!view || column < 0 || column >= static_cast<int>(columns_.size())) return;
+    // The style's margins once, each value's text by the font (a register may hold a
+    // great many rows), a pixel spare for rounding.
+    const int margins = itemWidth(view, {{}, QStringLiteral(" "), {}}, columns_[column].alignment) -
+                        view->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    int widest = 0;
+    for (int row = 0; row < rowCount(); ++row) widest = std::max(widest, view->fontMetrics().horizontalAdvance(text(row, column)));
+    const int width = std::max(view->columnWidth(column), widest + margins + 1);
+    if (width != view->columnWidth(column)) view->setColumnWidth(column, width);
+}
+
 int GridModel::fullWidth(const QTableView* view)
 {
     int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();

@@ -48,6 +48,9 @@ public:
     const std::vector<GridColumn>& layout() const { return columns_; }
 
     void setRows(std::vector<GridRow> rows);
+    // Widens a column of the view, never narrowing it, until each of its rows' values
+    // shows whole on one line.
+    void fitColumnToRows(QTableView* view, int column) const;
     // Rows of plain texts.
     void setTextRows(const std::vector<std::vector<std::string>>& rows);
     void clear();

@@ -286,6 +286,7 @@ void frm746::construyeRegistro(Registro registro, QWidget* tab)
     auto* model = new GridModel(columnasGrilla(registro), this);
     model->setObjectName(QString::fromLatin1(def.datos));
     model->applyLayout(grid);
+    grid->setWordWrap(false);
     grids_[static_cast<std::size_t>(r)] = grid;
     datos_[static_cast<std::size_t>(r)] = model;
     auto* conteo = new QLabel(q(EtiquetaConteo(0)), tab);
@@ -1048,7 +1049,12 @@ QLabel* frm746::countLabel(Registro registro) const { return conteos_[static_cas
 void frm746::Get_Fields(Registro registro)
 {
     VistaRegistro vista = ::Get_Fields(state_.db(), registro);
-    registerData(registro)->setRows(std::move(vista.filas));
+    GridModel* model = registerData(registro);
+    model->setRows(std::move(vista.filas));
+    // The grid scrolls sideways: each column widens to show its values whole on one line.
+    QTableView* grid = registerGrid(registro);
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (!grid->isColumnHidden(column)) model->fitColumnToRows(grid, column);
     countLabel(registro)->setText(q(vista.etiquetaConteo));
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+
+// The font every screen of the module is laid out for, kept whatever font the desktop
+// gives: the screens place and size their controls in fixed units, for the dialog font
+// of 8.25 points. The desktop's font (a platform theme, a settings tool) may be set
+// before the program starts (for the application and for classes of widgets), right
+// after, or at any time while it runs; the desktop's fonts of classes are forgotten at
+// start, and whenever the application's font changes to anything else, the screens'
+// font is set again, so no text outgrows the room its control was made with.
+// A screen that gives a control its own size or weight (a bold caption, a larger
+// message) sets only that, on top of this font. Undone when it goes.
+class LetraPantallas : public QObject {
+    Q_OBJECT
+public:
+    // The size, in points, the screens were made for.
+    static constexpr double kPuntos = 8.25;
+
+    explicit LetraPantallas(QObject* parent = nullptr);
+    LetraPantallas(const LetraPantallas&) = delete;
+    LetraPantallas& operator=(const LetraPantallas&) = delete;
+    ~LetraPantallas() override;
+
+    // The screens' font: the dialog font at kPuntos, drawn with Liberation Sans.
+    static QFont fuente();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void aplica();
+
+    QFont anterior_;
+    bool aplicando_ = false;
+};
