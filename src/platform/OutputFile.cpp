@@ -1,5 +1,7 @@
 #include "OutputFile.h"
 
+#include "FileLock.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -45,25 +48,18 @@ std::string openFailure(const fs::path& file, int code)
 }
 
 // Opens `file` for writing with `flags` added: never through a link, never waiting on a
-// pipe or a device, only a regular file kept open.
-int openRegular(const fs::path& file, int flags)
+// pipe or a device, only a regular file kept open; `st` takes its state.
+int openRegular(const fs::path& file, int flags, struct stat& st)
 {
     const int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | flags, 0666);
     if (fd < 0) {
         const int code = errno;
         fail(file, code, openFailure(file, code));
     }
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int code = errno;
         ::close(fd);
         fail(file, S_ISREG(st.st_mode) ? code : EINVAL, S_ISREG(st.st_mode) ? std::strerror(code) : describe(st.st_mode));
-    }
-    // Another name of the file may be anywhere the user can write: writing here would
-    // change that file too.
-    if (st.st_nlink > 1) {
-        ::close(fd);
-        fail(file, EMLINK, "has more than one name (a hard link): not written into");
     }
     const int status = ::fcntl(fd, F_GETFL);
     if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
@@ -72,6 +68,28 @@ int openRegular(const fs::path& file, int flags)
         fail(file, code, std::strerror(code));
     }
     return fd;
+}
+
+// The same for a file with this one name: another name of the file may be anywhere the
+// user can write, and writing here would change that file too.
+int openRegular(const fs::path& file, int flags)
+{
+    struct stat st {};
+    const int fd = openRegular(file, flags, st);
+    if (st.st_nlink > 1) {
+        ::close(fd);
+        fail(file, EMLINK, "has more than one name (a hard link): not written into");
+    }
+    return fd;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the file `st` describes is the one that stands at `file`.
+bool standsAt(const fs::path& file, const struct stat& st)
+{
+    struct stat now {};
+    return ::lstat(file.c_str(), &now) == 0 && sameFile(now, st);
 }
 
 // The start time of the process `pid` (in clock ticks after boot), which tells it apart
@@ -209,7 +227,7 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
 {
     switch (mode) {
     case Mode::Replace:
-        fd_ = openRegular(file, O_CREAT);
+        fd_ = openOwn(file, O_CREAT, false);
         // Emptied only once it is known to be a regular file.
         if (::ftruncate(fd_, 0) != 0) {
             const int code = errno;
@@ -218,11 +236,84 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
         }
         break;
     case Mode::Append:
-        fd_ = openRegular(file, O_CREAT | O_APPEND);
+        fd_ = openOwn(file, O_CREAT | O_APPEND, true);
         break;
     case Mode::CreateNew:
         fd_ = openRegular(file, O_CREAT | O_EXCL);
         break;
+    }
+}
+
+int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + kOwnFileWait;
+    for (;;) {
+        struct stat st {};
+        const int fd = openRegular(file, flags, st);
+        // The file must still stand at the name: another writer may have given the name a
+        // file of its own since it was opened, leaving this one to the other names.
+        if (st.st_nlink == 1 && standsAt(file, st)) return fd;
+        ::close(fd);
+        const auto now = Clock::now();
+        if (now >= end) fail(file, EAGAIN, "other programs kept giving its name another file: not written");
+        if (st.st_nlink == 1) continue;
+
+        // Other names (a hard-link backup, or a link someone made): the writers that would
+        // give the name a file of its own take turns under a lock on this file, and only
+        // the one holding it may take the file away from the name.
+        std::optional<FileLock> lock;
+        try {
+            lock = FileLock::acquire(file, std::chrono::ceil<std::chrono::milliseconds>(end - now));
+        } catch (const std::system_error& e) {
+            fail(file, e.code().value(), e.what());
+        }
+        if (!lock)
+            fail(file, EAGAIN,
+                 "has more than one name (a hard link), and another program has held it for "
+                     + std::to_string(kOwnFileWait.count()) + " seconds while giving it a file of its own: not written");
+        struct stat locked {};
+        if (::fstat(lock->descriptor(), &locked) != 0 || !sameFile(locked, st) || locked.st_nlink == 1
+            || !standsAt(file, locked))
+            continue; // changed meanwhile: opened again
+
+        OutputFile own = aside(file);
+        if (keepBytes) {
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = ::read(lock->descriptor(), buffer, sizeof buffer);
+                if (n == 0) break;
+                if (n < 0 && errno != EINTR) {
+                    const int code = errno;
+                    fail(file, code, std::strerror(code));
+                }
+                if (n > 0) own.write(std::string_view(buffer, static_cast<std::size_t>(n)));
+            }
+        }
+        // Its owner and group where this user may give them (the super-user, or a member
+        // of the group), so that whoever wrote it through them still does; its
+        // permission bits after them (a change of owner clears the set-id bits).
+        if (::fchown(own.fd_, st.st_uid, st.st_gid) != 0 && ::fchown(own.fd_, static_cast<uid_t>(-1), st.st_gid) != 0
+            && errno != EPERM) {
+            const int code = errno;
+            fail(file, code, std::strerror(code));
+        }
+        own.setMode(st.st_mode & 07777);
+        // On the disk before the name shows it, then put in place: the other names keep
+        // the file as it was.
+        if (::fsync(own.fd_) != 0 || ::rename(own.temporary_.c_str(), file.c_str()) != 0) {
+            const int code = errno;
+            fail(file, code, std::strerror(code));
+        }
+        own.temporary_.clear();
+        const int ownFd = std::exchange(own.fd_, -1);
+        const int status = ::fcntl(ownFd, F_GETFL);
+        if (status < 0 || ::fcntl(ownFd, F_SETFL, status | (flags & O_APPEND)) != 0) {
+            const int code = errno;
+            ::close(ownFd);
+            fail(file, code, std::strerror(code));
+        }
+        return ownFd;
     }
 }
 

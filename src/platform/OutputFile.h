@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -13,7 +14,13 @@
 //   - only a regular file is written, or a new one created; a directory, a named pipe or
 //     a device at the name is refused, and opening never waits on a pipe or a device;
 //   - a regular file with more than one name (a hard link) is never written into: the
-//     other name may be any file of the user's;
+//     other name may be any file of the user's, or a hard-link backup's copy. A file
+//     appended to (or emptied) that has other names is given a file of its own first:
+//     its bytes are copied aside (none when it is emptied), with its permission bits
+//     and group, and the copy is put in place under the name by a rename, so that the
+//     other names keep the file as it was. Two writers doing so at once take turns
+//     under a lock on that file, each waiting at most kOwnFileWait, so that no
+//     writer's lines go to a file that no longer has the name;
 //   - every failure throws OutputFile::Error naming the file.
 // Every write and the close are checked: a short write, a full disk or a file grown past
 // its size limit throws as well, never passes in silence.
@@ -60,6 +67,11 @@ public:
 
     OutputFile() = default;
     OutputFile(const std::filesystem::path& file, Mode mode);
+
+    // How long a writer waits for another one giving the file at the same name a file
+    // of its own (see above); past it, the write fails (the other may be stopped or
+    // hung while it holds the file).
+    static constexpr std::chrono::seconds kOwnFileWait{5};
     // A file to be written aside for `file` (see above): the temporary is created now.
     static OutputFile aside(const std::filesystem::path& file);
     // Writes `bytes` aside and puts them in place as `file`, whole or not at all.
@@ -119,6 +131,9 @@ public:
 
 private:
     OutputFile(std::filesystem::path file, int fd, std::filesystem::path temporary);
+    // Opens `file` (Replace or Append, `flags`) as a file with that one name, giving it a
+    // file of its own when it has others (its bytes copied when `keepBytes`).
+    static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes);
     void closeChecked();
 
     std::filesystem::path file_;

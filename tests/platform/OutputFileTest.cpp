@@ -2,6 +2,7 @@
 
 #include "FileText.h"
 #include "IniFile.h"
+#include "LockHolder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -236,32 +237,159 @@ TEST(OutputFileTest, AWriteThatDoesNotFitIsAnError)
     }
 }
 
-// A hard link at the name: another name of a file that may be anywhere. Written in
-// place, it is refused; written aside, the name is given the new file and the file
-// behind the other name keeps what it held.
+// A hard link at the name: another name of a file that may be anywhere, or a hard-link
+// backup's copy. It is never written into: appended to or emptied, the name is first given
+// a file of its own (what the file held, when appended to), with the file's permission
+// bits and owner; written aside, the name is given the new file; a new file is refused.
 TEST(OutputFileTest, AFileWithOtherNamesIsNeverWrittenInto)
 {
-    for (const WriteKind& writer : kWriters) {
-        SCOPED_TRACE(writer.name);
+    struct Case {
+        const char* writer;
+        const char* written; // what the name holds after; nullptr: refused
+    };
+    const Case cases[] = {
+        {"append", "victimnew"},
+        {"replace", "new"},
+        {"aside", "new"},
+        {"create new", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        const WriteKind& writer = *std::find_if(kWriters.begin(), kWriters.end(),
+                                                [&](const WriteKind& w) { return std::string(w.name) == c.writer; });
         TempDir dir;
         fs::create_directory(dir / "elsewhere");
         const fs::path victim = dir / "elsewhere" / "victim";
         writeBytes(victim, "victim");
+        ASSERT_EQ(::chmod(victim.c_str(), 0640), 0);
+        // The super-user gives the copy the owner of the file it replaces.
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(::chown(victim.c_str(), 4321, 4322), 0);
+        }
         const fs::path at = dir / "0747201100112345678.txt";
         fs::create_hard_link(victim, at);
-        const bool aside = std::string(writer.name) == "aside";
         try {
             writer.write(at);
-            EXPECT_TRUE(aside) << "written";
+            EXPECT_TRUE(c.written) << "written";
         } catch (const OutputFile::Error& e) {
-            EXPECT_FALSE(aside) << e.what();
+            EXPECT_FALSE(c.written) << e.what();
             EXPECT_NE(std::string(e.what()).find(at.string()), std::string::npos) << e.what();
         }
         EXPECT_EQ(fileText(victim), "victim");
-        EXPECT_EQ(fileText(at), aside ? "new" : "victim");
-        EXPECT_EQ(fs::hard_link_count(victim), aside ? 1u : 2u);
+        EXPECT_EQ(fileText(at), c.written ? c.written : "victim");
+        EXPECT_EQ(fs::hard_link_count(victim), c.written ? 1u : 2u);
         EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"0747201100112345678.txt", "elsewhere"}));
+        struct stat st {};
+        ASSERT_EQ(::stat(at.c_str(), &st), 0);
+        if (std::string(c.writer) == "aside") continue; // a new file, as every file written aside
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        if (root) {
+            EXPECT_EQ(std::make_pair(st.st_uid, st.st_gid), std::make_pair(uid_t(4321), gid_t(4322)));
+        }
     }
+}
+
+// A file with another name (a backup's) that several processes append to at once, with
+// real processes: each round a new backup name is made, then every writer appends its
+// line at the same moment. Each writer's line reaches the name, and each backup keeps
+// what the file held when it was made.
+TEST(OutputFileTest, WritersAppendingAtOnceToAFileWithOtherNamesLoseNoLine)
+{
+    constexpr int kProcesses = 4;
+    constexpr int kRounds = 40;
+    TempDir dir;
+    const fs::path trace = dir / "Trace.txt";
+    writeBytes(trace, "first\r\n");
+    fs::create_directory(dir / "backup");
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    std::vector<std::pair<pid_t, int>> writers; // process, its "go" pipe
+    for (int w = 0; w < kProcesses; ++w) {
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Only the test holds the writing ends: a writer ends when its own is closed.
+            ::close(go[1]);
+            for (const auto& other : writers) ::close(other.second);
+            char byte = 0;
+            for (int round = 0; ::read(go[0], &byte, 1) == 1; ++round) {
+                char answer = 'o';
+                try {
+                    OutputFile out(trace, OutputFile::Mode::Append);
+                    out.write("writer " + std::to_string(w) + " round " + std::to_string(round) + "\r\n");
+                    out.close();
+                } catch (const OutputFile::Error&) {
+                    answer = 'f';
+                }
+                if (::write(done[1], &answer, 1) != 1) ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::close(go[0]);
+        writers.emplace_back(pid, go[1]);
+    }
+    ::close(done[1]);
+
+    std::vector<std::string> expected{"first"};
+    std::vector<std::pair<fs::path, std::string>> backups;
+    int failures = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const fs::path backup = dir / "backup" / ("Trace.txt." + std::to_string(round));
+        fs::create_hard_link(trace, backup);
+        backups.emplace_back(backup, fileText(trace));
+        for (const auto& [pid, go] : writers) ASSERT_EQ(::write(go, "x", 1), 1);
+        for (int w = 0; w < kProcesses; ++w) {
+            char answer = 0;
+            ASSERT_EQ(::read(done[0], &answer, 1), 1);
+            failures += answer != 'o';
+            expected.push_back("writer " + std::to_string(w) + " round " + std::to_string(round));
+        }
+    }
+    for (const auto& [pid, go] : writers) {
+        ::close(go);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ::close(done[0]);
+
+    EXPECT_EQ(failures, 0);
+    std::vector<std::string> lines;
+    const std::string text = fileText(trace);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "a line cut short: " << text.substr(at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    for (const auto& [backup, held] : backups) EXPECT_EQ(fileText(backup), held) << backup;
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Trace.txt", "backup"}));
+}
+
+// A writer stopped or hung while it gives the name a file of its own (here a process
+// holding the file's lock): the next one waits for it a bounded time, then fails naming
+// the file; neither name is changed.
+TEST(OutputFileTest, AWriterHeldUpByAnotherOneGivingTheFileItsOwnFailsInTime)
+{
+    TempDir dir;
+    const fs::path trace = dir / "Trace.txt";
+    writeBytes(trace, "held");
+    fs::create_hard_link(trace, dir / "backup");
+    LockHolder holder(trace);
+    try {
+        OutputFile(trace, OutputFile::Mode::Append).write("new");
+        ADD_FAILURE() << "written";
+    } catch (const OutputFile::Error& e) {
+        EXPECT_NE(std::string(e.what()).find(trace.string()), std::string::npos) << e.what();
+        EXPECT_EQ(e.legacyNumber(), 75);
+    }
+    EXPECT_EQ(fileText(trace), "held");
+    EXPECT_EQ(fs::hard_link_count(trace), 2u);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Trace.txt", "backup"}));
 }
 
 // Temporaries left by killed writers, with real processes: the next file written aside

@@ -249,7 +249,7 @@ TEST_F(Rep0747ProgramTest, WhatIsHandedOverIsWhatTheRunWroteWhateverStandsAtItsN
 
 // A hard link at a name the run writes: the file behind its other name (here a registered
 // spool report, or a file elsewhere) is never written into. A name the run puts in place
-// is given the new file; the trace is passed over with a message.
+// is given the new file; the trace is given a file of its own, and the run appends to it.
 TEST_F(Rep0747ProgramTest, NothingIsWrittenIntoAFileWithOtherNames)
 {
     grabaDeclaracion();
@@ -277,10 +277,12 @@ TEST_F(Rep0747ProgramTest, NothingIsWrittenIntoAFileWithOtherNames)
     const std::string antes = fileText(otraTraza);
     const auto r = corre(kLinea);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("No se escribi\xC3\xB3 la traza: cannot write " + (carpeta_.sysPath() / "Trace.txt").string()),
-              std::string::npos)
-        << r.output;
+    EXPECT_EQ(r.output, "");
     EXPECT_EQ(fileText(otraTraza), antes);
+    const std::string traza = fileText(carpeta_.sysPath() / "Trace.txt");
+    EXPECT_GT(traza.size(), antes.size());
+    EXPECT_EQ(traza.substr(0, antes.size()), antes);
+    EXPECT_EQ(fs::hard_link_count(otraTraza), 1u);
     EXPECT_EQ(fileText(entrega()), rendido);
 }
 
