@@ -11,6 +11,7 @@ packages=(
   fonts-liberation
   qt6-translations-l10n
   xvfb xauth x11-utils
+  util-linux mount
 )
 
 missing=()
