@@ -82,6 +82,8 @@ DeclaracionDePrueba declaracionCnsinf(int n)
 }
 std::string baseCnsinf(int n) { return "06" + std::to_string(20600000000LL + n) + "07472011001"; }
 
+std::vector<std::string> otroUsuario();
+
 class SharedFolderProgramsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -95,7 +97,7 @@ protected:
                 "INSERT INTO DET (tip_doc_d, Doc_id_d, Periodo, Formulario, CASILLA, i_valor, idcasilla, cNumero) "
                 "VALUES (6, '20501234011', '2011', '0747', '523', '15000', '01', '0'), "
                 "(6, '20501234011', '2011', '0747', '524', '15000', '05', '0');");
-        for (int n = 0; n < 2 * kVueltas; ++n) declaracionCnsinf(n).graba(db);
+        for (int n = 0; n < 4 * kVueltas; ++n) declaracionCnsinf(n).graba(db);
         // The programs where every user may run them (the build may lie in a folder of
         // the super-user's own).
         fs::permissions(bin_.path(), fs::perms::all);
@@ -121,6 +123,17 @@ protected:
         if (r.exitCode == 0) return true;
         why = "the machine refuses it (" + r.output + ")";
         return false;
+    }
+
+    // Whether the other user (hidepid=2) can run programs here: under it, the init
+    // process is hidden from that user. Opens the folder's parents to that user too.
+    bool otroUsuarioUsable(std::string& why)
+    {
+        if (!usable(otroUsuario(), {onPath("sh").string(), "-c", "test ! -e /proc/1/stat && test \"$(id -u)\" = 65534"},
+                    why))
+            return false;
+        fs::permissions(carpeta_.root().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+        return true;
     }
 
     Corrida corre(const Writer& w, const std::string& program, const std::string& argument, int n)
@@ -206,25 +219,22 @@ protected:
             EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
     }
 
-    // Two writers run at once, kVueltas hand-overs each.
-    void correALaVez(const Writer& a, const Writer& b)
+    // The writers run at once, kVueltas hand-overs each.
+    void correALaVez(const std::vector<const Writer*>& writers)
     {
-        std::vector<Corrida> deA;
-        std::thread hilo([&] { deA = vueltas(a, 0, kVueltas); });
-        const std::vector<Corrida> deB = vueltas(b, kVueltas, kVueltas);
-        hilo.join();
-        {
-            SCOPED_TRACE(a.name);
-            compruebaComoSolas(deA, 0);
+        std::vector<std::vector<Corrida>> runs(writers.size());
+        std::vector<std::thread> hilos;
+        for (std::size_t i = 0; i < writers.size(); ++i)
+            hilos.emplace_back([&, i] { runs[i] = vueltas(*writers[i], static_cast<int>(i) * kVueltas, kVueltas); });
+        for (std::thread& hilo : hilos) hilo.join();
+        for (std::size_t i = 0; i < writers.size(); ++i) {
+            SCOPED_TRACE(writers[i]->name);
+            compruebaComoSolas(runs[i], static_cast<int>(i) * kVueltas);
         }
-        {
-            SCOPED_TRACE(b.name);
-            compruebaComoSolas(deB, kVueltas);
-        }
-        compruebaSpool(2 * kVueltas);
+        compruebaSpool(static_cast<long>(writers.size()) * kVueltas);
     }
 
-    static constexpr int kVueltas = 30;
+    static constexpr int kVueltas = 12;
     mode_t umask_ = 0;
     SampleIntegratorFolder carpeta_;
     TempDir bin_;
@@ -249,70 +259,87 @@ TEST_F(SharedFolderProgramsTest, TwoPidNamespacesAtOnce)
     std::string why;
     if (!usable(kOtroEspacio, {onPath("true").string()}, why))
         GTEST_SKIP() << "no second PID namespace (unshare -pf --mount-proc): " << why;
-    Writer anfitrion{"host namespace", {}, {}};
-    Writer contenedor{"own PID namespace", kOtroEspacio, {}};
-    correALaVez(anfitrion, contenedor);
+    // Two writers on each side (each with its own single-copy lock, as two sessions).
+    const Writer anfitrion[] = {{"host namespace, 1", {}, {}}, {"host namespace, 2", {}, {}}};
+    const Writer contenedor[] = {{"own PID namespace, 1", kOtroEspacio, {}}, {"own PID namespace, 2", kOtroEspacio, {}}};
+    correALaVez({&anfitrion[0], &contenedor[0], &anfitrion[1], &contenedor[1]});
+}
+
+// A user who sees only their own processes: a /proc of their own mounted hidepid=2.
+std::vector<std::string> otroUsuario()
+{
+    return {onPath("unshare").string(), "-m", "--", onPath("sh").string(), "-c",
+            "mount -t proc -o hidepid=2 proc /proc && exec " + onPath("setpriv").string()
+                + " --reuid=65534 --regid=65534 --clear-groups \"$0\" \"$@\""};
 }
 
 TEST_F(SharedFolderProgramsTest, TwoUsersOneWithHiddenProcessesAtOnce)
 {
-    // A user who sees only their own processes: a /proc of their own mounted hidepid=2.
-    const std::vector<std::string> otroUsuario
-        = {onPath("unshare").string(), "-m", "--", onPath("sh").string(), "-c",
-           "mount -t proc -o hidepid=2 proc /proc && exec " + onPath("setpriv").string()
-               + " --reuid=65534 --regid=65534 --clear-groups \"$0\" \"$@\""};
     std::string why;
-    // Under it, the init process is hidden from that user.
-    if (!usable(otroUsuario, {onPath("sh").string(), "-c", "test ! -e /proc/1/stat && test \"$(id -u)\" = 65534"},
-                why))
-        GTEST_SKIP() << "no second user with hidepid=2 (unshare -m, mount, setpriv): " << why;
-    fs::permissions(carpeta_.root().parent_path(), fs::perms::others_exec, fs::perm_options::add);
-    Writer dueno{"the folder's owner", {}, {}};
-    Writer otro{"another user, hidepid=2", otroUsuario, {}};
-    fs::permissions(otro.runtime.path(), fs::perms::all);
-    correALaVez(dueno, otro);
+    if (!otroUsuarioUsable(why)) GTEST_SKIP() << "no second user with hidepid=2 (unshare -m, mount, setpriv): " << why;
+    const Writer dueno[] = {{"the folder's owner, 1", {}, {}}, {"the folder's owner, 2", {}, {}}};
+    const Writer otro[] = {{"another user, hidepid=2, 1", otroUsuario(), {}},
+                           {"another user, hidepid=2, 2", otroUsuario(), {}}};
+    for (const Writer& w : otro) fs::permissions(w.runtime.path(), fs::perms::all);
+    correALaVez({&dueno[0], &otro[0], &dueno[1], &otro[1]});
 }
 
-// 0747REP stopped while it writes its spool report (its temporary open) in its own PID
-// namespace; meanwhile the host's programs run and write their own spool reports: the
-// stopped writer's temporary stays, and once continued it ends as it would alone.
+// 0747REP stopped while it writes its spool report (its temporary open): in its own PID
+// namespace while the host's programs run, or as the folder's owner while the other user
+// (hidepid=2) runs them; they write their own spool reports meanwhile. The stopped
+// writer's temporary stays, and once continued it ends as it would alone.
 TEST_F(SharedFolderProgramsTest, AWriterStoppedMidWriteKeepsItsTemporary)
 {
     std::string why;
     if (!usable(kOtroEspacio, {onPath("true").string()}, why))
         GTEST_SKIP() << "no second PID namespace (unshare -pf --mount-proc): " << why;
-    Writer anfitrion{"host namespace", {}, {}};
-    TempDir runtime;
-    const fs::path rpt = carpeta_.sysPath() / "RPT";
-    TracedRun detenido(bin_ / "0747REP", {lineaRep(99)},
-                       {{"DISPLAY", std::nullopt},
-                        {"WAYLAND_DISPLAY", std::nullopt},
-                        {"WINDIR", carpeta_.windowsDir().string()},
-                        {"XDG_RUNTIME_DIR", runtime.path().string()}},
-                       carpeta_.sysPath(), runtime / "output.txt", true, [](const TracedRun::Call& call) {
-                           return call.writesInto("/.ZRB002.PRN.") ? TracedRun::Action::Stop : TracedRun::Action::Go;
-                       });
-    ASSERT_TRUE(detenido.acted(30s)) << detenido.output() << " status " << detenido.wait(30s).value_or(-1);
-    const pid_t pid = detenido.programPid(1s);
-    const auto hasta = std::chrono::steady_clock::now() + 30s;
-    while (estado(pid) != 'T') ASSERT_LT(std::chrono::steady_clock::now(), hasta) << "not stopped";
+    if (!otroUsuarioUsable(why)) GTEST_SKIP() << "no second user with hidepid=2 (unshare -m, mount, setpriv): " << why;
+    struct Caso {
+        const char* nombre;
+        bool espacioPropio; // the stopped writer in a PID namespace of its own
+        std::vector<std::string> otros;
+    };
+    const Caso casos[] = {{"stopped in its own PID namespace, the host's programs run", true, {}},
+                          {"the owner's stopped, the other user's (hidepid=2) run", false, otroUsuario()}};
+    int caso = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const int primero = 3 * caso++;
+        const int suyo = 90 + caso; // the stopped writer's hand-over
+        Writer otros{c.nombre, c.otros, {}};
+        fs::permissions(otros.runtime.path(), fs::perms::all);
+        TempDir runtime;
+        const fs::path rpt = carpeta_.sysPath() / "RPT";
+        TracedRun detenido(bin_ / "0747REP", {lineaRep(suyo)},
+                           {{"DISPLAY", std::nullopt},
+                            {"WAYLAND_DISPLAY", std::nullopt},
+                            {"WINDIR", carpeta_.windowsDir().string()},
+                            {"XDG_RUNTIME_DIR", runtime.path().string()}},
+                           carpeta_.sysPath(), runtime / "output.txt", c.espacioPropio, [](const TracedRun::Call& call) {
+                               return call.writesInto("/.ZRB002.PRN.") ? TracedRun::Action::Stop
+                                                                       : TracedRun::Action::Go;
+                           });
+        ASSERT_TRUE(detenido.acted(30s)) << detenido.output() << " status " << detenido.wait(30s).value_or(-1);
+        const pid_t pid = detenido.programPid(1s);
+        const auto hasta = std::chrono::steady_clock::now() + 30s;
+        while (estado(pid) != 'T') ASSERT_LT(std::chrono::steady_clock::now(), hasta) << "not stopped";
 
-    std::vector<std::string> temporales;
-    for (const auto& e : fs::directory_iterator(rpt))
-        if (e.path().filename().string().starts_with(".ZRB002.PRN.")) temporales.push_back(e.path().filename());
-    ASSERT_EQ(temporales.size(), 1u);
-    const std::string escrito = fileText(rpt / temporales.front());
+        std::vector<std::string> temporales;
+        for (const auto& e : fs::directory_iterator(rpt))
+            if (e.path().filename().string().starts_with(".ZRB002.PRN.")) temporales.push_back(e.path().filename());
+        ASSERT_EQ(temporales.size(), 1u);
+        const std::string escrito = fileText(rpt / temporales.front());
 
-    const std::vector<Corrida> runs = vueltas(anfitrion, 0, 4);
-    compruebaComoSolas(runs, 0);
-    EXPECT_TRUE(fs::exists(rpt / temporales.front()));
-    if (fs::exists(rpt / temporales.front())) EXPECT_EQ(fileText(rpt / temporales.front()), escrito);
+        compruebaComoSolas(vueltas(otros, primero, 3), primero);
+        EXPECT_TRUE(fs::exists(rpt / temporales.front()));
+        if (fs::exists(rpt / temporales.front())) EXPECT_EQ(fileText(rpt / temporales.front()), escrito);
 
-    ::kill(pid, SIGCONT);
-    EXPECT_EQ(detenido.wait(60s), 0) << detenido.output();
-    EXPECT_EQ(detenido.output(), "");
-    EXPECT_TRUE(fs::exists(carpeta_.sysPath() / "tmp" / (baseRep(99) + ".TXT")));
-    compruebaSpool(5);
+        ::kill(pid, SIGCONT);
+        EXPECT_EQ(detenido.wait(60s), 0) << detenido.output();
+        EXPECT_EQ(detenido.output(), "");
+        EXPECT_TRUE(fs::exists(carpeta_.sysPath() / "tmp" / (baseRep(suyo) + ".TXT")));
+        compruebaSpool(4 * caso);
+    }
 }
 
 } // namespace
