@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -181,8 +182,9 @@ bool abandoned(std::string_view name, const fs::path& file, const Place& place)
         rest.remove_prefix(static_cast<std::size_t>(end - rest.data()) + 1);
         return true;
     };
+    // An id beyond pid_t would wrap to another (-1 names every process).
     if (!number(pidNamespace) || !number(pid) || !number(start) || pidNamespace != place.pidNamespace || pid <= 0
-        || rest.empty() || rest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        || pid > std::numeric_limits<pid_t>::max() || rest.empty() || rest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
         return false;
     if (::kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
     // A process has the id: the writer, unless its start time says it is a later one.

@@ -112,8 +112,9 @@ public:
     // stored.
     void settle() noexcept;
     // For the files written aside for `file` and put in place by commitNew() whose writer
-    // is known to have ended (see above) before settle(): each name the file was put in place under is removed unless
-    // `keep` answers true for it, and the temporary is removed.
+    // is known to have ended (see above) before settle(): each name the file was put in
+    // place under is removed unless `keep` answers true for it, and the temporary is
+    // removed.
     static void settleAbandoned(const std::filesystem::path& file,
                                 const std::function<bool(const std::filesystem::path&)>& keep);
     // Removes the temporaries written aside for `file` whose writer is known to have

@@ -90,13 +90,8 @@ protected:
     {
         umask_ = ::umask(0); // files each writer makes are the other's too, as in a shared folder
         fs::create_directories(carpeta_.sysPath() / "RPT");
+        carpeta_.addSummaryDeclaration();
         Database db = carpeta_.open();
-        db.exec("INSERT INTO CAB (tip_doc_d, Doc_id_d, Periodo, Formulario, fec_pro, bcolibrad, nrocheque, cheque, "
-                "efectivo, rectifica, Estado, cNumero) VALUES (6, '20501234011', '2011', '0747', '01/03/2012', ' ', "
-                "' ', ' ', '15000', '1', 0, '000000');"
-                "INSERT INTO DET (tip_doc_d, Doc_id_d, Periodo, Formulario, CASILLA, i_valor, idcasilla, cNumero) "
-                "VALUES (6, '20501234011', '2011', '0747', '523', '15000', '01', '0'), "
-                "(6, '20501234011', '2011', '0747', '524', '15000', '05', '0');");
         for (int n = 0; n < 4 * kVueltas; ++n) declaracionCnsinf(n).graba(db);
         // The programs where every user may run them (the build may lie in a folder of
         // the super-user's own).

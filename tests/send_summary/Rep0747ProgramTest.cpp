@@ -106,15 +106,17 @@ protected:
         fs::create_directories(carpeta_.sysPath() / "RPT");
     }
 
-    void grabaDeclaracion()
+    void grabaDeclaracion() { carpeta_.addSummaryDeclaration(); }
+
+    // The run under a watch of its system calls (TracedRun).
+    TracedRun vigilado(const std::string& salida, TracedRun::Watch watch)
     {
-        Database db = carpeta_.open();
-        db.exec("INSERT INTO CAB (tip_doc_d, Doc_id_d, Periodo, Formulario, fec_pro, bcolibrad, nrocheque, cheque, "
-                "efectivo, rectifica, Estado, cNumero) VALUES (6, '20501234011', '2011', '0747', '01/03/2012', ' ', "
-                "' ', ' ', '15000', '1', 0, '000000');"
-                "INSERT INTO DET (tip_doc_d, Doc_id_d, Periodo, Formulario, CASILLA, i_valor, idcasilla, cNumero) "
-                "VALUES (6, '20501234011', '2011', '0747', '523', '15000', '01', '0'), "
-                "(6, '20501234011', '2011', '0747', '524', '15000', '05', '0');");
+        return TracedRun(fs::path(ZEL_BINARY_DIR) / "bin" / "0747REP", {kLinea},
+                         {{"DISPLAY", std::nullopt},
+                          {"WAYLAND_DISPLAY", std::nullopt},
+                          {"WINDIR", carpeta_.windowsDir().string()},
+                          {"XDG_RUNTIME_DIR", runtime_.path().string()}},
+                         carpeta_.sysPath(), runtime_ / salida, false, std::move(watch));
     }
 
     BatchProgramRun corre(const std::string& lineaComando)
@@ -314,14 +316,9 @@ TEST_F(Rep0747ProgramTest, AReportLeftWithoutItsRowByAKilledRunIsTakenAwayByTheN
 TEST_F(Rep0747ProgramTest, AReportWhoseRowWasStoredBeforeAKillStaysWithItsRow)
 {
     grabaDeclaracion();
-    TracedRun muerto(fs::path(ZEL_BINARY_DIR) / "bin" / "0747REP", {kLinea},
-                     {{"DISPLAY", std::nullopt},
-                      {"WAYLAND_DISPLAY", std::nullopt},
-                      {"WINDIR", carpeta_.windowsDir().string()},
-                      {"XDG_RUNTIME_DIR", runtime_.path().string()}},
-                     carpeta_.sysPath(), runtime_ / "muerto.txt", false, [](const TracedRun::Call& call) {
-                         return call.unlinks("/.ZRB002.PRN.") ? TracedRun::Action::Kill : TracedRun::Action::Go;
-                     });
+    TracedRun muerto = vigilado("muerto.txt", [](const TracedRun::Call& call) {
+        return call.unlinks("/.ZRB002.PRN.") ? TracedRun::Action::Kill : TracedRun::Action::Go;
+    });
     ASSERT_TRUE(muerto.acted(std::chrono::seconds(30))) << muerto.output();
     ASSERT_EQ(muerto.wait(std::chrono::seconds(30)), 128 + SIGKILL) << muerto.output();
     ASSERT_EQ(filasSpool(), 1);
@@ -345,14 +342,9 @@ TEST_F(Rep0747ProgramTest, AReportWhoseRowWasStoredBeforeAKillStaysWithItsRow)
 TEST_F(Rep0747ProgramTest, AVanishedTemporaryIsNamedInTheFailure)
 {
     grabaDeclaracion();
-    TracedRun detenido(fs::path(ZEL_BINARY_DIR) / "bin" / "0747REP", {kLinea},
-                       {{"DISPLAY", std::nullopt},
-                        {"WAYLAND_DISPLAY", std::nullopt},
-                        {"WINDIR", carpeta_.windowsDir().string()},
-                        {"XDG_RUNTIME_DIR", runtime_.path().string()}},
-                       carpeta_.sysPath(), runtime_ / "detenido.txt", false, [](const TracedRun::Call& call) {
-                           return call.writesInto("/.ZRB002.PRN.") ? TracedRun::Action::Stop : TracedRun::Action::Go;
-                       });
+    TracedRun detenido = vigilado("detenido.txt", [](const TracedRun::Call& call) {
+        return call.writesInto("/.ZRB002.PRN.") ? TracedRun::Action::Stop : TracedRun::Action::Go;
+    });
     ASSERT_TRUE(detenido.acted(std::chrono::seconds(30))) << detenido.output();
     const pid_t pid = detenido.programPid(std::chrono::seconds(1));
     const std::vector<std::string> antes = archivosRpt();
