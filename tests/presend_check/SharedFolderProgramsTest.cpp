@@ -103,8 +103,8 @@ protected:
 
     void TearDown() override { ::umask(umask_); }
 
-    // Skips the test, saying why, when `prefix` cannot run a program here; `probe` is a
-    // command that must succeed under it.
+    // Whether `prefix` can run a program here (`probe`, a command that must succeed under
+    // it); else `why` says why not, for the test to skip with.
     bool usable(const std::vector<std::string>& prefix, const std::vector<std::string>& probe, std::string& why)
     {
         for (const std::string& tool : {prefix.front(), probe.front()})
