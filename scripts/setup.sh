@@ -12,6 +12,7 @@ packages=(
   qt6-translations-l10n
   xvfb xauth x11-utils
   xdotool x11-xkb-utils
+  util-linux mount
 )
 
 missing=()

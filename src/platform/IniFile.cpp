@@ -62,6 +62,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The lock file's name holds something that is not a regular file: no rewrite can be
+// made until it is cleared.
+class LockUnusable : public Failure {
+public:
+    using Failure::Failure;
+};
+
 [[noreturn]] void fail(const char* what, const fs::path& path, const std::string& reason)
 {
     throw Failure(std::string(what) + " " + path.string() + ": " + reason);
@@ -319,6 +326,8 @@ IniFile::WriteResult IniFile::write(std::string_view section, std::string_view k
 {
     try {
         writeKey(section, key, value);
+    } catch (const LockUnusable& e) {
+        return {false, e.what(), true};
     } catch (const Failure& e) {
         return {false, e.what()};
     }
@@ -365,6 +374,9 @@ void IniFile::writeKey(std::string_view section, std::string_view key, std::stri
     try {
         lock = FileLock::acquire(lockFile, kLockWait);
     } catch (const std::system_error& e) {
+        struct stat at {};
+        if (::lstat(lockFile.c_str(), &at) == 0 && !S_ISREG(at.st_mode))
+            throw LockUnusable("cannot write " + target.string() + ": " + e.what());
         fail("cannot write", target, e.what());
     }
     if (!lock)

@@ -34,6 +34,9 @@ public:
     struct WriteResult {
         bool written = false;
         std::string problem;
+        // Nothing can be written until someone clears the lock file's name: what stands
+        // there is not a regular file (a named pipe, a folder, a link).
+        bool lockUnusable = false;
         explicit operator bool() const { return written; }
     };
     // Writes key=value into the section (created at the end when missing; the file and

@@ -4,15 +4,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <charconv>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -92,25 +95,28 @@ bool standsAt(const fs::path& file, const struct stat& st)
     return ::lstat(file.c_str(), &now) == 0 && sameFile(now, st);
 }
 
-// The start time of the process `pid` (in clock ticks after boot), which tells it apart
-// from a later process given the same id; nullopt when no such process runs, or when its
-// start cannot be read (then `known` is false: it may run).
-std::optional<unsigned long long> processStart(long pid, bool& known)
+// Whether /proc shows this process's PID namespace (a /proc of another namespace would
+// answer for other processes under the same ids).
+bool procIsOurs()
 {
-    known = false;
+    char self[32] = {};
+    const ssize_t n = ::readlink("/proc/self", self, sizeof self - 1);
+    return n > 0 && std::string_view(self, static_cast<std::size_t>(n)) == std::to_string(::getpid());
+}
+
+// The start time of the process `pid` (in clock ticks after boot), which tells it apart
+// from a later process given the same id; nullopt when it cannot be read (no such
+// process, one this user may not see, a /proc of another namespace).
+std::optional<unsigned long long> processStart(long pid)
+{
+    if (!procIsOurs()) return std::nullopt;
     const std::string path = "/proc/" + std::to_string(pid) + "/stat";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        known = errno == ENOENT;
-        return std::nullopt;
-    }
+    if (fd < 0) return std::nullopt;
     char buffer[1024];
     const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
     ::close(fd);
-    if (n <= 0) {
-        known = n == 0 || errno == ESRCH; // a process that ended meanwhile
-        return std::nullopt;
-    }
+    if (n <= 0) return std::nullopt;
     const std::string_view stat(buffer, static_cast<std::size_t>(n));
     // The name in parentheses may hold blanks and parentheses: the fields follow the last
     // ")", the state first (field 3), the start time twentieth (field 22).
@@ -121,35 +127,71 @@ std::optional<unsigned long long> processStart(long pid, bool& known)
     unsigned long long start = 0;
     const auto [end, error] = std::from_chars(stat.data() + at + 1, stat.data() + stat.size(), start);
     if (error != std::errc() || (end != stat.data() + stat.size() && *end != ' ')) return std::nullopt;
-    known = true;
     return start;
 }
 
+// Where a writer runs: the boot of its machine (the kernel's boot id, 32 hex digits: it
+// differs between machines sharing a folder and between two boots of one machine) and
+// its PID namespace (the inode of /proc/self/ns/pid). Process ids and start times mean
+// something only within the same boot and namespace. Empty or 0 when they cannot be
+// read.
+struct Place {
+    std::string boot;
+    unsigned long long pidNamespace = 0;
+    bool known() const { return boot.size() == 32 && pidNamespace != 0; }
+};
+
+Place here()
+{
+    Place place;
+    if (const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC); fd >= 0) {
+        char buffer[64];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ::close(fd);
+        for (ssize_t i = 0; i < n; ++i)
+            if (std::isxdigit(static_cast<unsigned char>(buffer[i])))
+                place.boot += static_cast<char>(std::tolower(static_cast<unsigned char>(buffer[i])));
+        if (place.boot.size() != 32) place.boot.clear();
+    }
+    struct stat ns {};
+    if (::stat("/proc/self/ns/pid", &ns) == 0) place.pidNamespace = static_cast<unsigned long long>(ns.st_ino);
+    return place;
+}
+
 // A name no other writer uses, beside `file` and hidden, that names its writer:
-// ".<name>.<pid>-<start>-<n>.tmp".
+// ".<name>.<boot>-<pid namespace>-<pid>-<start>-<n>.tmp" (0 for what cannot be read).
 fs::path temporaryName(const fs::path& file, unsigned attempt)
 {
     static std::atomic<unsigned long> counter{0};
     const auto ticks = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    bool known = false;
+    const Place place = here();
     const long pid = static_cast<long>(::getpid());
-    char suffix[96];
-    std::snprintf(suffix, sizeof suffix, ".%ld-%llu-%lx%lx%x.tmp", pid, processStart(pid, known).value_or(0),
-                  counter++, ticks & 0xffffff, attempt);
+    char suffix[160];
+    std::snprintf(suffix, sizeof suffix, ".%s-%llu-%ld-%llu-%lx%lx%x.tmp",
+                  place.boot.empty() ? "0" : place.boot.c_str(), place.pidNamespace, pid,
+                  processStart(pid).value_or(0), counter++, ticks & 0xffffff, attempt);
     return file.parent_path() / ("." + file.filename().string() + suffix);
 }
 
-// Whether `name` is a temporary written aside for `file` by a process that no longer
-// runs: ".<name>.<pid>-<start>-<hex digits>.tmp" of a pid that runs no more, or that
-// another process (started at another time) has taken since.
-bool abandoned(std::string_view name, const fs::path& file)
+// Whether `name` is a temporary written aside for `file` by a writer known to have
+// ended: one of this boot and PID namespace whose process is gone (kill() answers
+// ESRCH; EPERM is a process of another user, running), or whose id a process started
+// at another time has taken since. Another machine's, another boot's or another
+// namespace's temporary is never taken for abandoned: its writer cannot be seen from
+// here. Nor is one named in the earlier ".<name>.<pid>-<start>-<n>.tmp" form, which
+// does not say where its writer ran.
+bool abandoned(std::string_view name, const fs::path& file, const Place& place)
 {
     const std::string prefix = "." + file.filename().string() + ".";
     constexpr std::string_view suffix = ".tmp";
-    if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix
+    if (!place.known() || name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix
         || name.substr(name.size() - suffix.size()) != suffix)
         return false;
     std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t bootEnd = rest.find('-');
+    if (bootEnd == std::string_view::npos || rest.substr(0, bootEnd) != place.boot) return false;
+    rest.remove_prefix(bootEnd + 1);
+    unsigned long long pidNamespace = 0;
     long pid = 0;
     unsigned long long start = 0;
     auto number = [&rest](auto& value) {
@@ -158,14 +200,15 @@ bool abandoned(std::string_view name, const fs::path& file)
         rest.remove_prefix(static_cast<std::size_t>(end - rest.data()) + 1);
         return true;
     };
-    if (!number(pid) || !number(start) || pid <= 0 || rest.empty()
-        || rest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+    // An id beyond pid_t would wrap to another (-1 names every process).
+    if (!number(pidNamespace) || !number(pid) || !number(start) || pidNamespace != place.pidNamespace || pid <= 0
+        || pid > std::numeric_limits<pid_t>::max() || rest.empty() || rest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
         return false;
-    bool known = false;
-    const auto running = processStart(pid, known);
-    return known && running != start;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+    // A process has the id: the writer, unless its start time says it is a later one.
+    const auto running = processStart(pid);
+    return start != 0 && running && *running != start;
 }
-
 // The entries of the folder of `file` (its name and inode number).
 std::vector<std::pair<std::string, ino_t>> entries(const fs::path& file)
 {
@@ -183,13 +226,27 @@ std::vector<std::pair<std::string, ino_t>> entries(const fs::path& file)
 std::vector<std::pair<fs::path, struct stat>> abandonedTemporaries(const fs::path& file)
 {
     std::vector<std::pair<fs::path, struct stat>> found;
+    const Place place = here();
     for (const auto& [name, inode] : entries(file)) {
-        if (!abandoned(name, file)) continue;
+        if (!abandoned(name, file, place)) continue;
         const fs::path path = file.parent_path() / name;
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.emplace_back(path, st);
     }
     return found;
+}
+
+// The failure to put the temporary in place as `name` (a rename or a link that answered
+// `code`): when it is the temporary that is gone (another program removed it), that is
+// said of the temporary, never of the name it was to take.
+OutputFile::Error placingFailure(const fs::path& temporary, const fs::path& name, int code)
+{
+    struct stat st {};
+    if (code == ENOENT && ::lstat(temporary.c_str(), &st) != 0 && errno == ENOENT)
+        return OutputFile::Error(temporary, ENOENT,
+                                 "the file written aside for " + name.string()
+                                     + " was removed by another program before it was put in place");
+    return OutputFile::Error(name, code, std::strerror(code));
 }
 
 // Refuses a name where something other than a regular file stands.
@@ -416,9 +473,9 @@ void OutputFile::commit()
     close();
     requireRegularOrNothing(file_);
     if (::rename(temporary_.c_str(), file_.c_str()) != 0) {
-        const int code = errno;
+        const Error failure = placingFailure(temporary_, file_, errno);
         discard();
-        fail(file_, code, std::strerror(code));
+        throw failure;
     }
     temporary_.clear();
 }
@@ -440,8 +497,9 @@ bool OutputFile::commitNew(const fs::path& name)
             code = errno;
         }
         if (code == EEXIST) return false;
+        const Error failure = placingFailure(temporary_, name, code);
         discard();
-        fail(name, code, std::strerror(code));
+        throw failure;
     }
     // The file is in place under its name; the temporary stays a second name of it until
     // settle(), the mark of a writer that may still take it away.

@@ -32,10 +32,13 @@
 // A file another program reads is written aside: under a temporary name in the same
 // folder, put in place by commit() once it is whole. A file written aside that is not
 // committed is removed when the object goes, so a run that fails leaves no part of it.
-// A run that is killed cannot remove it: the temporary's name carries its writer (the
-// process id and the process's start time, which tells a reused id apart), and the next
-// file written aside for the same name removes the temporaries whose writer no longer
-// runs. A live writer's temporary and any other file are never touched.
+// A run that is killed cannot remove it: the temporary's name carries its writer (where
+// it runs: the machine's boot id and its PID namespace; then its process id and start
+// time, which tells a reused id apart), and the next file written aside for the same name
+// removes the temporaries whose writer is known to have ended: of this boot and
+// namespace, with no process of that id (or one started at another time). The folder may
+// be shared by other machines, containers and users whose processes cannot be seen from
+// here: their temporaries, like any other file, are never touched.
 // What was written aside is read back through the open file (written()), never by its
 // name: in a shared folder the name may stand for another file by then.
 //
@@ -121,12 +124,14 @@ public:
     // stored.
     void settle() noexcept;
     // For the files written aside for `file` and put in place by commitNew() whose writer
-    // ended before settle(): each name the file was put in place under is removed unless
-    // `keep` answers true for it, and the temporary is removed.
+    // is known to have ended (see above) before settle(): each name the file was put in
+    // place under is removed unless `keep` answers true for it, and the temporary is
+    // removed.
     static void settleAbandoned(const std::filesystem::path& file,
                                 const std::function<bool(const std::filesystem::path&)>& keep);
-    // Removes the temporaries written aside for `file` whose writer no longer runs
-    // (aside() does it first), for a writer that may find nothing to write.
+    // Removes the temporaries written aside for `file` whose writer is known to have
+    // ended (see above; aside() does it first), for a writer that may find nothing to
+    // write.
     static void removeAbandoned(const std::filesystem::path& file);
 
 private:

@@ -98,11 +98,23 @@ private:
     pid_t pid_ = -1;
 };
 
-// The hidden temporaries of `file` in its folder whose name carries `pid`.
+// Where this test runs, as a temporary's name gives it: "<boot id>-<PID namespace>".
+std::string here()
+{
+    std::string boot = fileText("/proc/sys/kernel/random/boot_id");
+    std::erase(boot, '-');
+    std::erase(boot, '\n');
+    struct stat ns {};
+    if (::stat("/proc/self/ns/pid", &ns) != 0) return {};
+    return boot + "-" + std::to_string(ns.st_ino);
+}
+
+// The hidden temporaries of `file` in its folder whose name carries `pid`
+// (".<name>.<boot>-<namespace>-<pid>-<start>-<n>.tmp").
 std::vector<std::string> temporariesOf(const fs::path& file, pid_t pid)
 {
     std::vector<std::string> found;
-    const std::string prefix = "." + file.filename().string() + "." + std::to_string(pid) + "-";
+    const std::string prefix = "." + file.filename().string() + "." + here() + "-" + std::to_string(pid) + "-";
     for (const std::string& name : namesIn(file.parent_path()))
         if (name.rfind(prefix, 0) == 0) found.push_back(name);
     return found;
@@ -427,18 +439,29 @@ TEST(OutputFileTest, TheNextWriterRemovesTheTemporariesOfKilledWriters)
         const std::vector<std::string> liveTemporary = temporariesOf(f, live.pid());
         ASSERT_EQ(liveTemporary.size(), 1u);
         // This process's id with another start time: a writer that ran under the same id.
-        const std::string reused = ".QV000.INI." + std::to_string(::getpid()) + "-1-0.tmp";
+        const std::string reused = ".QV000.INI." + here() + "-" + std::to_string(::getpid()) + "-1-0.tmp";
         writeBytes(dir / reused, "half");
-        // Names that are not temporaries of a writer of ours.
-        for (const char* foreign : {".QV000.INI.notes.tmp", ".QV000.INI.999999-1-zz.tmp", ".QV000.INI.swp"})
-            writeBytes(dir / foreign, "foreign");
+        // Names that are not temporaries of a writer known to have ended: a writer of
+        // another machine (or boot), of another PID namespace, or named in the earlier
+        // form that does not say where it ran, whose id no process here has; and names
+        // that are no temporaries of ours.
+        const std::string ns = here().substr(33);
+        const std::vector<std::string> foreign = {".QV000.INI.0123456789abcdef0123456789abcdef-" + ns + "-999999-1-0.tmp",
+                                                  ".QV000.INI." + here().substr(0, 32) + "-1" + ns + "-999999-1-0.tmp",
+                                                  ".QV000.INI.999999-1-0.tmp",
+                                                  ".QV000.INI.notes.tmp",
+                                                  ".QV000.INI." + here() + "-999999-1-zz.tmp",
+                                                  ".QV000.INI.swp"};
+        ASSERT_NE(::kill(999999, 0), 0);
+        for (const std::string& name : foreign) writeBytes(dir / name, "foreign");
         const std::vector<std::string> before = namesIn(dir.path());
-        ASSERT_EQ(before.size(), 8u);
+        ASSERT_EQ(before.size(), 11u);
 
         writer.write(f);
 
-        std::vector<std::string> expected = {".QV000.INI.999999-1-zz.tmp", ".QV000.INI.notes.tmp", ".QV000.INI.swp",
-                                             liveTemporary.front(), "QV000.INI"};
+        std::vector<std::string> expected = foreign;
+        expected.push_back(liveTemporary.front());
+        expected.push_back("QV000.INI");
         for (const std::string& name : before)
             if (name.rfind(".a.TXT.", 0) == 0) expected.push_back(name);
         std::sort(expected.begin(), expected.end());

@@ -12,14 +12,18 @@
 #include "SampleIntegratorFolder.h"
 #include "ScriptedMessageService.h"
 #include "TempDir.h"
+#include "TracedRun.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -71,6 +75,74 @@ TEST_F(Cnsinf0747ProgramTest, AReportThatDoesNotFitIsNotLeft)
     EXPECT_EQ(lleno.status, 2) << lleno.output;
     EXPECT_FALSE(fs::exists(reporte()));
     EXPECT_EQ(fileText(marca()), "0747 ERROR\r\n");
+}
+
+// Two users check the same declaration: A's run is stopped just after it began writing
+// its report aside; B's run meanwhile writes its report and marker. A's temporary is then
+// removed (as by hand) and A continued: A fails, says what happened to its temporary, and
+// removes nothing it did not write: B's report stays.
+TEST_F(Cnsinf0747ProgramTest, AFailingRunLeavesTheReportAnotherRunPutInPlaceMeanwhile)
+{
+    cambiaCasilla("356", "999");
+    TempDir runtimeA;
+    const std::string temporal = "/." + reporte().filename().string() + ".";
+    TracedRun a(fs::path(ZEL_BINARY_DIR) / "bin" / "0747CNSINF", {declaracion_.lineaComando()},
+                {{"DISPLAY", std::nullopt},
+                 {"WAYLAND_DISPLAY", std::nullopt},
+                 {"WINDIR", carpeta_.windowsDir().string()},
+                 {"XDG_RUNTIME_DIR", runtimeA.path().string()}},
+                carpeta_.sysPath(), runtimeA / "output.txt", false, [&temporal](const TracedRun::Call& call) {
+                    return call.writesInto(temporal) ? TracedRun::Action::Stop : TracedRun::Action::Go;
+                });
+    ASSERT_TRUE(a.acted(std::chrono::seconds(30))) << a.output();
+    const pid_t pid = a.programPid(std::chrono::seconds(1));
+
+    const auto b = corre(declaracion_.lineaComando());
+    ASSERT_EQ(b.status, 1) << b.output;
+    const std::string deB = fileText(reporte());
+
+    std::vector<fs::path> temporales;
+    for (const auto& e : fs::directory_iterator(tmp()))
+        if (e.path().filename().string().starts_with("." + reporte().filename().string() + "."))
+            temporales.push_back(e.path());
+    ASSERT_EQ(temporales.size(), 1u);
+    fs::remove(temporales.front());
+    ::kill(pid, SIGCONT);
+
+    EXPECT_EQ(a.wait(std::chrono::seconds(60)), 2) << a.output();
+    EXPECT_NE(a.output().find(temporales.front().string()), std::string::npos) << a.output();
+    EXPECT_NE(a.output().find("was removed by another program"), std::string::npos) << a.output();
+    // The message does not send the user to a report that is not there.
+    EXPECT_EQ(a.output().find("Revisar el archivo"), std::string::npos) << a.output();
+    EXPECT_NE(a.output().find("Su reporte " + reporte().string() + " no se pudo escribir"), std::string::npos)
+        << a.output();
+    EXPECT_EQ(fileText(reporte()), deB);
+    EXPECT_EQ(fileText(marca()), "0747 ERROR\r\n");
+}
+
+// What stands at the name of the lock beside QV000.INI is not a lock file: the SystemDB
+// rewrite is skipped, and said; the check is made all the same.
+TEST_F(Cnsinf0747ProgramTest, ALockNameThatHoldsNoFileSkipsSystemDbWithAMessage)
+{
+    cambiaCasilla("356", "999");
+    const fs::path bloqueo = carpeta_.windowsDir() / "QV000.INI.lock";
+    const std::vector<std::pair<const char*, std::function<void()>>> casos = {
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(bloqueo.c_str(), 0600), 0); }},
+        {"folder", [&] { fs::create_directory(bloqueo); }},
+        {"link", [&] { fs::create_symlink(carpeta_.root() / "otro.lock", bloqueo); }},
+    };
+    for (const auto& [nombre, pon] : casos) {
+        SCOPED_TRACE(nombre);
+        fs::remove_all(bloqueo);
+        pon();
+        const auto r = corre(declaracion_.lineaComando());
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("No se escribi\xC3\xB3 la clave SystemDB"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(bloqueo.string()), std::string::npos) << r.output;
+        EXPECT_EQ(carpeta_.ini().read("Options", "SystemDB"), "");
+        EXPECT_TRUE(fs::exists(reporte()));
+        EXPECT_FALSE(fs::exists(carpeta_.root() / "otro.lock"));
+    }
 }
 
 TEST_F(Cnsinf0747ProgramTest, NothingIsWrittenThroughWhatStandsAtAName)

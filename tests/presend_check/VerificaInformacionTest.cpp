@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -184,12 +185,16 @@ TEST_F(VerificaInformacionTest, ReportHoldsTheHeaderAndTheNumberedLinesInWindows
     EXPECT_EQ(fileText(temp_ / "r.ERR"), esperado);
 }
 
-TEST_F(VerificaInformacionTest, AConsistentDeclarationLeavesOnlyTheHeader)
+// A consistent declaration has no report: an earlier run's goes and none is put in place.
+TEST_F(VerificaInformacionTest, AConsistentDeclarationLeavesNoReport)
 {
+    std::ofstream(temp_ / "r.ERR", std::ios::binary) << "earlier run";
     const auto r = verifica(DeclaracionDePrueba::consistente());
     EXPECT_TRUE(r.consistente);
-    const std::string texto = fileText(temp_ / "r.ERR");
-    EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 4) << texto;
+    EXPECT_TRUE(r.reporteEscrito) << r.errorReporte;
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "r.ERR"));
+    for (const auto& e : std::filesystem::directory_iterator(temp_.path()))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".r.ERR")) << e.path();
 }
 
 TEST_F(VerificaInformacionTest, ACheckThatCannotReadFailsNamingWhatAndWritesNoReport)

@@ -11,6 +11,7 @@
 #include "SampleIntegratorFolder.h"
 #include "ScriptedMessageService.h"
 #include "TempDir.h"
+#include "TracedRun.h"
 
 #include <gtest/gtest.h>
 
@@ -105,15 +106,17 @@ protected:
         fs::create_directories(carpeta_.sysPath() / "RPT");
     }
 
-    void grabaDeclaracion()
+    void grabaDeclaracion() { carpeta_.addSummaryDeclaration(); }
+
+    // The run under a watch of its system calls (TracedRun).
+    TracedRun vigilado(const std::string& salida, TracedRun::Watch watch)
     {
-        Database db = carpeta_.open();
-        db.exec("INSERT INTO CAB (tip_doc_d, Doc_id_d, Periodo, Formulario, fec_pro, bcolibrad, nrocheque, cheque, "
-                "efectivo, rectifica, Estado, cNumero) VALUES (6, '20501234011', '2011', '0747', '01/03/2012', ' ', "
-                "' ', ' ', '15000', '1', 0, '000000');"
-                "INSERT INTO DET (tip_doc_d, Doc_id_d, Periodo, Formulario, CASILLA, i_valor, idcasilla, cNumero) "
-                "VALUES (6, '20501234011', '2011', '0747', '523', '15000', '01', '0'), "
-                "(6, '20501234011', '2011', '0747', '524', '15000', '05', '0');");
+        return TracedRun(fs::path(ZEL_BINARY_DIR) / "bin" / "0747REP", {kLinea},
+                         {{"DISPLAY", std::nullopt},
+                          {"WAYLAND_DISPLAY", std::nullopt},
+                          {"WINDIR", carpeta_.windowsDir().string()},
+                          {"XDG_RUNTIME_DIR", runtime_.path().string()}},
+                         carpeta_.sysPath(), runtime_ / salida, false, std::move(watch));
     }
 
     BatchProgramRun corre(const std::string& lineaComando)
@@ -307,6 +310,59 @@ TEST_F(Rep0747ProgramTest, AReportLeftWithoutItsRowByAKilledRunIsTakenAwayByTheN
             EXPECT_EQ(db.queryInt("SELECT count(*) FROM SPOOL WHERE Archivo = ?1", nombre), 1) << nombre;
     }
     EXPECT_EQ(filasSpool(), 1);
+}
+
+// Killed after storing the SPOOL row of its report and before taking its temporary away
+// (the watch kills it as it enters that removal): the next run keeps the report, which
+// has its row, and takes only the temporary away.
+TEST_F(Rep0747ProgramTest, AReportWhoseRowWasStoredBeforeAKillStaysWithItsRow)
+{
+    grabaDeclaracion();
+    TracedRun muerto = vigilado("muerto.txt", [](const TracedRun::Call& call) {
+        return call.unlinks("/.ZRB002.PRN.") ? TracedRun::Action::Kill : TracedRun::Action::Go;
+    });
+    ASSERT_TRUE(muerto.acted(std::chrono::seconds(30))) << muerto.output();
+    ASSERT_EQ(muerto.wait(std::chrono::seconds(30)), 128 + SIGKILL) << muerto.output();
+    ASSERT_EQ(filasSpool(), 1);
+    ASSERT_EQ(fs::hard_link_count(rpt() / "00000001.PRN"), 2u) << "the temporary is a second name of it";
+    const std::string reporte = fileText(rpt() / "00000001.PRN");
+
+    const auto r = corre(kLinea);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(archivosRpt(), (std::vector<std::string>{"00000001.PRN", "00000002.PRN", kBase + ".PRN", kBase + ".txt"}));
+    EXPECT_EQ(fileText(rpt() / "00000001.PRN"), reporte);
+    EXPECT_EQ(fs::hard_link_count(rpt() / "00000001.PRN"), 1u);
+    Database db = carpeta_.open();
+    for (const char* nombre : {"00000001.PRN", "00000002.PRN"})
+        EXPECT_EQ(db.queryInt("SELECT count(*) FROM SPOOL WHERE Archivo = ?1", nombre), 1) << nombre;
+    EXPECT_EQ(filasSpool(), 2);
+}
+
+// The run's spool report temporary is removed while the run writes it (stopped there, as
+// by hand): the run fails naming its temporary and saying what happened to it, never a
+// numbered report it had not made yet; no report and no row are left.
+TEST_F(Rep0747ProgramTest, AVanishedTemporaryIsNamedInTheFailure)
+{
+    grabaDeclaracion();
+    TracedRun detenido = vigilado("detenido.txt", [](const TracedRun::Call& call) {
+        return call.writesInto("/.ZRB002.PRN.") ? TracedRun::Action::Stop : TracedRun::Action::Go;
+    });
+    ASSERT_TRUE(detenido.acted(std::chrono::seconds(30))) << detenido.output();
+    const pid_t pid = detenido.programPid(std::chrono::seconds(1));
+    const std::vector<std::string> antes = archivosRpt();
+    const auto temporal = std::find_if(antes.begin(), antes.end(),
+                                       [](const std::string& n) { return n.starts_with(".ZRB002.PRN."); });
+    ASSERT_NE(temporal, antes.end());
+    fs::remove(rpt() / *temporal);
+    ::kill(pid, SIGCONT);
+
+    EXPECT_EQ(detenido.wait(std::chrono::seconds(60)), 2) << detenido.output();
+    const std::string salida = detenido.output();
+    EXPECT_NE(salida.find((rpt() / *temporal).string()), std::string::npos) << salida;
+    EXPECT_NE(salida.find("was removed by another program before it was put in place"), std::string::npos) << salida;
+    EXPECT_EQ(salida.find("Path not found: " + (rpt() / "00000001.PRN").string()), std::string::npos) << salida;
+    EXPECT_EQ(filasSpool(), 0);
+    EXPECT_FALSE(fs::exists(rpt() / "00000001.PRN"));
 }
 
 // What others may leave at a name the run writes: the file behind a link is never

@@ -43,3 +43,13 @@ void SampleIntegratorFolder::loadLegacyDetail() const
     Database db = open();
     SampleDatabase::loadLegacyDetail(db);
 }
+
+void SampleIntegratorFolder::addSummaryDeclaration() const
+{
+    open().exec("INSERT INTO CAB (tip_doc_d, Doc_id_d, Periodo, Formulario, fec_pro, bcolibrad, nrocheque, cheque, "
+                "efectivo, rectifica, Estado, cNumero) VALUES (6, '20501234011', '2011', '0747', '01/03/2012', ' ', "
+                "' ', ' ', '15000', '1', 0, '000000');"
+                "INSERT INTO DET (tip_doc_d, Doc_id_d, Periodo, Formulario, CASILLA, i_valor, idcasilla, cNumero) "
+                "VALUES (6, '20501234011', '2011', '0747', '523', '15000', '01', '0'), "
+                "(6, '20501234011', '2011', '0747', '524', '15000', '05', '0');");
+}

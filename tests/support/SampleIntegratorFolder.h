@@ -40,6 +40,9 @@ public:
     void setOption(const std::string& key, const std::string& value) const;
     // Replaces env747.txt (bytes as given).
     void writeEnv747(const std::string& bytes) const;
+    // Adds the sample declarant's declaration of 2011 that 0747REP summarises (CAB, and
+    // DET with boxes 523 and 524 of 15000).
+    void addSummaryDeclaration() const;
     // Adds the declarations still held in the previous generation's tables
     // (SampleDatabase::loadLegacyDetail).
     void loadLegacyDetail() const;

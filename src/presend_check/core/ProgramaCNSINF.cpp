@@ -39,21 +39,21 @@ int ProgramaCNSINF::Main(std::string_view lineaComando)
         const ResultadoVerificacion resultado = VerificaInformacion(
             marco.db(), reloj_, salida, p.Tip_doc_d, p.Doc_id_d, p.Formulario, p.Periodo, reporte);
 
-        if (!resultado.reporteEscrito) {
+        // An earlier run's report was removed before this run wrote its own; a report that
+        // could not be written whole is not left. What stands at the name now is another
+        // run's, and stays: nothing is removed here.
+        if (!resultado.reporteEscrito)
             mensajes_.show("No se pudo escribir el reporte de inconsistencias " + reporte.string() + ": "
                                + resultado.errorReporte,
                            kTituloVerificar, MsgIcon::Critical);
-            // A report of an earlier run does not stand for this one.
-            if (MarcoBatch::VerificaArchivo(reporte)) std::filesystem::remove(reporte);
-        }
 
-        if (resultado.consistente) {
-            if (MarcoBatch::VerificaArchivo(reporte)) std::filesystem::remove(reporte);
-            return resultado.reporteEscrito ? kConsistente : kFallo;
-        }
+        if (resultado.consistente) return resultado.reporteEscrito ? kConsistente : kFallo;
 
-        mensajes_.show("Existen datos inconsistentes en la información a enviar. Revisar el archivo "
-                           + reporte.string(),
+        mensajes_.show(resultado.reporteEscrito
+                           ? "Existen datos inconsistentes en la información a enviar. Revisar el archivo "
+                                 + reporte.string()
+                           : "Existen datos inconsistentes en la información a enviar. Su reporte " + reporte.string()
+                                 + " no se pudo escribir: vuelva a verificar la información.",
                        "Error en la información a enviar", MsgIcon::Critical);
         const std::filesystem::path marca = Paths::resolve(marco.gTmpDir() / (base + ".TXT"));
         if (MarcoBatch::VerificaArchivo(marca)) std::filesystem::remove(marca);

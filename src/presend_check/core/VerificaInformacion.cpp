@@ -212,6 +212,11 @@ ResultadoVerificacion VerificaInformacion(Database& db, const Clock& reloj, Sali
 
     salida.gDestino = "ARCHIVO";
     try {
+        // An earlier run's report does not stand for this one: it goes before this one is
+        // written, so that nothing needs removing after a report that fails (a report
+        // another run puts in place meanwhile is that run's, and stays).
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(archivo, ec)) std::filesystem::remove(archivo);
         // Written aside: the report appears whole or not at all.
         salida.AbreArchivo(OutputFile::aside(archivo));
     } catch (const std::exception& e) {
@@ -226,7 +231,8 @@ ResultadoVerificacion VerificaInformacion(Database& db, const Clock& reloj, Sali
     if (resultado.reporteEscrito) {
         try {
             salida.CierraArchivo();
-            salida.archivo().commit();
+            // A consistent declaration has no report: what was written is not put in place.
+            if (!resultado.consistente) salida.archivo().commit();
         } catch (const std::exception& e) {
             v.falla(e);
         }

@@ -31,8 +31,11 @@ struct ResultadoVerificacion {
 // (DET) with the sums and counts of its withholding rows (F747ZORBATE2) and applies the
 // rules of its exercise; writes the report `archivo` (four header lines, then one
 // numbered line per inconsistency, in the order the rules find them) through `salida`,
-// aside: it replaces a file of that name only once it is whole, and is not left at all
-// when it cannot be written whole.
+// aside: it is put in place only once it is whole and only when the declaration is
+// inconsistent (a consistent one leaves no report), and is not left at all when it
+// cannot be written whole. A regular file (or a link to one) at `archivo`, an earlier
+// run's report, is removed once the rules have run, before the report is written, so
+// that a run removes no report but its own.
 //
 // tipDoc, docId, formulario and periodo are the command-line fields as received. The
 // exercise is periodo's first four characters when it ends in "00", else periodo.

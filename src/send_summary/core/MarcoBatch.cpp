@@ -26,7 +26,7 @@ bool MarcoBatch::LeeIni(bool escribeSystemDB)
         mensajes_.show(*box);
         return false;
     }
-    if (auto box = settings.AbreBase(estado_, escribeSystemDB)) {
+    if (auto box = settings.AbreBase(estado_, escribeSystemDB, &mensajes_)) {
         mensajes_.show(*box);
         return false;
     }

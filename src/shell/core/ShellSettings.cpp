@@ -52,12 +52,21 @@ std::optional<MessageBoxRequest> ShellSettings::VerificaCarpeta(const ProgramSta
     return std::nullopt;
 }
 
-std::optional<MessageBoxRequest> ShellSettings::AbreBase(ProgramState& state, bool escribeSystemDB) const
+std::optional<MessageBoxRequest> ShellSettings::AbreBase(ProgramState& state, bool escribeSystemDB,
+                                                         MessageService* avisos) const
 {
     // Rewritten on every start, before the connection; a file that cannot be written
     // does not stop the start-up, nor does a lock on it that another program keeps: the
-    // start goes on without the key after IniFile::kLockWait.
-    if (escribeSystemDB) (void)ini_.write(kSeccion, "SystemDB", state.gSysPath + "QV000.MDW");
+    // start goes on without the key after IniFile::kLockWait. A lock file's name that
+    // holds no regular file would skip the key on every start until someone clears it:
+    // that is said.
+    if (escribeSystemDB) {
+        const IniFile::WriteResult escrita = ini_.write(kSeccion, "SystemDB", state.gSysPath + "QV000.MDW");
+        if (!escrita && escrita.lockUnusable && avisos)
+            avisos->show("No se escribió la clave SystemDB: " + escrita.problem
+                             + ". Se continúa sin ella; retire lo que ocupa el nombre del archivo de bloqueo.",
+                         "Error al ejecutar el módulo", MsgIcon::Exclamation);
+    }
 
     const std::filesystem::path file = Paths::resolve(state.gBaseDatos);
     std::error_code error;

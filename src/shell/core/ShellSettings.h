@@ -37,8 +37,11 @@ public:
     // opens gBaseDatos into gDB, checking that it holds the integrator's tables the
     // program reads (kTablasIntegrador) before anything is written into it. A database
     // file that does not exist gives a critical box naming it; any failure of the
-    // opening gives the "Error de Conección" box.
-    std::optional<MessageBoxRequest> AbreBase(ProgramState& state, bool escribeSystemDB = true) const;
+    // opening gives the "Error de Conección" box. A SystemDB write skipped because the
+    // lock file's name beside QV000.INI holds no regular file (IniFile::WriteResult::
+    // lockUnusable) is said through `avisos` (an exclamation box), and the start goes on.
+    std::optional<MessageBoxRequest> AbreBase(ProgramState& state, bool escribeSystemDB = true,
+                                              MessageService* avisos = nullptr) const;
 
     // The connection failure box: " 3051- Base esta bloqueda" for a database held by
     // another program; for the other failures numbered 3051, " 3051- " and what is wrong

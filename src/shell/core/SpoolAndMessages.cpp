@@ -34,9 +34,11 @@ std::string ceros(std::int64_t valor, int digitos)
     return buffer;
 }
 
+// The error names the file and says what happened to it (a missing folder, or the
+// report's temporary removed by another program before it was put in place).
 [[noreturn]] void fallaArchivo(const OutputFile::Error& e)
 {
-    if (e.legacyNumber() == 76) throw LegacyError(76, "Path not found: " + e.file().string(), "RegistraSpool");
+    if (e.legacyNumber() == 76) throw LegacyError(76, std::string("Path not found: ") + e.what(), "RegistraSpool");
     throw LegacyError(75, std::string("Path/File access error: ") + e.what(), "RegistraSpool");
 }
 

@@ -184,7 +184,7 @@ bool MDIFrm::Form_Load()
         messages_.show(*box);
         return false;
     }
-    if (auto box = settings_.AbreBase(state_)) {
+    if (auto box = settings_.AbreBase(state_, true, &messages_)) {
         messages_.show(*box);
         return false;
     }

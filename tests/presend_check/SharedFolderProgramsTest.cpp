@@ -1,0 +1,340 @@
+// 0747REP and 0747CNSINF of several writers at once on one integrator folder, as it is
+// shared: by two PID namespaces (a container beside the host), and by two users of whom
+// one sees only their own processes (/proc mounted hidepid=2). Real processes, each
+// writer with its own single-copy lock; the runs end as each would alone.
+
+#include "ChildProcess.h"
+#include "DeclaracionDePrueba.h"
+#include "FileText.h"
+#include "SampleIntegratorFolder.h"
+#include "TempDir.h"
+#include "TracedRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The first `name` on PATH; empty when there is none.
+fs::path onPath(const std::string& name)
+{
+    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    for (std::string folder; std::getline(path, folder, ':');)
+        if (!folder.empty() && ::access((fs::path(folder) / name).c_str(), X_OK) == 0) return fs::path(folder) / name;
+    return {};
+}
+
+// Everything under `root` readable and writable by every user.
+void openToEveryone(const fs::path& root)
+{
+    fs::permissions(root, fs::perms::all);
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms::all
+                                                   : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                                         | fs::perms::group_write | fs::perms::others_read
+                                                         | fs::perms::others_write);
+}
+
+// One of the writers sharing the folder: how its programs are started (a command they run
+// under: a namespace, another user) and its own single-copy lock folder.
+struct Writer {
+    std::string name;
+    std::vector<std::string> prefix; // the command the program runs under; empty: as the test
+    TempDir runtime;
+};
+
+struct Corrida {
+    std::string program;
+    std::string argument;
+    std::optional<int> status;
+    std::string output;
+};
+
+const std::string kDeclarante = "20501234011";
+const std::string kTipoYNumero = "06" + kDeclarante + "    ";
+
+// 0747REP's command line for the hand-over of ValorNC `nc` (its own <base>.TXT).
+std::string lineaRep(int nc) { return kTipoYNumero + "0747201100" + "1" + std::to_string(10000000 + nc); }
+std::string baseRep(int nc) { return "07472011001" + std::to_string(10000000 + nc); }
+
+// The declaration 0747CNSINF checks on hand-over `n`; odd ones are inconsistent.
+DeclaracionDePrueba declaracionCnsinf(int n)
+{
+    DeclaracionDePrueba d = DeclaracionDePrueba::consistente();
+    d.docId = std::to_string(20600000000LL + n);
+    if (n % 2) d.casillas["356"] = "999";
+    return d;
+}
+std::string baseCnsinf(int n) { return "06" + std::to_string(20600000000LL + n) + "07472011001"; }
+
+std::vector<std::string> otroUsuario();
+
+class SharedFolderProgramsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        umask_ = ::umask(0); // files each writer makes are the other's too, as in a shared folder
+        fs::create_directories(carpeta_.sysPath() / "RPT");
+        carpeta_.addSummaryDeclaration();
+        Database db = carpeta_.open();
+        for (int n = 0; n < 4 * kVueltas; ++n) declaracionCnsinf(n).graba(db);
+        // The programs where every user may run them (the build may lie in a folder of
+        // the super-user's own).
+        fs::permissions(bin_.path(), fs::perms::all);
+        for (const char* program : {"0747REP", "0747CNSINF"})
+            fs::copy_file(fs::path(ZEL_BINARY_DIR) / "bin" / program, bin_ / program);
+        openToEveryone(carpeta_.root());
+    }
+
+    void TearDown() override { ::umask(umask_); }
+
+    // Whether `prefix` can run a program here (`probe`, a command that must succeed under
+    // it); else `why` says why not, for the test to skip with.
+    bool usable(const std::vector<std::string>& prefix, const std::vector<std::string>& probe, std::string& why)
+    {
+        for (const std::string& tool : {prefix.front(), probe.front()})
+            if (tool.empty() || tool.front() != '/') {
+                why = "a tool is missing (util-linux's unshare and setpriv, mount)";
+                return false;
+            }
+        std::vector<std::string> arguments(prefix.begin() + 1, prefix.end());
+        arguments.insert(arguments.end(), probe.begin(), probe.end());
+        const auto r = ChildProcess::run(prefix.front(), arguments, {}, 30s);
+        if (r.exitCode == 0) return true;
+        why = "the machine refuses it (" + r.output + ")";
+        return false;
+    }
+
+    // Whether the other user (hidepid=2) can run programs here: under it, the init
+    // process is hidden from that user. Opens the folder's parents to that user too.
+    bool otroUsuarioUsable(std::string& why)
+    {
+        if (!usable(otroUsuario(), {onPath("sh").string(), "-c", "test ! -e /proc/1/stat && test \"$(id -u)\" = 65534"},
+                    why))
+            return false;
+        fs::permissions(carpeta_.root().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+        return true;
+    }
+
+    Corrida corre(const Writer& w, const std::string& program, const std::string& argument, int n)
+    {
+        fs::path executable = bin_ / program;
+        std::vector<std::string> arguments = {argument};
+        if (!w.prefix.empty()) {
+            executable = w.prefix.front();
+            arguments.assign(w.prefix.begin() + 1, w.prefix.end());
+            arguments.push_back((bin_ / program).string());
+            arguments.push_back(argument);
+        }
+        ChildProcess p(executable, arguments,
+                       {{"DISPLAY", std::nullopt},
+                        {"WAYLAND_DISPLAY", std::nullopt},
+                        {"WINDIR", carpeta_.windowsDir().string()},
+                        {"XDG_RUNTIME_DIR", w.runtime.path().string()}},
+                       w.runtime / (program + "-" + std::to_string(n) + ".txt"), carpeta_.sysPath());
+        Corrida r{program, argument, p.wait(60s), {}};
+        r.output = p.output();
+        return r;
+    }
+
+    // Writer `w` runs 0747REP and 0747CNSINF on hand-overs first..first+count-1, one
+    // after the other.
+    std::vector<Corrida> vueltas(const Writer& w, int first, int count)
+    {
+        std::vector<Corrida> runs;
+        for (int n = first; n < first + count; ++n) {
+            runs.push_back(corre(w, "0747REP", lineaRep(n), n));
+            runs.push_back(corre(w, "0747CNSINF", declaracionCnsinf(n).lineaComando(), n));
+        }
+        return runs;
+    }
+
+    // Each run ended as it would alone; every spool report has its row and every row its
+    // report; no temporary is left.
+    void compruebaComoSolas(const std::vector<Corrida>& runs, int first)
+    {
+        int n = first;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const Corrida& r = runs[i];
+            SCOPED_TRACE(r.program + " " + r.argument);
+            if (r.program == "0747REP") {
+                EXPECT_EQ(r.status, 0) << r.output;
+                EXPECT_EQ(r.output, "");
+                const fs::path entrega = carpeta_.sysPath() / "tmp" / (baseRep(n) + ".TXT");
+                EXPECT_TRUE(fs::exists(entrega));
+                if (fs::exists(entrega))
+                    EXPECT_NE(fileText(entrega).find("NC " + std::to_string(10000000 + n)), std::string::npos);
+            } else {
+                const bool inconsistente = n % 2;
+                const fs::path reporte = carpeta_.sysPath() / "tmp" / (baseCnsinf(n) + ".ERR");
+                const fs::path marca = carpeta_.sysPath() / "tmp" / (baseCnsinf(n) + ".TXT");
+                EXPECT_EQ(r.status, inconsistente ? 1 : 0) << r.output;
+                EXPECT_EQ(fs::exists(reporte), inconsistente);
+                if (inconsistente) {
+                    EXPECT_NE(fileText(reporte).find("casilla 356"), std::string::npos);
+                    EXPECT_EQ(fileText(marca), "0747 ERROR\r\n");
+                } else {
+                    EXPECT_FALSE(fs::exists(marca));
+                }
+                ++n;
+            }
+        }
+    }
+
+    void compruebaSpool(long reportes)
+    {
+        Database db = carpeta_.open();
+        EXPECT_EQ(db.queryInt("SELECT count(*) FROM SPOOL"), reportes);
+        std::set<std::string> filas;
+        Statement s = db.prepare("SELECT Archivo FROM SPOOL");
+        while (s.step()) filas.insert(s.text(0));
+        std::set<std::string> numerados;
+        for (const auto& e : fs::directory_iterator(carpeta_.sysPath() / "RPT")) {
+            const std::string nombre = e.path().filename().string();
+            if (nombre.size() == 12 && nombre.ends_with(".PRN") && nombre.find_first_not_of("0123456789") == 8)
+                numerados.insert(nombre);
+        }
+        EXPECT_EQ(numerados, filas);
+        for (const auto& e : fs::recursive_directory_iterator(carpeta_.root()))
+            EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+    }
+
+    // The writers run at once, kVueltas hand-overs each.
+    void correALaVez(const std::vector<const Writer*>& writers)
+    {
+        std::vector<std::vector<Corrida>> runs(writers.size());
+        std::vector<std::thread> hilos;
+        for (std::size_t i = 0; i < writers.size(); ++i)
+            hilos.emplace_back([&, i] { runs[i] = vueltas(*writers[i], static_cast<int>(i) * kVueltas, kVueltas); });
+        for (std::thread& hilo : hilos) hilo.join();
+        for (std::size_t i = 0; i < writers.size(); ++i) {
+            SCOPED_TRACE(writers[i]->name);
+            compruebaComoSolas(runs[i], static_cast<int>(i) * kVueltas);
+        }
+        compruebaSpool(static_cast<long>(writers.size()) * kVueltas);
+    }
+
+    static constexpr int kVueltas = 12;
+    mode_t umask_ = 0;
+    SampleIntegratorFolder carpeta_;
+    TempDir bin_;
+};
+
+// The state letter of process `pid` ('T' stopped), or 0 when it is gone.
+char estado(pid_t pid)
+{
+    try {
+        const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t at = stat.rfind(')');
+        return at != std::string::npos && at + 2 < stat.size() ? stat[at + 2] : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+const std::vector<std::string> kOtroEspacio = {onPath("unshare").string(), "-pf", "--mount-proc"};
+
+TEST_F(SharedFolderProgramsTest, TwoPidNamespacesAtOnce)
+{
+    std::string why;
+    if (!usable(kOtroEspacio, {onPath("true").string()}, why))
+        GTEST_SKIP() << "no second PID namespace (unshare -pf --mount-proc): " << why;
+    // Two writers on each side (each with its own single-copy lock, as two sessions).
+    const Writer anfitrion[] = {{"host namespace, 1", {}, {}}, {"host namespace, 2", {}, {}}};
+    const Writer contenedor[] = {{"own PID namespace, 1", kOtroEspacio, {}}, {"own PID namespace, 2", kOtroEspacio, {}}};
+    correALaVez({&anfitrion[0], &contenedor[0], &anfitrion[1], &contenedor[1]});
+}
+
+// A user who sees only their own processes: a /proc of their own mounted hidepid=2.
+std::vector<std::string> otroUsuario()
+{
+    return {onPath("unshare").string(), "-m", "--", onPath("sh").string(), "-c",
+            "mount -t proc -o hidepid=2 proc /proc && exec " + onPath("setpriv").string()
+                + " --reuid=65534 --regid=65534 --clear-groups \"$0\" \"$@\""};
+}
+
+TEST_F(SharedFolderProgramsTest, TwoUsersOneWithHiddenProcessesAtOnce)
+{
+    std::string why;
+    if (!otroUsuarioUsable(why)) GTEST_SKIP() << "no second user with hidepid=2 (unshare -m, mount, setpriv): " << why;
+    const Writer dueno[] = {{"the folder's owner, 1", {}, {}}, {"the folder's owner, 2", {}, {}}};
+    const Writer otro[] = {{"another user, hidepid=2, 1", otroUsuario(), {}},
+                           {"another user, hidepid=2, 2", otroUsuario(), {}}};
+    for (const Writer& w : otro) fs::permissions(w.runtime.path(), fs::perms::all);
+    correALaVez({&dueno[0], &otro[0], &dueno[1], &otro[1]});
+}
+
+// 0747REP stopped while it writes its spool report (its temporary open): in its own PID
+// namespace while the host's programs run, or as the folder's owner while the other user
+// (hidepid=2) runs them; they write their own spool reports meanwhile. The stopped
+// writer's temporary stays, and once continued it ends as it would alone.
+TEST_F(SharedFolderProgramsTest, AWriterStoppedMidWriteKeepsItsTemporary)
+{
+    std::string why;
+    if (!usable(kOtroEspacio, {onPath("true").string()}, why))
+        GTEST_SKIP() << "no second PID namespace (unshare -pf --mount-proc): " << why;
+    if (!otroUsuarioUsable(why)) GTEST_SKIP() << "no second user with hidepid=2 (unshare -m, mount, setpriv): " << why;
+    struct Caso {
+        const char* nombre;
+        bool espacioPropio; // the stopped writer in a PID namespace of its own
+        std::vector<std::string> otros;
+    };
+    const Caso casos[] = {{"stopped in its own PID namespace, the host's programs run", true, {}},
+                          {"the owner's stopped, the other user's (hidepid=2) run", false, otroUsuario()}};
+    int caso = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const int primero = 3 * caso++;
+        const int suyo = 90 + caso; // the stopped writer's hand-over
+        Writer otros{c.nombre, c.otros, {}};
+        fs::permissions(otros.runtime.path(), fs::perms::all);
+        TempDir runtime;
+        const fs::path rpt = carpeta_.sysPath() / "RPT";
+        TracedRun detenido(bin_ / "0747REP", {lineaRep(suyo)},
+                           {{"DISPLAY", std::nullopt},
+                            {"WAYLAND_DISPLAY", std::nullopt},
+                            {"WINDIR", carpeta_.windowsDir().string()},
+                            {"XDG_RUNTIME_DIR", runtime.path().string()}},
+                           carpeta_.sysPath(), runtime / "output.txt", c.espacioPropio, [](const TracedRun::Call& call) {
+                               return call.writesInto("/.ZRB002.PRN.") ? TracedRun::Action::Stop
+                                                                       : TracedRun::Action::Go;
+                           });
+        ASSERT_TRUE(detenido.acted(30s)) << detenido.output() << " status " << detenido.wait(30s).value_or(-1);
+        const pid_t pid = detenido.programPid(1s);
+        const auto hasta = std::chrono::steady_clock::now() + 30s;
+        while (estado(pid) != 'T') ASSERT_LT(std::chrono::steady_clock::now(), hasta) << "not stopped";
+
+        std::vector<std::string> temporales;
+        for (const auto& e : fs::directory_iterator(rpt))
+            if (e.path().filename().string().starts_with(".ZRB002.PRN.")) temporales.push_back(e.path().filename());
+        ASSERT_EQ(temporales.size(), 1u);
+        const std::string escrito = fileText(rpt / temporales.front());
+
+        compruebaComoSolas(vueltas(otros, primero, 3), primero);
+        EXPECT_TRUE(fs::exists(rpt / temporales.front()));
+        if (fs::exists(rpt / temporales.front())) EXPECT_EQ(fileText(rpt / temporales.front()), escrito);
+
+        ::kill(pid, SIGCONT);
+        EXPECT_EQ(detenido.wait(60s), 0) << detenido.output();
+        EXPECT_EQ(detenido.output(), "");
+        EXPECT_TRUE(fs::exists(carpeta_.sysPath() / "tmp" / (baseRep(suyo) + ".TXT")));
+        compruebaSpool(4 * caso);
+    }
+}
+
+} // namespace
