@@ -81,7 +81,8 @@ public slots:
 private:
     void Form_Load(ProgramState& state);
     bool existeCaja(int caja);
-    void muestraCaja();
+    // Reads the page of box `caja` and puts it on view.
+    void muestraCaja(int caja);
     void colocaPagina();
 
     std::unique_ptr<PaginasReporte> paginas_;
