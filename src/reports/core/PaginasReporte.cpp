@@ -146,19 +146,29 @@ std::string_view PaginasReporte::lineaDelIndice()
 {
     for (;;) {
         const std::string_view bloque = fd_ < 0 ? std::string_view(contenido_) : std::string_view(bloque_);
+        const bool alFinal = inicioBloque_ + bloque.size() >= tamano_;
         const std::size_t desde = posicion_ - inicioBloque_;
         const std::size_t fin = bloque.find_first_of("\r\n", desde);
         // The line is whole in the block when its end is there (a CR with the byte after it,
         // which may be its LF), or when the block reaches the end of the report.
-        const bool entera = inicioBloque_ + bloque.size() >= tamano_
-                            || (fin != std::string_view::npos && (bloque[fin] == '\n' || fin + 1 < bloque.size()));
-        if (entera) {
-            std::size_t pos = desde;
-            const std::string_view linea = siguienteLinea(bloque, pos);
-            posicion_ = inicioBloque_ + pos;
-            return linea;
+        if (fin == std::string_view::npos) {
+            if (!alFinal) {
+                leeBloque();
+                continue;
+            }
+            posicion_ = inicioBloque_ + bloque.size();
+            return bloque.substr(desde);
         }
-        leeBloque();
+        std::size_t siguiente = fin + 1;
+        if (bloque[fin] == '\r') {
+            if (siguiente == bloque.size() && !alFinal) {
+                leeBloque();
+                continue;
+            }
+            if (siguiente < bloque.size() && bloque[siguiente] == '\n') ++siguiente;
+        }
+        posicion_ = inicioBloque_ + siguiente;
+        return bloque.substr(desde, fin - desde);
     }
 }
 
