@@ -3,8 +3,10 @@
 #include "Clock.h"
 #include "FuncionesComunes.h"
 #include "GridModel.h"
+#include "HookedClock.h"
 #include "Instalador.h"
 #include "LegacyText.h"
+#include "OutsideFile.h"
 #include "ProgramState.h"
 #include "SampleIntegratorFolder.h"
 #include "ScriptedMessageService.h"
@@ -28,6 +30,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -86,7 +89,7 @@ protected:
 
     SampleIntegratorFolder carpeta;
     ScriptedMessageService mensajes;
-    FixedClock reloj{LocalDateTime{2011, 3, 1, 10, 30, 0}};
+    HookedClock reloj{LocalDateTime{2011, 3, 1, 10, 30, 0}};
     ProgramState state;
     std::vector<std::pair<std::string, int>> rangos;
     std::vector<std::shared_ptr<const ReporteEscrito>> escritos;
@@ -196,28 +199,51 @@ TEST_F(frmImprimirTest, PrintsTheDeclarationWithItsAnnexes)
     EXPECT_EQ(f->result(), QDialog::Accepted);
 }
 
-// Once the report is written, another user of RPT puts a link to another report (of nine
-// pages) at its name: what is counted and shown is the report written.
-TEST_F(frmImprimirTest, WhatIsCountedAndShownIsTheReportWrittenWhateverStandsAtItsNameThen)
+// Another user of RPT puts another report (of nine pages) at the report's name: a file of
+// theirs renamed over it as the report's row is stored, or a link once the report is
+// built. The file put there does not receive the report, and what is counted, shown and
+// printed is the report written.
+TEST_F(frmImprimirTest, WhatIsCountedShownAndPrintedIsTheReportWrittenWhateverStandsAtItsName)
 {
-    const std::filesystem::path otro = carpeta.root() / "otro.PRN";
-    {
-        std::ofstream out(otro, std::ios::binary);
-        for (int hoja = 0; hoja < 9; ++hoja) out << "pPos|10|175|OTRO|False|8|" << hoja << "|\r\npNuevaHoja\r\n";
+    std::string otro;
+    for (int hoja = 0; hoja < 9; ++hoja) otro += "pPos|10|175|OTRO|False|8|" + std::to_string(hoja) + "|\r\npNuevaHoja\r\n";
+    const std::filesystem::path rpt = carpeta.sysPath() / "RPT";
+    for (bool renombrado : {true, false}) {
+        SCOPED_TRACE(renombrado ? "a file renamed over it as its row is stored" : "a link once it is built");
+        rangos.clear();
+        escritos.clear();
+        std::optional<OutsideFile> ajeno;
+        if (renombrado) {
+            ajeno.emplace(rpt / "00000001.PRN", otro);
+            reloj.hook = [&] { ajeno->putOnceThere(); };
+        } else {
+            std::ofstream(carpeta.root() / "otro.PRN", std::ios::binary) << otro;
+        }
+        auto f = abre(true, [&] {
+            if (renombrado) return;
+            const std::filesystem::path nombre = std::filesystem::path(state.gRutaReporte);
+            std::filesystem::remove(nombre);
+            std::filesystem::create_symlink(carpeta.root() / "otro.PRN", nombre);
+        });
+        f->CmdImprimir(frmImprimir::kImprimir)->click();
+        reloj.hook = nullptr;
+        if (renombrado) {
+            EXPECT_TRUE(ajeno->put());
+            EXPECT_EQ(ajeno->bytes(), otro);
+        }
+        ASSERT_EQ(rangos.size(), 1u);
+        EXPECT_EQ(rangos[0].second, 1);
+        const auto paginas = escritos[0]->paginas();
+        ASSERT_EQ(paginas->totalPaginas(), 1);
+        const auto comandos = paginas->pagina(0).comandos;
+        EXPECT_GT(comandos.size(), 10u);
+        for (const auto& comando : comandos) EXPECT_NE(comando.texto, "OTRO");
+        const auto pdf = carpeta.root() / "declaracion.pdf";
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(pdf.string()));
+        EXPECT_EQ(ImpresoraReporte(mensajes).imprimeEn(impresora, *escritos[0]->paginas(), {}), 1);
     }
-    auto f = abre(true, [&] {
-        const std::filesystem::path nombre = std::filesystem::path(state.gRutaReporte);
-        std::filesystem::remove(nombre);
-        std::filesystem::create_symlink(otro, nombre);
-    });
-    f->CmdImprimir(frmImprimir::kImprimir)->click();
-    ASSERT_EQ(rangos.size(), 1u);
-    EXPECT_EQ(rangos[0].second, 1);
-    const auto paginas = escritos[0]->paginas();
-    ASSERT_EQ(paginas->totalPaginas(), 1);
-    const auto comandos = paginas->pagina(0).comandos;
-    EXPECT_GT(comandos.size(), 10u);
-    for (const auto& comando : comandos) EXPECT_NE(comando.texto, "OTRO");
 }
 
 TEST_F(frmImprimirTest, SentDeclarationPrintsItsControlNumber)

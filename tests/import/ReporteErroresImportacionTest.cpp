@@ -1,10 +1,17 @@
 #include "FileText.h"
+#include "HookedClock.h"
 #include "ImportFixture.h"
 #include "LegacyText.h"
 #include "ReporteErroresImportacion.h"
+#include "OutsideFile.h"
+#include "PaginasReporte.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -111,6 +118,79 @@ TEST_F(ReporteErroresTest, RegisteredInTheSpool)
     EXPECT_EQ(db.queryText("SELECT Archivo || '|' || tip_doc_d || '|' || Doc_id_d FROM SPOOL WHERE CodRep = 'ZRB006'"),
               nombre + "|6|" + kRucDeclarante);
     EXPECT_NE(fileText(dir / "RPT" / nombre).find("Total de Errores:      1"), std::string::npos);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> nombresEn(const std::filesystem::path& carpeta)
+{
+    std::vector<std::string> nombres;
+    for (const auto& e : std::filesystem::directory_iterator(carpeta)) nombres.push_back(e.path().filename().string());
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
+}
+
+// Another user of RPT renames a file of theirs over the report's number as the report is
+// registered: that file does not receive the report, and what is read back (counted,
+// shown, printed) is the report written.
+TEST_F(ReporteErroresTest, AFileRenamedOverTheNumberedReportDoesNotReceiveIt)
+{
+    SampleDatabase sample;
+    Database db = sample.open();
+    const auto rpt = dir / "RPT";
+    std::filesystem::create_directories(rpt);
+    const std::string suyo = "pPos|10|175|AJENO|False|8|0|\r\npNuevaHoja\r\npPos|10|175|AJENO|False|8|1|\r\n";
+    OutsideFile ajeno(rpt / "00000001.PRN", suyo);
+    HookedClock gancho(LocalDateTime{2026, 12, 14, 8, 5, 9});
+    gancho.hook = [&] { ajeno.putOnceThere(); };
+    const ReporteErroresImportacion::Datos datos{"ZRB005", kSegunda, kRucDeclarante, "ZORBA S.A.", "2008"};
+
+    const auto escrito = ReporteErroresImportacion::registra(db, gancho, "JPEREZ", rpt, "x\r\n", datos);
+    EXPECT_TRUE(ajeno.put());
+    EXPECT_EQ(ajeno.bytes(), suyo);
+    EXPECT_EQ(escrito->nombre(), "00000001.PRN");
+    EXPECT_EQ(db.queryText("SELECT Archivo FROM SPOOL WHERE CodRep = 'ZRB005'"), "00000001.PRN");
+    const auto paginas = escrito->paginas();
+    ASSERT_EQ(paginas->totalPaginas(), 1);
+    const auto comandos = paginas->pagina(0).comandos;
+    EXPECT_TRUE(std::any_of(comandos.begin(), comandos.end(), [](const ComandoReporte& c) {
+        return c.texto == std::string(20, ' ') + "Total de Errores:      1";
+    }));
+}
+
+// QV747 killed (as by a crash) while it writes an error report, or between putting the
+// report at its number and storing its row: the next report of the same code leaves the
+// folder holding each report whole and with its row, and nothing else.
+TEST_F(ReporteErroresTest, AReportOfARunKilledMidwayIsNotLeftWithoutItsRow)
+{
+    const ReporteErroresImportacion::Datos datos{"ZRB005", kSegunda, kRucDeclarante, "ZORBA S.A.", "2008"};
+    for (bool conNumero : {false, true}) {
+        SCOPED_TRACE(conNumero ? "killed between its number and its row" : "killed while it writes");
+        SampleDatabase sample;
+        TempDir carpeta;
+        const auto rpt = carpeta / "RPT";
+        std::filesystem::create_directories(rpt);
+        const pid_t hijo = ::fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            Database db = sample.open();
+            HookedClock gancho(LocalDateTime{2026, 12, 14, 8, 5, 9});
+            gancho.hook = [&] {
+                if (!conNumero || std::filesystem::exists(rpt / "00000001.PRN")) ::kill(::getpid(), SIGKILL);
+            };
+            ReporteErroresImportacion::registra(db, gancho, "JPEREZ", rpt, "x\r\n", datos);
+            ::_exit(0);
+        }
+        int estado = 0;
+        ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+        ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << estado;
+
+        Database db = sample.open();
+        EXPECT_EQ(ReporteErroresImportacion::registra(db, reloj, "JPEREZ", rpt, "y\r\n", datos)->nombre(),
+                  "00000001.PRN");
+        EXPECT_EQ(nombresEn(rpt), std::vector<std::string>{"00000001.PRN"});
+        EXPECT_EQ(db.queryText("SELECT group_concat(Archivo) FROM SPOOL"), "00000001.PRN");
+        EXPECT_NE(fileText(rpt / "00000001.PRN").find("Total de Errores:      1"), std::string::npos);
+    }
 }
 
 } // namespace

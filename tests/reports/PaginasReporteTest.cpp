@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -206,5 +212,76 @@ TEST(PaginasReporte, ReadsWhatTheWriterWroteFromTheFile)
         FAIL() << "a missing report was opened";
     } catch (const LegacyError& e) {
         EXPECT_EQ(e.number(), 53);
+    }
+}
+
+namespace {
+
+// A report of `hojas` pages of 40 lines each, written through the writer.
+void escribeLargo(const std::filesystem::path& ruta, int hojas)
+{
+    ImpLinea out(ruta);
+    out.ImprimeEtiqueta(MarcadoReporte::tagHojas(hojas));
+    for (int hoja = 0; hoja < hojas; ++hoja) {
+        if (hoja > 0) out.NuevaHoja();
+        for (int fila = 0; fila < 40; ++fila)
+            out.ImprimePos(380, 175 * (fila + 1), "hoja " + std::to_string(hoja + 1) + " fila " + std::to_string(fila + 1),
+                           false, 8, hoja);
+    }
+    out.close();
+}
+
+// Reads the first page of the report, lets another program shorten the file to its first
+// kilobyte, then asks for the pages `numeros`; answers, for each, the error's text (or
+// what was read instead).
+std::vector<std::string> leeAcortado(PaginasReporte& paginas, const std::filesystem::path& ruta,
+                                     const std::vector<int>& numeros)
+{
+    std::vector<std::string> respuestas;
+    if (paginas.pagina(0).comandos.size() != 40) return {"the first page was not read whole"};
+    if (::truncate(ruta.c_str(), 1024) != 0) return {"truncate failed"};
+    for (int numero : numeros) {
+        try {
+            const PaginaReporte pagina = paginas.pagina(numero);
+            respuestas.push_back("page " + std::to_string(numero) + " read with " + std::to_string(pagina.comandos.size())
+                                 + " commands");
+        } catch (const std::exception& e) {
+            respuestas.push_back(e.what());
+        }
+    }
+    return respuestas;
+}
+
+} // namespace
+
+// Another program shortens the report while it is read (the preview holds it for as long
+// as it shows it): every page asked for afterwards, read before or not, gives the message
+// naming the report, never a crash nor a page made of what is left. Reading the report
+// through a map of the file, that killed the process (SIGBUS): the reading runs in a
+// child process, so that the crash fails this test alone.
+TEST(PaginasReporte, AReportShortenedWhileReadGivesAMessageNamingIt)
+{
+    const std::string mensaje = "El reporte 00000012.PRN cambió mientras se leía: otro programa lo acortó o lo "
+                                "reescribió. Genere el reporte de nuevo para verlo o imprimirlo.";
+    for (bool porDescriptor : {false, true}) {
+        SCOPED_TRACE(porDescriptor ? "held open by its writer" : "opened by its name");
+        TempDir dir;
+        const auto ruta = dir / "00000012.PRN";
+        escribeLargo(ruta, 800);
+        ASSERT_GT(std::filesystem::file_size(ruta), 1u << 20);
+        EXPECT_EXIT(
+            {
+                const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+                auto paginas = porDescriptor ? std::make_unique<PaginasReporte>(fd, "00000012.PRN")
+                                             : std::make_unique<PaginasReporte>(ruta);
+                const std::vector<std::string> respuestas = leeAcortado(*paginas, ruta, {700, 1, 0});
+                bool todas = respuestas.size() == 3;
+                for (const std::string& r : respuestas) {
+                    std::fprintf(stderr, "%s\n", r.c_str());
+                    todas = todas && r == mensaje;
+                }
+                ::_exit(todas ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }

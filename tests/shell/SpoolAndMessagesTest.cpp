@@ -1,12 +1,14 @@
 #include "SpoolAndMessages.h"
 
 #include "LegacyError.h"
+#include "FileText.h"
 #include "LegacyText.h"
 #include "SampleDatabase.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -21,6 +23,23 @@ protected:
     std::string registra(Database& conexion, const char* codRep)
     {
         return RegistraSpool(conexion, reloj, "JPEREZ", codRep, 6, "20501234011");
+    }
+    // A report written aside in `escrito` ("reporte" and its code), registered for the
+    // report folder `carpeta`.
+    std::string registraEscrito(const std::filesystem::path& escrito, const std::filesystem::path& carpeta,
+                                const char* codRep)
+    {
+        OutputFile reporte = OutputFile::aside(escrito / (std::string(codRep) + ".PRN"));
+        reporte.write(std::string("reporte ") + codRep);
+        reporte.close();
+        return RegistraSpool(db, reloj, "JPEREZ", carpeta, reporte, codRep, 6, "20501234011");
+    }
+    static std::vector<std::string> nombresEn(const std::filesystem::path& carpeta)
+    {
+        std::vector<std::string> nombres;
+        for (const auto& e : std::filesystem::directory_iterator(carpeta)) nombres.push_back(e.path().filename().string());
+        std::sort(nombres.begin(), nombres.end());
+        return nombres;
     }
     void inserta(const char* codRep, const char* secuencia, const char* archivo)
     {
@@ -105,15 +124,15 @@ TEST_F(SpoolTest, ConcurrentRegistrationsGetDistinctNames)
     EXPECT_EQ(db.queryInt("SELECT count(DISTINCT Secuencia) FROM SPOOL WHERE CodRep = 'ZRB001'"), kPorPrograma);
 }
 
-TEST_F(SpoolTest, WithTheReportFolderTheFileIsCreatedAndNeverWrittenOver)
+TEST_F(SpoolTest, AReportWrittenAsideIsPutInPlaceUnderItsNumberAndNeverOverAnother)
 {
     TempDir rpt;
     auto registraEn = [&](const std::filesystem::path& carpeta, const char* codRep) {
-        return RegistraSpool(db, reloj, "JPEREZ", carpeta, codRep, 6, "20501234011");
+        return registraEscrito(rpt.path(), carpeta, codRep);
     };
     EXPECT_EQ(registraEn(rpt.path(), "ZRB001"), "00000001.PRN");
-    EXPECT_TRUE(std::filesystem::exists(rpt / "00000001.PRN"));
-    EXPECT_EQ(std::filesystem::file_size(rpt / "00000001.PRN"), 0u);
+    EXPECT_EQ(fileText(rpt / "00000001.PRN"), "reporte ZRB001");
+    EXPECT_EQ(nombresEn(rpt.path()), std::vector<std::string>{"00000001.PRN"});
 
     // Reports left in the folder without a row (any case of the name) keep their
     // contents: their numbers are passed over.
@@ -133,7 +152,8 @@ TEST_F(SpoolTest, WithTheReportFolderTheFileIsCreatedAndNeverWrittenOver)
     }
     // A row that cannot be stored leaves no file behind.
     EXPECT_THROW(registraEn(rpt.path(), "ZRB0011"), DbError);
-    EXPECT_FALSE(std::filesystem::exists(rpt / "00000005.PRN"));
+    EXPECT_EQ(nombresEn(rpt.path()), (std::vector<std::string>{"00000001.PRN", "00000002.PRN", "00000003.prn",
+                                                               "00000004.PRN"}));
     EXPECT_EQ(db.queryInt("SELECT count(*) FROM SPOOL"), 2);
 }
 
@@ -142,7 +162,7 @@ TEST_F(SpoolTest, NumbersUsedUpGiveOneClearMessageAndNoRow)
     TempDir rpt;
     auto agotada = [&](const char* codRep, const std::filesystem::path* carpeta) {
         try {
-            carpeta ? RegistraSpool(db, reloj, "JPEREZ", *carpeta, codRep, 6, "20501234011") : registra(db, codRep);
+            carpeta ? registraEscrito(*carpeta, *carpeta, codRep) : registra(db, codRep);
         } catch (const LegacyError& e) {
             return std::string(e.what());
         }

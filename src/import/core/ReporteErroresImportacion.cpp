@@ -3,8 +3,6 @@
 #include "ImpLinea.h"
 #include "LegacyText.h"
 #include "MarcadoReporte.h"
-#include "Paths.h"
-#include "SpoolAndMessages.h"
 
 #include <vector>
 
@@ -85,15 +83,15 @@ void cabecera(ImpLinea& out, const ReporteErroresImportacion::Datos& d, const Cl
 int ReporteErroresImportacion::escribe(const std::filesystem::path& archivo, std::string_view logErrores,
                                        const Datos& datos, const Clock& reloj)
 {
-    return escribe(ImpLinea::abre(archivo), logErrores, datos, reloj);
+    ImpLinea out(archivo);
+    return escribe(out, logErrores, datos, reloj);
 }
 
-int ReporteErroresImportacion::escribe(OutputFile archivo, std::string_view logErrores, const Datos& datos,
+int ReporteErroresImportacion::escribe(ImpLinea& out, std::string_view logErrores, const Datos& datos,
                                        const Clock& reloj)
 {
     const std::vector<std::string> lineas = LegacyText::splitLines(LegacyText::decodeFileText(logErrores));
     const int hojas = static_cast<int>(lineas.size() / kLineasPorBloque) + 1;
-    ImpLinea out(std::move(archivo));
     out.gLinea = 0;
     out.gPagina = 1;
     out.cabecera = [&] { cabecera(out, datos, reloj, hojas); };
@@ -118,14 +116,12 @@ int ReporteErroresImportacion::escribe(OutputFile archivo, std::string_view logE
     return out.gPagina;
 }
 
-std::shared_ptr<const ReporteEscrito> ReporteErroresImportacion::registra(Database& db, const Clock& reloj, const std::string& usuario,
-                                                const std::filesystem::path& rptDir,
-                                                std::string_view logErrores, const Datos& datos)
+std::shared_ptr<const ReporteEscrito> ReporteErroresImportacion::registra(Database& db, const Clock& reloj,
+                                                                          const std::string& usuario,
+                                                                          const std::filesystem::path& rptDir,
+                                                                          std::string_view logErrores,
+                                                                          const Datos& datos)
 {
-    const std::string nombre
-        = RegistraSpool(db, reloj, usuario, Paths::resolve(rptDir), datos.codRep, 6, LegacyText::Trim(datos.ruc));
-    OutputFile archivo = ImpLinea::abre(Paths::resolve(rptDir) / nombre);
-    auto escrito = std::make_shared<const ReporteEscrito>(archivo, nombre);
-    escribe(std::move(archivo), logErrores, datos, reloj);
-    return escrito;
+    return ReporteEscrito::registra(db, reloj, usuario, rptDir, datos.codRep, 6, LegacyText::Trim(datos.ruc),
+                                    [&](ImpLinea& out) { escribe(out, logErrores, datos, reloj); });
 }

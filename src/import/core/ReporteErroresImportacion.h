@@ -2,7 +2,7 @@
 
 #include "Clock.h"
 #include "Database.h"
-#include "OutputFile.h"
+#include "ImpLinea.h"
 #include "ReporteEscrito.h"
 
 #include <filesystem>
@@ -29,12 +29,13 @@ public:
     // them, never read again by its name) into `archivo` and answers its pages.
     static int escribe(const std::filesystem::path& archivo, std::string_view logErrores, const Datos& datos,
                        const Clock& reloj);
-    // The same into a report file the caller opened (ImpLinea::abre), closed at the end.
-    static int escribe(OutputFile archivo, std::string_view logErrores, const Datos& datos, const Clock& reloj);
+    // The same through the caller's writer (ReporteEscrito::registra), closed at the end.
+    static int escribe(ImpLinea& out, std::string_view logErrores, const Datos& datos, const Clock& reloj);
 
-    // Registers the report in the integrator's spool (code datos.codRep, document type 6,
-    // the trimmed RUC), writes it into its file of the report folder `rptDir` and
-    // answers it, held open for reading (its name: "00000124.PRN").
+    // Writes the report and registers it in the integrator's spool (code datos.codRep,
+    // document type 6, the trimmed RUC) in the report folder `rptDir`, as
+    // ReporteEscrito::registra does: under its number only whole and with its row. Answers
+    // it, held open for reading (its name: "00000124.PRN").
     static std::shared_ptr<const ReporteEscrito> registra(Database& db, const Clock& reloj, const std::string& usuario,
                                 const std::filesystem::path& rptDir, std::string_view logErrores, const Datos& datos);
 

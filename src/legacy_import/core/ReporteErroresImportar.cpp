@@ -4,7 +4,7 @@
 #include "ImpLinea.h"
 #include "LegacyError.h"
 #include "LegacyText.h"
-#include "SpoolAndMessages.h"
+#include "ReporteEscrito.h"
 
 #include <exception>
 
@@ -71,47 +71,52 @@ void ReporteErroresImportar::ErrImpHeader(ImpLinea& salida, std::string_view sNu
     }
 }
 
+void ReporteErroresImportar::escribe(ImpLinea& salida, std::string_view sNroRuc, Resultado& r) const
+{
+    salida.cabecera = nullptr;
+    // The header's lines do not count towards the writer's page length: its count starts
+    // afresh before the header, so that the writer never breaks a page inside it, and
+    // again after it.
+    const auto cabecera = [&](int pagina) {
+        salida.gLinea = 0;
+        ErrImpHeader(salida, sNroRuc, paginaTexto(pagina));
+        salida.gLinea = 0;
+        r.paginas = pagina;
+    };
+    int pagina = 1;
+    cabecera(pagina);
+
+    Statement s = db_.prepare(
+        "SELECT e.tip_doc_a, e.doc_id_a, e.tip_doc_d, e.doc_id_d, e.CampoErr, r.DescError, e.CodError "
+        "FROM ERRIMPTD e LEFT JOIN ERROR r ON r.CodError = e.CodError "
+        "WHERE e.NumRuc = ?1 ORDER BY e.doc_id_a, e.doc_id_d");
+    s.bind(1, LegacyText::Trim(sNroRuc));
+    int lineas = 1;
+    while (s.step()) {
+        const std::string descripcion = s.isNull(5) ? kOtroError + s.text(6) : s.text(5);
+        salida.ImprimeLinea(
+            std::string_view(lineaDetalle(s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), descripcion)));
+        if (++lineas > kLineasPorPagina) {
+            salida.EscribeLinea("<!np!>");
+            salida.NuevaHoja();
+            ++salida.gPagina;
+            salida.gPosY = 0;
+            cabecera(++pagina);
+            lineas = 1;
+        }
+    }
+}
+
 ReporteErroresImportar::Resultado ReporteErroresImportar::ejecuta(std::string_view sNroRuc)
 {
     Resultado r;
     try {
-        r.archivo = RegistraSpool(db_, reloj_, usuario_, rptDir_, kCodigoReporte, 6, sNroRuc);
-        ImpLinea salida(rptDir_ / r.archivo);
-        salida.cabecera = nullptr;
-        // The header's lines do not count towards the writer's page length: its count
-        // starts afresh before the header, so that the writer never breaks a page inside
-        // it, and again after it.
-        const auto cabecera = [&](int pagina) {
-            salida.gLinea = 0;
-            ErrImpHeader(salida, sNroRuc, paginaTexto(pagina));
-            salida.gLinea = 0;
-            r.paginas = pagina;
-        };
-        int pagina = 1;
-        cabecera(pagina);
-
-        Statement s = db_.prepare(
-            "SELECT e.tip_doc_a, e.doc_id_a, e.tip_doc_d, e.doc_id_d, e.CampoErr, r.DescError, e.CodError "
-            "FROM ERRIMPTD e LEFT JOIN ERROR r ON r.CodError = e.CodError "
-            "WHERE e.NumRuc = ?1 ORDER BY e.doc_id_a, e.doc_id_d");
-        s.bind(1, LegacyText::Trim(sNroRuc));
-        int lineas = 1;
-        while (s.step()) {
-            const std::string descripcion = s.isNull(5) ? kOtroError + s.text(6) : s.text(5);
-            salida.ImprimeLinea(std::string_view(
-                lineaDetalle(s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), descripcion)));
-            if (++lineas > kLineasPorPagina) {
-                salida.EscribeLinea("<!np!>");
-                salida.NuevaHoja();
-                ++salida.gPagina;
-                salida.gPosY = 0;
-                cabecera(++pagina);
-                lineas = 1;
-            }
-        }
-        salida.close();
+        r.archivo = ReporteEscrito::registra(db_, reloj_, usuario_, rptDir_, kCodigoReporte, 6, sNroRuc,
+                                             [&](ImpLinea& salida) { escribe(salida, sNroRuc, r); })
+                        ->nombre();
         r.correcto = true;
     } catch (const std::exception& e) {
+        r.paginas = 0;
         r.fallo = e.what();
     }
     return r;

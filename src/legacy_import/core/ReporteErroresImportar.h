@@ -22,8 +22,9 @@ class ImpLinea;
 //   header's lines do not count towards the writer's own page length, so the writer
 //   never breaks a page by itself inside the report's 17 + 75 lines. The header's tags
 //   are written on every page, not only on the first.
-// - The routine answers whether the report was written whole. A failure (the spool row,
-//   the file, the query) ends it at once: nothing more is written, and the result is
+// - The routine answers whether the report was written whole. It is written aside and
+//   registered once whole (ReporteEscrito::registra). A failure (the spool row, the file,
+//   the query) ends it at once and leaves neither the file nor its row: the result is
 //   false with the failure's text in `fallo`.
 class ReporteErroresImportar {
 public:
@@ -49,6 +50,9 @@ public:
                                     std::string_view docIdD, std::string_view campoErr, std::string_view descError);
 
 private:
+    // Writes the report's pages into `salida`, counting them in `r`.
+    void escribe(ImpLinea& salida, std::string_view sNroRuc, Resultado& r) const;
+
     Database& db_;
     const Clock& reloj_;
     std::string usuario_;

@@ -63,16 +63,27 @@ bool esAscii(std::string_view texto)
     return std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-} // namespace
-
-OutputFile ImpLinea::abre(const std::filesystem::path& ruta)
+// The report file `abre` opens, with its failures as the legacy errors 76 and 75.
+OutputFile abreReporte(const std::function<OutputFile()>& abre)
 {
     try {
-        return OutputFile(Paths::resolve(ruta), OutputFile::Mode::Replace);
+        return abre();
     } catch (const OutputFile::Error& e) {
         if (e.legacyNumber() == 76) throw LegacyError(76, "Path not found: " + e.file().string(), "ImpLinea");
         throw LegacyError(75, std::string("Path/File access error: ") + e.what(), "ImpLinea");
     }
+}
+
+} // namespace
+
+OutputFile ImpLinea::abre(const std::filesystem::path& ruta)
+{
+    return abreReporte([&] { return OutputFile(Paths::resolve(ruta), OutputFile::Mode::Replace); });
+}
+
+OutputFile ImpLinea::aparte(const std::filesystem::path& ruta)
+{
+    return abreReporte([&] { return OutputFile::aside(ruta); });
 }
 
 ImpLinea::ImpLinea(const std::filesystem::path& ruta) : ImpLinea(abre(ruta)) {}

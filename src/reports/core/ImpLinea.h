@@ -45,6 +45,8 @@ public:
     // The report file `ruta` opened for writing, created or emptied, with the failures
     // above (76, 75).
     static OutputFile abre(const std::filesystem::path& ruta);
+    // A report file written aside for `ruta` (OutputFile::aside), with the same failures.
+    static OutputFile aparte(const std::filesystem::path& ruta);
     // Writes into a stream the caller keeps (a string stream in tests).
     explicit ImpLinea(std::ostream& salida);
     ImpLinea(const ImpLinea&) = delete;

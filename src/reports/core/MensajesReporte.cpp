@@ -40,6 +40,13 @@ std::string impresoraNoSeAbre(const std::string& nombre)
     return std::string(kErrorTecnico) + "0) No se pudo abrir la impresora " + nombre;
 }
 
+std::string reporteCambiado(const std::string& archivo)
+{
+    return "El reporte " + archivo
+           + " cambió mientras se leía: otro programa lo acortó o lo reescribió. Genere el reporte de nuevo para "
+             "verlo o imprimirlo.";
+}
+
 std::string lineasIlegibles(const std::string& archivo, const std::vector<LineaIlegible>& ilegibles,
                             std::size_t desde)
 {

@@ -30,6 +30,9 @@ std::string impresoraNoSeAbre(const std::string& nombre);
 std::string lineasIlegibles(const std::string& archivo, const std::vector<LineaIlegible>& ilegibles,
                             std::size_t desde);
 
+// A report file that changed while it was read (ReporteCambiado), by its name.
+std::string reporteCambiado(const std::string& archivo);
+
 // The box of the print dispatch for a failed build, titled "Impresión" with the critical
 // icon: 20545 cancelled, 482 no printer, 380 nothing to print, any other error
 // "Error Técnico : (" number ") " description (a database error with its legacy number,

@@ -4,16 +4,23 @@
 #include "LegacyText.h"
 #include "LineaMarcado.h"
 #include "MarcadoReporte.h"
+#include "MensajesReporte.h"
 #include "Paths.h"
 
-#include <cerrno>
-#include <limits>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <utility>
+
 namespace {
+
+// The file is read in blocks of this size: the first page of a report needs about one.
+constexpr std::size_t kBloque = 64 * 1024;
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool soloAscii(std::string_view bytes)
 {
@@ -23,13 +30,22 @@ bool soloAscii(std::string_view bytes)
     return true;
 }
 
-void saltaBom(std::string_view& datos, bool& utf8)
+// The line of `datos` from `pos` (without its end); `pos` moves past the line end (CR LF,
+// LF or a lone CR).
+std::string_view siguienteLinea(std::string_view datos, std::size_t& pos)
 {
-    if (datos.substr(0, 3) == "\xEF\xBB\xBF") {
-        datos.remove_prefix(3);
-        utf8 = true;
+    const std::size_t inicio = pos;
+    const std::size_t fin = datos.find_first_of("\r\n", inicio);
+    if (fin == std::string_view::npos) {
+        pos = datos.size();
+        return datos.substr(inicio);
     }
+    pos = fin + 1;
+    if (datos[fin] == '\r' && pos < datos.size() && datos[pos] == '\n') ++pos;
+    return datos.substr(inicio, fin - inicio);
 }
+
+[[noreturn]] void sinAcceso() { throw LegacyError(75, "Path/File access error", "PaginasReporte"); }
 
 } // namespace
 
@@ -39,64 +55,137 @@ PaginasReporte::PaginasReporte(const std::filesystem::path& ruta) : nombre_(ruta
     const int fd = ::open(resuelta.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) throw LegacyError(53, "File not found", "PaginasReporte");
-        throw LegacyError(75, "Path/File access error", "PaginasReporte");
+        sinAcceso();
     }
-    try {
-        mapea(fd);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
+    abre(fd);
 }
 
-PaginasReporte::PaginasReporte(int descriptor, std::string nombre) : nombre_(std::move(nombre)) { mapea(descriptor); }
-
-void PaginasReporte::mapea(int fd)
+PaginasReporte::PaginasReporte(int descriptor, std::string nombre) : nombre_(std::move(nombre))
 {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        throw LegacyError(75, "Path/File access error", "PaginasReporte");
-    tamanoMapa_ = static_cast<std::size_t>(info.st_size);
-    if (tamanoMapa_ > 0) {
-        void* mapa = ::mmap(nullptr, tamanoMapa_, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapa == MAP_FAILED) throw LegacyError(75, "Path/File access error", "PaginasReporte");
-        mapa_ = mapa;
-        datos_ = std::string_view(static_cast<const char*>(mapa_), tamanoMapa_);
+    const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) sinAcceso();
+    abre(fd);
+}
+
+void PaginasReporte::abre(int fd)
+{
+    fd_ = fd;
+    try {
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) sinAcceso();
+        sello_ = sello();
+        tamano_ = static_cast<std::size_t>(sello_.tamano);
+        leeBloque();
+    } catch (...) {
+        ::close(std::exchange(fd_, -1));
+        throw;
     }
-    saltaBom(datos_, utf8_);
+    if (bloque_.starts_with(kBom)) {
+        posicion_ = kBom.size();
+        utf8_ = true;
+    }
 }
 
 PaginasReporte::PaginasReporte(std::string contenido, std::string nombre)
-    : nombre_(std::move(nombre)), contenido_(std::move(contenido)), datos_(contenido_)
+    : nombre_(std::move(nombre)), contenido_(std::move(contenido)), tamano_(contenido_.size())
 {
-    saltaBom(datos_, utf8_);
+    if (contenido_.starts_with(kBom)) {
+        posicion_ = kBom.size();
+        utf8_ = true;
+    }
 }
 
 PaginasReporte::~PaginasReporte()
 {
-    if (mapa_) ::munmap(mapa_, tamanoMapa_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
-std::string_view PaginasReporte::siguienteLinea(std::size_t& pos) const
+PaginasReporte::Sello PaginasReporte::sello() const
 {
-    const std::size_t inicio = pos;
-    const std::size_t fin = datos_.find_first_of("\r\n", inicio);
-    if (fin == std::string_view::npos) {
-        pos = datos_.size();
-        return datos_.substr(inicio);
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) sinAcceso();
+    return {static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec};
+}
+
+void PaginasReporte::compruebaSello() const
+{
+    if (!(sello() == sello_)) throw ReporteCambiado(MensajesReporte::reporteCambiado(nombre_));
+}
+
+void PaginasReporte::leeArchivo(std::size_t desde, std::size_t cuantos, char* destino) const
+{
+    while (cuantos > 0) {
+        const ssize_t n = ::pread(fd_, destino, cuantos, static_cast<off_t>(desde));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) sinAcceso();
+        // The file ends before the bytes it held when it was opened.
+        if (n == 0) throw ReporteCambiado(MensajesReporte::reporteCambiado(nombre_));
+        destino += n;
+        desde += static_cast<std::size_t>(n);
+        cuantos -= static_cast<std::size_t>(n);
     }
-    pos = fin + 1;
-    if (datos_[fin] == '\r' && pos < datos_.size() && datos_[pos] == '\n') ++pos;
-    return datos_.substr(inicio, fin - inicio);
+}
+
+void PaginasReporte::leeBloque()
+{
+    compruebaSello();
+    bloque_.erase(0, posicion_ - inicioBloque_);
+    inicioBloque_ = posicion_;
+    const std::size_t tenia = bloque_.size();
+    const std::size_t cuantos = std::min(kBloque, tamano_ - (inicioBloque_ + tenia));
+    bloque_.resize(tenia + cuantos);
+    try {
+        leeArchivo(inicioBloque_ + tenia, cuantos, bloque_.data() + tenia);
+    } catch (...) {
+        bloque_.resize(tenia);
+        throw;
+    }
+}
+
+std::string_view PaginasReporte::lineaDelIndice()
+{
+    for (;;) {
+        const std::string_view bloque = fd_ < 0 ? std::string_view(contenido_) : std::string_view(bloque_);
+        const bool alFinal = inicioBloque_ + bloque.size() >= tamano_;
+        const std::size_t desde = posicion_ - inicioBloque_;
+        const std::size_t fin = bloque.find_first_of("\r\n", desde);
+        // The line is whole in the block when its end is there (a CR with the byte after it,
+        // which may be its LF), or when the block reaches the end of the report.
+        if (fin == std::string_view::npos) {
+            if (!alFinal) {
+                leeBloque();
+                continue;
+            }
+            posicion_ = inicioBloque_ + bloque.size();
+            return bloque.substr(desde);
+        }
+        std::size_t siguiente = fin + 1;
+        if (bloque[fin] == '\r') {
+            if (siguiente == bloque.size() && !alFinal) {
+                leeBloque();
+                continue;
+            }
+            if (siguiente < bloque.size() && bloque[siguiente] == '\n') ++siguiente;
+        }
+        posicion_ = inicioBloque_ + siguiente;
+        return bloque.substr(desde, fin - desde);
+    }
+}
+
+std::string_view PaginasReporte::bytes(std::size_t desde, std::size_t cuantos, std::string& lectura) const
+{
+    if (fd_ < 0) return std::string_view(contenido_).substr(desde, cuantos);
+    lectura.resize(cuantos);
+    leeArchivo(desde, cuantos, lectura.data());
+    return lectura;
 }
 
 void PaginasReporte::indexaHasta(int numero)
 {
     using Tipo = LineaMarcado::Tipo;
-    while (posicion_ < datos_.size() && static_cast<long>(paginas_.size()) <= static_cast<long>(numero) + 1) {
+    while (posicion_ < tamano_ && static_cast<long>(paginas_.size()) <= static_cast<long>(numero) + 1) {
         const std::size_t inicio = posicion_;
-        const std::string_view texto = siguienteLinea(posicion_);
+        const std::string_view texto = lineaDelIndice();
         ++lineaActual_;
         const LineaMarcado linea = LineaMarcado::lee(texto);
         switch (linea.tipo) {
@@ -166,10 +255,13 @@ PaginaReporte PaginasReporte::pagina(int numero)
     const Entrada& entrada = paginas_[static_cast<std::size_t>(numero)];
     hoja.apaisada = entrada.apaisada;
     hoja.color = entrada.color;
+    if (fd_ >= 0) compruebaSello();
+    std::string lectura;
     for (const Tramo& tramo : entrada.tramos) {
-        std::size_t pos = tramo.inicio;
-        while (pos < tramo.fin) {
-            const LineaMarcado linea = LineaMarcado::lee(siguienteLinea(pos));
+        const std::string_view trozo = bytes(tramo.inicio, tramo.fin - tramo.inicio, lectura);
+        std::size_t pos = 0;
+        while (pos < trozo.size()) {
+            const LineaMarcado linea = LineaMarcado::lee(siguienteLinea(trozo, pos));
             if (!linea.esComando() || linea.pagina != entrada.campo) continue;
             ComandoReporte comando;
             comando.tipo = linea.tipo == LineaMarcado::Tipo::Cuadro          ? ComandoReporte::Tipo::Cuadro

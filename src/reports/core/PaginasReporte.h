@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,13 @@ struct PaginaReporte {
     std::vector<ComandoReporte> comandos;
 };
 
+// The report file changed while it was read: another program shortened or rewrote it
+// after it was opened. The text names the report (MensajesReporte::reporteCambiado).
+class ReporteCambiado : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A line of the report that belongs to the format but cannot be read; it is passed over.
 struct LineaIlegible {
     long linea = 0; // 1-based line number in the file
@@ -41,6 +49,12 @@ struct LineaIlegible {
 // later page, or the end of the file, has been read), and a page's commands are read
 // from the file each time the page is asked for. So the first page of a report of
 // thousands of pages is ready as soon as the second one begins in the file.
+//
+// The file is read in blocks into memory (never mapped), within the size it had when it
+// was opened. Another program may shorten or rewrite it meanwhile (the preview holds it
+// for as long as it shows it): a read that finds the file changed since it was opened (its
+// size or its modification time) or cut short throws ReporteCambiado, naming the report;
+// what was read before stays as it was.
 //
 // Pages are the commands' page fields that hold something: a page holds every command
 // whose page field is its own (the "pNuevaHoja" lines only separate them). A page field
@@ -57,11 +71,11 @@ struct LineaIlegible {
 // text shows as it was typed. Lines end with CR LF, LF or a lone CR.
 class PaginasReporte {
 public:
-    // The report file, mapped into memory; LegacyError 53 "File not found" when there is
-    // no such file, 75 "Path/File access error" when it cannot be read.
+    // The report file, held open; LegacyError 53 "File not found" when there is no such
+    // file, 75 "Path/File access error" when it cannot be read.
     explicit PaginasReporte(const std::filesystem::path& ruta);
-    // The report file open on `descriptor` (kept by the caller), mapped into memory; 75
-    // when it cannot be read. `nombre` names it.
+    // The report file open on `descriptor` (the caller keeps its own; this object reads
+    // through a duplicate of it); 75 when it cannot be read. `nombre` names it.
     PaginasReporte(int descriptor, std::string nombre);
     // A report held in memory (tests, fuzzing); `nombre` names it in messages.
     PaginasReporte(std::string contenido, std::string nombre);
@@ -75,9 +89,11 @@ public:
     int totalPaginas();
     // Pages whose existence is known so far, and whether the whole file is indexed.
     int paginasConocidas() const { return static_cast<int>(paginas_.size()); }
-    bool indiceCompleto() const { return posicion_ >= datos_.size(); }
+    bool indiceCompleto() const { return posicion_ >= tamano_; }
 
     // The page's commands, read from the file now; an empty page when it does not exist.
+    // ReporteCambiado when the file changed (as does every routine that reads the file:
+    // existePagina, totalPaginas).
     PaginaReporte pagina(int numero);
 
     // The count of the first "<!nHojas!>" tag indexed so far.
@@ -88,8 +104,8 @@ public:
     const std::string& nombre() const { return nombre_; }
 
 private:
-    // Maps the regular file open on `fd`.
-    void mapea(int fd);
+    // Takes the regular file open on `fd` (owned from now on): its size and time.
+    void abre(int fd);
 
     struct Tramo {
         std::size_t inicio = 0; // byte offsets of a run of lines
@@ -104,19 +120,40 @@ private:
 
     // Indexes lines until a command of a page above `numero` has been read (or the end).
     void indexaHasta(int numero);
-    // Next line from `pos` (without its end); `pos` moves past the line end.
-    std::string_view siguienteLinea(std::size_t& pos) const;
+    // The next line of the index from posicion_ (without its end), in the block; posicion_
+    // moves past the line end.
+    std::string_view lineaDelIndice();
+    // Reads the next block of the file into bloque_, keeping what follows posicion_.
+    void leeBloque();
+    // The file's bytes [desde, desde + cuantos), read now (for a file, into `lectura`).
+    std::string_view bytes(std::size_t desde, std::size_t cuantos, std::string& lectura) const;
+    // Reads exactly `cuantos` bytes at `desde` into `destino`; ReporteCambiado when the
+    // file changed or ends before them.
+    void leeArchivo(std::size_t desde, std::size_t cuantos, char* destino) const;
     std::string decodifica(std::string_view bytes) const;
 
     std::string nombre_;
-    std::string contenido_;   // the in-memory report
-    void* mapa_ = nullptr;    // the mapped file
-    std::size_t tamanoMapa_ = 0;
-    std::string_view datos_;
+    std::string contenido_; // the in-memory report
+    int fd_ = -1;           // the report file
+    std::size_t tamano_ = 0; // bytes of the report (of the file when it was opened)
+    // What tells the file as it was opened from a changed one.
+    struct Sello {
+        long long tamano = 0;
+        long long segundos = 0; // modification time
+        long nanos = 0;
+        bool operator==(const Sello&) const = default;
+    };
+    Sello sello_;
+    // The file's stamp now (LegacyError 75 when it cannot be asked).
+    Sello sello() const;
+    // ReporteCambiado when the file is no longer as it was opened.
+    void compruebaSello() const;
+    std::string bloque_;     // the file's bytes from inicioBloque_ on, being indexed
+    std::size_t inicioBloque_ = 0;
     bool utf8_ = false;
 
     // Index state.
-    std::size_t posicion_ = 0;
+    std::size_t posicion_ = 0; // byte offset of the next line to index
     long lineaActual_ = 0;
     bool apaisada_ = false;
     std::optional<std::int32_t> color_;

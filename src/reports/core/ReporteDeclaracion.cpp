@@ -119,11 +119,14 @@ int ReporteDeclaracion::escribe(SalidaReporte& salida)
     return hojas;
 }
 
-int ReporteDeclaracion::escribe(const std::filesystem::path& archivo) { return escribe(ImpLinea::abre(archivo)); }
-
-int ReporteDeclaracion::escribe(OutputFile archivo)
+int ReporteDeclaracion::escribe(const std::filesystem::path& archivo)
 {
-    ImpLinea out(std::move(archivo));
+    ImpLinea out(archivo);
+    return escribe(out);
+}
+
+int ReporteDeclaracion::escribe(ImpLinea& out)
+{
     out.gLinea = 0;
     out.gPagina = 1;
     SalidaImpLinea salida(out);

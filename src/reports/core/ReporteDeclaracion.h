@@ -2,7 +2,7 @@
 
 #include "Database.h"
 #include "FilasAnexo.h"
-#include "OutputFile.h"
+#include "ImpLinea.h"
 
 #include <array>
 #include <filesystem>
@@ -48,8 +48,8 @@ public:
     int escribe(SalidaReporte& salida);
     // The same into the report file (created or emptied), closed at the end.
     int escribe(const std::filesystem::path& archivo);
-    // The same into a report file the caller opened (ImpLinea::abre), closed at the end.
-    int escribe(OutputFile archivo);
+    // The same through the caller's writer (ReporteEscrito::registra), closed at the end.
+    int escribe(ImpLinea& out);
 
     // The pages the report will write (the counting pass alone).
     int cuentaHojas();

@@ -20,14 +20,20 @@ int ImpresoraReporte::imprime(PaginasReporte& paginas, const std::optional<Rango
     if (!impresora) return 0;
     std::size_t informadas = 0;
     int hojas = 0;
+    std::string fallo;
     try {
         hojas = imprimeEn(*impresora, paginas, rango);
-    } catch (const Fallo& fallo) {
-        informaIlegibles(mensajes_, paginas, informadas, MensajesReporte::kTituloImpresion);
-        mensajes_.show(fallo.what(), MensajesReporte::kTituloImpresion, MsgIcon::Critical);
-        return 0;
+    } catch (const Fallo& e) {
+        fallo = e.what();
+    } catch (const ReporteCambiado& e) {
+        // The pages read before the report changed may have gone to the printer.
+        fallo = e.what();
     }
     informaIlegibles(mensajes_, paginas, informadas, MensajesReporte::kTituloImpresion);
+    if (!fallo.empty()) {
+        mensajes_.show(fallo, MensajesReporte::kTituloImpresion, MsgIcon::Critical);
+        return 0;
+    }
     if (hojas == 0) mensajes_.show(MensajesReporte::kSinInformacion, MensajesReporte::kTituloImpresion, MsgIcon::Critical);
     return hojas;
 }

@@ -33,11 +33,13 @@ public:
     // Chooses the printer and prints; answers the number of sheets printed (0 when the
     // choice was cancelled; when no page of the report lies in the range, the box "No
     // Existe Información a Imprimir.Verifique." says so; when the printer fails, a box
-    // titled "Impresión" says how).
+    // titled "Impresión" says how, as it does when the report file changed while it was
+    // read).
     int imprime(PaginasReporte& paginas, const std::optional<RangoPaginas>& rango, QWidget* owner);
 
     // Draws the pages of the range on a printer already chosen; answers the sheets.
-    // Throws Fallo when the printer cannot be opened or fails.
+    // Throws Fallo when the printer cannot be opened or fails, ReporteCambiado when the
+    // report file changed.
     int imprimeEn(QPrinter& impresora, PaginasReporte& paginas, const std::optional<RangoPaginas>& rango);
 
     // Shows the box for the report's lines that cannot be read and were not shown yet;

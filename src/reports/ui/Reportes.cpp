@@ -65,9 +65,16 @@ void Reportes::muestra(std::unique_ptr<PaginasReporte> paginas, std::string_view
         impresora_.imprime(*paginas, rango, owner_);
         return;
     }
-    frmPreview preview(std::move(paginas), rango, state_, mensajes_, impresora_, owner_);
-    preview.setWindowModality(Qt::ApplicationModal);
-    preview.exec();
+    std::unique_ptr<frmPreview> preview;
+    try {
+        preview = std::make_unique<frmPreview>(std::move(paginas), rango, state_, mensajes_, impresora_, owner_);
+    } catch (const ReporteCambiado& e) {
+        // The first page could not be read: no window, the box says why.
+        mensajes_.show(e.what(), frmPreview::kCaption, MsgIcon::Critical);
+        return;
+    }
+    preview->setWindowModality(Qt::ApplicationModal);
+    preview->exec();
 }
 
 void Reportes::MuestraRango(std::shared_ptr<const ReporteEscrito> escrito, int totalPaginas)

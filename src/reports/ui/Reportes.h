@@ -42,7 +42,9 @@ public:
 
     // Shows the report in the preview ("Vprevia", modal) or prints it without a window
     // (any other kind), whole or within the range. A missing file shows "Archivo Físico
-    // del Reporte no Existe" (title "Error al Imprimir") and nothing else.
+    // del Reporte no Existe" (title "Error al Imprimir") and nothing else. A file that
+    // another program shortens or rewrites meanwhile is named in a box (titled as the
+    // preview, or "Impresión") saying so; its pages stop there.
     void MuestraReporte(const std::string& archivo, std::string_view tipo,
                         const std::optional<RangoPaginas>& rango = std::nullopt);
     // The same for a report this run has just written.

@@ -12,7 +12,6 @@
 #include "PaginasReporte.h"
 #include "ProgramState.h"
 #include "ScreenFactory.h"
-#include "SpoolAndMessages.h"
 #include "Twips.h"
 #include "guarded.h"
 
@@ -266,17 +265,15 @@ void frmImprimir::imprime(int /*index: "&Imprimir" does what "&Preliminar" does*
         return;
     }
 
-    const std::string archivo = RegistraSpool(state_.db(), reloj_, state_.gUsuario, state_.gRptDir, gCodRep(), 6,
-                                              LegacyText::Trim(state_.gRuc));
-    state_.gRutaReporte = state_.gRptDir + "/" + archivo;
+    // Written aside, then registered under its number: what is counted and shown is read
+    // through the file written, never by its name.
     const ViaReporte via = via_(this);
-    const std::filesystem::path ruta = state_.gRutaReporte;
-    // What is counted and shown is read through the file written, never by its name again.
     std::shared_ptr<const ReporteEscrito> escrito;
     if (!via.ImprimeReporte([&] {
-            OutputFile salida = ImpLinea::abre(ruta);
-            escrito = std::make_shared<const ReporteEscrito>(salida, archivo);
-            reporte.escribe(std::move(salida));
+            escrito = ReporteEscrito::registra(state_.db(), reloj_, state_.gUsuario, state_.gRptDir, gCodRep(), 6,
+                                               LegacyText::Trim(state_.gRuc),
+                                               [&](ImpLinea& out) { reporte.escribe(out); });
+            state_.gRutaReporte = state_.gRptDir + "/" + escrito->nombre();
         }))
         return;
 

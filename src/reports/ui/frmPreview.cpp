@@ -162,25 +162,26 @@ int frmPreview::paginaEnVista() const { return (rango_ ? rango_->desde - 1 : 0) 
 void frmPreview::pMostrar(int Nrohoja)
 {
     if (Nrohoja == 0) {
-        iNroHoja = 0;
-        muestraCaja();
+        muestraCaja(0);
     } else if (Nrohoja == -2 && iNroHoja > 0) {
-        --iNroHoja;
-        muestraCaja();
+        muestraCaja(iNroHoja - 1);
     } else if (Nrohoja == -1 && existeCaja(iNroHoja + 1)) {
-        ++iNroHoja;
-        muestraCaja();
+        muestraCaja(iNroHoja + 1);
     }
     vsbPic_[0]->setValue(0);
     vsbPic_[1]->setValue(0);
     ImpresoraReporte::informaIlegibles(mensajes_, *paginas_, informadas_, kCaption);
 }
 
-void frmPreview::muestraCaja()
+void frmPreview::muestraCaja(int caja)
 {
+    const int numero = (rango_ ? rango_->desde - 1 : 0) + caja;
     PaginaReporte pagina;
-    if (existeCaja(iNroHoja)) pagina = paginas_->pagina(paginaEnVista());
-    else pagina.numero = paginaEnVista();
+    if (existeCaja(caja)) pagina = paginas_->pagina(numero);
+    else pagina.numero = numero;
+    // The box comes on view once its page has been read (a report changed meanwhile
+    // leaves the page that was on view).
+    iNroHoja = caja;
     const double dpi = picPrevia_->logicalDpiX();
     picPrevia_->muestra(pintor_.imagen(pagina, dpi, QSizeF(PintorReporte::kAnchoCaja, PintorReporte::kAltoCaja)));
     colocaPagina();

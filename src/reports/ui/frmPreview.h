@@ -95,7 +95,8 @@ private:
 
     void Form_Load(ProgramState& state);
     bool existeCaja(int caja);
-    void muestraCaja();
+    // Reads the page of box `caja` and puts it on view.
+    void muestraCaja(int caja);
     void colocaPagina();
 
     std::unique_ptr<PaginasReporte> paginas_;

@@ -6,9 +6,7 @@
 #include "OutputFile.h"
 #include "Paths.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -42,22 +40,6 @@ std::string ceros(std::int64_t valor, int digitos)
     throw LegacyError(75, std::string("Path/File access error: ") + e.what(), "RegistraSpool");
 }
 
-// Creates the file, empty, when nothing stands at that name (in any case of the name)
-// and answers its path; nullopt when something does.
-std::optional<std::filesystem::path> creaArchivoNuevo(const std::filesystem::path& ruta)
-{
-    std::filesystem::path resuelta = Paths::resolve(ruta);
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(resuelta, ec))) return std::nullopt;
-    try {
-        OutputFile(resuelta, OutputFile::Mode::CreateNew).close();
-    } catch (const OutputFile::Error& e) {
-        if (e.code() == EEXIST) return std::nullopt;
-        fallaArchivo(e);
-    }
-    return resuelta;
-}
-
 // Puts the report written aside in place under the name, when nothing stands at it (in
 // any case of the name); its path, or nullopt when something does.
 std::optional<std::filesystem::path> colocaReporte(OutputFile& reporte, const std::filesystem::path& ruta)
@@ -73,8 +55,6 @@ std::optional<std::filesystem::path> colocaReporte(OutputFile& reporte, const st
     return resuelta;
 }
 
-using Coloca = std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>;
-
 // A report of a registration killed between putting its file in place and storing its
 // row is taken away, so that a numbered report stays only with its row. Run under the
 // registration's transaction: no live registration is between the two steps then.
@@ -88,9 +68,10 @@ void quitaReportesSinFila(Database& db, const std::filesystem::path& aparte)
     });
 }
 
-std::string registra(Database& db, const Clock& reloj, std::string_view usuario,
-                     const std::filesystem::path* rptDir, const Coloca& coloca, std::string_view codRep,
-                     const DbValue& tipDoc, std::string_view docId, OutputFile* reporte = nullptr)
+// Registers a report; with `reporte` (written aside), puts it in place in `rptDir` too.
+std::string registra(Database& db, const Clock& reloj, std::string_view usuario, std::string_view codRep,
+                     const DbValue& tipDoc, std::string_view docId, const std::filesystem::path* rptDir = nullptr,
+                     OutputFile* reporte = nullptr)
 {
     Transaction tx(db, Transaction::Mode::Immediate);
     if (reporte) quitaReportesSinFila(db, reporte->file());
@@ -110,8 +91,8 @@ std::string registra(Database& db, const Clock& reloj, std::string_view usuario,
 
     std::string nombre = ceros(archivo, 8) + ".PRN";
     std::optional<std::filesystem::path> creado;
-    if (rptDir) {
-        while (!(creado = coloca(*rptDir / nombre))) {
+    if (reporte) {
+        while (!(creado = colocaReporte(*reporte, *rptDir / nombre))) {
             if (++archivo > kUltimoArchivo) sinNumeros();
             nombre = ceros(archivo, 8) + ".PRN";
         }
@@ -141,22 +122,14 @@ std::string registra(Database& db, const Clock& reloj, std::string_view usuario,
 std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario, std::string_view codRep,
                           const DbValue& tipDoc, std::string_view docId)
 {
-    return registra(db, reloj, usuario, nullptr, {}, codRep, tipDoc, docId);
-}
-
-std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario,
-                          const std::filesystem::path& rptDir, std::string_view codRep, const DbValue& tipDoc,
-                          std::string_view docId)
-{
-    return registra(db, reloj, usuario, &rptDir, creaArchivoNuevo, codRep, tipDoc, docId);
+    return registra(db, reloj, usuario, codRep, tipDoc, docId);
 }
 
 std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario,
                           const std::filesystem::path& rptDir, OutputFile& reporte, std::string_view codRep,
                           const DbValue& tipDoc, std::string_view docId)
 {
-    const Coloca coloca = [&reporte](const std::filesystem::path& ruta) { return colocaReporte(reporte, ruta); };
-    return registra(db, reloj, usuario, &rptDir, coloca, codRep, tipDoc, docId, &reporte);
+    return registra(db, reloj, usuario, codRep, tipDoc, docId, &rptDir, &reporte);
 }
 
 std::string DescError(Database& db, int codigo)

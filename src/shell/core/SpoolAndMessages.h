@@ -26,29 +26,18 @@ inline std::string RegistraSpool(Database& db, const Clock& reloj, std::string_v
     return RegistraSpool(db, reloj, usuario, codRep, DbValue{static_cast<std::int64_t>(tipDoc)}, docId);
 }
 
-// The same, and the report file is created, empty, in the report folder `rptDir` before
-// the row is stored: a number whose file is already there (names compared ignoring
-// case) is passed over for the next one, so a report is never written over another.
-// The caller then writes the report into that file. When the file cannot be created
-// (LegacyError 76 "Path not found" for a missing folder, 75 otherwise) no row is added.
-std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario,
-                          const std::filesystem::path& rptDir, std::string_view codRep, const DbValue& tipDoc,
-                          std::string_view docId);
-inline std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario,
-                                 const std::filesystem::path& rptDir, std::string_view codRep, int tipDoc,
-                                 std::string_view docId)
-{
-    return RegistraSpool(db, reloj, usuario, rptDir, codRep, DbValue{static_cast<std::int64_t>(tipDoc)}, docId);
-}
-
 // The same for a report already written whole aside (OutputFile::aside in `rptDir`,
 // closed): under the same transaction it is put in place under the first free number
-// (never over anything standing at a name) and its row stored; when the row cannot be
-// stored the report is taken away again. A report that a registration killed between
-// the two steps left without its row is taken away by the next registration of a
-// report written aside under the same name (ZRB002 of 0747REP), under its transaction.
-// So a report's file shows only whole, and stays only with its row. The errors are
-// those above.
+// (never over anything standing at a name: a number whose file is already there, names
+// compared ignoring case, is passed over for the next one) and its row stored; when the
+// row cannot be stored the report is taken away again. A report that a registration
+// killed between the two steps left without its row is taken away by the next
+// registration of a report written aside under the same name (each code's reports are
+// written aside as "<code>.PRN": ZRB002 of 0747REP, QV747's through
+// ReporteEscrito::registra), under its transaction. So a report's file shows only
+// whole, and stays only with its row. When the report cannot be put in place
+// (LegacyError 76 "Path not found" for a missing folder, 75 otherwise) no row is added;
+// the other errors are those above.
 std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario,
                           const std::filesystem::path& rptDir, OutputFile& reporte, std::string_view codRep,
                           const DbValue& tipDoc, std::string_view docId);
