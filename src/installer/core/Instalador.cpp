@@ -1,6 +1,7 @@
 #include "Instalador.h"
 
 #include "ConexionBase.h"
+#include "DbErrorText.h"
 #include "EnvioModulo.h"
 #include "ErrorInstalacion.h"
 #include "LegacyError.h"
@@ -180,6 +181,6 @@ void Instalador::MuestraErrorSQL(const DbError& error)
                        MsgIcon::Question, MsgButtons::YesNo, 2);
         return;
     }
-    mensajes_.show("Error Número : " + std::to_string(numeroDe(error)) + "\n" + error.what(), kTituloErrorSQL,
+    mensajes_.show("Error Número : " + std::to_string(numeroDe(error)) + "\n" + userTextOf(error), kTituloErrorSQL,
                    MsgIcon::Critical);
 }
