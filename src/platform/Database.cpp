@@ -608,6 +608,19 @@ DbError::Problem DbError::problem() const
     }
 }
 
+std::pair<std::string, std::string> DbError::missingName() const
+{
+    const std::string_view text = what();
+    for (const char* kind : {"column", "table"}) {
+        const std::string prefix = std::string("no such ") + kind + ": ";
+        if (!text.starts_with(prefix)) continue;
+        std::string_view name = text.substr(prefix.size());
+        name = name.substr(0, name.find(' '));
+        return {kind, std::string(name)};
+    }
+    return {};
+}
+
 std::string DbError::refusedColumn() const
 {
     if ((sqliteCode_ & 0xff) != SQLITE_CONSTRAINT) return {};

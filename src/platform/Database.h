@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
     // length(i_valor) <= 20", "nrocheque" for "NOT NULL constraint failed: CAB.nrocheque");
     // "" for any other error.
     std::string refusedColumn() const;
+    // The column or table a statement names and the database lacks: {"column", "des_nombres"}
+    // for "no such column: des_nombres", {"table", "CAB"} for "no such table: CAB"; empty
+    // for any other error.
+    std::pair<std::string, std::string> missingName() const;
 
     // What kept a database from opening or being written, told apart for the messages:
     // another connection holds it (past the busy timeout), the file is no database (or

@@ -47,6 +47,10 @@ std::string textOf(const DbError& error)
     case DbError::Problem::Other:
         break;
     }
+    if (const auto [kind, name] = error.missingName(); !name.empty())
+        return text + "La base de datos" + (error.file().empty() ? "" : " " + error.file()) + " no tiene la " +
+               (kind == "column" ? "columna " : "tabla ") + name + " que el programa necesita.\n"
+               "Avise al administrador del sistema.";
     return text + "La base de datos" + (error.file().empty() ? "" : " " + error.file()) +
            " no pudo completar la operación.\n"
            "Intente nuevamente; si vuelve a ocurrir, avise al administrador del sistema.";

@@ -103,6 +103,10 @@ TEST(DbErrorText, EveryFailureOfTheEngineReachesTheUserInSpanish)
              });
          },
          DbError::Problem::DiskFull, "", {"No queda espacio libre en el disco del archivo " + f, "Libere espacio"}},
+        {"a column the database lacks",
+         [&] { return errorOf([&] { db.exec("UPDATE DET SET des_nombres = 1"); }); },
+         DbError::Problem::Other, "",
+         {"La base de datos " + f + " no tiene la columna des_nombres que el programa necesita.\n"}},
         {"a file that is no database",
          [&] {
              std::ofstream(dir / "texto.db") << std::string(2000, 'x');

@@ -181,6 +181,10 @@ void Instalador::MuestraErrorSQL(const DbError& error)
                        MsgIcon::Question, MsgButtons::YesNo, 2);
         return;
     }
-    mensajes_.show("Error Número : " + std::to_string(numeroDe(error)) + "\n" + userTextOf(error), kTituloErrorSQL,
+    // A refused value is named by its column, for whoever must mend the old rows.
+    DbError nombrado = error;
+    if (const std::string columna = error.refusedColumn(); !columna.empty())
+        nombrado.nameSubject("el valor de la columna " + columna);
+    mensajes_.show("Error Número : " + std::to_string(numeroDe(error)) + "\n" + userTextOf(nombrado), kTituloErrorSQL,
                    MsgIcon::Critical);
 }
