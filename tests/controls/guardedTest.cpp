@@ -33,6 +33,8 @@ TEST(guarded, TurnsEveryErrorIntoOneCriticalBoxTitledWithTheCaption)
          "El archivo /zel/zel.db se encuentra abierto por otro usuario o programa que lo está modificando.\n"
          "Intente nuevamente por favor.\n 3051"},
         {[] { throw DbError(1, 0, "no such table: X"); },
+         "La base de datos no tiene la tabla X que el programa necesita.\nAvise al administrador del sistema."},
+        {[] { throw DbError(1, 0, "near \"SELEC\": syntax error"); },
          "La base de datos no pudo completar la operación.\n"
          "Intente nuevamente; si vuelve a ocurrir, avise al administrador del sistema."},
         {[] { throw std::runtime_error("cannot read /x/y.txt"); }, "cannot read /x/y.txt"},

@@ -9,6 +9,7 @@
 #include "ParamLookups.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 namespace {
@@ -41,6 +42,28 @@ protected:
         std::sort(filas.begin(), filas.end());
         return filas;
     }
+
+    // Saves the declaration once and remembers the tables as that save left them.
+    void grabaYRecuerda()
+    {
+        unaFilaPorRegistro();
+        esperaFinal();
+        ASSERT_TRUE(graba().completado);
+        sinFallos();
+        grabadas = {tabla("CAB"), tabla("DET"), tabla("F747ZORBATE2")};
+        mensajes.clear();
+    }
+
+    // The tables hold what the remembered save left, and no transaction is open.
+    void nadaGrabado()
+    {
+        EXPECT_EQ(tabla("CAB"), grabadas[0]);
+        EXPECT_EQ(tabla("DET"), grabadas[1]);
+        EXPECT_EQ(tabla("F747ZORBATE2"), grabadas[2]);
+        EXPECT_FALSE(db.inTransaction());
+    }
+
+    std::array<std::vector<std::string>, 3> grabadas;
 
     void sinFallos()
     {
@@ -254,14 +277,8 @@ TEST_F(GrabarFormTest, AFailedSaveLeavesThePreviousDeclarationIntact)
 // can) stops the save with a box that names the box in Spanish, and nothing is stored.
 TEST_F(GrabarFormTest, AValueTheDatabaseRefusesNamesItsBoxAndStoresNothing)
 {
-    unaFilaPorRegistro();
-    esperaFinal();
-    ASSERT_TRUE(graba().completado);
-    sinFallos();
+    grabaYRecuerda();
     const DatosFormulario guardados = datos;
-    const auto cab = tabla("CAB");
-    const auto detAntes = tabla("DET");
-    const auto modulo = tabla("F747ZORBATE2");
 
     struct Case {
         const char* name;
@@ -302,10 +319,7 @@ TEST_F(GrabarFormTest, AValueTheDatabaseRefusesNamesItsBoxAndStoresNothing)
             << box.text;
         for (const char* engine : {"constraint", "CHECK", "length(", "i_valor", "nrocheque", "SQL"})
             EXPECT_EQ(box.text.find(engine), std::string::npos) << engine << " in " << box.text;
-        EXPECT_EQ(tabla("CAB"), cab);
-        EXPECT_EQ(tabla("DET"), detAntes);
-        EXPECT_EQ(tabla("F747ZORBATE2"), modulo);
-        EXPECT_FALSE(db.inTransaction());
+        nadaGrabado();
     }
 }
 
@@ -314,16 +328,9 @@ TEST_F(GrabarFormTest, AValueTheDatabaseRefusesNamesItsBoxAndStoresNothing)
 // file and says to try again, and nothing is stored.
 TEST_F(GrabarFormTest, ADatabaseAnotherProgramIsWritingNamesTheFileAndStoresNothing)
 {
-    unaFilaPorRegistro();
-    esperaFinal();
-    ASSERT_TRUE(graba().completado);
-    sinFallos();
-    const auto cab = tabla("CAB");
-    const auto detAntes = tabla("DET");
-    const auto modulo = tabla("F747ZORBATE2");
+    grabaYRecuerda();
     datos.txtvalor[356] = "2,000";
     db.setBusyTimeout(100);
-    mensajes.clear();
     {
         DatabaseHolder otro(sample.path());
         mensajes.expect(std::nullopt);
@@ -336,10 +343,7 @@ TEST_F(GrabarFormTest, ADatabaseAnotherProgramIsWritingNamesTheFileAndStoresNoth
                         "El archivo " + sample.path().string() +
                             " se encuentra abierto por otro usuario o programa que lo está modificando.\n"
                             "Intente nuevamente por favor.");
-    EXPECT_EQ(tabla("CAB"), cab);
-    EXPECT_EQ(tabla("DET"), detAntes);
-    EXPECT_EQ(tabla("F747ZORBATE2"), modulo);
-    EXPECT_FALSE(db.inTransaction());
+    nadaGrabado();
 }
 
 TEST_F(GrabarFormTest, RoundTripGivesTheSameRows)
