@@ -86,7 +86,7 @@ bool Instalador::AbreBase(const std::string& sysPath)
         if (e.legacyNumber() == DbError::kLockedOrCannotOpen)
             mensajes_.show(ConexionBase::Texto3051(e, "- Base de datos esta bloqueda"), kTituloConexion);
         else
-            mensajes_.show(std::string(e.what()) + "\n " + std::to_string(numeroDe(e)), kTituloConexion);
+            mensajes_.show(userTextOf(e) + "\n " + std::to_string(numeroDe(e)), kTituloConexion);
     }
     return false;
 }
