@@ -1,6 +1,7 @@
 #include "guarded.h"
 
 #include "Database.h"
+#include "DbErrorText.h"
 #include "LegacyError.h"
 
 #include <exception>
@@ -13,7 +14,7 @@ std::string describeCurrentException()
     } catch (const LegacyError& e) {
         return e.description() + "\n" + " " + std::to_string(e.number());
     } catch (const DbError& e) {
-        std::string text = e.what();
+        std::string text = userTextOf(e);
         if (e.legacyNumber() != 0) text += "\n " + std::to_string(e.legacyNumber());
         return text;
     } catch (const std::exception& e) {

@@ -74,7 +74,12 @@ DbError errorOf(sqlite3* db, int rc, const std::string& context)
         message = sqlite3_errstr(rc);
     }
     const long legacy = legacyNumberOf(code, message);
-    return DbError(code, legacy, message + " (" + context + ")");
+    DbError error(code, legacy, message + " (" + context + ")");
+    if (db) {
+        const char* file = sqlite3_db_filename(db, "main");
+        if (file) error.setFile(file);
+    }
+    return error;
 }
 
 std::string whileRunning(std::string_view sql) { return "SQL: " + shownSql(sql); }
@@ -463,18 +468,22 @@ Database Database::open(const std::filesystem::path& file) { return open(file, k
 Database Database::open(const std::filesystem::path& file, int busyTimeoutMs)
 {
     const std::string what = "cannot open the database";
+    const auto onFile = [&file](DbError error) {
+        error.setFile(file.string());
+        return error;
+    };
     std::error_code ec;
     // SQLite would take "" or ":memory:" for a private database; the system only opens files.
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
-        throw DbError(SQLITE_CANTOPEN, DbError::kLockedOrCannotOpen,
-                      "the database file does not exist (" + what + " " + file.string() + ")");
+        throw onFile(DbError(SQLITE_CANTOPEN, DbError::kLockedOrCannotOpen,
+                             "the database file does not exist (" + what + " " + file.string() + ")"));
 
     // A file nobody may write is read-only whoever runs the program (the super-user too).
     using std::filesystem::perms;
     const perms writable = perms::owner_write | perms::group_write | perms::others_write;
     if ((std::filesystem::status(file, ec).permissions() & writable) == perms::none)
-        throw DbError(SQLITE_READONLY, DbError::kLockedOrCannotOpen,
-                      "the database file can only be read (" + what + " " + file.string() + " read-write)");
+        throw onFile(DbError(SQLITE_READONLY, DbError::kLockedOrCannotOpen,
+                             "the database file can only be read (" + what + " " + file.string() + " read-write)"));
     Database db(openHandle(file, SQLITE_OPEN_READWRITE, what), file);
     db.configure();
     db.setBusyTimeout(busyTimeoutMs);
@@ -482,11 +491,12 @@ Database Database::open(const std::filesystem::path& file, int busyTimeoutMs)
         // The first read checks that the file is a database and not held exclusively.
         db.exec("SELECT count(*) FROM sqlite_master");
     } catch (const DbError& e) {
-        throw DbError(e.sqliteCode(), DbError::kLockedOrCannotOpen, e.what() + (" - " + what + " " + file.string()));
+        throw onFile(
+            DbError(e.sqliteCode(), DbError::kLockedOrCannotOpen, e.what() + (" - " + what + " " + file.string())));
     }
     if (sqlite3_db_readonly(db.db_, "main") == 1)
-        throw DbError(SQLITE_READONLY, DbError::kLockedOrCannotOpen,
-                      "the database file can only be read (" + what + " " + file.string() + " read-write)");
+        throw onFile(DbError(SQLITE_READONLY, DbError::kLockedOrCannotOpen,
+                             "the database file can only be read (" + what + " " + file.string() + " read-write)"));
     return db;
 }
 
@@ -581,10 +591,60 @@ DbError::Problem DbError::problem() const
     case SQLITE_CORRUPT:
         return Problem::NotADatabase;
     case SQLITE_READONLY:
+    case SQLITE_PERM:
         return Problem::ReadOnly;
+    case SQLITE_CONSTRAINT:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH:
+        return Problem::Refused;
+    case SQLITE_FULL:
+        return Problem::DiskFull;
+    case SQLITE_IOERR:
+        return Problem::Disk;
+    case SQLITE_CANTOPEN:
+        return Problem::CannotOpen;
     default:
         return Problem::Other;
     }
+}
+
+std::pair<std::string, std::string> DbError::missingName() const
+{
+    const std::string_view text = what();
+    for (const char* kind : {"column", "table"}) {
+        const std::string prefix = std::string("no such ") + kind + ": ";
+        if (!text.starts_with(prefix)) continue;
+        std::string_view name = text.substr(prefix.size());
+        name = name.substr(0, name.find(' '));
+        return {kind, std::string(name)};
+    }
+    return {};
+}
+
+std::string DbError::refusedColumn() const
+{
+    if ((sqliteCode_ & 0xff) != SQLITE_CONSTRAINT) return {};
+    const std::string_view text = what();
+    const auto isName = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    // "CHECK constraint failed: length(i_valor) <= 20": the first name inside the rule's
+    // parentheses, else the first name of the rule.
+    // "NOT NULL constraint failed: CAB.nrocheque", "UNIQUE constraint failed: T.a, T.b":
+    // the first column after its table.
+    const auto failed = text.find("constraint failed: ");
+    if (failed == std::string_view::npos) return {};
+    std::string_view rule = text.substr(failed + 19);
+    if (text.substr(0, failed).starts_with("CHECK")) {
+        const auto open = rule.find('(');
+        if (open != std::string_view::npos && open < rule.find(' ')) rule.remove_prefix(open + 1);
+    } else {
+        const auto dot = rule.find('.');
+        if (dot != std::string_view::npos) rule.remove_prefix(dot + 1);
+    }
+    std::size_t end = 0;
+    while (end < rule.size() && isName(rule[end])) ++end;
+    return std::string(rule.substr(0, end));
 }
 
 DbError DbError::notTheDatabase(std::string message)

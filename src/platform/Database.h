@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -23,10 +24,33 @@ public:
     int sqliteCode() const { return sqliteCode_; }
     long legacyNumber() const { return legacyNumber_; }
 
+    // The database file the failing connection has open ("" when not known).
+    const std::string& file() const { return file_; }
+    void setFile(std::string file) { file_ = std::move(file); }
+
+    // What was being written, in the user's words ("la casilla 028 (Teléfono)"); "" when
+    // the writer did not say. The writer nearest to the value names it first: a name
+    // already given is kept.
+    const std::string& subject() const { return subject_; }
+    void nameSubject(std::string subject)
+    {
+        if (subject_.empty()) subject_ = std::move(subject);
+    }
+    // The column a constraint refusal names ("i_valor" for "CHECK constraint failed:
+    // length(i_valor) <= 20", "nrocheque" for "NOT NULL constraint failed: CAB.nrocheque");
+    // "" for any other error.
+    std::string refusedColumn() const;
+    // The column or table a statement names and the database lacks: {"column", "des_nombres"}
+    // for "no such column: des_nombres", {"table", "CAB"} for "no such table: CAB"; empty
+    // for any other error.
+    std::pair<std::string, std::string> missingName() const;
+
     // What kept a database from opening or being written, told apart for the messages:
-    // another connection holds it, the file is no database (or not the expected one) or
-    // is damaged, the file may only be read, or anything else.
-    enum class Problem { Locked, NotADatabase, ReadOnly, Other };
+    // another connection holds it (past the busy timeout), the file is no database (or
+    // not the expected one) or is damaged, the file may only be read, the database refused
+    // the value (a constraint or a trigger), the disk is full, the disk or the network
+    // failed, the file cannot be opened at all, or anything else.
+    enum class Problem { Locked, NotADatabase, ReadOnly, Refused, DiskFull, Disk, CannotOpen, Other };
     Problem problem() const;
     // The error for a file that opens but is not the database the program expects.
     static DbError notTheDatabase(std::string message);
@@ -38,7 +62,24 @@ public:
 private:
     int sqliteCode_;
     long legacyNumber_;
+    std::string file_;
+    std::string subject_;
 };
+
+// Runs `write`; a DbError it throws leaves with `subject` as what was being written
+// (unless a writer nearer to the value named it already).
+//
+//     writingSubject("la casilla 028", [&] { insert.run(); });
+template <typename Write>
+decltype(auto) writingSubject(const std::string& subject, Write&& write)
+{
+    try {
+        return write();
+    } catch (DbError& e) {
+        e.nameSubject(subject);
+        throw;
+    }
+}
 
 // A column value as read or bound: NULL, integer, real or text.
 using DbValue = std::variant<std::monostate, std::int64_t, double, std::string>;

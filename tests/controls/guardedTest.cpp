@@ -25,8 +25,18 @@ TEST(guarded, TurnsEveryErrorIntoOneCriticalBoxTitledWithTheCaption)
     };
     const Case cases[] = {
         {[] { throw LegacyError(3022, "Clave duplicada", "GrabarForm"); }, "Clave duplicada\n 3022"},
-        {[] { throw DbError(5, DbError::kLockedOrCannotOpen, "database is locked"); }, "database is locked\n 3051"},
-        {[] { throw DbError(1, 0, "no such table: X"); }, "no such table: X"},
+        {[] {
+             DbError e(5, DbError::kLockedOrCannotOpen, "database is locked");
+             e.setFile("/zel/zel.db");
+             throw e;
+         },
+         "El archivo /zel/zel.db se encuentra abierto por otro usuario o programa que lo está modificando.\n"
+         "Intente nuevamente por favor.\n 3051"},
+        {[] { throw DbError(1, 0, "no such table: X"); },
+         "La base de datos no tiene la tabla X que el programa necesita.\nAvise al administrador del sistema."},
+        {[] { throw DbError(1, 0, "near \"SELEC\": syntax error"); },
+         "La base de datos no pudo completar la operación.\n"
+         "Intente nuevamente; si vuelve a ocurrir, avise al administrador del sistema."},
         {[] { throw std::runtime_error("cannot read /x/y.txt"); }, "cannot read /x/y.txt"},
         {[] { throw 42; }, "Error desconocido"},
     };

@@ -1,5 +1,6 @@
 #include "CalculaCNumero.h"
 #include "CargaRegistros.h"
+#include "DatabaseHolder.h"
 #include "DigitoVerificador.h"
 #include "FormularioFixture.h"
 #include "GrabarForm.h"
@@ -8,6 +9,8 @@
 #include "ParamLookups.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 
 namespace {
 
@@ -39,6 +42,28 @@ protected:
         std::sort(filas.begin(), filas.end());
         return filas;
     }
+
+    // Saves the declaration once and remembers the tables as that save left them.
+    void grabaYRecuerda()
+    {
+        unaFilaPorRegistro();
+        esperaFinal();
+        ASSERT_TRUE(graba().completado);
+        sinFallos();
+        grabadas = {tabla("CAB"), tabla("DET"), tabla("F747ZORBATE2")};
+        mensajes.clear();
+    }
+
+    // The tables hold what the remembered save left, and no transaction is open.
+    void nadaGrabado()
+    {
+        EXPECT_EQ(tabla("CAB"), grabadas[0]);
+        EXPECT_EQ(tabla("DET"), grabadas[1]);
+        EXPECT_EQ(tabla("F747ZORBATE2"), grabadas[2]);
+        EXPECT_FALSE(db.inTransaction());
+    }
+
+    std::array<std::vector<std::string>, 3> grabadas;
 
     void sinFallos()
     {
@@ -237,7 +262,8 @@ TEST_F(GrabarFormTest, AFailedSaveLeavesThePreviousDeclarationIntact)
     ASSERT_EQ(mensajes.shown().size(), 2u);
     const auto& box = mensajes.shown().back();
     EXPECT_EQ(box.icon, MsgIcon::Critical);
-    EXPECT_NE(box.text.find("disco lleno"), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("No se pudo grabar la casilla 599."), std::string::npos) << box.text;
+    EXPECT_EQ(box.text.find("disco lleno"), std::string::npos) << "the database's text stays out: " << box.text;
     EXPECT_EQ(tabla("CAB"), cab);
     EXPECT_EQ(tabla("DET"), detAntes);
     EXPECT_EQ(tabla("F747ZORBATE2"), modulo);
@@ -245,6 +271,79 @@ TEST_F(GrabarFormTest, AFailedSaveLeavesThePreviousDeclarationIntact)
     // The program still holds the declaration saved before, so the next save goes to its key.
     EXPECT_EQ(estado.gRuc, kRuc);
     EXPECT_EQ(estado.gPeriodo, "2010");
+}
+
+// A value the database refuses (too long for its column: typing cannot produce one, code
+// can) stops the save with a box that names the box in Spanish, and nothing is stored.
+TEST_F(GrabarFormTest, AValueTheDatabaseRefusesNamesItsBoxAndStoresNothing)
+{
+    grabaYRecuerda();
+    const DatosFormulario guardados = datos;
+
+    struct Case {
+        const char* name;
+        std::function<void(DatosFormulario&)> cambia;
+        const char* nombra;
+    };
+    const std::string largo(25, '7');
+    const Case cases[] = {
+        {"telephone", [&](DatosFormulario& d) { d.txtTelefono = largo; }, "No se pudo grabar la casilla 028 (Teléfono)."},
+        {"box 520", [&](DatosFormulario& d) { d.txtvalor[520] = largo; }, "No se pudo grabar la casilla 520."},
+        {"cheque number",
+         [&](DatosFormulario& d) {
+             d.formapago = "C";
+             d.banco = "011";
+             d.numcheque = largo;
+         },
+         "No se pudo grabar el número de cheque (Nº cheque)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        datos = guardados;
+        datos.txtvalor[356] = "2,000"; // changed too: not stored either
+        c.cambia(datos);
+        mensajes.clear();
+        mensajes.expect(std::nullopt);
+        EXPECT_FALSE(graba().completado);
+        ASSERT_EQ(mensajes.shown().size(), 1u);
+        const auto& box = mensajes.shown()[0];
+        EXPECT_EQ(box.icon, MsgIcon::Critical);
+        EXPECT_EQ(box.title, kTituloFrm746);
+        EXPECT_TRUE(box.text.starts_with("No se pudo grabar la declaración; la información grabada anteriormente no "
+                                         "ha cambiado.\n"))
+            << box.text;
+        EXPECT_NE(box.text.find(c.nombra), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("La base de datos no admite su valor: es demasiado largo o no es válido.\n"
+                                "Corrija el valor e intente nuevamente."),
+                  std::string::npos)
+            << box.text;
+        for (const char* engine : {"constraint", "CHECK", "length(", "i_valor", "nrocheque", "SQL"})
+            EXPECT_EQ(box.text.find(engine), std::string::npos) << engine << " in " << box.text;
+        nadaGrabado();
+    }
+}
+
+// Another program in the middle of a write (a process of its own holding the database's
+// write lock) makes the save wait its busy timeout and fail: the box names the database
+// file and says to try again, and nothing is stored.
+TEST_F(GrabarFormTest, ADatabaseAnotherProgramIsWritingNamesTheFileAndStoresNothing)
+{
+    grabaYRecuerda();
+    datos.txtvalor[356] = "2,000";
+    db.setBusyTimeout(100);
+    {
+        DatabaseHolder otro(sample.path());
+        mensajes.expect(std::nullopt);
+        EXPECT_FALSE(graba().completado);
+    }
+    ASSERT_EQ(mensajes.shown().size(), 1u);
+    const auto& box = mensajes.shown()[0];
+    EXPECT_EQ(box.icon, MsgIcon::Critical);
+    EXPECT_EQ(box.text, "No se pudo grabar la declaración; la información grabada anteriormente no ha cambiado.\n"
+                        "El archivo " + sample.path().string() +
+                            " se encuentra abierto por otro usuario o programa que lo está modificando.\n"
+                            "Intente nuevamente por favor.");
+    nadaGrabado();
 }
 
 TEST_F(GrabarFormTest, RoundTripGivesTheSameRows)

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -113,6 +114,50 @@ TEST_F(frmImportarTest, ARunWithRefusalsRefreshesTheRegisterAndShowsTheReport)
     EXPECT_TRUE(hijo<QPushButton>(f, "cmdAccion_0")->isEnabled());
     EXPECT_FALSE(hijo<QWidget>(f, "Frame1")->isVisible());
     EXPECT_EQ(CuentaRegistro(state.db(), Registro::Segunda), 2);
+}
+
+// The error report lists exactly the lines the run refused, each with its number and its
+// message, in the order of the file, between the column headings and the total.
+TEST_F(frmImportarTest, TheErrorReportListsTheRefusedLinesWithTheirMessages)
+{
+    escribe({"1|1|1|41237785|1|QUISPE|MAMANI|ROSA||1|1000|", "x|", "2|2|0||2||||ACME|1|10|", "",
+             "1|1|1|41237785|1|Q|M|R||1|5|"});
+    std::vector<std::string> textos;
+    frmImportar f(
+        state,
+        [&](QWidget*, const ReporteEscrito& r, bool) {
+            for (const auto& comando : r.paginas()->pagina(0).comandos) textos.push_back(comando.texto);
+        },
+        &formulario);
+    f.setPreguntaResultado([&](const QString&) { return 1; });
+    hijo<QPushButton>(f, "cmdAccion_0")->click();
+    ASSERT_TRUE(mensajes.failures().empty()) << mensajes.failures().front();
+    EXPECT_EQ(hijo<QLabel>(f, "lblRechazados")->text(), "3 Rechazados");
+
+    const auto sinBlancosFinales = [](std::string t) {
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    const auto encabezado = std::find_if(textos.begin(), textos.end(), [](const std::string& t) {
+        return t.find("LÍNEA        DESCRIPCIÓN DEL ERROR") != std::string::npos;
+    });
+    ASSERT_NE(encabezado, textos.end());
+    ASSERT_GE(textos.end() - encabezado, 2);
+    std::vector<std::string> listado;
+    for (auto it = encabezado + 2; it != textos.end() && it->find("____") == std::string::npos; ++it)
+        listado.push_back(sinBlancosFinales(*it));
+    const std::string margen(20, ' ');
+    const std::string b14(14, ' ');
+    EXPECT_EQ(listado, (std::vector<std::string>{
+                           margen + "         2" + b14 + "El tipo de persona no es válido",
+                           margen + "         4" + b14 + "Faltan campos en su archivo de transferencia",
+                           margen + "         5" + b14 + "La persona ya se encuentra registrada en el anexo",
+                       }));
+    const auto total = std::find_if(textos.begin(), textos.end(), [](const std::string& t) {
+        return t.find("Total de Errores:") != std::string::npos;
+    });
+    ASSERT_NE(total, textos.end());
+    EXPECT_EQ(sinBlancosFinales(*total), margen + "Total de Errores:      3");
 }
 
 // While the user chooses how to see the report, another user of the folder puts a link to

@@ -692,7 +692,8 @@ TEST_F(InstaladorTest, AFailingStepIsRolledBackReportedAndTheOthersStillRun)
     EXPECT_EQ(error.title, "Error al Ejecutar Sentencia SQL");
     EXPECT_EQ(error.icon, MsgIcon::Critical);
     EXPECT_TRUE(error.text.starts_with("Error Número : ")) << error.text;
-    EXPECT_NE(error.text.find("codigo rechazado"), std::string::npos);
+    EXPECT_NE(error.text.find("La base de datos no admite uno de los valores"), std::string::npos) << error.text;
+    EXPECT_EQ(error.text.find("codigo rechazado"), std::string::npos) << "the database's text stays out";
     EXPECT_EQ(mensajes.shown()[1].title, "Mensaje");
     EXPECT_NE(mensajes.shown()[1].text.find("los mensajes de la importación (ERROR)"), std::string::npos);
 

@@ -285,3 +285,51 @@ TEST(BuscaItem, NoFittingItemChoosesNone)
     EXPECT_EQ(BuscaItem(rentas, "2", 1), 1);
     EXPECT_EQ(BuscaItem(rentas, "0", 1), std::nullopt);
 }
+
+// A row the database refuses (a value longer than its column: typing cannot produce one,
+// code can) is reported in the dialog's own words, naming the dialog's box, and the work
+// table keeps what it had, in new and in modify mode.
+TEST_F(Grabacion, ARowTheDatabaseRefusesNamesTheBoxAndWritesNothing)
+{
+    mensajes.expect(kGrabado);
+    ASSERT_EQ(graba(Registro::Tercera, porRuc("20100079705", "A", {"1", "0", "0", "0"})), ResultadoGrabacion::Grabado);
+    const auto fila = ultimaFila();
+    const auto tabla = [&] {
+        return db.queryText("SELECT group_concat(rowid || ':' || NUM_DOC_R || ':' || NOMBRE_RS || ':' || MTO_PAGADO, "
+                            "'|') FROM x0747_tmp1");
+    };
+    const auto antes = tabla();
+    const auto& d = Descripcion(Registro::Tercera);
+
+    struct Case {
+        const char* name;
+        EntradaDialogo entrada;
+        std::optional<std::int64_t> fila;
+        const char* nombra;
+    };
+    const Case cases[] = {
+        {"name too long", porRuc("20100079706", std::string(90, 'A'), {"1", "0", "0", "0"}), std::nullopt,
+         "No se pudo grabar el dato \"Nombre o Razón Social\"."},
+        {"surname too long", noDomiciliado(std::string(30, 'B'), {"1", "0", "0", "0"}), std::nullopt,
+         "No se pudo grabar el dato \"Apellido Paterno\"."},
+        {"amount too long in modify mode", porRuc("", "", {std::string(18, '9'), "0", "0", "0"}), fila,
+         "No se pudo grabar el dato \"Renta del ejercicio\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mensajes.clear();
+        mensajes.expect(std::nullopt);
+        EXPECT_EQ(graba(Registro::Tercera, c.entrada, c.fila), ResultadoGrabacion::Rechazado);
+        ASSERT_EQ(mensajes.shown().size(), 1u);
+        const auto& box = mensajes.shown()[0];
+        EXPECT_EQ(box.title, d.titulo);
+        EXPECT_EQ(box.icon, MsgIcon::Critical);
+        EXPECT_TRUE(box.text.starts_with(std::string(kNoGrabada) + "\n" + c.nombra + "\n")) << box.text;
+        EXPECT_NE(box.text.find("Corrija el valor e intente nuevamente."), std::string::npos) << box.text;
+        for (const char* engine : {"constraint", "CHECK", "length(", "NOMBRE_RS", "DES_APELLIDO_P", "MTO_PAGADO", "SQL"})
+            EXPECT_EQ(box.text.find(engine), std::string::npos) << engine << " in " << box.text;
+        EXPECT_EQ(tabla(), antes);
+        EXPECT_FALSE(db.inTransaction());
+    }
+    EXPECT_EQ(refrescos, 1);
+}

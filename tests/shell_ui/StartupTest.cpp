@@ -250,8 +250,10 @@ TEST(ShellSettingsTest, ConnectionErrorsOtherThanTheLockShowTextAndNumber)
     const DbError locked(5, DbError::kLockedOrCannotOpen, "database is locked");
     EXPECT_EQ(ShellSettings::ErrorDeConeccion(locked),
               (MessageBoxRequest{" 3051- Base esta bloqueda", "Error de Conección", MsgIcon::None, MsgButtons::OK, 1}));
-    const DbError other(11, 0, "database disk image is malformed");
-    EXPECT_EQ(ShellSettings::ErrorDeConeccion(other).text, "database disk image is malformed\n 11");
+    DbError other(11, 0, "database disk image is malformed");
+    other.setFile("/zel/zel.db");
+    EXPECT_EQ(ShellSettings::ErrorDeConeccion(other).text,
+              "El archivo /zel/zel.db no es una base de datos o está dañado.\nAvise al administrador del sistema.\n 11");
 }
 
 TEST(ShellSettingsTest, AFileThatIsNotTheIntegratorsDatabaseIsNamedAndNotTakenForALock)

@@ -22,7 +22,14 @@ GrabadorCasillas::GrabadorCasillas(Database& db, ClaveDeclaracion clave)
 {
 }
 
-bool GrabadorCasillas::GrabaCasilla(std::string_view casilla, std::string_view valor)
+bool GrabadorCasillas::GrabaCasilla(std::string_view casilla, std::string_view valor, std::string_view rotulo)
+{
+    std::string sujeto = "la casilla " + std::string(casilla);
+    if (!rotulo.empty()) sujeto += " (" + std::string(rotulo) + ")";
+    return writingSubject(sujeto, [&] { return graba(casilla, valor); });
+}
+
+bool GrabadorCasillas::graba(std::string_view casilla, std::string_view valor)
 {
     if (CasillaVacia(valor)) return false;
     const std::string numeroTexto(casilla);

@@ -20,8 +20,10 @@ public:
     // false. Otherwise the declaration's row of that box is added, or edited when it
     // exists (a box written twice keeps the second value), with i_valor in the box's
     // storage form (FormaAlmacenada), idcasilla "05" for box 524 and "01" for the rest,
-    // and a fresh control number (n = 6); answers true. Database errors rise as DbError.
-    bool GrabaCasilla(std::string_view casilla, std::string_view valor);
+    // and a fresh control number (n = 6); answers true. Database errors rise as DbError
+    // naming the box as its subject: "la casilla 028", with the caption of the control
+    // the value was typed in when there is one ("la casilla 028 (Teléfono)").
+    bool GrabaCasilla(std::string_view casilla, std::string_view valor, std::string_view rotulo = {});
 
     // Deletes every DET row of the declaration (tip_doc_d 6); answers how many.
     int BorraCasillas();
@@ -29,6 +31,8 @@ public:
     const ClaveDeclaracion& clave() const { return clave_; }
 
 private:
+    bool graba(std::string_view casilla, std::string_view valor);
+
     Database& db_;
     ClaveDeclaracion clave_;
     FilaTabla fila_;

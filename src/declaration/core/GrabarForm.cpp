@@ -1,5 +1,6 @@
 #include "GrabarForm.h"
 
+#include "DbErrorText.h"
 #include "DigitoVerificador.h"
 #include "FilaTabla.h"
 #include "FuncionesComunes.h"
@@ -55,9 +56,10 @@ ResultadoGrabar registraOrden(ContextoFormulario& ctx, const DatosFormulario& da
             hcab.leeDe(busca, 1);
             hcab.set(hcab.indice("norden"), datos.txtOrden);
             const std::string cNumero = hcab.cNumero();
-            grabado = ctx.db.execute("UPDATE HCAB SET norden = ?1, cNumero = ?2 WHERE rowid = ?3", datos.txtOrden,
-                                     cNumero, rowid)
-                      > 0;
+            grabado = writingSubject("el número de orden", [&] {
+                          return ctx.db.execute("UPDATE HCAB SET norden = ?1, cNumero = ?2 WHERE rowid = ?3",
+                                                datos.txtOrden, cNumero, rowid);
+                      }) > 0;
         }
         tx.commit();
     }
@@ -78,6 +80,16 @@ struct Pendiente {
     bool consistente = true;
     bool estadoGrabado = false;
 };
+
+// What the user calls the CAB column a refusal names.
+std::string SujetoCabecera(const std::string& columna)
+{
+    const std::string c = LegacyText::UCase(columna);
+    if (c == "NROCHEQUE") return "el número de cheque (Nº cheque)";
+    if (c == "BCOLIBRAD") return "el banco de la forma de pago";
+    if (c == "CHEQUE" || c == "EFECTIVO") return "el importe a pagar";
+    return "la cabecera de la declaración";
+}
 
 // Writes the CAB header: the first row of the declaration edited, or a new row.
 void grabaCabecera(ContextoFormulario& ctx, const DatosFormulario& datos, const std::string& periodo)
@@ -141,17 +153,22 @@ void grabaDeclaracion(ContextoFormulario& ctx, const DatosFormulario& datos, con
                       Pendiente& pendiente)
 {
     auto& e = ctx.estado;
-    grabaCabecera(ctx, datos, periodo);
+    try {
+        grabaCabecera(ctx, datos, periodo);
+    } catch (DbError& error) {
+        error.nameSubject(SujetoCabecera(error.refusedColumn()));
+        throw;
+    }
 
     GrabadorCasillas det(ctx.db, {Trim(e.gRuc), periodo, e.gFormulario});
     det.BorraCasillas();
     e.gPeriodo = periodo;
 
     for (int casilla : ListaCasillas()) det.GrabaCasilla(TextoCasilla(casilla), Trim(datos.casilla(casilla)));
-    det.GrabaCasilla("028", datos.txtTelefono);
+    det.GrabaCasilla("028", datos.txtTelefono, "Teléfono");
     if (datos.formapago == "C") {
-        det.GrabaCasilla("015", Right(datos.banco, 2));
-        det.GrabaCasilla("012", datos.numcheque);
+        det.GrabaCasilla("015", Right(datos.banco, 2), "Banco");
+        det.GrabaCasilla("012", datos.numcheque, "Nº cheque");
     }
     det.GrabaCasilla("599", datos.formapago);
 
@@ -168,10 +185,10 @@ void grabaDeclaracion(ContextoFormulario& ctx, const DatosFormulario& datos, con
     det.GrabaCasilla("007", e.gPeriodo);
     det.GrabaCasilla("721", "1.2");
     det.GrabaCasilla("722", LegacyNumber::CStr(CalculaVersionParam(ctx.db, e.gFormulario)));
-    det.GrabaCasilla("815", Left(datos.TxtNombreA, 15));
-    det.GrabaCasilla("814", Left(datos.TxtNombreN, 15));
-    det.GrabaCasilla("817", Left(datos.txtApellidoRL, 15));
-    det.GrabaCasilla("818", Left(datos.txtNombreRL, 15));
+    det.GrabaCasilla("815", Left(datos.TxtNombreA, 15), "Apellidos del contador");
+    det.GrabaCasilla("814", Left(datos.TxtNombreN, 15), "Nombres del contador");
+    det.GrabaCasilla("817", Left(datos.txtApellidoRL, 15), "Apellidos del representante legal");
+    det.GrabaCasilla("818", Left(datos.txtNombreRL, 15), "Nombres del representante legal");
     det.GrabaCasilla("871", rectificacion.casilla871());
 
     const int copiadas = GrabaRegistros(ctx.db, {e.gRuc, e.gPeriodo, e.gFormulario}).Graba_Temporal(rectificacion);
@@ -185,7 +202,7 @@ void grabaDeclaracion(ContextoFormulario& ctx, const DatosFormulario& datos, con
             det.GrabaCasilla(cajasConteo[i], rectificacion.conceptos[i] ? std::to_string(cuentas[i]) : "0");
         }
     }
-    det.GrabaCasilla("524", datos.importe);
+    det.GrabaCasilla("524", datos.importe, "Importe");
 
     pendiente.avisos = AvisosImporte(datos);
     pendiente.consistente = ValidaTodo(ctx.db, pendiente.validacion, e, datos, "2", ctx.reloj).valido;
@@ -211,9 +228,10 @@ ResultadoGrabar grabaTrabajo(ContextoFormulario& ctx, const DatosFormulario& dat
     } catch (const std::exception& error) {
         e.gRuc = rucAnterior;
         e.gPeriodo = periodoAnterior;
+        const auto* db = dynamic_cast<const DbError*>(&error);
         muestra(ctx.mensajes,
                 std::string("No se pudo grabar la declaración; la información grabada anteriormente no ha cambiado.\n")
-                    + error.what(),
+                    + (db ? userTextOf(*db) : std::string(error.what())),
                 MsgIcon::Critical);
         return {false, {}};
     }

@@ -5,6 +5,7 @@
 #include "BancosQuery.h"
 #include "CargaFormulario.h"
 #include "CargaRegistros.h"
+#include "DbErrorText.h"
 #include "Contribuyentes.h"
 #include "DigitoVerificador.h"
 #include "EntryKeys.h"
@@ -1202,8 +1203,7 @@ void frm746::Elimina(Registro registro)
     try {
         if (auto fila = currentRegisterRow(registro)) EliminaFilaRegistro(state_.db(), *fila);
     } catch (const DbError& e) {
-        messages_.show("Error : " + std::to_string(e.legacyNumber() ? e.legacyNumber() : e.sqliteCode()) +
-                           " Descripción : " + e.what() + " ",
+        messages_.show("Error : " + std::to_string(shownNumberOf(e)) + " Descripción : " + userTextOf(e) + " ",
                        "Error", MsgIcon::Information);
     }
     Get_Fields(registro);

@@ -1,6 +1,7 @@
 #include "Instalador.h"
 
 #include "ConexionBase.h"
+#include "DbErrorText.h"
 #include "EnvioModulo.h"
 #include "ErrorInstalacion.h"
 #include "LegacyError.h"
@@ -85,7 +86,7 @@ bool Instalador::AbreBase(const std::string& sysPath)
         if (e.legacyNumber() == DbError::kLockedOrCannotOpen)
             mensajes_.show(ConexionBase::Texto3051(e, "- Base de datos esta bloqueda"), kTituloConexion);
         else
-            mensajes_.show(std::string(e.what()) + "\n " + std::to_string(numeroDe(e)), kTituloConexion);
+            mensajes_.show(userTextOf(e) + "\n " + std::to_string(numeroDe(e)), kTituloConexion);
     }
     return false;
 }
@@ -180,6 +181,10 @@ void Instalador::MuestraErrorSQL(const DbError& error)
                        MsgIcon::Question, MsgButtons::YesNo, 2);
         return;
     }
-    mensajes_.show("Error Número : " + std::to_string(numeroDe(error)) + "\n" + error.what(), kTituloErrorSQL,
+    // A refused value is named by its column, for whoever must mend the old rows.
+    DbError nombrado = error;
+    if (const std::string columna = error.refusedColumn(); !columna.empty())
+        nombrado.nameSubject("el valor de la columna " + columna);
+    mensajes_.show("Error Número : " + std::to_string(numeroDe(error)) + "\n" + userTextOf(nombrado), kTituloErrorSQL,
                    MsgIcon::Critical);
 }

@@ -1,6 +1,7 @@
 #include "VerificaInformacion.h"
 
 #include "ConsultasDeclaracion.h"
+#include "DbErrorText.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
 #include "Money.h"
@@ -44,6 +45,9 @@ public:
         } catch (const MoneyOverflow&) {
             throw; // a sum that does not fit ends the check naming its total, no failed read
         } catch (const std::exception& e) {
+            if (const auto* db = dynamic_cast<const DbError*>(&e))
+                throw VerificacionFallida("No se pudo leer " + que + " de " + declaracion_ + ".\n" + userTextOf(*db) +
+                                          "\nNo se verificó la información a enviar.");
             throw VerificacionFallida("No se pudo leer " + que + " de " + declaracion_ + ": " + e.what()
                                       + ". No se verificó la información a enviar.");
         }

@@ -1,8 +1,10 @@
 #include "GrabaRetencion.h"
 
 #include "Database.h"
+#include "DbErrorText.h"
 #include "FilaRetencion.h"
 #include "FuncionesComunes.h"
+#include "LegacyText.h"
 #include "MessageService.h"
 #include "ProgramState.h"
 #include "TablaTrabajo.h"
@@ -10,6 +12,14 @@
 #include <string>
 
 namespace {
+
+// A label's caption without its closing colon: "Monto Bruto :" -> "Monto Bruto".
+std::string rotulo(std::string etiqueta)
+{
+    etiqueta = LegacyText::Trim(etiqueta);
+    if (!etiqueta.empty() && etiqueta.back() == ':') etiqueta.pop_back();
+    return LegacyText::Trim(etiqueta);
+}
 
 bool nombreRepetido(Database& db, int codigoNoDomiciliado, const std::string& nombre)
 {
@@ -55,11 +65,23 @@ bool actualiza(Database& db, const DescripcionRegistro& d, std::int64_t fila,
     return db.changes() > 0;
 }
 
-} // namespace
+// What the dialog calls the work-table column a refusal names.
+std::string sujetoDeColumna(const DescripcionRegistro& descripcion, const std::string& columna)
+{
+    const std::string c = LegacyText::UCase(columna);
+    for (const auto& monto : descripcion.montos)
+        if (LegacyText::UCase(monto.columna) == c) return "el dato \"" + rotulo(monto.etiqueta) + "\"";
+    if (c == "NUM_DOC_R") return "el dato \"Número de Documento\"";
+    if (c == "NOMBRE_RS") return "el dato \"Nombre o Razón Social\"";
+    if (c == "DES_APELLIDO_P") return "el dato \"Apellido Paterno\"";
+    if (c == "DES_APELLIDO_M") return "el dato \"Apellido Materno\"";
+    if (c == "DES_NOMBRES") return "el dato \"Nombres\"";
+    return "la retención";
+}
 
-ResultadoGrabacion Graba(const DescripcionRegistro& descripcion, const EntradaDialogo& entrada,
-                         std::optional<std::int64_t> fila, ContextoGrabacion& contexto,
-                         const std::function<void()>& refresca)
+ResultadoGrabacion grabaFila(const DescripcionRegistro& descripcion, const EntradaDialogo& entrada,
+                             std::optional<std::int64_t> fila, ContextoGrabacion& contexto,
+                             const std::function<void()>& refresca)
 {
     Database& db = contexto.db;
     if (fila) {
@@ -89,4 +111,20 @@ ResultadoGrabacion Graba(const DescripcionRegistro& descripcion, const EntradaDi
     contexto.funciones.MuestraMensaje(kGrabado, descripcion.titulo, 4, 1, 1);
     contexto.state.gTotRegistros = db.queryInt("SELECT COUNT(*) FROM x0747_tmp1").value_or(0);
     return ResultadoGrabacion::Grabado;
+}
+
+} // namespace
+
+ResultadoGrabacion Graba(const DescripcionRegistro& descripcion, const EntradaDialogo& entrada,
+                         std::optional<std::int64_t> fila, ContextoGrabacion& contexto,
+                         const std::function<void()>& refresca)
+{
+    try {
+        return grabaFila(descripcion, entrada, fila, contexto, refresca);
+    } catch (DbError& error) {
+        error.nameSubject(sujetoDeColumna(descripcion, error.refusedColumn()));
+        contexto.mensajes.show(std::string(kNoGrabada) + "\n" + userTextOf(error), descripcion.titulo,
+                               MsgIcon::Critical, MsgButtons::OK);
+        return ResultadoGrabacion::Rechazado;
+    }
 }

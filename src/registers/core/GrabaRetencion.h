@@ -18,6 +18,7 @@ enum class ResultadoGrabacion {
     Cancelado,          // "No" to the duplicate-name question
     DocumentoDuplicado, // the document is already in the register
     FilaInexistente,    // the row being modified is no longer there
+    Rechazado,          // the database refused the row (reported, nothing written)
 };
 
 struct ContextoGrabacion {
@@ -33,7 +34,10 @@ struct ContextoGrabacion {
 // row of that identity (rowid) gets the register's amount columns; a row that no
 // longer exists (or belongs to another register) is reported and nothing is written.
 // After a completed save `refresca` shows the change in the register's grid, the
-// "saved" notice is shown and gTotRegistros counts the whole work table.
+// "saved" notice is shown and gTotRegistros counts the whole work table. A row the
+// database refuses is reported in one critical box that names the dialog's box whose
+// value was refused (kNoGrabada and the database's reason in Spanish); the work table
+// stays as it was.
 ResultadoGrabacion Graba(const DescripcionRegistro& descripcion, const EntradaDialogo& entrada,
                          std::optional<std::int64_t> fila, ContextoGrabacion& contexto,
                          const std::function<void()>& refresca);
@@ -43,5 +47,6 @@ inline constexpr const char* kNombreRepetido =
     "Ya ha  sido ingresado este nombre o razón social. ¿Desea continuar?";
 inline constexpr const char* kDocumentoRepetido = "Ya ha ingresado este tipo y número de documento.";
 inline constexpr const char* kGrabado = "La información fue grabada satisfactoriamente";
+inline constexpr const char* kNoGrabada = "La retención no fue grabada.";
 inline constexpr const char* kFilaInexistente =
     "La retención que desea modificar ya no existe en el registro. No se grabó ningún cambio.";

@@ -1,6 +1,7 @@
 #include "MensajesReporte.h"
 
 #include "Database.h"
+#include "DbErrorText.h"
 #include "LegacyError.h"
 
 namespace MensajesReporte {
@@ -29,7 +30,7 @@ std::optional<MessageBoxRequest> deFallo(std::exception_ptr fallo)
         default: return errorTecnico(e.number(), e.description());
         }
     } catch (const DbError& e) {
-        return errorTecnico(e.legacyNumber() != 0 ? e.legacyNumber() : e.sqliteCode(), e.what());
+        return errorTecnico(shownNumberOf(e), userTextOf(e));
     } catch (const std::exception& e) {
         return errorTecnico(0, e.what());
     }

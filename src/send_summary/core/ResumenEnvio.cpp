@@ -2,6 +2,7 @@
 
 #include "AlineaDerecha.h"
 #include "ConsultasResumen.h"
+#include "DbErrorText.h"
 #include "ImpLinea.h"
 #include "LegacyError.h"
 #include "LegacyNumber.h"
@@ -341,7 +342,7 @@ ResultadoResumen ResumenEnvio(EntornoResumen& entorno, const ParametrosEnvio& p)
         r.fallo = e.description();
         return r;
     } catch (const DbError& e) {
-        r.fallo = std::string("No se pudieron leer los importes de las casillas 523 y 524 (DET): ") + e.what();
+        r.fallo = std::string("No se pudieron leer los importes de las casillas 523 y 524 (DET): ") + userTextOf(e);
         return r;
     }
     try {

@@ -1,5 +1,7 @@
 #include "ConexionBase.h"
 
+#include "DbErrorText.h"
+
 Database ConexionBase::Abre(const std::filesystem::path& archivo, std::span<const std::string_view> tablas,
                             int busyTimeoutMs)
 {
@@ -21,12 +23,11 @@ std::string ConexionBase::Texto3051(const DbError& error, std::string_view bloqu
     case DbError::Problem::Locked:
         return numero + std::string(bloqueada);
     case DbError::Problem::NotADatabase:
+        // The check of the tables says in its own words which file and which tables.
         if (std::string_view(error.what()).starts_with("El archivo ")) return numero + "- " + error.what();
-        return numero + "- El archivo no es una base de datos o está dañado (" + error.what() + ")";
-    case DbError::Problem::ReadOnly:
-        return numero + "- No se puede escribir en la base de datos (" + error.what() + ")";
-    case DbError::Problem::Other:
+        break;
+    default:
         break;
     }
-    return numero + "- No se puede abrir la base de datos (" + error.what() + ")";
+    return numero + "- " + userTextOf(error);
 }

@@ -1,6 +1,7 @@
 #include "EjecutaSQL.h"
 
 #include "ConsultaSql.h"
+#include "DbErrorText.h"
 #include "LegacyError.h"
 
 #include <string>
@@ -21,7 +22,7 @@ bool EjecutaSQL(Database& db, MessageService& mensajes, std::string_view sql, co
         ConsultaSql::prepara(db, sql, valores).run();
         return true;
     } catch (const DbError& e) {
-        muestraError(mensajes, e.legacyNumber() != 0 ? e.legacyNumber() : e.sqliteCode(), e.what());
+        muestraError(mensajes, shownNumberOf(e), userTextOf(e));
     } catch (const LegacyError& e) {
         muestraError(mensajes, e.number(), e.description());
     }

@@ -1,6 +1,7 @@
 #include "ShellSettings.h"
 
 #include "ConexionBase.h"
+#include "DbErrorText.h"
 #include "LegacyText.h"
 #include "Paths.h"
 #include "ProgramState.h"
@@ -90,8 +91,7 @@ MessageBoxRequest ShellSettings::ErrorDeConeccion(const DbError& error)
     if (error.legacyNumber() == DbError::kLockedOrCannotOpen) {
         text = ConexionBase::Texto3051(error, "- Base esta bloqueda");
     } else {
-        const long number = error.legacyNumber() != 0 ? error.legacyNumber() : error.sqliteCode();
-        text = std::string(error.what()) + "\n" + " " + std::to_string(number);
+        text = userTextOf(error) + "\n" + " " + std::to_string(shownNumberOf(error));
     }
     return MessageBoxRequest{text, kTituloConeccion, MsgIcon::None, MsgButtons::OK, 1};
 }
