@@ -3,6 +3,7 @@
 #include "LegacyNumber.h"
 #include "Twips.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
@@ -10,6 +11,10 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -166,12 +171,41 @@ void GridModel::applyLayout(QTableView* view)
 void GridModel::fitColumnToRows(QTableView* view, int column) const
 {
     if (!view || column < 0 || column >= static_cast<int>(columns_.size())) return;
-    // The style's margins once, each value's text by the font (a register may hold a
-    // great many rows), a pixel spare for rounding.
-    const int margins = itemWidth(view, {{}, QStringLiteral(" "), {}}, columns_[column].alignment) -
-                        view->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    // A register may hold a great many rows, and measuring a text whole is slow: each
+    // text's width is first bounded by adding its characters' advances (a text is never
+    // wider than that, but for rounding and kerning, which the spare covers), and only
+    // the texts whose bound may pass the widest measured so far are measured whole, a
+    // few at the most: past them (texts alike in width, as numbers are) the next bound,
+    // which no text left can pass, stands for the widest.
+    constexpr int kWholeMeasures = 64;
+    const QFontMetrics metrics = view->fontMetrics();
+    const QFontMetricsF advances(view->font());
+    std::array<double, 256> latin1{};
+    for (std::size_t c = 0; c < latin1.size(); ++c)
+        latin1[c] = advances.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+    const double spare = 2.0 + metrics.averageCharWidth();
+    std::vector<std::pair<double, int>> bounds;
+    bounds.reserve(rows_.size());
+    for (int row = 0; row < rowCount(); ++row) {
+        double bound = 0;
+        for (const QChar c : text(row, column))
+            bound += c.unicode() < latin1.size() ? latin1[c.unicode()] : advances.horizontalAdvance(c);
+        bounds.emplace_back(bound + spare, row);
+    }
+    std::sort(bounds.begin(), bounds.end(), std::greater<>());
     int widest = 0;
-    for (int row = 0; row < rowCount(); ++row) widest = std::max(widest, view->fontMetrics().horizontalAdvance(text(row, column)));
+    int measured = 0;
+    for (const auto& [bound, row] : bounds) {
+        if (bound <= widest) break;
+        if (++measured > kWholeMeasures) {
+            widest = static_cast<int>(std::ceil(bound));
+            break;
+        }
+        widest = std::max(widest, metrics.horizontalAdvance(text(row, column)));
+    }
+    // The style's margins once, a pixel spare for rounding.
+    const int margins = itemWidth(view, {{}, QStringLiteral(" "), {}}, columns_[column].alignment) -
+                        metrics.horizontalAdvance(QLatin1Char(' '));
     const int width = std::max(view->columnWidth(column), widest + margins + 1);
     if (width != view->columnWidth(column)) view->setColumnWidth(column, width);
 }

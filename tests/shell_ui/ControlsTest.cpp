@@ -3,6 +3,7 @@
 #include "WindowActivation.h"
 #include "FormActivation.h"
 #include "GridModel.h"
+#include "../controls/GridShowsWhole.h"
 #include "HelpWindow.h"
 #include "LegacyText.h"
 #include "ScreenRegistry.h"
@@ -114,6 +115,26 @@ TEST(GridModelTest, TheLayoutHidesSizesAndOrdersTheColumnsOfTheView)
     EXPECT_EQ(view.horizontalHeader()->visualIndex(1), 2);
     EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectRows);
+}
+
+// A register's grid widened to its values: the widest text is neither the longest one
+// nor one of the first rows, and many values (numbers) are equally wide.
+TEST(GridModelTest, AColumnFittedToItsRowsShowsEachValueWholeOnOneLine)
+{
+    GridColumn numero;
+    numero.caption = "Número";
+    GridColumn nombre;
+    nombre.caption = "Nombre";
+    GridModel model({numero, nombre});
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 500; ++i)
+        rows.push_back({std::to_string(20500000000LL + i * 7919LL), i == 321 ? "WWWWWWWWWWWWWWWW" : "iiiiiiiiiiiiiiiiiiiiiiiiiii"});
+    model.setTextRows(rows);
+    QTableView view;
+    view.setWordWrap(false);
+    model.applyLayout(&view);
+    for (int column = 0; column < model.columnCount(); ++column) model.fitColumnToRows(&view, column);
+    everyCellShowsWhole(&view, [](const GridColumn&, int) { return true; });
 }
 
 // The options the default delegate paints a cell with.
