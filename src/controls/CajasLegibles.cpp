@@ -99,9 +99,11 @@ std::vector<Texto> textosDe(const QWidget* w, QPalette::ColorGroup g)
         return {{QPalette::Text, {color(QPalette::Base)}}, seleccion};
     if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) || qobject_cast<const QLabel*>(w))
         return {{w->foregroundRole(), detras(w, g)}};
-    if (qobject_cast<const QGroupBox*>(w))
+    if (qobject_cast<const QGroupBox*>(w)) {
         // A frame's caption stands on what is behind the frame, in the text colour.
-        return {{QPalette::Text, detras(w, g)}, {QPalette::WindowText, detras(w, g)}};
+        const Fondos atras = detras(w, g);
+        return {{QPalette::Text, atras}, {QPalette::WindowText, atras}};
+    }
     if (qobject_cast<const QTabBar*>(w)) {
         Fondos fondos = cara(color(QPalette::Button));
         une(fondos, detras(w, g));

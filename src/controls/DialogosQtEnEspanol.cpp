@@ -64,17 +64,20 @@ public:
         const auto* archivos = qobject_cast<const QFileSystemModel*>(sourceModel());
         if (role != Qt::DisplayRole || !archivos || !index.isValid()) return QIdentityProxyModel::data(index, role);
         const QModelIndex origen = mapToSource(index);
-        const QLocale espanol = DialogosQtEnEspanol::espanol();
         switch (index.column()) {
         case 1:
             return archivos->isDir(origen) ? QIdentityProxyModel::data(index, role)
-                                           : QVariant(espanol.formattedDataSize(archivos->size(origen)));
+                                           : QVariant(espanol_.formattedDataSize(archivos->size(origen)));
         case 3:
-            return espanol.toString(archivos->lastModified(origen), QLocale::ShortFormat);
+            return espanol_.toString(archivos->lastModified(origen), QLocale::ShortFormat);
         default:
             return QIdentityProxyModel::data(index, role);
         }
     }
+
+private:
+    // Taken once, not for every cell the view paints.
+    const QLocale espanol_ = DialogosQtEnEspanol::espanol();
 };
 
 } // namespace

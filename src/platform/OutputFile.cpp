@@ -209,6 +209,7 @@ bool abandoned(std::string_view name, const fs::path& file, const Place& place)
     const auto running = processStart(pid);
     return start != 0 && running && *running != start;
 }
+
 // The entries of the folder of `file` (its name and inode number).
 std::vector<std::pair<std::string, ino_t>> entries(const fs::path& file)
 {
