@@ -134,9 +134,9 @@ public:
     // removed.
     static void settleAbandoned(const std::filesystem::path& file,
                                 const std::function<bool(const std::filesystem::path&)>& keep);
-    // Removes the temporaries written aside for `file` whose writer is known to have
-    // ended (see above; aside() does it first), for a writer that may find nothing to
-    // write.
+    // Removes the temporaries of `file` whose writer is known to have ended (see above;
+    // aside() does it first), whatever names other folders give them; one that also names
+    // a file put in place in its folder (commitNew) is left to settleAbandoned().
     static void removeAbandoned(const std::filesystem::path& file);
 
 private:
