@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cctype>
@@ -210,10 +211,13 @@ bool abandoned(std::string_view name, const fs::path& file, const Place& place)
     return start != 0 && running && *running != start;
 }
 
-// The entries of the folder of `file` (its name and inode number).
-std::vector<std::pair<std::string, ino_t>> entries(const fs::path& file)
+using Entries = std::vector<std::pair<std::string, ino_t>>;
+using Temporaries = std::vector<std::pair<fs::path, struct stat>>;
+
+// The entries of the folder of `file` (its name and inode number), read once.
+Entries entries(const fs::path& file)
 {
-    std::vector<std::pair<std::string, ino_t>> found;
+    Entries found;
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return found;
@@ -223,16 +227,37 @@ std::vector<std::pair<std::string, ino_t>> entries(const fs::path& file)
 }
 
 // The temporaries written aside for `file` whose writer no longer runs, with their
-// state.
-std::vector<std::pair<fs::path, struct stat>> abandonedTemporaries(const fs::path& file)
+// state, among the entries of its folder.
+Temporaries abandonedTemporaries(const fs::path& file, const Entries& names)
 {
-    std::vector<std::pair<fs::path, struct stat>> found;
+    Temporaries found;
     const Place place = here();
-    for (const auto& [name, inode] : entries(file)) {
+    for (const auto& [name, inode] : names) {
         if (!abandoned(name, file, place)) continue;
         const fs::path path = file.parent_path() / name;
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.emplace_back(path, st);
+    }
+    return found;
+}
+
+// The other names in the folder of `file` of the abandoned temporary `st` (at `temporary`),
+// besides the abandoned temporaries themselves: the files put in place through it
+// (commitNew). Its names in other folders (a hard-link backup's) are not among them. The
+// folder's entries carry their inode numbers: only those that match are looked at.
+std::vector<fs::path> namesInFolder(const fs::path& file, const fs::path& temporary, const struct stat& st,
+                                    const Entries& names, const Temporaries& temporaries)
+{
+    std::vector<fs::path> found;
+    if (st.st_nlink <= 1) return found;
+    for (const auto& [name, inode] : names) {
+        if (inode != st.st_ino) continue;
+        const fs::path path = file.parent_path() / name;
+        if (path == temporary
+            || std::any_of(temporaries.begin(), temporaries.end(), [&path](const auto& t) { return t.first == path; }))
+            continue;
+        struct stat other {};
+        if (::lstat(path.c_str(), &other) == 0 && sameFile(other, st)) found.push_back(path);
     }
     return found;
 }
@@ -422,9 +447,34 @@ void OutputFile::discard() noexcept
     if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
 }
 
+void OutputFile::keepOwn()
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        const int code = errno;
+        fail(file_, code, std::strerror(code));
+    }
+    if (st.st_nlink <= 1) return;
+    // Given another name since it was opened (a hard-link backup taken meanwhile): the
+    // name is given a file of its own with what this one holds, and the writing goes on
+    // there at its end, so that the other names keep the file as it was.
+    const int status = ::fcntl(fd_, F_GETFL);
+    if (status < 0) {
+        const int code = errno;
+        fail(file_, code, std::strerror(code));
+    }
+    const int own = openOwn(file_, O_CREAT | (status & O_APPEND), true);
+    ::close(std::exchange(fd_, own));
+    if (::lseek(fd_, 0, SEEK_END) < 0) {
+        const int code = errno;
+        fail(file_, code, std::strerror(code));
+    }
+}
+
 void OutputFile::write(std::string_view bytes)
 {
     if (fd_ < 0) fail(file_, EBADF, "the file is not open");
+    if (temporary_.empty()) keepOwn();
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0) {
@@ -543,25 +593,22 @@ void OutputFile::settle() noexcept { discard(); }
 
 void OutputFile::removeAbandoned(const fs::path& file)
 {
-    // A temporary that is also the name of a file put in place (commitNew) is left to
-    // settleAbandoned(), which knows whether that file stays.
-    for (const auto& [path, st] : abandonedTemporaries(file))
-        if (st.st_nlink == 1) ::unlink(path.c_str());
+    // A temporary that is also the name of a file put in place in its folder (commitNew)
+    // is left to settleAbandoned(), which knows whether that file stays. Names it has in
+    // other folders (a hard-link backup's) keep nothing: they hold the file on their own.
+    const Entries names = entries(file);
+    const Temporaries temporaries = abandonedTemporaries(file, names);
+    for (const auto& [path, st] : temporaries)
+        if (namesInFolder(file, path, st, names, temporaries).empty()) ::unlink(path.c_str());
 }
 
 void OutputFile::settleAbandoned(const fs::path& file, const std::function<bool(const fs::path&)>& keep)
 {
-    for (const auto& [temporary, st] : abandonedTemporaries(file)) {
-        if (st.st_nlink > 1) {
-            for (const auto& [name, inode] : entries(file)) {
-                const fs::path path = file.parent_path() / name;
-                if (inode != st.st_ino || path == temporary) continue;
-                struct stat other {};
-                if (::lstat(path.c_str(), &other) != 0 || other.st_dev != st.st_dev || other.st_ino != st.st_ino)
-                    continue;
-                if (!keep(path)) ::unlink(path.c_str());
-            }
-        }
+    const Entries names = entries(file);
+    const Temporaries temporaries = abandonedTemporaries(file, names);
+    for (const auto& [temporary, st] : temporaries) {
+        for (const fs::path& placed : namesInFolder(file, temporary, st, names, temporaries))
+            if (!keep(placed)) ::unlink(placed.c_str());
         ::unlink(temporary.c_str());
     }
 }

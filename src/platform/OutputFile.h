@@ -18,7 +18,9 @@
 //     appended to (or emptied) that has other names is given a file of its own first:
 //     its bytes are copied aside (none when it is emptied), with its permission bits
 //     and group, and the copy is put in place under the name by a rename, so that the
-//     other names keep the file as it was. Two writers doing so at once take turns
+//     other names keep the file as it was. A file kept open and written through a
+//     long run (a log) is looked at before each write, and given a file of its own the
+//     same way as soon as it has another name. Two writers doing so at once take turns
 //     under a lock on that file, each waiting at most kOwnFileWait, so that no
 //     writer's lines go to a file that no longer has the name;
 //   - every failure throws OutputFile::Error naming the file.
@@ -92,6 +94,9 @@ public:
     // The name the file is written for (for a file written aside, the name it takes).
     const std::filesystem::path& file() const { return file_; }
 
+    // A file written in place that has been given other names since it was opened is
+    // first given a file of its own under its name (see above), which `bytes` and the
+    // writes after them go into.
     void write(std::string_view bytes);
     // Sets the permission bits of the file (a file written aside takes those of the file
     // it replaces this way).
@@ -129,9 +134,9 @@ public:
     // removed.
     static void settleAbandoned(const std::filesystem::path& file,
                                 const std::function<bool(const std::filesystem::path&)>& keep);
-    // Removes the temporaries written aside for `file` whose writer is known to have
-    // ended (see above; aside() does it first), for a writer that may find nothing to
-    // write.
+    // Removes the temporaries of `file` whose writer is known to have ended (see above;
+    // aside() does it first), whatever names other folders give them; one that also names
+    // a file put in place in its folder (commitNew) is left to settleAbandoned().
     static void removeAbandoned(const std::filesystem::path& file);
 
 private:
@@ -139,6 +144,8 @@ private:
     // Opens `file` (Replace or Append, `flags`) as a file with that one name, giving it a
     // file of its own when it has others (its bytes copied when `keepBytes`).
     static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes);
+    // A file written in place with other names: writes go on into a file of its own.
+    void keepOwn();
     void closeChecked();
 
     std::filesystem::path file_;

@@ -1,9 +1,18 @@
 #include "ImportacionFixture.h"
 
+#include "BitacoraImportacion.h"
+#include "ChildProcess.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -416,6 +425,99 @@ TEST_F(ImportacionFixture, MissingRateStopsOnlyTheRegistersThatUseIt)
     mensajes.expect(std::nullopt);
     EXPECT_EQ(importa(3).fin, Fin::Detenida);
     EXPECT_EQ(mensajes.shown().back().title, "Importar");
+}
+
+// A hard-link backup of the integrator's folder (cp -al) taken while an import of tens of
+// thousands of refused lines runs in a process of its own, its logs open: the backup's
+// logs keep what they held when it was taken (at most the line then being written), and
+// the live logs hold every refused line. The import lets the backup start a quarter of
+// the way through and waits for it to be read before its last line.
+TEST_F(ImportacionFixture, ABackupTakenDuringAnImportKeepsItsLogsAsTheyWere)
+{
+    constexpr long kLineas = 40'000;
+    std::vector<std::string> lineas;
+    std::string plano;
+    std::string errores;
+    const std::string motivo = LegacyText::encodeWindows1252("El tipo de persona no es válido");
+    for (long i = 1; i <= kLineas; ++i) {
+        lineas.push_back("x" + std::to_string(i) + "|");
+        plano += lineas.back() + "\r\n";
+        errores += numeroLineaLog(std::to_string(i)) + std::string(14, ' ') + motivo + "\r\n";
+    }
+    escribeAnexo(1, lineas);
+
+    int avisa[2];
+    int sigue[2];
+    ASSERT_EQ(::pipe(avisa), 0);
+    ASSERT_EQ(::pipe(sigue), 0);
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        ::close(avisa[0]);
+        ::close(sigue[1]);
+        // Tells where it stands and waits for the test to let it go on.
+        auto para = [&](char donde) {
+            char go = 0;
+            if (::write(avisa[1], &donde, 1) != 1 || ::read(sigue[0], &go, 1) != 1) ::_exit(3);
+        };
+        bool enMarcha = false;
+        bool alFinal = false;
+        ImportacionAnexo run(state, mensajes, *registroAnexo(1));
+        const ResultadoImportacion r = run.ejecuta(carpeta, [&](const ProgresoImportacion& p) {
+            if (!enMarcha && p.rechazados >= kLineas / 4) {
+                enMarcha = true;
+                para('a');
+            }
+            if (!alFinal && p.rechazados >= kLineas - 1) {
+                alFinal = true;
+                para('b');
+            }
+        });
+        ::_exit(r.rechazados == kLineas && alFinal ? 0 : 1);
+    }
+    ::close(avisa[1]);
+    ::close(sigue[0]);
+    auto espera = [&](char donde) {
+        char visto = 0;
+        ASSERT_EQ(::read(avisa[0], &visto, 1), 1);
+        ASSERT_EQ(visto, donde);
+    };
+    espera('a');
+    ASSERT_EQ(::write(sigue[1], "g", 1), 1); // the import goes on while the backup is taken
+    TempDir respaldo;
+    const std::filesystem::path copia = respaldo / "zel";
+    const auto cp = ChildProcess::run("/bin/cp", {"-al", dir.path().string(), copia.string()}, {});
+    ASSERT_EQ(cp.exitCode, 0) << cp.output;
+    const std::filesystem::path copiaPlano = copia / logPlano().filename();
+    const std::filesystem::path copiaErrores = copia / logErrores().filename();
+    const std::string planoCopiado = fileText(copiaPlano);
+    const std::string erroresCopiados = fileText(copiaErrores);
+    espera('b');
+    ASSERT_EQ(::write(sigue[1], "g", 1), 1);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ::close(avisa[0]);
+    ::close(sigue[1]);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+
+    // Every refused line in the live logs, in order.
+    EXPECT_TRUE(fileText(logPlano()) == plano) << fileText(logPlano()).size() << " bytes of " << plano.size();
+    EXPECT_TRUE(fileText(logErrores()) == errores) << fileText(logErrores()).size() << " bytes of " << errores.size();
+    // The backup's logs as they were read just after it was taken, but for the rest of the
+    // line then being written: a beginning of the live log.
+    for (const auto& [copiado, ruta, vivo] : {std::tuple{planoCopiado, copiaPlano, plano},
+                                              std::tuple{erroresCopiados, copiaErrores, errores}}) {
+        SCOPED_TRACE(ruta.filename().string());
+        const std::string ahora = fileText(ruta);
+        ASSERT_GE(ahora.size(), copiado.size());
+        EXPECT_EQ(ahora.substr(0, copiado.size()), copiado);
+        const std::string resto = ahora.substr(copiado.size());
+        const std::size_t fin = resto.find("\r\n");
+        EXPECT_TRUE(fin == std::string::npos || fin + 2 == resto.size()) << resto.size() << " bytes more";
+        EXPECT_EQ(vivo.substr(0, ahora.size()), ahora);
+        EXPECT_GE(std::count(ahora.begin(), ahora.end(), '\n'), kLineas / 4); // taken once the run was under way
+        EXPECT_LT(ahora.size(), vivo.size());
+    }
 }
 
 } // namespace

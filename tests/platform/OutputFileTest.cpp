@@ -302,6 +302,37 @@ TEST(OutputFileTest, AFileWithOtherNamesIsNeverWrittenInto)
     }
 }
 
+// A file written in place and kept open (a log written through a long run) that is given
+// other names meanwhile (hard-link backups taken then): each next write gives the name a
+// file of its own with what it held, so that the other names keep the file as it was, and
+// the writing goes on at the name.
+TEST(OutputFileTest, AFileKeptOpenIsGivenAFileOfItsOwnOnceItHasAnotherName)
+{
+    const std::pair<const char*, OutputFile::Mode> modes[] = {{"replace", OutputFile::Mode::Replace},
+                                                              {"append", OutputFile::Mode::Append},
+                                                              {"create new", OutputFile::Mode::CreateNew}};
+    for (const auto& [name, mode] : modes) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const fs::path log = dir / "RPT20501234011.Err";
+        const std::string before = mode == OutputFile::Mode::Append ? "before\r\n" : "";
+        if (mode != OutputFile::Mode::CreateNew) writeBytes(log, "before\r\n");
+        fs::create_directory(dir / "backup");
+        OutputFile out(log, mode);
+        out.write("one\r\n");
+        fs::create_hard_link(log, dir / "backup" / "first");
+        out.write("two\r\n");
+        fs::create_hard_link(log, dir / "backup" / "second");
+        out.write("three\r\n");
+        out.close();
+        EXPECT_EQ(fileText(log), before + "one\r\ntwo\r\nthree\r\n");
+        EXPECT_EQ(fileText(dir / "backup" / "first"), before + "one\r\n");
+        EXPECT_EQ(fileText(dir / "backup" / "second"), before + "one\r\ntwo\r\n");
+        EXPECT_EQ(fs::hard_link_count(log), 1u);
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"RPT20501234011.Err", "backup"}));
+    }
+}
+
 // A file with another name (a backup's) that several processes append to at once, with
 // real processes: each round a new backup name is made, then every writer appends its
 // line at the same moment. Each writer's line reaches the name, and each backup keeps
@@ -434,8 +465,14 @@ TEST(OutputFileTest, TheNextWriterRemovesTheTemporariesOfKilledWriters)
         Writer killed(half(f));
         Writer killedOther(half(other));
         Writer live(half(f));
+        const std::vector<std::string> killedTemporary = temporariesOf(f, killed.pid());
+        ASSERT_EQ(killedTemporary.size(), 1u);
         killed.kill();
         killedOther.kill();
+        // A hard-link backup elsewhere names the killed writer's temporary too: it is
+        // removed all the same, the backup's name keeps what it held.
+        TempDir backup;
+        fs::create_hard_link(dir / killedTemporary.front(), backup / killedTemporary.front());
         const std::vector<std::string> liveTemporary = temporariesOf(f, live.pid());
         ASSERT_EQ(liveTemporary.size(), 1u);
         // This process's id with another start time: a writer that ran under the same id.
@@ -468,6 +505,7 @@ TEST(OutputFileTest, TheNextWriterRemovesTheTemporariesOfKilledWriters)
         std::vector<std::string> after = namesIn(dir.path());
         std::erase(after, "QV000.INI.lock"); // the INI rewrite's lock
         EXPECT_EQ(after, expected);
+        EXPECT_EQ(fileText(backup / killedTemporary.front()), "half");
     }
 }
 
@@ -491,6 +529,13 @@ TEST(OutputFileTest, AReportPutInPlaceByAKilledWriterIsSettledByTheNext)
     Writer live(place("00000003.PRN"));
     withoutRecord.kill();
     withRecord.kill();
+    // A hard-link backup of the folder names every file twice more.
+    TempDir backup;
+    for (const std::string& name : namesIn(dir.path())) fs::create_hard_link(dir / name, backup / name);
+    ASSERT_EQ(namesIn(dir.path()).size(), 6u);
+    // A file put in place in the folder keeps its temporary for the settling: the next
+    // file written aside leaves both.
+    OutputFile::removeAbandoned(aside);
     ASSERT_EQ(namesIn(dir.path()).size(), 6u);
 
     std::vector<std::string> asked;
@@ -506,6 +551,7 @@ TEST(OutputFileTest, AReportPutInPlaceByAKilledWriterIsSettledByTheNext)
     EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()),
               (std::vector<std::string>{"00000002.PRN", "00000003.PRN"}));
     EXPECT_EQ(fileText(dir / "00000002.PRN"), "00000002.PRN");
+    EXPECT_EQ(namesIn(backup.path()).size(), 6u);
 }
 
 // What was written aside is read back through the file, whatever its name stands for by

@@ -3,10 +3,13 @@
 
 #include "BatchProgramRun.h"
 #include "BatchRunScope.h"
+#include "ChildProcess.h"
 #include "Clock.h"
+#include "EndedProcess.h"
 #include "FileText.h"
 #include "InstanceLock.h"
 #include "LegacyText.h"
+#include "LockHolder.h"
 #include "ProgramaREP.h"
 #include "SampleIntegratorFolder.h"
 #include "ScriptedMessageService.h"
@@ -15,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -310,6 +315,115 @@ TEST_F(Rep0747ProgramTest, AReportLeftWithoutItsRowByAKilledRunIsTakenAwayByTheN
             EXPECT_EQ(db.queryInt("SELECT count(*) FROM SPOOL WHERE Archivo = ?1", nombre), 1) << nombre;
     }
     EXPECT_EQ(filasSpool(), 1);
+}
+
+// Killed between putting its report in place and storing its row, then a hard-link backup
+// of the folder (cp -al): the report's temporary has names in the backup too, and the
+// report's number in the folder still marks it as a report whose row is to be settled.
+// The next run takes the report and its temporary away and registers its own; the backup
+// keeps both names.
+TEST_F(Rep0747ProgramTest, AReportLeftWithoutItsRowIsSettledAlsoAfterABackupNamesItsTemporary)
+{
+    grabaDeclaracion();
+    const auto muerto = correLimitado(3000, BatchProgramRun::FullDisk::Killed);
+    ASSERT_EQ(muerto.status, 128 + SIGXFSZ) << muerto.output;
+    ASSERT_EQ(filasSpool(), 0);
+    const std::string reporte = fileText(rpt() / "00000001.PRN");
+    const std::vector<std::string> dejados = archivosRpt();
+    TempDir respaldo;
+    const fs::path copia = respaldo / "zel";
+    const auto cp = ChildProcess::run("/bin/cp", {"-al", carpeta_.sysPath().string(), copia.string()}, {});
+    ASSERT_EQ(cp.exitCode, 0) << cp.output;
+    ASSERT_EQ(fs::hard_link_count(rpt() / "00000001.PRN"), 4u) << "its temporary and the backup's two names";
+
+    const auto r = corre(kLinea);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(archivosRpt(), (std::vector<std::string>{"00000001.PRN", kBase + ".PRN", kBase + ".txt"}));
+    EXPECT_EQ(carpeta_.open().queryInt("SELECT count(*) FROM SPOOL WHERE Archivo = '00000001.PRN'"), 1);
+    EXPECT_EQ(filasSpool(), 1);
+    std::vector<std::string> respaldados;
+    for (const auto& e : fs::directory_iterator(copia / "RPT")) respaldados.push_back(e.path().filename().string());
+    std::sort(respaldados.begin(), respaldados.end());
+    EXPECT_EQ(respaldados, dejados);
+    EXPECT_EQ(fileText(copia / "RPT" / "00000001.PRN"), reporte);
+}
+
+// Temporaries left by a writer that has ended (a real process, gone) for each file a run
+// writes aside, which a hard-link backup of the folder (cp -al) also names: the next run
+// removes them from the folder whatever names the backup gives them; the backup keeps
+// its names and what they held.
+TEST_F(Rep0747ProgramTest, AnEndedWritersTemporaryIsRemovedWhateverNamesABackupGivesIt)
+{
+    grabaDeclaracion();
+    ASSERT_EQ(corre(kLinea).status, 0);
+    const EndedProcess terminado;
+    const std::vector<fs::path> archivos = {carpeta_.sysPath() / "Trace.txt", entrega(), rpt() / "ZRB002.PRN",
+                                            rpt() / (kBase + ".PRN"), rpt() / (kBase + ".txt")};
+    std::vector<fs::path> temporales;
+    for (const fs::path& archivo : archivos) {
+        temporales.push_back(archivo.parent_path() / terminado.temporaryName(archivo));
+        std::ofstream(temporales.back(), std::ios::binary) << "a medias";
+    }
+    TempDir respaldo;
+    const fs::path copia = respaldo / "zel";
+    const auto cp = ChildProcess::run("/bin/cp", {"-al", carpeta_.sysPath().string(), copia.string()}, {});
+    ASSERT_EQ(cp.exitCode, 0) << cp.output;
+
+    const auto r = corre(kLinea);
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const fs::path& temporal : temporales) {
+        SCOPED_TRACE(temporal.filename().string());
+        EXPECT_FALSE(fs::exists(temporal));
+        const fs::path respaldado = copia / fs::relative(temporal, carpeta_.sysPath());
+        EXPECT_EQ(fileText(respaldado), "a medias");
+        EXPECT_EQ(fs::hard_link_count(respaldado), 1u);
+    }
+}
+
+// A program stopped while it holds the lock of a hard-linked trace (as one stopped while
+// giving the trace a file of its own): each run with two trace lines (the query, then its
+// spool report passed over) waits for it once, passes its whole trace over with one
+// message, and hands its summary over. The watch counts the run's opens of the trace.
+TEST_F(Rep0747ProgramTest, ATraceHeldByAStoppedProgramCostsARunOneWaitAndOneMessage)
+{
+    grabaDeclaracion();
+    {
+        Database db = carpeta_.open();
+        db.exec("INSERT INTO SPOOL (CodRep, Secuencia, Archivo, Fecha, Usuario, tip_doc_d, Doc_id_d) "
+                "VALUES ('ZRB001', '000001', '99999999.PRN', '2011-01-01 00:00:00', 'X', 6, '20501234011')");
+    }
+    const fs::path traza = carpeta_.sysPath() / "Trace.txt";
+    std::ofstream(traza, std::ios::binary) << "antes\r\n";
+    fs::create_hard_link(traza, carpeta_.root() / "Trace-respaldo.txt");
+    LockHolder detenido(traza);
+    detenido.stop();
+    const fs::path cuenta = runtime_ / "aperturas";
+    const int fd = ::open(cuenta.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    for (int corrida = 1; corrida <= 2; ++corrida) {
+        SCOPED_TRACE(corrida);
+        fs::remove(entrega());
+        TracedRun run = vigilado("corrida" + std::to_string(corrida) + ".txt", [fd](const TracedRun::Call& call) {
+            // The trace opened to append a line to it.
+            if (call.number == SYS_openat && (call.args[2] & O_APPEND) != 0
+                && fs::path(call.text(call.args[1])).filename() == "Trace.txt" && ::write(fd, "o", 1) != 1)
+                return TracedRun::Action::Kill;
+            return TracedRun::Action::Go;
+        });
+        EXPECT_EQ(run.wait(std::chrono::seconds(120)), 0) << run.output();
+        const std::string salida = run.output();
+        std::size_t mensajes = 0;
+        for (std::size_t at = salida.find("No se escribi\xC3\xB3 la traza"); at != std::string::npos;
+             at = salida.find("No se escribi\xC3\xB3 la traza", at + 1))
+            ++mensajes;
+        EXPECT_EQ(mensajes, 1u) << salida;
+        EXPECT_NE(salida.find("Se omiti\xC3\xB3 el reporte ZRB002 del SPOOL"), std::string::npos) << salida;
+        EXPECT_TRUE(fs::exists(entrega()));
+        EXPECT_EQ(fs::file_size(cuenta), static_cast<std::uintmax_t>(corrida)) << "the trace opened once a run";
+    }
+    ::close(fd);
+    EXPECT_EQ(fileText(traza), "antes\r\n");
+    EXPECT_EQ(fs::hard_link_count(traza), 2u);
 }
 
 // Killed after storing the SPOOL row of its report and before taking its temporary away

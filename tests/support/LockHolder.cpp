@@ -46,3 +46,14 @@ LockHolder::~LockHolder()
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
 }
+
+void LockHolder::stop()
+{
+    if (::kill(pid_, SIGSTOP) != 0) throw std::runtime_error("cannot stop the lock holder");
+    int status = 0;
+    pid_t done;
+    do {
+        done = ::waitpid(pid_, &status, WUNTRACED);
+    } while ((done < 0 && errno == EINTR) || (done == pid_ && !WIFSTOPPED(status) && !WIFEXITED(status) && !WIFSIGNALED(status)));
+    if (done != pid_ || !WIFSTOPPED(status)) throw std::runtime_error("the lock holder did not stop");
+}

@@ -7,7 +7,7 @@
 // A process of its own holding the advisory lock on `file` (the lock FileLock takes) for
 // the life of the object, as a program stopped or hung while holding it would. The lock
 // is held once the constructor returns; the process is killed and reaped when the object
-// goes.
+// goes (also when stopped).
 //
 //     LockHolder holder(windows / "QV000.INI.lock");
 class LockHolder {
@@ -17,6 +17,10 @@ public:
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
     ~LockHolder();
+
+    // Stops the process (SIGSTOP) as a program stopped while holding the lock; returns once
+    // it is stopped. The lock stays held.
+    void stop();
 
 private:
     pid_t pid_ = -1;

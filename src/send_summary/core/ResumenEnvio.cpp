@@ -175,13 +175,16 @@ public:
     }
 
     // Appends a line to Trace.txt; a trace that cannot be written is passed over, its
-    // first reason kept for the run to tell.
+    // reason kept for the run to tell. Once passed over, the run's later lines are passed
+    // over at once: a trace held by a stopped program costs the run one wait, not one
+    // per line.
     void anotaTraza(const std::string& linea)
     {
+        if (!trazaOmitida_.empty()) return;
         try {
             GrabaTraza(e_.traza, linea);
         } catch (const std::exception& e) {
-            if (trazaOmitida_.empty()) trazaOmitida_ = e.what();
+            trazaOmitida_ = e.what();
         }
     }
     const std::string& trazaOmitida() const { return trazaOmitida_; }
