@@ -707,6 +707,49 @@ TEST_F(InstaladorTest, AFailingStepIsRolledBackReportedAndTheOthersStillRun)
     EXPECT_TRUE(db.tableExists("HF747ZORBATE2"));
 }
 
+// A step refused by a rule of one column of the integrator's table (a CHECK narrower than
+// the module's text, a NOT NULL column the installer does not write): the box names the
+// column, for whoever must mend the table, and not the database's own text.
+TEST_F(InstaladorTest, AStepRefusedByAColumnsRuleNamesTheColumnInItsBox)
+{
+    struct Caso {
+        const char* regla;
+        const char* tabla;
+        const char* numero;
+        const char* columna;
+    };
+    const std::vector<Caso> casos{
+        {"CHECK",
+         "CREATE TABLE ERROR (CodError TEXT(4) NOT NULL PRIMARY KEY, "
+         "DescError TEXT(50) CHECK (length(DescError) <= 50))",
+         "275", "DescError"},
+        {"NOT NULL",
+         "CREATE TABLE ERROR (CodError TEXT(4) NOT NULL PRIMARY KEY, DescError TEXT(255), Origen TEXT(10) NOT NULL)",
+         "1299", "Origen"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.regla);
+        SampleIntegratorFolder otra;
+        {
+            Database db = otra.open();
+            db.exec("DROP TABLE ERROR");
+            db.exec(caso.tabla);
+        }
+        ScriptedMessageService m;
+        m.expect(std::nullopt).expect(std::nullopt);
+        Instalador instalador(otra.ini(), m);
+        EXPECT_EQ(instalador.Main(), Instalador::kPasoFallido);
+        ASSERT_EQ(m.shown().size(), 2u);
+        EXPECT_EQ(m.shown()[0].title, "Error al Ejecutar Sentencia SQL");
+        EXPECT_EQ(m.shown()[0].text, std::string("Error Número : ") + caso.numero
+                                         + "\nNo se pudo grabar el valor de la columna " + caso.columna
+                                         + ".\nLa base de datos no admite su valor: es demasiado largo o no es "
+                                           "válido.\nCorrija el valor e intente nuevamente.");
+        EXPECT_NE(m.shown()[1].text.find("los mensajes de la importación (ERROR)"), std::string::npos)
+            << m.shown()[1].text;
+    }
+}
+
 // ---- settings and connection -----------------------------------------------------------
 
 TEST(InstaladorSysPath, TerminatorAndSeparatorRules)
