@@ -105,9 +105,7 @@ PaginasReporte::Sello PaginasReporte::sello() const
 {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) sinAcceso();
-    return {static_cast<unsigned long long>(info.st_dev),
-            static_cast<unsigned long long>(info.st_ino),
-            static_cast<long long>(info.st_size),
+    return {static_cast<long long>(info.st_size),
             static_cast<long long>(info.st_mtim.tv_sec),
             info.st_mtim.tv_nsec,
             static_cast<long long>(info.st_ctim.tv_sec),

@@ -53,13 +53,14 @@ struct LineaIlegible {
 // The file is read in blocks into memory (never mapped), within the size it had when it
 // was opened. Another program may shorten or rewrite it meanwhile (the preview holds it
 // for as long as it shows it): every read of the file is checked against the file as it
-// was opened, before and after the read, by its inode, size, modification time and change
-// time (which no user can set back, so a rewrite at the same size with its time put back
-// is found too). A read that finds the file changed or cut short throws ReporteCambiado,
+// was opened, before and after the read, by its size, modification time and change time
+// (which no user can set back, so a rewrite at the same size with its time put back is
+// found too). A read that finds the file changed or cut short throws ReporteCambiado,
 // naming the report; what was read before stays as it was. When only the change time
 // moved (a name given or taken, as a hard-link backup or the writer's temporary name
 // does, or its permissions), the bytes indexed so far are read again: the same bytes keep
-// the report readable, other bytes are a change.
+// the report readable, other bytes are a change. The file read is the one opened: a
+// report another program puts at its name by renaming is another file, and leaves it.
 //
 // Pages are the commands' page fields that hold something: a page holds every command
 // whose page field is its own (the "pNuevaHoja" lines only separate them). A page field
@@ -145,8 +146,6 @@ private:
     std::size_t tamano_ = 0; // bytes of the report (of the file when it was opened)
     // What tells the file as it was opened from a changed one.
     struct Sello {
-        unsigned long long dispositivo = 0;
-        unsigned long long inodo = 0;
         long long tamano = 0;
         long long segundos = 0; // modification time
         long nanos = 0;
