@@ -98,6 +98,17 @@ std::string sqlDeTabla(Database& db, const std::string& tabla)
     return db.queryText("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", tabla).value_or("");
 }
 
+// The boxes of one run on `carpeta` that ends with a step failed: the step's error, then
+// the closing box that lists the steps not done.
+std::vector<MessageBoxRequest> cajasDeUnaCorridaFallida(const SampleIntegratorFolder& carpeta)
+{
+    ScriptedMessageService m;
+    m.expect(std::nullopt).expect(std::nullopt);
+    Instalador instalador(carpeta.ini(), m);
+    EXPECT_EQ(instalador.Main(), Instalador::kPasoFallido);
+    return m.shown();
+}
+
 class InstaladorTest : public ::testing::Test {
 protected:
     // One run with no box expected unless queued on `mensajes` beforehand.
@@ -491,12 +502,9 @@ TEST_F(InstaladorTest, OldValuesThatAreNotBytesAreRefusedByName)
             insertaViejas(db, "F747ZORBATEM", false);
             db.exec(caso.cambio);
         }
-        ScriptedMessageService m;
-        m.expect(std::nullopt).expect(std::nullopt);
-        Instalador instalador(otra.ini(), m);
-        EXPECT_EQ(instalador.Main(), Instalador::kPasoFallido);
-        ASSERT_EQ(m.shown().size(), 2u);
-        EXPECT_NE(m.shown()[0].text.find(caso.esperado), std::string::npos) << m.shown()[0].text;
+        const auto cajas = cajasDeUnaCorridaFallida(otra);
+        ASSERT_EQ(cajas.size(), 2u);
+        EXPECT_NE(cajas[0].text.find(caso.esperado), std::string::npos) << cajas[0].text;
         Database db = otra.open();
         EXPECT_TRUE(db.tableExists("F747ZORBATE2")) << "the table and its key stay";
         EXPECT_EQ(db.queryInt("SELECT count(*) FROM F747ZORBATE2"), 0);
@@ -705,6 +713,45 @@ TEST_F(InstaladorTest, AFailingStepIsRolledBackReportedAndTheOthersStillRun)
     EXPECT_EQ(db.queryInt("SELECT count(*) FROM REPORTES"), 8);
     EXPECT_TRUE(db.tableExists("F747ZORBATE2"));
     EXPECT_TRUE(db.tableExists("HF747ZORBATE2"));
+}
+
+// A step refused by a rule of one column of the integrator's table (a CHECK narrower than
+// the module's text, a NOT NULL column the installer does not write): the box names the
+// column, for whoever must mend the table, and not the database's own text.
+TEST_F(InstaladorTest, AStepRefusedByAColumnsRuleNamesTheColumnInItsBox)
+{
+    struct Caso {
+        const char* regla;
+        const char* tabla;
+        const char* numero;
+        const char* columna;
+    };
+    const std::vector<Caso> casos{
+        {"CHECK",
+         "CREATE TABLE ERROR (CodError TEXT(4) NOT NULL PRIMARY KEY, "
+         "DescError TEXT(50) CHECK (length(DescError) <= 50))",
+         "275", "DescError"},
+        {"NOT NULL",
+         "CREATE TABLE ERROR (CodError TEXT(4) NOT NULL PRIMARY KEY, DescError TEXT(255), Origen TEXT(10) NOT NULL)",
+         "1299", "Origen"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.regla);
+        SampleIntegratorFolder otra;
+        {
+            Database db = otra.open();
+            db.exec("DROP TABLE ERROR");
+            db.exec(caso.tabla);
+        }
+        const auto cajas = cajasDeUnaCorridaFallida(otra);
+        ASSERT_EQ(cajas.size(), 2u);
+        EXPECT_EQ(cajas[0].title, "Error al Ejecutar Sentencia SQL");
+        EXPECT_EQ(cajas[0].text, std::string("Error Número : ") + caso.numero
+                                     + "\nNo se pudo grabar el valor de la columna " + caso.columna
+                                     + ".\nLa base de datos no admite su valor: es demasiado largo o no es "
+                                       "válido.\nCorrija el valor e intente nuevamente.");
+        EXPECT_NE(cajas[1].text.find("los mensajes de la importación (ERROR)"), std::string::npos) << cajas[1].text;
+    }
 }
 
 // ---- settings and connection -----------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -48,6 +49,23 @@ protected:
     {
         Database db = carpeta_.open();
         db.execute("UPDATE DET SET i_valor = ?1 WHERE CASILLA = ?2", valor, casilla);
+    }
+
+    // A run of its own (its own runtime folder, so that it is not refused as a second copy)
+    // stopped as it begins writing its report aside: its rules ran, an earlier report at
+    // its name is gone.
+    std::unique_ptr<TracedRun> detenidaAlEscribirSuReporte(const TempDir& runtime) const
+    {
+        const std::string temporal = "/." + reporte().filename().string() + ".";
+        return std::make_unique<TracedRun>(
+            fs::path(ZEL_BINARY_DIR) / "bin" / "0747CNSINF", std::vector<std::string>{declaracion_.lineaComando()},
+            TracedRun::Environment{{"DISPLAY", std::nullopt},
+                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                   {"WINDIR", carpeta_.windowsDir().string()},
+                                   {"XDG_RUNTIME_DIR", runtime.path().string()}},
+            carpeta_.sysPath(), runtime / "output.txt", false, [temporal](const TracedRun::Call& call) {
+                return call.writesInto(temporal) ? TracedRun::Action::Stop : TracedRun::Action::Go;
+            });
     }
 
     fs::path tmp() const { return carpeta_.sysPath() / "tmp"; }
@@ -85,15 +103,8 @@ TEST_F(Cnsinf0747ProgramTest, AFailingRunLeavesTheReportAnotherRunPutInPlaceMean
 {
     cambiaCasilla("356", "999");
     TempDir runtimeA;
-    const std::string temporal = "/." + reporte().filename().string() + ".";
-    TracedRun a(fs::path(ZEL_BINARY_DIR) / "bin" / "0747CNSINF", {declaracion_.lineaComando()},
-                {{"DISPLAY", std::nullopt},
-                 {"WAYLAND_DISPLAY", std::nullopt},
-                 {"WINDIR", carpeta_.windowsDir().string()},
-                 {"XDG_RUNTIME_DIR", runtimeA.path().string()}},
-                carpeta_.sysPath(), runtimeA / "output.txt", false, [&temporal](const TracedRun::Call& call) {
-                    return call.writesInto(temporal) ? TracedRun::Action::Stop : TracedRun::Action::Go;
-                });
+    const auto corridaA = detenidaAlEscribirSuReporte(runtimeA);
+    TracedRun& a = *corridaA;
     ASSERT_TRUE(a.acted(std::chrono::seconds(30))) << a.output();
     const pid_t pid = a.programPid(std::chrono::seconds(1));
 
@@ -116,6 +127,31 @@ TEST_F(Cnsinf0747ProgramTest, AFailingRunLeavesTheReportAnotherRunPutInPlaceMean
     EXPECT_EQ(a.output().find("Revisar el archivo"), std::string::npos) << a.output();
     EXPECT_NE(a.output().find("Su reporte " + reporte().string() + " no se pudo escribir"), std::string::npos)
         << a.output();
+    EXPECT_EQ(fileText(reporte()), deB);
+    EXPECT_EQ(fileText(marca()), "0747 ERROR\r\n");
+}
+
+// Two users check the same declaration: A's run finds it consistent and is stopped just
+// after it began writing its report aside. The declaration is then changed, and B's run
+// finds it inconsistent and puts its report and marker in place. A, continued, ends
+// consistent and removes nothing: B's report stays for B's user to read.
+TEST_F(Cnsinf0747ProgramTest, AConsistentRunLeavesTheReportAnInconsistentRunPutInPlaceMeanwhile)
+{
+    TempDir runtimeA;
+    const auto a = detenidaAlEscribirSuReporte(runtimeA);
+    ASSERT_TRUE(a->acted(std::chrono::seconds(30))) << a->output();
+    const pid_t pid = a->programPid(std::chrono::seconds(1));
+
+    cambiaCasilla("356", "999");
+    const auto b = corre(declaracion_.lineaComando());
+    ASSERT_EQ(b.status, 1) << b.output;
+    const std::string deB = fileText(reporte());
+    ASSERT_NE(deB.find("casilla 356"), std::string::npos) << deB;
+    ::kill(pid, SIGCONT);
+
+    EXPECT_EQ(a->wait(std::chrono::seconds(60)), 0) << a->output();
+    EXPECT_EQ(a->output(), "");
+    ASSERT_TRUE(fs::exists(reporte()));
     EXPECT_EQ(fileText(reporte()), deB);
     EXPECT_EQ(fileText(marca()), "0747 ERROR\r\n");
 }

@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <exception>
+#include <functional>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,15 +235,15 @@ void escribeLargo(const std::filesystem::path& ruta, int hojas)
     out.close();
 }
 
-// Reads the first page of the report, lets another program shorten the file to its first
-// kilobyte, then asks for the pages `numeros`; answers, for each, the error's text (or
-// what was read instead).
-std::vector<std::string> leeAcortado(PaginasReporte& paginas, const std::filesystem::path& ruta,
+// Reads the first page of the report, lets another program change the file (`cambia`
+// answers whether it could), then asks for the pages `numeros`; answers, for each, the
+// error's text (or what was read instead).
+std::vector<std::string> leeCambiado(PaginasReporte& paginas, const std::function<bool()>& cambia,
                                      const std::vector<int>& numeros)
 {
     std::vector<std::string> respuestas;
     if (paginas.pagina(0).comandos.size() != 40) return {"the first page was not read whole"};
-    if (::truncate(ruta.c_str(), 1024) != 0) return {"truncate failed"};
+    if (!cambia()) return {"the change failed"};
     for (int numero : numeros) {
         try {
             const PaginaReporte pagina = paginas.pagina(numero);
@@ -274,7 +278,8 @@ TEST(PaginasReporte, AReportShortenedWhileReadGivesAMessageNamingIt)
                 const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
                 auto paginas = porDescriptor ? std::make_unique<PaginasReporte>(fd, "00000012.PRN")
                                              : std::make_unique<PaginasReporte>(ruta);
-                const std::vector<std::string> respuestas = leeAcortado(*paginas, ruta, {700, 1, 0});
+                const std::vector<std::string> respuestas = leeCambiado(
+                    *paginas, [&ruta] { return ::truncate(ruta.c_str(), 1024) == 0; }, {700, 1, 0});
                 bool todas = respuestas.size() == 3;
                 for (const std::string& r : respuestas) {
                     std::fprintf(stderr, "%s\n", r.c_str());
@@ -283,5 +288,83 @@ TEST(PaginasReporte, AReportShortenedWhileReadGivesAMessageNamingIt)
                 ::_exit(todas ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");
+    }
+}
+
+namespace {
+
+// Rewrites the report in place, byte for byte the same size ("hoja" becomes "HOJA"), and
+// puts its access and modification times back as they were (as `touch -d` can). The
+// rewrite comes after the tick of the file system's clock the report was written in: a
+// change within that tick changes no time of the file.
+bool reescribeIgualDeLargo(const std::filesystem::path& ruta)
+{
+    struct stat antes {};
+    if (::stat(ruta.c_str(), &antes) != 0) return false;
+    timespec ahora {};
+    do {
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &ahora);
+    } while (ahora.tv_sec < antes.st_ctim.tv_sec
+             || (ahora.tv_sec == antes.st_ctim.tv_sec && ahora.tv_nsec <= antes.st_ctim.tv_nsec));
+
+    std::string texto;
+    {
+        std::ifstream entrada(ruta, std::ios::binary);
+        texto.assign(std::istreambuf_iterator<char>(entrada), {});
+    }
+    for (std::size_t pos = texto.find("hoja"); pos != std::string::npos; pos = texto.find("hoja", pos))
+        texto.replace(pos, 4, "HOJA");
+    const int fd = ::open(ruta.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool escrito = ::pwrite(fd, texto.data(), texto.size(), 0) == static_cast<ssize_t>(texto.size());
+    const timespec tiempos[2] = {antes.st_atim, antes.st_mtim};
+    const bool puesto = ::futimens(fd, tiempos) == 0;
+    ::close(fd);
+    struct stat despues {};
+    return escrito && puesto && ::stat(ruta.c_str(), &despues) == 0 && despues.st_size == antes.st_size
+           && despues.st_mtim.tv_sec == antes.st_mtim.tv_sec && despues.st_mtim.tv_nsec == antes.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+// Another program changes the report in place while it is read, leaving its size and its
+// modification time as they were: the next page asked for, and every one after it, read
+// before or not, gives the message naming the report. A second name given to the report
+// (as a hard-link backup gives it) and its permissions changed leave its bytes as they
+// were: it reads on.
+TEST(PaginasReporte, AReportRewrittenAtTheSameSizeGivesTheMessageAndANewNameDoesNot)
+{
+    const std::string mensaje = "El reporte 00000012.PRN cambió mientras se leía: otro programa lo acortó o lo "
+                                "reescribió. Genere el reporte de nuevo para verlo o imprimirlo.";
+    struct Caso {
+        const char* nombre;
+        std::function<bool(const std::filesystem::path&)> cambia;
+        std::vector<std::string> esperadas;
+    };
+    const std::vector<Caso> casos{
+        {"rewritten in place at the same size, its times put back", reescribeIgualDeLargo,
+         {mensaje, mensaje, mensaje}},
+        {"given a second name in a backup folder, its permissions changed",
+         [](const std::filesystem::path& ruta) {
+             const auto copia = ruta.parent_path() / "copia";
+             std::filesystem::create_directory(copia);
+             std::filesystem::create_hard_link(ruta, copia / ruta.filename());
+             return ::chmod(ruta.c_str(), 0400) == 0;
+         },
+         {"page 700 read with 40 commands", "page 1 read with 40 commands", "page 0 read with 40 commands"}},
+    };
+    for (const Caso& caso : casos) {
+        for (bool porDescriptor : {false, true}) {
+            SCOPED_TRACE(std::string(caso.nombre) + (porDescriptor ? ", held open by its writer" : ", opened by its name"));
+            TempDir dir;
+            const auto ruta = dir / "00000012.PRN";
+            escribeLargo(ruta, 800);
+            const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            auto paginas = porDescriptor ? std::make_unique<PaginasReporte>(fd, "00000012.PRN")
+                                         : std::make_unique<PaginasReporte>(ruta);
+            EXPECT_EQ(leeCambiado(*paginas, [&] { return caso.cambia(ruta); }, {700, 1, 0}), caso.esperadas);
+            ::close(fd);
+        }
     }
 }

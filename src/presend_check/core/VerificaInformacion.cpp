@@ -198,18 +198,21 @@ ResultadoVerificacion VerificaInformacion(Database& db, const Clock& reloj, Sali
     const std::string declaracion = "la declaración de tipo de documento \"" + std::string(tipDoc) + "\", número \""
                                     + LegacyText::Trim(docId) + "\", formulario \"" + std::string(formulario)
                                     + "\" y periodo \"" + std::string(periodo) + "\"";
-    ConsultasDeclaracion consultas(db, tipDoc, docId, ejercicio, formulario);
-    Lector lector(consultas, declaracion);
-
-    // A key that names no declaration would pass every rule: it is no finding either.
-    if (!lector.lee("las casillas y los registros (DET y F747ZORBATE2)",
-                    [](ConsultasDeclaracion& c) { return c.TieneFilas(); }))
-        throw VerificacionFallida("No existe " + declaracion
-                                  + ": la base de datos no tiene ninguna casilla (DET) ni ningún registro "
-                                    "(F747ZORBATE2) de ella. No se verificó la información a enviar.");
-
     // Every read is made before the report is written: a read that fails leaves no report.
-    const std::vector<std::string> rotas = reglas(lector, ejercicio);
+    // The reads' statements end with them, so no lock on the database is held while the
+    // report is written (a stopped or slow write would keep every save waiting).
+    const std::vector<std::string> rotas = [&] {
+        ConsultasDeclaracion consultas(db, tipDoc, docId, ejercicio, formulario);
+        Lector lector(consultas, declaracion);
+
+        // A key that names no declaration would pass every rule: it is no finding either.
+        if (!lector.lee("las casillas y los registros (DET y F747ZORBATE2)",
+                        [](ConsultasDeclaracion& c) { return c.TieneFilas(); }))
+            throw VerificacionFallida("No existe " + declaracion
+                                      + ": la base de datos no tiene ninguna casilla (DET) ni ningún registro "
+                                        "(F747ZORBATE2) de ella. No se verificó la información a enviar.");
+        return reglas(lector, ejercicio);
+    }();
 
     ResultadoVerificacion resultado;
     Verificacion v(salida, resultado);

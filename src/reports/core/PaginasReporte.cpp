@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -104,15 +105,51 @@ PaginasReporte::Sello PaginasReporte::sello() const
 {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) sinAcceso();
-    return {static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec};
+    return {static_cast<long long>(info.st_size),
+            static_cast<long long>(info.st_mtim.tv_sec),
+            info.st_mtim.tv_nsec,
+            static_cast<long long>(info.st_ctim.tv_sec),
+            info.st_ctim.tv_nsec};
 }
 
-void PaginasReporte::compruebaSello() const
+bool PaginasReporte::compruebaSello()
 {
-    if (!(sello() == sello_)) throw ReporteCambiado(MensajesReporte::reporteCambiado(nombre_));
+    const Sello ahora = sello();
+    if (ahora == sello_) return true;
+    Sello soloCambio = sello_;
+    soloCambio.segundosCambio = ahora.segundosCambio;
+    soloCambio.nanosCambio = ahora.nanosCambio;
+    if (ahora == soloCambio) {
+        // Only the change time moved: a name given or taken, or the permissions changed. The
+        // report is the same when the bytes indexed so far are.
+        std::string lectura;
+        const bool iguales = std::all_of(leidos_.begin(), leidos_.end(), [&](const Leido& leido) {
+            lectura.resize(leido.cuantos);
+            leeBytes(leido.inicio, leido.cuantos, lectura.data());
+            return std::hash<std::string_view>{}(lectura) == leido.hash;
+        });
+        if (iguales && sello() == ahora) {
+            sello_ = ahora;
+            return false;
+        }
+    }
+    throw ReporteCambiado(MensajesReporte::reporteCambiado(nombre_));
 }
 
-void PaginasReporte::leeArchivo(std::size_t desde, std::size_t cuantos, char* destino) const
+void PaginasReporte::leeArchivo(std::size_t desde, std::size_t cuantos, char* destino)
+{
+    compruebaSello();
+    // The file may change during the read: its stamp is asked again after it. When only a
+    // name or the permissions changed meanwhile, the bytes are read again.
+    constexpr int kIntentos = 3;
+    for (int intento = 0; intento < kIntentos; ++intento) {
+        leeBytes(desde, cuantos, destino);
+        if (compruebaSello()) return;
+    }
+    throw ReporteCambiado(MensajesReporte::reporteCambiado(nombre_));
+}
+
+void PaginasReporte::leeBytes(std::size_t desde, std::size_t cuantos, char* destino) const
 {
     while (cuantos > 0) {
         const ssize_t n = ::pread(fd_, destino, cuantos, static_cast<off_t>(desde));
@@ -128,18 +165,19 @@ void PaginasReporte::leeArchivo(std::size_t desde, std::size_t cuantos, char* de
 
 void PaginasReporte::leeBloque()
 {
-    compruebaSello();
     bloque_.erase(0, posicion_ - inicioBloque_);
     inicioBloque_ = posicion_;
     const std::size_t tenia = bloque_.size();
-    const std::size_t cuantos = std::min(kBloque, tamano_ - (inicioBloque_ + tenia));
+    const std::size_t desde = inicioBloque_ + tenia;
+    const std::size_t cuantos = std::min(kBloque, tamano_ - desde);
     bloque_.resize(tenia + cuantos);
     try {
-        leeArchivo(inicioBloque_ + tenia, cuantos, bloque_.data() + tenia);
+        leeArchivo(desde, cuantos, bloque_.data() + tenia);
     } catch (...) {
         bloque_.resize(tenia);
         throw;
     }
+    leidos_.push_back({desde, cuantos, std::hash<std::string_view>{}(std::string_view(bloque_).substr(tenia))});
 }
 
 std::string_view PaginasReporte::lineaDelIndice()
@@ -172,7 +210,7 @@ std::string_view PaginasReporte::lineaDelIndice()
     }
 }
 
-std::string_view PaginasReporte::bytes(std::size_t desde, std::size_t cuantos, std::string& lectura) const
+std::string_view PaginasReporte::bytes(std::size_t desde, std::size_t cuantos, std::string& lectura)
 {
     if (fd_ < 0) return std::string_view(contenido_).substr(desde, cuantos);
     lectura.resize(cuantos);
@@ -255,7 +293,6 @@ PaginaReporte PaginasReporte::pagina(int numero)
     const Entrada& entrada = paginas_[static_cast<std::size_t>(numero)];
     hoja.apaisada = entrada.apaisada;
     hoja.color = entrada.color;
-    if (fd_ >= 0) compruebaSello();
     std::string lectura;
     for (const Tramo& tramo : entrada.tramos) {
         const std::string_view trozo = bytes(tramo.inicio, tramo.fin - tramo.inicio, lectura);

@@ -52,9 +52,15 @@ struct LineaIlegible {
 //
 // The file is read in blocks into memory (never mapped), within the size it had when it
 // was opened. Another program may shorten or rewrite it meanwhile (the preview holds it
-// for as long as it shows it): a read that finds the file changed since it was opened (its
-// size or its modification time) or cut short throws ReporteCambiado, naming the report;
-// what was read before stays as it was.
+// for as long as it shows it): every read of the file is checked against the file as it
+// was opened, before and after the read, by its size, modification time and change time
+// (which no user can set back, so a rewrite at the same size with its time put back is
+// found too). A read that finds the file changed or cut short throws ReporteCambiado,
+// naming the report; what was read before stays as it was. When only the change time
+// moved (a name given or taken, as a hard-link backup or the writer's temporary name
+// does, or its permissions), the bytes indexed so far are read again: the same bytes keep
+// the report readable, other bytes are a change. The file read is the one opened: a
+// report another program puts at its name by renaming is another file, and leaves it.
 //
 // Pages are the commands' page fields that hold something: a page holds every command
 // whose page field is its own (the "pNuevaHoja" lines only separate them). A page field
@@ -126,10 +132,12 @@ private:
     // Reads the next block of the file into bloque_, keeping what follows posicion_.
     void leeBloque();
     // The file's bytes [desde, desde + cuantos), read now (for a file, into `lectura`).
-    std::string_view bytes(std::size_t desde, std::size_t cuantos, std::string& lectura) const;
-    // Reads exactly `cuantos` bytes at `desde` into `destino`; ReporteCambiado when the
-    // file changed or ends before them.
-    void leeArchivo(std::size_t desde, std::size_t cuantos, char* destino) const;
+    std::string_view bytes(std::size_t desde, std::size_t cuantos, std::string& lectura);
+    // Reads exactly `cuantos` bytes at `desde` into `destino`, the file's stamp checked
+    // before and after; ReporteCambiado when the file changed or ends before them.
+    void leeArchivo(std::size_t desde, std::size_t cuantos, char* destino);
+    // The same read, unchecked.
+    void leeBytes(std::size_t desde, std::size_t cuantos, char* destino) const;
     std::string decodifica(std::string_view bytes) const;
 
     std::string nombre_;
@@ -141,13 +149,24 @@ private:
         long long tamano = 0;
         long long segundos = 0; // modification time
         long nanos = 0;
+        long long segundosCambio = 0; // change time
+        long nanosCambio = 0;
         bool operator==(const Sello&) const = default;
     };
     Sello sello_;
     // The file's stamp now (LegacyError 75 when it cannot be asked).
     Sello sello() const;
-    // ReporteCambiado when the file is no longer as it was opened.
-    void compruebaSello() const;
+    // Whether the file is as it was opened: true when its stamp is the same; false when only
+    // its change time moved and the bytes indexed so far are the same (the stamp is taken
+    // as the new one); ReporteCambiado otherwise.
+    bool compruebaSello();
+    // A run of the file's bytes read into the index, and a hash of them.
+    struct Leido {
+        std::size_t inicio = 0;
+        std::size_t cuantos = 0;
+        std::size_t hash = 0;
+    };
+    std::vector<Leido> leidos_;
     std::string bloque_;     // the file's bytes from inicioBloque_ on, being indexed
     std::size_t inicioBloque_ = 0;
     bool utf8_ = false;
