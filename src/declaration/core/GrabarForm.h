@@ -32,8 +32,9 @@
 // since (HuellaSiCambio) makes the save write nothing and ask, Yes/No with No as the
 // default, kOtroGrabo or kOtroElimino: No ends the save (not completed, nothing to
 // focus), Yes takes what is stored now as known and saves again from the start of the
-// transaction (asking again if it changed once more). Then the CAB header (added or edited: fec_pro, payment columns, rectifica,
-// cNumero), the declaration's DET rows deleted and the boxes written in the fixed order
+// transaction (asking again if it changed once more). Then the CAB header (added or
+// edited: fec_pro, payment columns, rectifica, cNumero), the declaration's DET rows
+// deleted and the boxes written in the fixed order
 // (ListaCasillas, 028, 015 and 012 for a cheque, 599, 662, 002, 005, 007, 721, 722, 815,
 // 814, 817, 818, 871), the registers copied into F747ZORBATE2 (GrabaRegistros), the counts
 // 592-595, box 524 again from `importe`, and Estado 0 or 9 from ValidaTodo("2"). Box 662
