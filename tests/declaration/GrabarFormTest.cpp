@@ -524,7 +524,8 @@ TEST_F(GrabarFormTest, AnotherDesksWorkIsNeverReplacedUnasked)
         for (const Caso& c : casos)
             for (const int respuesta : {MsgAnswer::No, MsgAnswer::Yes}) {
                 if (!c.pregunta && respuesta == MsgAnswer::No) continue;
-                SCOPED_TRACE(std::string("the other desk ") + c.otro + (desdeLaApertura ? ", after the opening" : ", after a save")
+                SCOPED_TRACE(std::string("the other desk ") + c.otro
+                             + (desdeLaApertura ? ", after the opening" : ", after a save")
                              + (respuesta == MsgAnswer::Yes ? ", Yes" : ", No"));
                 db.exec("DELETE FROM CAB; DELETE FROM DET; DELETE FROM F747ZORBATE2; DELETE FROM x0747_tmp1");
                 estado.gOperacion = 1;

@@ -262,7 +262,8 @@ ResultadoGrabar grabaTrabajo(ContextoFormulario& ctx, const DatosFormulario& dat
             restaura();
             const auto* db = dynamic_cast<const DbError*>(&error);
             muestra(ctx.mensajes,
-                    std::string("No se pudo grabar la declaración; la información grabada anteriormente no ha cambiado.\n")
+                    std::string("No se pudo grabar la declaración; la información grabada anteriormente no ha "
+                                "cambiado.\n")
                         + (db ? userTextOf(*db) : std::string(error.what())),
                     MsgIcon::Critical);
             return {false, {}};

@@ -13,10 +13,14 @@ struct Parte {
     const char* sql;
     bool conFormulario;
 };
-constexpr Parte kCabecera{ResumenFilas::kCabecera, "SELECT * FROM CAB WHERE DOC_ID_D = ?1 AND PERIODO = ?2 AND FORMULARIO = ?3", true};
-constexpr Parte kCasillas{
-    ResumenFilas::kCasillas, "SELECT * FROM DET WHERE Doc_id_d = ?1 AND Periodo = ?2 AND Formulario = ?3 AND tip_doc_d = 6", true};
-constexpr Parte kRegistros{ResumenFilas::kRegistros, "SELECT * FROM F747ZORBATE2 WHERE DOC_ID_D = ?1 AND PERIODO = ?2", false};
+constexpr Parte kCabecera{ResumenFilas::kCabecera,
+                          "SELECT * FROM CAB WHERE DOC_ID_D = ?1 AND PERIODO = ?2 AND FORMULARIO = ?3", true};
+constexpr Parte kCasillas{ResumenFilas::kCasillas,
+                          "SELECT * FROM DET WHERE Doc_id_d = ?1 AND Periodo = ?2 AND Formulario = ?3 "
+                          "AND tip_doc_d = 6",
+                          true};
+constexpr Parte kRegistros{ResumenFilas::kRegistros,
+                           "SELECT * FROM F747ZORBATE2 WHERE DOC_ID_D = ?1 AND PERIODO = ?2", false};
 
 ResumenFilas lee(Database& db, const ClaveDeclaracion& clave, const Parte& parte)
 {
