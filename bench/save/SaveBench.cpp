@@ -34,13 +34,19 @@ int main(int argc, char** argv)
     MensajesMudos mensajes;
     FixedClock reloj{LocalDateTime{2012, 3, 5, 10, 0, 0}};
 
-    auto vacia = [&] { db.exec("DELETE FROM F747ZORBATE2; DELETE FROM DET; DELETE FROM CAB;"); };
+    // The declaration as the form knows it before each save: none stored, nothing written
+    // by anyone else since.
+    HuellaDeclaracion conocida;
+    auto vacia = [&] {
+        db.exec("DELETE FROM F747ZORBATE2; DELETE FROM DET; DELETE FROM CAB;");
+        conocida = TomaHuella(db, {ruc, "2010", "0747"});
+    };
     bool completo = true;
     long long guardadas = 0;
     const auto [nuestro, base] = medianasAlternadas(
         vacia,
         [&] {
-            completo = completo && GrabarForm({db, mensajes, estado, reloj}, datos).completado;
+            completo = completo && GrabarForm({db, mensajes, estado, reloj, conocida}, datos).completado;
             guardadas = db.queryInt("SELECT count(*) FROM F747ZORBATE2").value_or(0);
         },
         [&] {

@@ -19,7 +19,8 @@ public:
     virtual std::optional<int> show(const std::string& screen, bool fresh, QWidget* owner) = 0;
 
     // A screen that unloads itself when it closes ("unload and release its reference")
-    // marks itself so; the next showing then loads it anew.
+    // marks itself so; the next showing then loads it anew. A screen that marks itself so
+    // while it loads is not shown at all.
     static void unloadSelf(QWidget* screen);
     static bool isUnloaded(const QWidget* screen);
 };

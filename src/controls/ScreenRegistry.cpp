@@ -46,6 +46,12 @@ std::optional<int> ScreenRegistry::show(const std::string& screen, bool fresh, Q
         if (!dialog->parent() && owner) dialog->setParent(owner, dialog->windowFlags());
         OwnerActivation::install(dialog);
         loaded_[screen] = dialog;
+        // A screen that unloaded itself while it loaded (what it was to show is gone) is
+        // never shown.
+        if (ScreenFactory::isUnloaded(dialog)) {
+            unload(screen);
+            return QDialog::Rejected;
+        }
     }
     dialog->setWindowModality(Qt::ApplicationModal);
     running_.insert(screen);

@@ -4,9 +4,11 @@
 #include "DigitoVerificador.h"
 #include "FormularioFixture.h"
 #include "GrabarForm.h"
+#include "HookedClock.h"
 #include "LeeCasillas.h"
 #include "LegacyNumber.h"
 #include "ParamLookups.h"
+#include "SelectorDeclaraciones.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +21,7 @@ const char* kRuc = "20501234011";
 
 class GrabarFormTest : public FormularioTest {
 protected:
-    ResultadoGrabar graba() { return GrabarForm({db, mensajes, estado, reloj}, datos); }
+    ResultadoGrabar graba() { return GrabarForm({db, mensajes, estado, reloj, conocida}, datos); }
 
     void esperaFinal(bool consistente = true)
     {
@@ -64,6 +66,7 @@ protected:
     }
 
     std::array<std::vector<std::string>, 3> grabadas;
+    HuellaDeclaracion conocida;
 
     void sinFallos()
     {
@@ -379,6 +382,8 @@ TEST_F(GrabarFormTest, RoundTripGivesTheSameRows)
     EXPECT_EQ(tabla("CAB"), cab);
     EXPECT_EQ(tabla("DET"), detAntes);
     EXPECT_EQ(tabla("F747ZORBATE2"), modulo);
+    // What the save knows it stored is what a read of the declaration finds.
+    EXPECT_TRUE(TomaHuella(db, {kRuc, "2010", "0747"}).mismaDeclaracion(conocida));
 }
 
 TEST_F(GrabarFormTest, OrderNumberOfASentDeclaration)
@@ -438,3 +443,167 @@ TEST_F(GrabarFormTest, OrderNumberOfASentDeclaration)
 }
 
 } // namespace
+
+// Another desk on the same database file: a connection of its own, with its own work
+// table, program state and boxes, saving through the same save.
+struct OtroEscritorio {
+    Database db;
+    ProgramState estado;
+    ScriptedMessageService mensajes;
+    FixedClock reloj{LocalDateTime{2012, 3, 5, 11, 0, 0}};
+    HuellaDeclaracion conocida;
+    DatosFormulario datos;
+
+    OtroEscritorio(const SampleDatabase& sample, const ProgramState& comoElPrimero, DatosFormulario valores)
+        : db(sample.open()), datos(std::move(valores))
+    {
+        CreaTablas(db);
+        db.setBusyTimeout(100);
+        estado.gFormulario = "0747";
+        estado.gSysPath = comoElPrimero.gSysPath;
+        estado.gOperacion = 1;
+    }
+
+    // Opens the saved declaration of the exercise as the form does and saves it with its
+    // own telephone.
+    void abreYGraba(const std::string& periodo, const std::string& telefono)
+    {
+        estado.gOperacion = 2;
+        estado.gRuc = kRuc;
+        estado.gPeriodo = periodo;
+        conocida = TomaHuella(db, {kRuc, periodo, "0747"});
+        CreaTablas(db);
+        CargaRegistros(db, {{kRuc, periodo, "0747"}, std::nullopt});
+        datos.txtNumRuc = kRuc;
+        datos.txtTelefono = telefono;
+        graba();
+    }
+
+    void graba()
+    {
+        mensajes.expect(std::nullopt);
+        EXPECT_TRUE(GrabarForm({db, mensajes, estado, reloj, conocida}, datos).completado);
+        EXPECT_TRUE(mensajes.failures().empty());
+    }
+};
+
+// Two desks hold the same declaration: what the other desk saved, changed or deleted
+// after this form read the declaration (at its opening or at its last save) is never
+// replaced without asking. No writes nothing and changes nothing of what is stored; Yes
+// saves as any save does, and the next save asks nothing more.
+TEST_F(GrabarFormTest, AnotherDesksWorkIsNeverReplacedUnasked)
+{
+    const ClaveDeclaracion clave{kRuc, "2010", "0747"};
+    struct Caso {
+        const char* otro;
+        std::function<void(OtroEscritorio&)> actua;
+        const char* pregunta; // nullptr: nothing of this declaration changed, nothing to ask
+    };
+    const Caso casos[] = {
+        {"saves it with its own values", [](OtroEscritorio& o) { o.abreYGraba("2010", "4444444"); }, kOtroGrabo},
+        {"changes a withholding row",
+         [](OtroEscritorio& o) {
+             o.db.execute("UPDATE F747ZORBATE2 SET mto_retencion = '301' "
+                          "WHERE rowid = (SELECT min(rowid) FROM F747ZORBATE2)");
+         },
+         kOtroGrabo},
+        {"changes a box", [](OtroEscritorio& o) { o.db.execute("UPDATE DET SET i_valor = '1' WHERE CASILLA = '028'"); },
+         kOtroGrabo},
+        {"deletes it",
+         [](OtroEscritorio& o) { SelectorDeclaraciones::Elimina(o.db, {kRuc, "2010", "0747", ""}, false); },
+         kOtroElimino},
+        {"saves it again as it was", [](OtroEscritorio& o) { o.abreYGraba("2010", "4567890"); }, nullptr},
+        {"saves another exercise",
+         [](OtroEscritorio& o) {
+             o.datos.mkeperiodo = "2009";
+             o.graba();
+         },
+         nullptr},
+    };
+    for (const bool desdeLaApertura : {false, true})
+        for (const Caso& c : casos)
+            for (const int respuesta : {MsgAnswer::No, MsgAnswer::Yes}) {
+                if (!c.pregunta && respuesta == MsgAnswer::No) continue;
+                SCOPED_TRACE(std::string("the other desk ") + c.otro
+                             + (desdeLaApertura ? ", after the opening" : ", after a save")
+                             + (respuesta == MsgAnswer::Yes ? ", Yes" : ", No"));
+                db.exec("DELETE FROM CAB; DELETE FROM DET; DELETE FROM F747ZORBATE2; DELETE FROM x0747_tmp1");
+                estado.gOperacion = 1;
+                conocida = {};
+                datos.txtTelefono = "4567890";
+                grabaYRecuerda();
+                if (desdeLaApertura) conocida = TomaHuella(db, clave);
+
+                OtroEscritorio otro(sample, estado, datos);
+                c.actua(otro);
+                grabadas = {tabla("CAB"), tabla("DET"), tabla("F747ZORBATE2")};
+
+                datos.txtTelefono = "4251234";
+                if (c.pregunta)
+                    mensajes.expectBox({c.pregunta, kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo, 2}, respuesta);
+                if (respuesta == MsgAnswer::No) {
+                    const auto r = graba();
+                    EXPECT_FALSE(r.completado);
+                    EXPECT_EQ(r.foco, Foco{});
+                    sinFallos();
+                    nadaGrabado();
+                    EXPECT_EQ(estado.gRuc, kRuc);
+                    continue;
+                }
+                esperaFinal();
+                EXPECT_TRUE(graba().completado);
+                sinFallos();
+                EXPECT_EQ(det(kRuc, "2010").at("028"), "4251234");
+                EXPECT_EQ(det(kRuc, "2010").at("593"), "1");
+                EXPECT_EQ(db.queryInt("SELECT count(*) FROM F747ZORBATE2 WHERE periodo = '2010'"), 4);
+                EXPECT_EQ(db.queryInt("SELECT count(*) FROM CAB WHERE periodo = '2010'"), 1);
+                // Saved again with nobody else writing: nothing to ask.
+                esperaFinal();
+                EXPECT_TRUE(graba().completado);
+                sinFallos();
+            }
+}
+
+// The other desk saves at the very moment this save has made its checks and is about to
+// write (the save takes its date then): the stored declaration is checked again inside
+// the save's transaction. A new declaration of the same taxpayer and exercise is refused
+// with the existing message and writes nothing; a modification asks.
+TEST_F(GrabarFormTest, AnotherDesksSaveJustBeforeTheTransactionIsFoundInsideIt)
+{
+    for (const bool nueva : {true, false}) {
+        SCOPED_TRACE(nueva ? "new declaration" : "modification");
+        db.exec("DELETE FROM CAB; DELETE FROM DET; DELETE FROM F747ZORBATE2; DELETE FROM x0747_tmp1");
+        estado.gOperacion = 1;
+        estado.gRuc.clear();
+        estado.gPeriodo.clear();
+        conocida = {};
+        if (nueva) unaFilaPorRegistro();
+        else grabaYRecuerda();
+
+        OtroEscritorio otro(sample, estado, datos);
+        HookedClock reloj2012{LocalDateTime{2012, 3, 5, 10, 0, 0}};
+        int lecturas = 0;
+        reloj2012.hook = [&] {
+            // The first reading checks the exercise; the second dates the save.
+            if (++lecturas != 2) return;
+            if (nueva) otro.graba();
+            else otro.abreYGraba("2010", "4444444");
+            grabadas = {tabla("CAB"), tabla("DET"), tabla("F747ZORBATE2")};
+        };
+        datos.txtTelefono = "4251234";
+        if (nueva)
+            mensajes.expectBox({kFormularioYaExiste, kTituloFrm746, MsgIcon::Critical, MsgButtons::OK, 1});
+        else
+            mensajes.expectBox({kOtroGrabo, kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo, 2}, MsgAnswer::No);
+        const auto r = GrabarForm({db, mensajes, estado, reloj2012, conocida}, datos);
+        ASSERT_GE(lecturas, 2);
+        EXPECT_FALSE(r.completado);
+        if (nueva) {
+            EXPECT_EQ(r.foco, (Foco{0, "mkeperiodo"}));
+        }
+        EXPECT_EQ(estado.gOperacion, nueva ? 1 : 2);
+        sinFallos();
+        nadaGrabado();
+        EXPECT_EQ(det(kRuc, "2010").at("028"), nueva ? "4567890" : "4444444");
+    }
+}

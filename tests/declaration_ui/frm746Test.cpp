@@ -181,7 +181,7 @@ TEST(frm746, NewDeclarationIsTypedValidatedSavedAndReopened)
     EXPECT_EQ(again.FormaDePagoZEL1()->importe(), "251");
     EXPECT_EQ(again.countLabel(Registro::Tercera)->text(), "1 registro(s)");
     EXPECT_TRUE(child<QRadioButton>(&again, "optRectifica_1")->isChecked());
-    EXPECT_TRUE(again.Modificado()); // loading the boxes marks the form modified
+    EXPECT_FALSE(again.Modificado()); // what the load wrote is what is stored
     EXPECT_TRUE(f.state.gFormCargado);
 }
 

@@ -29,6 +29,11 @@ CabeceraCargada CargarCab(Database& db, const ClaveDeclaracion& clave, const std
     return cab;
 }
 
+bool ExisteCabecera(Database& db, const ClaveDeclaracion& clave, const std::optional<std::string>& correl)
+{
+    return CargarCab(db, clave, correl, {}).existe;
+}
+
 std::vector<std::string> CargaZonas(Database& db)
 {
     std::vector<std::string> items{LegacyText::Space(115)};

@@ -29,6 +29,9 @@ struct CabeceraCargada {
 CabeceraCargada CargarCab(Database& db, const ClaveDeclaracion& clave, const std::optional<std::string>& correl,
                           std::string_view numchequeActual);
 
+// The header CargarCab reads is stored: the declaration (or that sending) is there.
+bool ExisteCabecera(Database& db, const ClaveDeclaracion& clave, const std::optional<std::string>& correl);
+
 // CargaZonas: the items of the accountant's zone list (PARAM 030 in the order stored):
 // first 115 blanks (no zone), then per row the first 15 characters of Funcion, 100
 // blanks and Argumento, so that the code is the item's last two characters.

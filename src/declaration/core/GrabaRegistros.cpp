@@ -93,6 +93,7 @@ GrabaRegistros::GrabaRegistros(Database& db, ClaveDeclaracion clave)
 int GrabaRegistros::Graba_Temporal(const Rectificacion& rectificacion)
 {
     db_.execute("DELETE FROM F747ZORBATE2 WHERE DOC_ID_D = ?1 AND PERIODO = ?2", clave_.ruc, clave_.periodo);
+    escritas_ = ResumenFilas(ResumenFilas::kRegistros);
     return copia(RegistrosQueSeGraban(clave_.periodo, rectificacion));
 }
 
@@ -151,6 +152,10 @@ int GrabaRegistros::copia(const std::array<bool, 4>& registros)
         }
         for (int m : montos) fila_.set(colMontos_[static_cast<std::size_t>(m)], lee_.value(9 + m));
         fila_.set(colCNumero_, fila_.cNumero());
+        // Every value of the row goes in as bound: text to the text columns, whole numbers
+        // to the Byte ones, so the row reads back as it is digested here.
+        for (int c = 0; c < columnas; ++c) escritas_.valor(fila_.valor(c));
+        escritas_.finFila();
 
         fila_.mueveA(lote);
         if (lote.size() == static_cast<std::size_t>(kFilasLote * columnas)) {

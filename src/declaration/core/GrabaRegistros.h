@@ -3,6 +3,7 @@
 #include "ClaveDeclaracion.h"
 #include "Database.h"
 #include "FilaTabla.h"
+#include "HuellaDeclaracion.h"
 #include "TablaTrabajo.h"
 
 #include <array>
@@ -55,6 +56,10 @@ public:
     int Graba_Div() { return graba(Registro::Dividendos); }
     int Graba_NoDom() { return graba(Registro::NoDomiciliados); }
 
+    // The digest of the rows copied since the last Graba_Temporal (or since the object
+    // was built), as reading them back gives it.
+    const ResumenFilas& escritas() const { return escritas_; }
+
 private:
     int graba(Registro registro);
     // Copies, in one pass in the order the rows were added, the rows of the registers
@@ -71,4 +76,5 @@ private:
     int colTipDoc_, colRuc_, colPeriodo_, colFormulario_, colTipRetencion_, colTipPersona_, colTipDocR_,
         colNumDocR_, colTipRenta_, colRazon_, colApellidoP_, colApellidoM_, colNombres_, colCNumero_;
     std::array<int, 13> colMontos_{};
+    ResumenFilas escritas_{ResumenFilas::kRegistros};
 };

@@ -1,5 +1,6 @@
 #include "GrabarForm.h"
 
+#include "CargaFormulario.h"
 #include "DbErrorText.h"
 #include "DigitoVerificador.h"
 #include "FilaTabla.h"
@@ -92,7 +93,8 @@ std::string SujetoCabecera(const std::string& columna)
 }
 
 // Writes the CAB header: the first row of the declaration edited, or a new row.
-void grabaCabecera(ContextoFormulario& ctx, const DatosFormulario& datos, const std::string& periodo)
+void grabaCabecera(ContextoFormulario& ctx, const DatosFormulario& datos, const std::string& periodo,
+                   const std::string& fecha)
 {
     auto& e = ctx.estado;
     FilaTabla cab(ctx.db, "CAB", 5);
@@ -110,7 +112,6 @@ void grabaCabecera(ContextoFormulario& ctx, const DatosFormulario& datos, const 
         cab.set(cab.indice("tip_doc_d"), std::int64_t{ClaveDeclaracion::kTipDocD});
     }
     const auto pago = ColumnasPago(datos);
-    const std::string fecha = ctx.reloj.now().format("dd/mm/yyyy");
     const std::string rectifica = datos.rectifica ? "1" : "0";
     cab.set(cab.indice("fec_pro"), fecha);
     cab.set(cab.indice("bcolibrad"), pago[0]);
@@ -149,12 +150,13 @@ bool grabaEstado(ContextoFormulario& ctx, const std::string& periodo, bool consi
     return true;
 }
 
-void grabaDeclaracion(ContextoFormulario& ctx, const DatosFormulario& datos, const std::string& periodo,
-                      Pendiente& pendiente)
+// Answers the digest of the register rows it copied.
+ResumenFilas grabaDeclaracion(ContextoFormulario& ctx, const DatosFormulario& datos, const std::string& periodo,
+                              const std::string& fecha, Pendiente& pendiente)
 {
     auto& e = ctx.estado;
     try {
-        grabaCabecera(ctx, datos, periodo);
+        grabaCabecera(ctx, datos, periodo, fecha);
     } catch (DbError& error) {
         error.nameSubject(SujetoCabecera(error.refusedColumn()));
         throw;
@@ -191,7 +193,8 @@ void grabaDeclaracion(ContextoFormulario& ctx, const DatosFormulario& datos, con
     det.GrabaCasilla("818", Left(datos.txtNombreRL, 15), "Nombres del representante legal");
     det.GrabaCasilla("871", rectificacion.casilla871());
 
-    const int copiadas = GrabaRegistros(ctx.db, {e.gRuc, e.gPeriodo, e.gFormulario}).Graba_Temporal(rectificacion);
+    GrabaRegistros registros(ctx.db, {e.gRuc, e.gPeriodo, e.gFormulario});
+    const int copiadas = registros.Graba_Temporal(rectificacion);
     if (copiadas != aCopiar) det.GrabaCasilla("662", std::to_string(copiadas));
 
     const char* cajasConteo[4] = {"592", "593", "594", "595"};
@@ -207,6 +210,16 @@ void grabaDeclaracion(ContextoFormulario& ctx, const DatosFormulario& datos, con
     pendiente.avisos = AvisosImporte(datos);
     pendiente.consistente = ValidaTodo(ctx.db, pendiente.validacion, e, datos, "2", ctx.reloj).valido;
     pendiente.estadoGrabado = grabaEstado(ctx, periodo, pendiente.consistente);
+    return registros.escritas();
+}
+
+// What the save's transaction found of another desk's work before it wrote anything.
+enum class Encontrado { Nada, NuevaYaExiste, Cambiada };
+
+bool preguntaSiReemplaza(MessageService& mensajes, const HuellaDeclaracion& ahora)
+{
+    return mensajes.show(ahora.existe ? kOtroGrabo : kOtroElimino, kTituloFrm746, MsgIcon::Question,
+                         MsgButtons::YesNo, 2) == MsgAnswer::Yes;
 }
 
 ResultadoGrabar grabaTrabajo(ContextoFormulario& ctx, const DatosFormulario& datos)
@@ -217,24 +230,58 @@ ResultadoGrabar grabaTrabajo(ContextoFormulario& ctx, const DatosFormulario& dat
 
     const std::string rucAnterior = e.gRuc;
     const std::string periodoAnterior = e.gPeriodo;
-    e.gRuc = e.gOperacion == 1 ? Trim(Left(datos.cmbruc, 11)) : datos.txtNumRuc;
+    const bool nueva = e.gOperacion == 1;
+    e.gRuc = nueva ? Trim(Left(datos.cmbruc, 11)) : datos.txtNumRuc;
     const std::string periodo = Trim(datos.mkeperiodo);
-
-    Pendiente pendiente;
-    try {
-        Transaction tx(ctx.db, Transaction::Mode::Immediate);
-        grabaDeclaracion(ctx, datos, periodo, pendiente);
-        tx.commit();
-    } catch (const std::exception& error) {
+    const ClaveDeclaracion clave{e.gRuc, periodo, e.gFormulario};
+    const std::string fecha = ctx.reloj.now().format("dd/mm/yyyy");
+    const auto restaura = [&] {
         e.gRuc = rucAnterior;
         e.gPeriodo = periodoAnterior;
-        const auto* db = dynamic_cast<const DbError*>(&error);
-        muestra(ctx.mensajes,
-                std::string("No se pudo grabar la declaración; la información grabada anteriormente no ha cambiado.\n")
-                    + (db ? userTextOf(*db) : std::string(error.what())),
-                MsgIcon::Critical);
-        return {false, {}};
+    };
+
+    HuellaDeclaracion esperada = nueva ? HuellaDeclaracion{} : ctx.conocida;
+    Pendiente pendiente;
+    HuellaDeclaracion grabada;
+    for (;;) {
+        Encontrado encontrado = Encontrado::Nada;
+        std::optional<HuellaDeclaracion> ahora;
+        try {
+            Transaction tx(ctx.db, Transaction::Mode::Immediate);
+            if (nueva) {
+                if (ExisteDeclaracion(ctx.db, clave, true)) encontrado = Encontrado::NuevaYaExiste;
+            } else if ((ahora = HuellaSiCambio(ctx.db, clave, esperada))) {
+                encontrado = Encontrado::Cambiada;
+            }
+            if (encontrado == Encontrado::Nada) {
+                const ResumenFilas registros = grabaDeclaracion(ctx, datos, periodo, fecha, pendiente);
+                grabada = HuellaGrabada(ctx.db, clave, registros);
+                tx.commit();
+            }
+        } catch (const std::exception& error) {
+            restaura();
+            const auto* db = dynamic_cast<const DbError*>(&error);
+            muestra(ctx.mensajes,
+                    std::string("No se pudo grabar la declaración; la información grabada anteriormente no ha "
+                                "cambiado.\n")
+                        + (db ? userTextOf(*db) : std::string(error.what())),
+                    MsgIcon::Critical);
+            return {false, {}};
+        }
+        if (encontrado == Encontrado::Nada) break;
+        if (encontrado == Encontrado::NuevaYaExiste) {
+            restaura();
+            muestra(ctx.mensajes, kFormularioYaExiste, MsgIcon::Critical);
+            return {false, Foco{0, "mkeperiodo"}};
+        }
+        if (!preguntaSiReemplaza(ctx.mensajes, *ahora)) {
+            restaura();
+            return {false, {}};
+        }
+        // What the person agreed to replace; anything saved after it is asked about again.
+        esperada = *ahora;
     }
+    ctx.conocida = grabada;
 
     for (const auto& aviso : pendiente.avisos) muestra(ctx.mensajes, aviso, MsgIcon::Information);
     pendiente.validacion.muestra(ctx.mensajes);

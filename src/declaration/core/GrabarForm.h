@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DatosFormulario.h"
 #include "Database.h"
+#include "HuellaDeclaracion.h"
 #include "MessageService.h"
 #include "ProgramState.h"
 #include "Validacion.h"
@@ -23,16 +24,25 @@
 // with a fresh control number in one transaction; when no row is found a critical box
 // says that nothing was stored, and the save does not complete.
 //
-// Working road: ValIdent("1") (it shows its own message); then, in one BEGIN IMMEDIATE
-// transaction: the CAB header (added or edited: fec_pro, payment columns, rectifica,
-// cNumero), the declaration's DET rows deleted and the boxes written in the fixed order
+// Working road: ValIdent("1") (it shows its own message); the date of the save is taken;
+// then, in one BEGIN IMMEDIATE transaction, first what another desk may have done since
+// this form read the declaration (`conocida`): a new declaration (gOperacion 1) that
+// exists by now is refused with ValIdent's "¡El formulario que desea ingresar ya
+// existe, ...!" (tab 0, focus mkeperiodo); a declaration saved or deleted by another
+// since (HuellaSiCambio) makes the save write nothing and ask, Yes/No with No as the
+// default, kOtroGrabo or kOtroElimino: No ends the save (not completed, nothing to
+// focus), Yes takes what is stored now as known and saves again from the start of the
+// transaction (asking again if it changed once more). Then the CAB header (added or
+// edited: fec_pro, payment columns, rectifica, cNumero), the declaration's DET rows
+// deleted and the boxes written in the fixed order
 // (ListaCasillas, 028, 015 and 012 for a cheque, 599, 662, 002, 005, 007, 721, 722, 815,
 // 814, 817, 818, 871), the registers copied into F747ZORBATE2 (GrabaRegistros), the counts
 // 592-595, box 524 again from `importe`, and Estado 0 or 9 from ValidaTodo("2"). Box 662
 // holds the number of register rows copied. Any failure rolls everything back and one
-// critical box says what failed; the previous declaration stays as it was. After the
-// commit the advisories on the amount to pay, a document-number box of the check and the
-// final message are shown.
+// critical box says what failed; the previous declaration stays as it was. A completed
+// save leaves in `conocida` the declaration as it stored it. After the commit the
+// advisories on the amount to pay, a document-number box of the check and the final
+// message are shown.
 struct ResultadoGrabar {
     bool completado = false;
     Foco foco;
@@ -43,7 +53,19 @@ struct ContextoFormulario {
     MessageService& mensajes;
     ProgramState& estado;
     const Clock& reloj;
+    // The declaration as this form last read or saved it on this connection (its
+    // opening, or its last completed save); empty for a new declaration.
+    HuellaDeclaracion& conocida;
 };
+
+// The questions of a save that finds the declaration changed or deleted by another desk
+// since this form read it.
+inline constexpr const char* kOtroGrabo =
+    "Otro usuario o programa grabó esta declaración después de que fue abierta en esta pantalla.\n"
+    "¿Desea reemplazar lo que grabó con la información de esta pantalla?";
+inline constexpr const char* kOtroElimino =
+    "Otro usuario o programa eliminó esta declaración después de que fue abierta en esta pantalla.\n"
+    "¿Desea grabarla nuevamente con la información de esta pantalla?";
 
 ResultadoGrabar GrabarForm(ContextoFormulario ctx, const DatosFormulario& datos);
 

@@ -1,5 +1,6 @@
 #include "Validacion.h"
 
+#include "CargaFormulario.h"
 #include "EntryChecks.h"
 #include "FuncionesComunes.h"
 #include "LegacyNumber.h"
@@ -79,13 +80,8 @@ ResultadoValIdent ValIdent(Database& db, MessageService& mensajes, ProgramState&
     const std::string rucElegido = Trim(Left(datos.cmbruc, 11));
     const std::string periodo = Trim(datos.mkeperiodo);
     if (nueva) {
-        const bool existe = db.queryInt("SELECT 1 FROM CAB WHERE DOC_ID_D = ?1 AND PERIODO = ?2 AND FORMULARIO = ?3 "
-                                        "AND TIP_DOC_D = 6 LIMIT 1",
-                                        rucElegido, periodo, estado.gFormulario)
-                                .has_value();
-        if (existe) {
-            error(mensajes, "¡El formulario que desea ingresar ya existe, elija la opción Modificar formularios o "
-                            "corrija el periodo!");
+        if (ExisteDeclaracion(db, {rucElegido, periodo, estado.gFormulario}, true)) {
+            error(mensajes, kFormularioYaExiste);
             return {false, Foco{kTabIdentificacion, "mkeperiodo"}};
         }
         estado.gPeriodo = periodo;

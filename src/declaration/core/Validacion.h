@@ -37,6 +37,8 @@ std::optional<Foco> ValidaContForm1(MessageService& mensajes, const DatosFormula
 // the answer is false; when it does not, gRuc and gPeriodo take the chosen taxpayer and
 // exercise. Then I1 (RUC), I2 (taxpayer chosen), I3 (name) and I4 (concepts when
 // rectifying).
+inline constexpr const char* kFormularioYaExiste =
+    "¡El formulario que desea ingresar ya existe, elija la opción Modificar formularios o corrija el periodo!";
 struct ResultadoValIdent {
     bool valido = true;
     Foco foco;

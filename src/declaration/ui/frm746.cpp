@@ -600,12 +600,18 @@ void frm746::Form_Load()
     for (const Banco& b : BancosQuery::Consulta(db)) bancos.emplace_back(q(Trim(b.codigo)), q(Trim(b.descrip)));
     FormaDePagoZEL1_->setBancos(bancos);
 
+    const ClaveDeclaracion clave{state_.gRuc, state_.gPeriodo, state_.gFormulario};
+    const std::optional<std::string> correl =
+        state_.gRegistraOrden ? std::optional<std::string>(state_.gCorrel) : std::nullopt;
     if (state_.gOperacion != 1) {
+        // Taken before anything of the declaration is read: whatever another desk saves
+        // from here on, the save finds.
+        if (!state_.gRegistraOrden) conocida_ = TomaHuella(db, clave);
         CargarCab();
         (void)CargaTasas(db, state_); // a missing rate is reported by the dialogs that need it
         OrigenCarga origen;
-        origen.clave = {state_.gRuc, state_.gPeriodo, state_.gFormulario};
-        if (state_.gRegistraOrden) origen.correl = state_.gCorrel;
+        origen.clave = clave;
+        origen.correl = correl;
         const ResultadoCarga carga = CargaRegistros(db, origen);
         lblRetencion_2da_->setText(q(carga.lblRetencion_2da()));
         lblRetencion_3ra_->setText(q(carga.lblRetencion_3ra()));
@@ -654,6 +660,16 @@ void frm746::Form_Load()
         for (int k = 0; k < 4; ++k)
             if (!ChkRectifica_[static_cast<std::size_t>(k)]->isChecked())
                 SSTab1_->setTabEnabled(kTabRegistro[static_cast<std::size_t>(k)], false);
+    if (state_.gOperacion != 1 && !ExisteCabecera(db, clave, correl)) {
+        // Deleted from another desk after it was chosen: never shown, so never saved back.
+        wait.release();
+        messages_.show(kYaNoExiste, kCaption, MsgIcon::Exclamation);
+        leaving_ = true;
+        ScreenFactory::unloadSelf(this);
+        return;
+    }
+    // What the load wrote into the controls is what is stored: nothing typed yet.
+    Modificado_.clear();
     state_.gFormCargado = true;
 }
 
@@ -898,6 +914,7 @@ void frm746::mkeperiodo_Change()
 
 void frm746::cmbruc_Click()
 {
+    Modificado_.mark();
     const std::string item = s(cmbruc_->currentText());
     TxtRazon_->setText(q(LegacyText::Mid(item, 14, 50)));
     const std::string ruc = Trim(LegacyText::Left(item, 11));
@@ -923,6 +940,7 @@ void frm746::cmbruc_Click()
 
 void frm746::optRectifica_Click(int index)
 {
+    Modificado_.mark();
     if (index == 0) {
         if (state_.gFormCargado)
             messages_.show("Recuerde que solo debe consignar información en todas las casillas asociadas a los "
@@ -954,6 +972,7 @@ void frm746::optRectifica_Click(int index)
 
 void frm746::ChkRectifica_Click(int k)
 {
+    Modificado_.mark();
     if (!optRectifica_[0]->isChecked()) return;
     auto tab = [](int j) { return kTabRegistro[static_cast<std::size_t>(j)]; };
     if (ChkRectifica_[static_cast<std::size_t>(k)]->isChecked()) {
@@ -1078,6 +1097,8 @@ void frm746::refreshRegister(Registro registro)
     Get_Fields(registro);
     if (row > 0 && !model->isEmpty()) model->setCurrentRow(grid, std::min(row, model->rowCount() - 1));
     refrescado_[static_cast<std::size_t>(indice(registro))] = true;
+    // A screen rebinds the register when it changed its rows: the save has them to copy.
+    Modificado_.mark();
 }
 
 void frm746::cmdRegistro_Click(Registro registro, int index)
@@ -1201,7 +1222,8 @@ void frm746::Elimina(Registro registro)
                        MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
     try {
-        if (auto fila = currentRegisterRow(registro)) EliminaFilaRegistro(state_.db(), *fila);
+        if (auto fila = currentRegisterRow(registro))
+            if (EliminaFilaRegistro(state_.db(), *fila)) Modificado_.mark();
     } catch (const DbError& e) {
         messages_.show("Error : " + std::to_string(shownNumberOf(e)) + " Descripción : " + userTextOf(e) + " ",
                        "Error", MsgIcon::Information);
@@ -1239,7 +1261,8 @@ DatosFormulario frm746::datos() const
 bool frm746::GrabarForm()
 {
     HourglassCursor wait;
-    const ResultadoGrabar r = ::GrabarForm(ContextoFormulario{state_.db(), messages_, state_, *reloj_}, datos());
+    const ResultadoGrabar r =
+        ::GrabarForm(ContextoFormulario{state_.db(), messages_, state_, *reloj_, conocida_}, datos());
     wait.release();
     if (!r.completado) {
         aplicaFoco(r.foco);

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DatosFormulario.h"
+#include "HuellaDeclaracion.h"
 #include "ModifiedFlag.h"
 #include "RegisterHost.h"
 #include "TablaTrabajo.h"
@@ -94,6 +95,10 @@ public:
     void setReloj(const Clock* reloj) { reloj_ = reloj; }
 
     static constexpr const char* kCaption = kTituloFrm746;
+    // A declaration chosen to be opened that is gone by the time the form reads it: the
+    // form says so and does not open (the chooser then reads its list again).
+    static constexpr const char* kYaNoExiste =
+        "La declaración elegida ya no existe: otro usuario o programa la eliminó.";
 
 public slots:
     // Escape and the window's close button go through "&Salir".
@@ -146,6 +151,9 @@ private:
     const Clock* reloj_ = &relojSistema_;
 
     ModifiedFlag Modificado_;
+    // The declaration as this form read it or last saved it (what a save must not undo
+    // unasked).
+    HuellaDeclaracion conocida_;
     bool CasillasCargadas_ = true;
     bool leaving_ = false;
     int tabAnterior_ = 0;

@@ -1,0 +1,272 @@
+// Two desks on one declaration: the form driven as a person does while another desk's
+// program saves, changes or deletes what the form read.
+#include "ScreensFixture.h"
+
+#include "ChildProcess.h"
+#include "DeclarationScreens.h"
+#include "GrabarForm.h"
+#include "GridModel.h"
+#include "ScreenRegistry.h"
+#include "SelectorDeclaraciones.h"
+#include "TempDir.h"
+#include "frm746.h"
+#include "frmAbrirEnv.h"
+#include "frmModFor.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr const char* kRuc = "20501234011";
+constexpr const char* kPregunta = "¿El formulario ha sido modificado, desea guardar los cambios?";
+
+// Every row of the declaration's tables with its identity, byte for byte (NULL apart).
+std::vector<std::string> guardado(Database& db)
+{
+    std::vector<std::string> filas;
+    for (const char* tabla : {"CAB", "DET", "F747ZORBATE2"}) {
+        Statement s = db.prepare(std::string("SELECT rowid, * FROM ") + tabla + " ORDER BY rowid");
+        while (s.step()) {
+            std::string f = tabla;
+            for (int i = 0; i < s.columnCount(); ++i) {
+                const auto v = s.getText(i);
+                f += v ? "|'" + *v + "'" : "|NULL";
+            }
+            filas.push_back(std::move(f));
+        }
+    }
+    return filas;
+}
+
+std::string casilla(Database& db, const char* numero)
+{
+    return db.queryText("SELECT i_valor FROM DET WHERE Doc_id_d = ?1 AND Periodo = '2010' AND CASILLA = ?2", kRuc,
+                        numero)
+        .value_or("(none)");
+}
+
+void teclea(QLineEdit* caja, const char* texto)
+{
+    caja->setFocus();
+    caja->selectAll();
+    QTest::keyClicks(caja, QString::fromUtf8(texto));
+}
+
+// A second QV747 on the same database file: its own connection, state, boxes and form.
+struct OtroQV747 {
+    ProgramState state;
+    ScriptedMessageService messages;
+    RecordingScreens screens{state};
+
+    explicit OtroQV747(const ScreensFixture& f)
+    {
+        state.gDB.emplace(f.sample.open());
+        state.gUsuario = f.state.gUsuario;
+        state.gFormulario = "0747";
+        state.gSysPath = f.state.gSysPath;
+        state.gFunciones = std::make_shared<FuncionesComunes>(messages);
+        state.gOperacion = 2;
+        state.gRuc = kRuc;
+        state.gPeriodo = "2010";
+        state.gNombre = f.state.gNombre;
+    }
+
+    // Opens the declaration, types a telephone of its own and saves it by "&Grabar".
+    void grabaSuTelefono()
+    {
+        frm746 form(state, messages, screens);
+        teclea(form.findChild<QLineEdit*>("txtTelefono"), "4444444");
+        for (int i = 0; i < 4; ++i) messages.expect(std::nullopt);
+        form.cmdGeneral(1)->click();
+        EXPECT_TRUE(messages.failures().empty());
+        EXPECT_FALSE(form.Modificado());
+    }
+};
+
+// The engine's shell, run as the other program that changes a row.
+std::filesystem::path shell()
+{
+    const QString ruta = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    EXPECT_FALSE(ruta.isEmpty()) << "sqlite3 is installed by scripts/setup.sh";
+    return ruta.toStdString();
+}
+
+} // namespace
+
+// Another desk saves the declaration, another program changes one of its withholding
+// rows, or another desk deletes it, after this form opened it and this person typed:
+// "&Grabar" and "&Salir" then Yes both ask before replacing anything. No writes nothing
+// (the stored rows stay byte for byte) and leaves the screen as it is; Yes saves what
+// the screen holds, as any save does.
+TEST(frm746TwoDesks, AnotherDesksWorkIsAskedAboutBeforeItIsReplaced)
+{
+    struct Otro {
+        const char* que;
+        std::function<void(ScreensFixture&)> actua;
+        const char* pregunta;
+    };
+    const Otro otros[] = {
+        {"another QV747 saves it", [](ScreensFixture& f) { OtroQV747(f).grabaSuTelefono(); }, kOtroGrabo},
+        {"another program changes a row",
+         [](ScreensFixture& f) {
+             const auto r = ChildProcess::run(shell(), {f.sample.path().string(),
+                                                        "UPDATE F747ZORBATE2 SET mto_retencion = '1.00' WHERE rowid = "
+                                                        "(SELECT min(rowid) FROM F747ZORBATE2 WHERE periodo = '2010')"},
+                                              {});
+             ASSERT_EQ(r.exitCode, 0) << r.output;
+         },
+         kOtroGrabo},
+        {"another desk deletes it",
+         [](ScreensFixture& f) {
+             Database otra = f.sample.open();
+             EXPECT_GT(SelectorDeclaraciones::Elimina(otra, {kRuc, "2010", "0747", ""}, false), 0);
+         },
+         kOtroElimino},
+    };
+    for (const Otro& otro : otros)
+        for (const bool porSalir : {false, true})
+            for (const int respuesta : {MsgAnswer::No, MsgAnswer::Yes}) {
+                SCOPED_TRACE(std::string(otro.que) + (porSalir ? ", &Salir" : ", &Grabar") +
+                             (respuesta == MsgAnswer::Yes ? ", Yes" : ", No"));
+                ScreensFixture f;
+                f.modificaDeclaracion2010();
+                frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+                auto* telefono = form.findChild<QLineEdit*>("txtTelefono");
+                teclea(telefono, "4259999");
+
+                otro.actua(f);
+                const auto delOtro = guardado(f.state.db());
+
+                if (porSalir) f.messages.expect(kPregunta, MsgAnswer::Yes);
+                f.messages.expectBox({otro.pregunta, kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo, 2},
+                                     respuesta);
+                if (respuesta == MsgAnswer::Yes)
+                    f.messages.expect("Toda la información del formulario fue grabada satisfactoriamente.");
+                form.cmdGeneral(porSalir ? 2 : 1)->click();
+                EXPECT_TRUE(f.messages.failures().empty());
+                EXPECT_EQ(f.messages.pending(), 0u);
+
+                if (respuesta == MsgAnswer::No) {
+                    EXPECT_EQ(guardado(f.state.db()), delOtro);
+                    EXPECT_FALSE(ScreenFactory::isUnloaded(&form));
+                    EXPECT_TRUE(form.Modificado());
+                    EXPECT_EQ(telefono->text(), "4259999");
+                    continue;
+                }
+                EXPECT_EQ(casilla(f.state.db(), "028"), "4259999");
+                EXPECT_EQ(casilla(f.state.db(), "592"), "2");
+                EXPECT_EQ(*f.state.db().queryInt("SELECT count(*) FROM F747ZORBATE2 WHERE periodo = '2010' AND "
+                                                 "mto_retencion = '1.00'"),
+                          0);
+                EXPECT_EQ(ScreenFactory::isUnloaded(&form), porSalir);
+                EXPECT_FALSE(form.Modificado());
+            }
+}
+
+// A declaration opened and left as it was read closes without a question; a withholding
+// row deleted from a register or a choice made with the mouse is a change like a typed one.
+TEST(frm746TwoDesks, AFormNobodyChangedClosesWithoutAsking)
+{
+    ScreensFixture f;
+    f.modificaDeclaracion2010();
+    {
+        frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+        EXPECT_FALSE(form.Modificado());
+        form.cmdGeneral(2)->click();
+        EXPECT_TRUE(ScreenFactory::isUnloaded(&form));
+        EXPECT_TRUE(f.messages.shown().empty());
+    }
+    struct Cambio {
+        const char* que;
+        std::function<void(frm746&)> hace;
+    };
+    const Cambio cambios[] = {
+        {"a withholding row deleted",
+         [&f](frm746& form) {
+             f.messages.expect("¿Confirma que va a eliminar el registro seleccionado?", MsgAnswer::Yes);
+             form.registerButton(Registro::NoDomiciliados, 2)->click();
+         }},
+        {"rectifies",
+         [&f](frm746& form) {
+             f.messages.expect(std::nullopt);
+             form.findChild<QRadioButton*>("optRectifica_0")->click();
+         }},
+    };
+    for (const Cambio& c : cambios) {
+        SCOPED_TRACE(c.que);
+        frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+        c.hace(form);
+        EXPECT_TRUE(form.Modificado());
+        f.messages.expect(kPregunta, MsgAnswer::Cancel);
+        form.cmdGeneral(2)->click();
+        EXPECT_FALSE(ScreenFactory::isUnloaded(&form));
+        EXPECT_TRUE(f.messages.failures().empty());
+        EXPECT_EQ(f.messages.pending(), 0u);
+    }
+}
+
+// The declaration chosen in a chooser was deleted from another desk after the list was
+// read: the form says so and never opens (so nothing can save it back), and the chooser
+// reads its list again.
+TEST(frm746TwoDesks, AChooserWhoseDeclarationWasDeletedMeanwhileSaysSoAndReadsItsListAgain)
+{
+    for (const bool enviada : {false, true}) {
+        SCOPED_TRACE(enviada ? "Registrar número de orden" : "Modificar Formulario");
+        ScreensFixture f;
+        ScreenRegistry registry;
+        DeclarationScreens::registerIn(registry, f.state, f.messages);
+        f.state.gOperacion = 2;
+        f.state.gEnviadas = enviada;
+        f.state.gRegistraOrden = enviada;
+        std::unique_ptr<QDialog> chooser;
+        GridModel* lista = nullptr;
+        QPushButton* abre = nullptr;
+        if (enviada) {
+            auto* c = new frmAbrirEnv(f.state, f.messages, registry, &f.mainWindow);
+            lista = c->DtaNew();
+            abre = c->CmdOpciones(0);
+            chooser.reset(c);
+        } else {
+            auto* c = new frmModFor(f.state, f.messages, registry, &f.mainWindow);
+            lista = c->Dta1();
+            abre = c->CmdOpciones(0);
+            chooser.reset(c);
+        }
+        const int filas = lista->rowCount();
+        ASSERT_GE(filas, 1);
+        {
+            Database otra = f.sample.open();
+            EXPECT_GT(SelectorDeclaraciones::Elimina(
+                          otra, {lista->storedText(0, 0), lista->storedText(0, 2), "0747", "001"}, enviada),
+                      0);
+        }
+        // Were the form shown, it would be closed at once so that the test goes on.
+        bool mostrado = false;
+        QTimer cierra;
+        cierra.setSingleShot(true);
+        QObject::connect(&cierra, &QTimer::timeout, [&] {
+            if (QDialog* form = registry.loaded("frm746"); form && form->isVisible()) {
+                mostrado = true;
+                form->done(0);
+            }
+        });
+        cierra.start(0);
+        f.messages.expectBox({frm746::kYaNoExiste, kTituloFrm746, MsgIcon::Exclamation, MsgButtons::OK, 1});
+        abre->click();
+        EXPECT_FALSE(mostrado);
+        EXPECT_TRUE(f.messages.failures().empty());
+        EXPECT_EQ(f.messages.pending(), 0u);
+        EXPECT_EQ(lista->rowCount(), filas - 1);
+        EXPECT_EQ(registry.loaded("frm746"), nullptr);
+    }
+}
