@@ -1,18 +1,22 @@
 // No box of any screen of QV747 takes a pasted text, by any route a desktop offers: Ctrl+V,
-// Shift+Insert, the middle button (the primary selection), the context menu's paste entry,
-// a drop. The clipboard and the selection keep what they held.
+// Shift+Insert, the middle button (the primary selection, which only a platform with a
+// selection pastes: X, where the walk runs again), the context menu's paste entry, a drop.
+// The clipboard and the selection keep what they held.
 #include "TodasLasPantallas.h"
 
 #include "DialogoRetencion.h"
+#include "XvfbServer.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -104,7 +108,7 @@ void pruebaCadaVia(QWidget* ventana, const std::string& pantalla, std::set<const
 }
 
 // The screens as a person reaches them; the declaration form on each of its tabs.
-TEST(Pegar, NoLineEditOfAnyScreenTakesAPasteByAnyRoute)
+void recorreTodasLasPantallas()
 {
     for (Pantalla p : {Pantalla::Principal, Pantalla::ModificarGuardadas, Pantalla::EliminarGuardadas,
                        Pantalla::EliminarEnviadas, Pantalla::RegistrarOrden, Pantalla::ImprimirAnexos,
@@ -157,4 +161,43 @@ TEST(Pegar, NoLineEditOfAnyScreenTakesAPasteByAnyRoute)
     EXPECT_EQ(dialogos, 5);
 }
 
+constexpr const char* kHijo = "ZEL_PEGAR_CHILD";
+
 } // namespace
+
+TEST(Pegar, NoLineEditOfAnyScreenTakesAPasteByAnyRoute)
+{
+    recorreTodasLasPantallas();
+}
+
+// The same on a real X server, where the middle button pastes the primary selection.
+TEST(Pegar, NoLineEditOfAnyScreenTakesThePrimarySelectionUnderX)
+{
+    XvfbServer xvfb;
+    if (!xvfb.installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(xvfb.running()) << xvfb.problem();
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(xvfb.display()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kHijo), QStringLiteral("1"));
+    hijo.setProcessEnvironment(env);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_also_run_disabled_tests"),
+                QStringLiteral("--gtest_filter=Pegar.DISABLED_EveryScreenUnderX")});
+    ASSERT_TRUE(hijo.waitForFinished(300000)) << "the screens under X did not finish";
+    const std::string salida = hijo.readAll().toStdString();
+    EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << salida;
+    EXPECT_EQ(hijo.exitCode(), 0) << salida;
+    EXPECT_NE(salida.find("[  PASSED  ] 1 test"), std::string::npos) << salida;
+}
+
+// The child: run only by the test above, on its X server.
+TEST(Pegar, DISABLED_EveryScreenUnderX)
+{
+    if (!qEnvironmentVariableIsSet(kHijo)) GTEST_SKIP() << "runs only under the X server of its parent test";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(QApplication::clipboard()->supportsSelection());
+    recorreTodasLasPantallas();
+}
