@@ -4,12 +4,10 @@
 // The clipboard and the selection keep what they held.
 #include "TodasLasPantallas.h"
 
-#include "DialogoRetencion.h"
 #include "XvfbServer.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -17,14 +15,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 namespace {
@@ -67,10 +63,9 @@ void muestraSuPagina(QWidget* caja)
 }
 
 // Each paste route on every line edit of the window; the text of each box stays as it was.
-void pruebaCadaVia(QWidget* ventana, const std::string& pantalla, std::set<const QLineEdit*>& probadas)
+void pruebaCadaVia(QWidget* ventana, const std::string& pantalla)
 {
     for (QLineEdit* caja : ventana->findChildren<QLineEdit*>()) {
-        if (!probadas.insert(caja).second) continue;
         muestraSuPagina(caja);
         SCOPED_TRACE(pantalla + ": " + caja->objectName().toStdString());
         const QString antes = caja->text();
@@ -120,44 +115,18 @@ void recorreTodasLasPantallas()
         std::unique_ptr<QWidget> w = f.abre(p);
         ASSERT_NE(w, nullptr) << nombre(p);
         w->show();
-        if (p == Pantalla::Nueva) {
-            // A taxpayer, an exercise and a telephone open the other tabs.
-            auto* ruc = w->findChild<QComboBox*>(QStringLiteral("cmbruc"));
-            ASSERT_NE(ruc, nullptr);
-            ruc->setCurrentIndex(ruc->findText(QStringLiteral("20603451288"), Qt::MatchStartsWith));
-            w->findChild<QLineEdit*>(QStringLiteral("mkeperiodo"))->setText(QStringLiteral("2010"));
-            w->findChild<QLineEdit*>(QStringLiteral("txtTelefono"))->setText(QStringLiteral("4412345"));
-        }
-        std::set<const QLineEdit*> probadas;
-        pruebaCadaVia(w.get(), nombre(p), probadas);
+        if (p == Pantalla::Nueva) TodasLasPantallas::identificaNueva(w.get());
+        pruebaCadaVia(w.get(), nombre(p));
         w->hide();
     }
 
     // The withholding dialogs, new and to modify, as the form opens them.
     Portapapeles portapapeles;
     TodasLasPantallas f;
-    f.modificaDeclaracion2010();
-    int dialogos = 0;
-    f.screens.onShow = [&](const std::string& screen, QWidget* owner) -> std::optional<int> {
-        const DescripcionRegistro* d = DescripcionDePantalla(screen);
-        if (!d) return std::nullopt;
-        DialogoRetencion dialogo(*d, f.state, std::make_shared<DialogoRetencion::Miembros>(), owner);
+    const int dialogos = f.recorreDialogosRetencion([](QDialog& dialogo, const std::string& nombre) {
         dialogo.show();
-        std::set<const QLineEdit*> probadas;
-        pruebaCadaVia(&dialogo, screen + (f.state.gModoDetalle == "1" ? " modify" : " new"), probadas);
-        ++dialogos;
-        return 0;
-    };
-    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
-    form.show();
-    const std::pair<Registro, int> registros[] = {
-        {Registro::Segunda, 1}, {Registro::Tercera, 2}, {Registro::Dividendos, 3}, {Registro::NoDomiciliados, 5}};
-    for (const auto& [registro, tab] : registros) {
-        form.SSTab1()->setCurrentIndex(tab);
-        form.registerButton(registro, 0)->click();
-    }
-    form.SSTab1()->setCurrentIndex(1);
-    form.registerButton(Registro::Segunda, 1)->click();
+        pruebaCadaVia(&dialogo, nombre);
+    });
     EXPECT_EQ(dialogos, 5);
 }
 
