@@ -285,7 +285,9 @@ TEST(frm746Typed, SentViewTakesTheOrderNumberAsTypedAndStoresIt)
             const char* keys;
             const char* shown;
         };
-        const Row rows[] = {{"txtOrden", "8765x\u00e143219", "87654321"}, {"txtverifica", "5\u00f179", "57"}};
+        // Accented letters and number characters that are not 0-9 (½ ² ¹ ٣ ①) are refused.
+        const Row rows[] = {{"txtOrden", "8765x\u00e14\u00bd3\u00b2\u0663219\u2460", "87654321"},
+                            {"txtverifica", "5\u00f1\u00b97\u24609", "57"}};
         for (std::size_t i = 0; i < std::size(rows); ++i) {
             const Row& r = rows[i];
             const bool keypad = (route + i) % 2 == 1;
