@@ -111,7 +111,8 @@ TEST(frm746DeadKeyUnderX, DISABLED_TheFormUnderX)
         // AltGr+5 types ½ on this layout, which is what the exercise below is typed with.
         ASSERT_EQ(xdotool({QStringLiteral("ISO_Level3_Shift+5"), QStringLiteral("period")}), "");
         ASSERT_TRUE(QTest::qWaitFor([&] { return box->text().size() == 4; }, 10000));
-        ASSERT_EQ(hex(box->text()), hex(QString::fromUtf8("á.½."))) << "AltGr+5 typed \"" << box->text().toStdString() << "\"";
+        ASSERT_EQ(hex(box->text()), hex(QString::fromUtf8("á.½.")))
+            << "AltGr+5 typed \"" << box->text().toStdString() << "\"";
     }
 
     ScreensFixture f;
