@@ -1,6 +1,7 @@
 #include "FormaDePagoZEL.h"
 
 #include "EntryKeys.h"
+#include "LegacyText.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,7 +18,8 @@ constexpr int kCheque = 2;
 // The cheque number takes digits only.
 EntryKeys::KeyVerdict soloDigitos(int code)
 {
-    return code >= '0' && code <= '9' ? EntryKeys::KeyVerdict::keep(code) : EntryKeys::KeyVerdict::refuse();
+    return LegacyText::isDigit(static_cast<char32_t>(code)) ? EntryKeys::KeyVerdict::keep(code)
+                                                            : EntryKeys::KeyVerdict::refuse();
 }
 } // namespace
 

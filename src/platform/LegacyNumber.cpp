@@ -1,6 +1,7 @@
 #include "LegacyNumber.h"
 
 #include "LegacyError.h"
+#include "LegacyText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,7 +19,7 @@ constexpr long kExponentLimit = 100000;
 
 bool isDigit(int c)
 {
-    return c >= '0' && c <= '9';
+    return LegacyText::isDigit(static_cast<char32_t>(c));
 }
 
 [[noreturn]] void throwOverflow()
@@ -782,7 +783,7 @@ std::optional<double> plainNumber(std::string_view text)
     int digits = 0;
     int points = 0;
     for (char c : text) {
-        if (c >= '0' && c <= '9') ++digits;
+        if (isDigit(c)) ++digits;
         else if (c == '.') ++points;
         else return std::nullopt;
     }

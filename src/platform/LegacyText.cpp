@@ -344,6 +344,14 @@ std::string Replace(std::string_view s, std::string_view find, std::string_view 
     return out;
 }
 
+bool allDigits(std::string_view s)
+{
+    if (s.empty()) return false;
+    for (const char c : s)
+        if (!isDigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 int windows1252Code(char32_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);

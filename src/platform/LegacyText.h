@@ -38,6 +38,12 @@ std::string Space(long count);
 std::string String(long count, char32_t c);
 std::string Replace(std::string_view s, std::string_view find, std::string_view with);
 
+// A digit of this system: 0-9 and nothing else. Unicode counts other characters as digits
+// or numbers (½ ¹ ² ³, ٣, ①, fullwidth digits) and a locale may too: none of them is one here.
+constexpr bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+// Not empty and every character (byte) of `s` a digit 0-9.
+bool allDigits(std::string_view s);
+
 // Windows-1252 code of one character; a character outside Windows-1252 gives 63 ("?").
 int windows1252Code(char32_t c);
 char32_t fromWindows1252Code(unsigned char code);

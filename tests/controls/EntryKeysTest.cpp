@@ -139,17 +139,24 @@ TEST(EntryKeys, KeyFiltersRefuseOrReplaceTypedCharacters)
 // while it is pending nor once the box is left. Each box starts full, its text selected.
 TEST(EntryKeys, CommittedTextMeetsTheBoxRuleAsTheSameCharactersTyped)
 {
+    enum Rule { Digits, UpperCaseName, Amount };
     struct Box {
         const char* name;
+        Rule rule;
         int limit;
         const char* before;
         const char* entered;
         const char* kept;
     };
+    // Number characters that are not 0-9 (½ ¹ ² ³, an Arabic-Indic three, a circled one)
+    // are no digits: refused like a letter.
     const Box boxes[] = {
-        {"digits", 8, "87654321", "1234á5678 9", "12345678"},
-        {"upper-case name", 6, "ABCDEF", "peña-é x9", "PEÑA X"},
-        {"amount with one point", 15, "1", "12.3.4í", "12.34"},
+        {"digits", Digits, 8, "87654321", "1234á5678 9", "12345678"},
+        {"upper-case name", UpperCaseName, 6, "ABCDEF", "peña-é x9", "PEÑA X"},
+        {"amount with one point", Amount, 15, "1", "12.3.4í", "12.34"},
+        {"digits among number characters", Digits, 8, "87654321", "½12¹34²56³7٣8①9", "12345678"},
+        {"name among number characters", UpperCaseName, 6, "ABCDEF", "a½b¹c²d³٣①", "ABCD"},
+        {"amount among number characters", Amount, 15, "1", "1½2.¹3²4³٣①", "12.34"},
     };
     for (const InputRoutes::Route route : InputRoutes::kAll) {
         SCOPED_TRACE(InputRoutes::name(route));
@@ -164,18 +171,28 @@ TEST(EntryKeys, CommittedTextMeetsTheBoxRuleAsTheSameCharactersTyped)
         }
         auto* other = new QLineEdit(&window);
         layout->addWidget(other);
-        EntryKeys::filterKeys(edits[0], [](int c) { return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(c, false)); });
-        EntryKeys::filterKeys(edits[1], [](int c) {
-            if (c >= 'a' && c <= 'z') return KeyVerdict::keep(c - 32);
-            if (c == 0xF1) return KeyVerdict::keep(0xD1); // ñ -> Ñ
-            const bool kept = (c >= 'A' && c <= 'Z') || c == 0xD1 || c == ' ' || (c >= '0' && c <= '9');
-            return kept ? KeyVerdict::keep(c) : KeyVerdict::refuse();
-        });
-        QLineEdit* amount = edits[2];
-        EntryKeys::filterKeys(amount, [amount](int c) {
-            if (c == '.' && amount->text().contains(QLatin1Char('.'))) return KeyVerdict::refuse();
-            return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(c, true));
-        });
+        for (std::size_t i = 0; i < std::size(boxes); ++i) {
+            QLineEdit* e = edits[i];
+            switch (boxes[i].rule) {
+            case Digits:
+                EntryKeys::filterKeys(e, [](int c) { return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(c, false)); });
+                break;
+            case UpperCaseName:
+                EntryKeys::filterKeys(e, [](int c) {
+                    if (c >= 'a' && c <= 'z') return KeyVerdict::keep(c - 32);
+                    if (c == 0xF1) return KeyVerdict::keep(0xD1); // ñ -> Ñ
+                    const bool kept = (c >= 'A' && c <= 'Z') || c == 0xD1 || c == ' ' || (c >= '0' && c <= '9');
+                    return kept ? KeyVerdict::keep(c) : KeyVerdict::refuse();
+                });
+                break;
+            case Amount:
+                EntryKeys::filterKeys(e, [e](int c) {
+                    if (c == '.' && e->text().contains(QLatin1Char('.'))) return KeyVerdict::refuse();
+                    return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(c, true));
+                });
+                break;
+            }
+        }
         window.show();
         if (!activate(&window)) GTEST_SKIP() << "the platform does not activate windows";
         for (std::size_t i = 0; i < std::size(boxes); ++i) {

@@ -226,11 +226,18 @@ TEST_F(GrabarFormTest, AdvisoriesAndInconsistentDeclarations)
 
 TEST_F(GrabarFormTest, RefusedBeforeWriting)
 {
-    datos.mkeperiodo = "2003";
-    mensajes.expectBox({"El Ejercicio no es Válido.", kTituloFrm746, MsgIcon::Critical, MsgButtons::OK, 1});
-    auto r = graba();
-    EXPECT_FALSE(r.completado);
-    EXPECT_EQ(r.foco, (Foco{0, "mkeperiodo"}));
+    ResultadoGrabar r;
+    // An exercise that is not four digits 0-9 is never stored, however it reads as a number.
+    for (const char* periodo : {"2003", "20½¹", "20½½", "201٣"}) {
+        SCOPED_TRACE(periodo);
+        const auto antes = tabla("CAB");
+        datos.mkeperiodo = periodo;
+        mensajes.expectBox({"El Ejercicio no es Válido.", kTituloFrm746, MsgIcon::Critical, MsgButtons::OK, 1});
+        r = graba();
+        EXPECT_FALSE(r.completado);
+        EXPECT_EQ(r.foco, (Foco{0, "mkeperiodo"}));
+        EXPECT_EQ(tabla("CAB"), antes);
+    }
 
     datos.mkeperiodo = "2010";
     datos.TxtRazon = "";

@@ -15,8 +15,14 @@ TEST_F(ValidacionTest, Exercise)
         const char* periodo;
         bool valido;
     };
+    // Only four digits 0-9 make an exercise: other number characters (fractions,
+    // superscripts, other scripts' digits, fullwidth digits), a blank, an exponent or a
+    // fifth character never do, though the text sorts after "2004" and starts with a number.
     for (const auto& c : {Case{"2004", true}, Case{"2012", true}, Case{"2003", false}, Case{"2013", false},
-                          Case{"20_1", false}, Case{"0000", false}, Case{"", false}}) {
+                          Case{"20_1", false}, Case{"0000", false}, Case{"", false}, Case{"20½¹", false},
+                          Case{"20½½", false}, Case{"20²³", false}, Case{"201③", false}, Case{"٢٠١٠", false},
+                          Case{"２０１０", false}, Case{"2e03", false}, Case{"2010 ", false}, Case{"201 ", false},
+                          Case{"20100", false}, Case{"201", false}}) {
         EXPECT_EQ(ValidaPeriodo(c.periodo, reloj), c.valido) << c.periodo;
     }
 }
@@ -37,6 +43,7 @@ TEST_F(ValidacionTest, TelephoneAndExerciseWhileChangingTabs)
         {"45678901", "2010", "El número ingresado debe ser de 7 digitos, o un celular de 8 o 7 digitos.", "txtTelefono"},
         {"987654", "2010", "El celular ingresado debe ser de 8 o 7 digitos.", "txtTelefono"},
         {"4567890", "2003", "El ejercicio no es válido", "cmdGeneral(2)"},
+        {"4567890", "20½¹", "El ejercicio no es válido", "cmdGeneral(2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.telefono);

@@ -274,14 +274,7 @@ TEST_F(Contrast, EveryTextOfEveryScreenStandsOutUnderEachPalette)
             TodasLasPantallas f;
             std::unique_ptr<QWidget> w = f.abre(s);
             auto* form = static_cast<frm746*>(w.get());
-            if (s == Pantalla::Nueva) {
-                // A taxpayer, an exercise and a telephone open the other tabs.
-                auto* ruc = form->findChild<QComboBox*>(QStringLiteral("cmbruc"));
-                ASSERT_NE(ruc, nullptr);
-                ruc->setCurrentIndex(ruc->findText(QStringLiteral("20603451288"), Qt::MatchStartsWith));
-                form->findChild<QLineEdit*>(QStringLiteral("mkeperiodo"))->setText(QStringLiteral("2010"));
-                form->findChild<QLineEdit*>(QStringLiteral("txtTelefono"))->setText(QStringLiteral("4412345"));
-            }
+            if (s == Pantalla::Nueva) TodasLasPantallas::identificaNueva(form);
             w->show();
             for (int i = 0; i < form->SSTab1()->count(); ++i) {
                 if (!form->SSTab1()->isTabEnabled(i)) continue;
@@ -295,24 +288,7 @@ TEST_F(Contrast, EveryTextOfEveryScreenStandsOutUnderEachPalette)
         // The withholding dialogs, new and to modify, as the form opens them.
         {
             TodasLasPantallas f;
-            f.modificaDeclaracion2010();
-            f.screens.onShow = [&](const std::string& screen, QWidget* owner) -> std::optional<int> {
-                const DescripcionRegistro* d = DescripcionDePantalla(screen);
-                if (!d) return std::nullopt;
-                DialogoRetencion dialogo(*d, f.state, std::make_shared<DialogoRetencion::Miembros>(), owner);
-                measure(&dialogo, screen + (f.state.gModoDetalle == "1" ? " modify" : " new"), p);
-                return 0;
-            };
-            frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
-            form.show();
-            const std::pair<Registro, int> registros[] = {
-                {Registro::Segunda, 1}, {Registro::Tercera, 2}, {Registro::Dividendos, 3}, {Registro::NoDomiciliados, 5}};
-            for (const auto& [registro, tab] : registros) {
-                form.SSTab1()->setCurrentIndex(tab);
-                form.registerButton(registro, 0)->click();
-            }
-            form.SSTab1()->setCurrentIndex(1);
-            form.registerButton(Registro::Segunda, 1)->click();
+            f.recorreDialogosRetencion([&](QDialog& dialogo, const std::string& nombre) { measure(&dialogo, nombre, p); });
             EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
         }
     }

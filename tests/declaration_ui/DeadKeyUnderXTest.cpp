@@ -1,6 +1,7 @@
 // A dead key then a letter, typed on a real X server with a Spanish layout, reaches box 520
 // of the declaration form the way it reaches it at a desk: the platform's compose input
-// method turns the two keys into a committed "á". The box keeps only what it admits.
+// method turns the two keys into a committed "á". The box keeps only what it admits; so
+// does the exercise, typed with AltGr+5 (½) among its digits.
 //
 // The form runs in a child process of this test program on the xcb platform, on a private
 // X server; xdotool types the keys as the keyboard does (XTEST).
@@ -107,6 +108,11 @@ TEST(frm746DeadKeyUnderX, DISABLED_TheFormUnderX)
         if (box->text() != QString::fromUtf8("á."))
             GTEST_SKIP() << kNoCompose << "a box without rules got \"" << box->text().toStdString()
                          << "\" for dead_acute a (the layout has no dead keys, or Qt's compose input method is missing)";
+        // AltGr+5 types ½ on this layout, which is what the exercise below is typed with.
+        ASSERT_EQ(xdotool({QStringLiteral("ISO_Level3_Shift+5"), QStringLiteral("period")}), "");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->text().size() == 4; }, 10000));
+        ASSERT_EQ(hex(box->text()), hex(QString::fromUtf8("á.½.")))
+            << "AltGr+5 typed \"" << box->text().toStdString() << "\"";
     }
 
     ScreensFixture f;
@@ -118,7 +124,20 @@ TEST(frm746DeadKeyUnderX, DISABLED_TheFormUnderX)
     cmbruc->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return cmbruc->hasFocus(); }));
     QTest::keyClicks(cmbruc, "20603451288");
-    QTest::keyClicks(form.findChild<QLineEdit*>(QStringLiteral("mkeperiodo")), "2010");
+    // The exercise, typed with AltGr+5 between its digits: a plain key press that types ½ on
+    // the Spanish layout, no input method involved. Only the digits 0-9 take its places.
+    QLineEdit* ejercicio = form.findChild<QLineEdit*>(QStringLiteral("mkeperiodo"));
+    ejercicio->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ejercicio->hasFocus(); }));
+    ASSERT_EQ(xdotool({"2", "0", "ISO_Level3_Shift+5", "1", "ISO_Level3_Shift+5", "0", "ISO_Level3_Shift+5"}), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ejercicio->displayText().contains(QLatin1Char('_')); }, 10000))
+        << "the keys never filled the exercise; it shows \"" << ejercicio->displayText().toStdString() << "\"";
+    EXPECT_EQ(hex(ejercicio->text()), hex(QStringLiteral("2010")))
+        << "the exercise holds \"" << ejercicio->text().toStdString() << "\"";
+    if (const QByteArray shots = qgetenv(kShots); !shots.isEmpty()) {
+        form.repaint();
+        form.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("frm746-exercise-altgr.png")));
+    }
     QTest::keyClicks(form.findChild<QLineEdit*>(QStringLiteral("txtTelefono")), "4412345");
     form.SSTab1()->setCurrentIndex(4);
     QLineEdit* box = form.txtvalor(520);

@@ -6,6 +6,7 @@
 
 #include "../reports_ui/ReportFixture.h"
 
+#include "DialogoRetencion.h"
 #include "FrmConsist.h"
 #include "MDIFrm.h"
 #include "PaginasReporte.h"
@@ -22,12 +23,16 @@
 #include "frmModFor.h"
 #include "frmPreview.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -148,6 +153,46 @@ struct TodasLasPantallas : ScreensFixture {
         }
         }
         return nullptr;
+    }
+
+    // A new declaration's form given a taxpayer, an exercise and a telephone, which open its
+    // other tabs.
+    static void identificaNueva(QWidget* form)
+    {
+        auto* ruc = form->findChild<QComboBox*>(QStringLiteral("cmbruc"));
+        ASSERT_NE(ruc, nullptr);
+        ruc->setCurrentIndex(ruc->findText(QStringLiteral("20603451288"), Qt::MatchStartsWith));
+        form->findChild<QLineEdit*>(QStringLiteral("mkeperiodo"))->setText(QStringLiteral("2010"));
+        form->findChild<QLineEdit*>(QStringLiteral("txtTelefono"))->setText(QStringLiteral("4412345"));
+    }
+
+    // The withholding dialogs as the form of a saved declaration opens them: a new row of
+    // each register, and a row of the second category to modify. `visita` gets each dialog
+    // with its name; answers how many were opened.
+    int recorreDialogosRetencion(const std::function<void(QDialog&, const std::string&)>& visita)
+    {
+        modificaDeclaracion2010();
+        int abiertos = 0;
+        screens.onShow = [&](const std::string& screen, QWidget* owner) -> std::optional<int> {
+            const DescripcionRegistro* d = DescripcionDePantalla(screen);
+            if (!d) return std::nullopt;
+            DialogoRetencion dialogo(*d, state, std::make_shared<DialogoRetencion::Miembros>(), owner);
+            visita(dialogo, screen + (state.gModoDetalle == "1" ? " modify" : " new"));
+            ++abiertos;
+            return 0;
+        };
+        frm746 form(state, messages, screens, &mainWindow);
+        form.show();
+        const std::pair<Registro, int> registros[] = {
+            {Registro::Segunda, 1}, {Registro::Tercera, 2}, {Registro::Dividendos, 3}, {Registro::NoDomiciliados, 5}};
+        for (const auto& [registro, tab] : registros) {
+            form.SSTab1()->setCurrentIndex(tab);
+            form.registerButton(registro, 0)->click();
+        }
+        form.SSTab1()->setCurrentIndex(1);
+        form.registerButton(Registro::Segunda, 1)->click();
+        screens.onShow = nullptr;
+        return abiertos;
     }
 
     QPrinter impresora{QPrinter::HighResolution};

@@ -101,7 +101,7 @@ struct Input {
     int tab;
     bool enter;          // Enter moves on from it
     const char* where;   // where the save stores it
-    std::array<Typed, 4> passes;
+    std::array<Typed, 5> passes;
     const char* reopenedIn = nullptr; // another control shows it after reopening
 };
 
@@ -111,58 +111,73 @@ constexpr const char* kAviso = "Recuerde que solo debe consignar información en
 // Pass 0 typical values, pass 1 every control at its limit (one key more than it takes),
 // pass 2 the C.M.A. number at its limit (it excludes the C.P.C. number) and other
 // typical values, pass 3 accented letters and characters no box here admits, as a
-// Spanish keyboard types them (a dead key then a letter).
+// Spanish keyboard types them (a dead key then a letter), pass 4 the digits of the
+// digit boxes among number characters that are not 0-9 (½ ¹ ² ³ as AltGr or compose
+// types them, an Arabic-Indic three, a circled one): only 0-9 is a digit here.
 const Input kInputs[] = {
-    {"cmbruc", 0, false, "DET 002", {{{"20603451288"}, {"20603451288"}, {"20603451288"}, {"20603451288"}}}, "txtNumRuc"},
-    {"mkeperiodo", 0, true, "DET 007", {{{"2010"}, {"20101", "2010"}, {"2010"}, {"20\u00e110", "2010"}}}},
+    {"cmbruc", 0, false, "DET 002",
+     {{{"20603451288"}, {"20603451288"}, {"20603451288"}, {"20603451288"}, {"20603451288"}}}, "txtNumRuc"},
+    {"mkeperiodo", 0, true, "DET 007",
+     {{{"2010"}, {"20101", "2010"}, {"2010"}, {"20\u00e110", "2010"}, {"2\u00bd0\u00b91\u00b2\u06630\u2460\u00b3", "2010"}}}},
     {"txtTelefono", 0, true, "DET 028",
      {{{"4412345"}, {"998877665", "99887766"}, {"0441234", nullptr, "441234", "441234"},
-       {"9988776612345678901", "99887766"}}}},
-    {"optRectifica_0", 0, false, "DET 005", {{{nullptr}, {" ", "1", "1", "1", kAviso}, {nullptr}, {nullptr}}}},
-    {"ChkRectifica_0", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}, {nullptr}}}},
-    {"ChkRectifica_1", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}, {nullptr}}}},
-    {"ChkRectifica_2", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}, {nullptr}}}},
-    {"ChkRectifica_3", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}, {nullptr}}}},
+       {"9988776612345678901", "99887766"}, {"44\u00bd12\u00b93\u06634\u24605\u00b2", "4412345"}}}},
+    {"optRectifica_0", 0, false, "DET 005",
+     {{{nullptr}, {" ", "1", "1", "1", kAviso}, {nullptr}, {nullptr}, {nullptr}}}},
+    {"ChkRectifica_0", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}, {nullptr}, {nullptr}}}},
+    {"ChkRectifica_1", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}, {nullptr}, {nullptr}}}},
+    {"ChkRectifica_2", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}, {nullptr}, {nullptr}}}},
+    {"ChkRectifica_3", 0, false, "DET 871", {{{nullptr}, {" ", "1", "1111"}, {nullptr}, {nullptr}, {nullptr}}}},
     {"txtvalor_520", 4, true, "DET 520",
      {{{"1500", "1,500", "1500"}, {"9999999999999", "999,999,999,999", "999999999999"}, {"0", "0", "0"},
-       {"15\u00e100", "1,500", "1500"}}}},
+       {"15\u00e100", "1,500", "1500"}, {"1\u00bd5\u00b30\u06630", "1,500", "1500"}}}},
     {"txtvalor_522", 4, true, "DET 522",
      {{{"90", "90", "90"}, {"8888888888888", "888,888,888,888", "888888888888"}, {"25000", "25,000", "25000"},
-       {"9\u00e90", "90", "90"}}}},
+       {"9\u00e90", "90", "90"}, {"\u24609\u00b20", "90", "90"}}}},
     {"txtvalor_524", 4, true, "DET 524",
      {{{"251", "251", "251"}, {"1234567890123", "123,456,789,012", "123456789012"}, {"1000", "1,000", "1000"},
-       {"2\u00f151", "251", "251"}}}},
+       {"2\u00f151", "251", "251"}, {"25\u00b91\u00bd", "251", "251"}}}},
     {"cboFormaPago", 4, true, "DET 599",
-     {{{"C", "Cheque", "C"}, {"C", "Cheque", "C"}, {"C", "Cheque", "C"}, {"C", "Cheque", "C"}}}},
-    {"cboBanco", 4, true, "CAB bcolibrad", {{{"05", "05"}, {"11", "11"}, {"02", "02"}, {"05", "05"}}}},
-    {"cboBanco", 4, true, "DET 015", {{{"05", "05", "5"}, {"11", "11", "11"}, {"02", "02", "2"}, {"05", "05", "5"}}}},
+     {{{"C", "Cheque", "C"}, {"C", "Cheque", "C"}, {"C", "Cheque", "C"}, {"C", "Cheque", "C"}, {"C", "Cheque", "C"}}}},
+    {"cboBanco", 4, true, "CAB bcolibrad", {{{"05", "05"}, {"11", "11"}, {"02", "02"}, {"05", "05"}, {"05", "05"}}}},
+    {"cboBanco", 4, true, "DET 015",
+     {{{"05", "05", "5"}, {"11", "11", "11"}, {"02", "02", "2"}, {"05", "05", "5"}, {"05", "05", "5"}}}},
     {"txtNumCheque", 4, true, "CAB nrocheque",
-     {{{"00123"}, {"1234567890123456", "123456789012345"}, {"987654"}, {"1234\u00e15678", "12345678"}}}},
+     {{{"00123"}, {"1234567890123456", "123456789012345"}, {"987654"}, {"1234\u00e15678", "12345678"},
+       {"00\u00bd1\u00b22\u06633\u2460", "00123"}}}},
     {"txtNumCheque", 4, true, "DET 012",
      {{{"00123", "00123", "123"}, {"1234567890123456", "123456789012345", "123456789012345"}, {"987654"},
-       {"1234\u00e15678", "12345678", "12345678"}}}},
+       {"1234\u00e15678", "12345678", "12345678"}, {"00\u00bd1\u00b22\u06633\u2460", "00123", "123"}}}},
     {"TxtNombreA", 6, true, "DET 815",
-     {{{"GARCIA"}, {"VILLANUEVA PRADO", "VILLANUEVA PRAD"}, {"DE LA CRUZ"}, {"PE\u00d1A \u00c1LVAREZ", "PEA LVAREZ"}}}},
+     {{{"GARCIA"}, {"VILLANUEVA PRADO", "VILLANUEVA PRAD"}, {"DE LA CRUZ"}, {"PE\u00d1A \u00c1LVAREZ", "PEA LVAREZ"},
+       {"GAR\u00bdCIA\u00b2", "GARCIA"}}}},
     {"TxtNombreN", 6, true, "DET 814",
-     {{{"CARLOS"}, {"MARIA DEL ROSARIO", "MARIA DEL ROSAR"}, {"ANA"}, {"JOS\u00c9 LU\u00cdS", "JOS LUS"}}}},
+     {{{"CARLOS"}, {"MARIA DEL ROSARIO", "MARIA DEL ROSAR"}, {"ANA"}, {"JOS\u00c9 LU\u00cdS", "JOS LUS"},
+       {"CARLOS\u2460", "CARLOS"}}}},
     {"CmbZona", 6, true, "DET 209",
-     {{{"Z{Down}{Down}", "03"}, {"Z{Down}{Down}{Down}{Down}", "05"}, {"Z", "01"}, {"Z{Down}", "02"}}}},
+     {{{"Z{Down}{Down}", "03"}, {"Z{Down}{Down}{Down}{Down}", "05"}, {"Z", "01"}, {"Z{Down}", "02"},
+       {"Z{Down}{Down}", "03"}}}},
     {"txtvalor_208", 6, true, "DET 208",
      {{{"0012345", "0012345", "12345", "12345"}, {"204378190261", "20437819026"}, {"7"},
-       {"2043781\u00f19026", "20437819026"}}}},
+       {"2043781\u00f19026", "20437819026"}, {"00\u00b912\u00bd345\u0663", "0012345", "12345", "12345"}}}},
     {"txtvalor_211", 6, true, "DET 211",
-     {{{"04521", "4521", "4521"}, {"1234567890123", "123456789012"}, {nullptr}, {"45\u00e921", "4521", "4521"}}}},
-    {"txtvalor_212", 6, true, "DET 212", {{{nullptr}, {nullptr}, {"9876543210987", "987654321098"}, {nullptr}}}},
-    {"cboTipDocRepLegal", 6, true, "DET 225", {{{"01"}, {"04"}, {"07"}, {"01"}}}},
+     {{{"04521", "4521", "4521"}, {"1234567890123", "123456789012"}, {nullptr}, {"45\u00e92\u00b21", "4521", "4521"},
+       {nullptr}}}},
+    {"txtvalor_212", 6, true, "DET 212",
+     {{{nullptr}, {nullptr}, {"9876543210987", "987654321098"}, {nullptr}, {"98\u00b37\u066365", "98765"}}}},
+    {"cboTipDocRepLegal", 6, true, "DET 225", {{{"01"}, {"04"}, {"07"}, {"01"}, {"01"}}}},
     {"txtvalor_226", 6, true, "DET 226",
-     {{{"07654321"}, {"0123456789012", "012345678901"}, {"AB12", "12"}, {"0765\u00e14321", "07654321"}}}},
+     {{{"07654321"}, {"0123456789012", "012345678901"}, {"AB12", "12"}, {"0765\u00e14321", "07654321"},
+       {"0765\u00bd43\u246021\u00b9", "07654321"}}}},
     {"txtApellidoRL", 6, true, "DET 817",
-     {{{"CASTRO"}, {"SANCHEZ CERRO DE", "SANCHEZ CERRO D"}, {"LI"}, {"CASTRO \u00d1A\u00d1EZ", "CASTRO AEZ"}}}},
+     {{{"CASTRO"}, {"SANCHEZ CERRO DE", "SANCHEZ CERRO D"}, {"LI"}, {"CASTRO \u00d1A\u00d1EZ", "CASTRO AEZ"},
+       {"CAS\u00b3TRO", "CASTRO"}}}},
     {"txtNombreRL", 6, true, "DET 818",
-     {{{"ANA MARIA"}, {"JUAN FRANCISCO X", "JUAN FRANCISCO "}, {"O"}, {"ANDR\u00c9S", "ANDRS"}}}},
+     {{{"ANA MARIA"}, {"JUAN FRANCISCO X", "JUAN FRANCISCO "}, {"O"}, {"ANDR\u00c9S", "ANDRS"},
+       {"\u0663ANA", "ANA"}}}},
 };
 
-constexpr int kPasses = 4;
+constexpr int kPasses = 5;
 
 QString text(const char* s) { return QString::fromUtf8(s); }
 
@@ -270,7 +285,9 @@ TEST(frm746Typed, SentViewTakesTheOrderNumberAsTypedAndStoresIt)
             const char* keys;
             const char* shown;
         };
-        const Row rows[] = {{"txtOrden", "8765x\u00e143219", "87654321"}, {"txtverifica", "5\u00f179", "57"}};
+        // Accented letters and number characters that are not 0-9 (½ ² ¹ ٣ ①) are refused.
+        const Row rows[] = {{"txtOrden", "8765x\u00e14\u00bd3\u00b2\u0663219\u2460", "87654321"},
+                            {"txtverifica", "5\u00f1\u00b97\u24609", "57"}};
         for (std::size_t i = 0; i < std::size(rows); ++i) {
             const Row& r = rows[i];
             const bool keypad = (route + i) % 2 == 1;

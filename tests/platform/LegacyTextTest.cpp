@@ -130,6 +130,22 @@ TEST(LegacyTextStrings, CaseFoldsAsciiAndLatinLetters)
     for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
 }
 
+// A digit is 0-9 only: characters Unicode or a locale counts as digits or numbers are not.
+TEST(LegacyTextStrings, DigitsAreZeroToNineOnly)
+{
+    for (char32_t c = U'0'; c <= U'9'; ++c) EXPECT_TRUE(LegacyText::isDigit(c));
+    for (const char32_t c : {U'/', U':', U'½', U'¹', U'²', U'³', U'٣', U'۳', U'①', U'３', U'Ⅲ', U'߃'})
+        EXPECT_FALSE(LegacyText::isDigit(c)) << static_cast<unsigned>(c);
+    struct Case {
+        const char* text;
+        bool digits;
+    };
+    for (const Case& c : {Case{"0123456789", true}, Case{"2010", true}, Case{"", false}, Case{"20½¹", false},
+                          Case{"201٣", false}, Case{"２０１０", false}, Case{" 2010", false}, Case{"2010 ", false},
+                          Case{"-1", false}, Case{"1.5", false}, Case{"2e03", false}})
+        EXPECT_EQ(LegacyText::allDigits(c.text), c.digits) << c.text;
+}
+
 TEST(LegacyTextStrings, BuildsAndReplacesText)
 {
     EXPECT_EQ(Space(3), "   ");

@@ -260,6 +260,16 @@ const std::vector<Fila>& filas()
          "MskMonto=12.35|MskRetencion=1.67"},
         {Registro::Segunda, "MskMonto=999999999999.991", "MTO_PAGADO=999999999999.99|MTO_RETENCION=135000000000.00",
          "MskMonto=999999999999.99|MskRetencion=135000000000.00"},
+        // Number characters that are not digits 0-9 (½ ¹ ² ³ as AltGr or compose types them,
+        // an Arabic-Indic three, a circled one): the digit boxes refuse them.
+        {Registro::Segunda, "txtNumRuc=2010\u00bd007\u00b99705\u0663", "NUM_DOC_R=20100079705",
+         "txtNumRuc=20100079705"},
+        {Registro::Segunda, "optTipoDoc_0={Right}|cboCodDoc=01|TxtNumDoc=12\u00b234\u246056\u00b378|txtNumRuc=-",
+         "TIP_DOC_R=1|NUM_DOC_R=12345678", "TxtNumDoc=12345678|cboCodDoc=01|txtNumRuc="},
+        {Registro::Segunda, "optTipoDoc_0={Right}|cboCodDoc=07|TxtNumDoc=ab\u00bd12\u066334|txtNumRuc=-",
+         "TIP_DOC_R=7|NUM_DOC_R=AB1234", "TxtNumDoc=AB1234|cboCodDoc=07|txtNumRuc="},
+        {Registro::Segunda, "MskMonto=1\u00bd2.3\u00b94\u06638\u2460", "MTO_PAGADO=12.35|MTO_RETENCION=1.67",
+         "MskMonto=12.35|MskRetencion=1.67"},
 
         // Third category.
         {Registro::Tercera, "txtNumRuc=201000797059", "NUM_DOC_R=20100079705", "txtNumRuc=20100079705"},
@@ -292,6 +302,8 @@ const std::vector<Fila>& filas()
            "¿Desea cambiarlo?",
            MsgAnswer::Yes}}},
         {Registro::Tercera, "MskMontoRR=5000", "MTO_PAGADO_RR=5000.00|MTO_RETENCION_RR=1500.00",
+         "MskMontoRR=5000.00|MskRetencionRR=1500.00"},
+        {Registro::Tercera, "MskMontoRR=5\u24600\u00b200\u0663", "MTO_PAGADO_RR=5000.00|MTO_RETENCION_RR=1500.00",
          "MskMontoRR=5000.00|MskRetencionRR=1500.00"},
         {Registro::Tercera, "MskMontoRR=5000.005", "MTO_PAGADO_RR=5000.01|MTO_RETENCION_RR=1500.00",
          "MskMontoRR=5000.01|MskRetencionRR=1500.00"},
@@ -336,6 +348,7 @@ const std::vector<Fila>& filas()
         {Registro::NoDomiciliados, "MskMonto=999999999999.991", "mto_ret2da_RE=999999999999.99",
          "MskMonto=999999999999.99"},
         {Registro::NoDomiciliados, "MskRetencion=7000", "mto_ret2da_RI=7000.00", "MskRetencion=7000.00"},
+        {Registro::NoDomiciliados, "MskRetencion=7\u00b30\u00bd00", "mto_ret2da_RI=7000.00", "MskRetencion=7000.00"},
         {Registro::NoDomiciliados, "MskRetencion=999999999999.991", "mto_ret2da_RI=999999999999.99",
          "MskRetencion=999999999999.99"},
         {Registro::NoDomiciliados, "MskMonto2da_PC=7000", "mto_ret2da_PC=7000.00", "MskMonto2da_PC=7000.00"},

@@ -196,6 +196,49 @@ TEST(frmImpxPag, PageBoxesTakeDigitsPointAndBlankAndEnterMovesOn)
     }
 }
 
+// A 0 is a digit like any other, wherever it stands; number characters that are not the
+// digits 0-9 (½ ¹ ² ³ as AltGr or compose types them, an Arabic-Indic three, a circled
+// one) are refused by every route, as any other character the boxes do not take.
+TEST(frmImpxPag, PageBoxesKeepEveryZeroAndOnlyTheDigitsZeroToNine)
+{
+    struct Caso {
+        const char* desde;
+        const char* desdeMostrado;
+        const char* hasta;
+        const char* hastaMostrado;
+        int esperadoDesde;
+        int esperadoHasta;
+    };
+    const Caso casos[] = {
+        {"2.0", "2.0", "10", "10", 2, 4},
+        {"0", "0", "0", "0", 0, 0},
+        {"\u00bd1\u00b9.\u00b20\u00b3", "1.0", "\u06633\u2460", "3", 1, 3},
+        {"\u00b2\u00b3\u0663", "", "\u2460\u00bd", "", 0, 0},
+    };
+    for (const InputRoutes::Route ruta : InputRoutes::kAll)
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(InputRoutes::name(ruta) + ": " + caso.desde + " - " + caso.hasta);
+            Dialogo d;
+            d.dialogo.show();
+            QApplication::setActiveWindow(&d.dialogo);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dialogo));
+            for (QLineEdit* caja : {d.dialogo.txtPagDesde(), d.dialogo.txtPagHasta()}) caja->clear();
+            d.dialogo.txtPagDesde()->setFocus();
+            InputRoutes::enter(d.dialogo.txtPagDesde(), caso.desde, ruta);
+            d.dialogo.txtPagHasta()->setFocus();
+            InputRoutes::enter(d.dialogo.txtPagHasta(), caso.hasta, ruta);
+            EXPECT_EQ(d.dialogo.txtPagDesde()->text().toUtf8().toHex().toStdString(),
+                      QByteArray(caso.desdeMostrado).toHex().toStdString());
+            EXPECT_EQ(d.dialogo.txtPagHasta()->text().toUtf8().toHex().toStdString(),
+                      QByteArray(caso.hastaMostrado).toHex().toStdString());
+            if (caso.esperadoDesde == 0) continue; // a range the dialog refuses, as its own test shows
+            d.dialogo.cmdAccion(0)->click();
+            ASSERT_EQ(d.mostrados.size(), 1u);
+            EXPECT_EQ(d.mostrados[0].second.desde, caso.esperadoDesde);
+            EXPECT_EQ(d.mostrados[0].second.hasta, caso.esperadoHasta);
+        }
+}
+
 TEST(frmImpxPag, CancelarLeavesTheDialog)
 {
     Dialogo d;

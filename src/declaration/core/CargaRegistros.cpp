@@ -26,9 +26,7 @@ std::set<std::string> codigosPosibles(Database& db, const char* numero, bool por
         for (std::size_t n = porPrefijo ? 1 : largo; n <= largo && n <= 3; ++n) {
             const std::string c = argumento.substr(0, n);
             if (c.empty() || (c.size() > 1 && c[0] == '0')) continue;
-            bool digitos = true;
-            for (char ch : c) digitos = digitos && ch >= '0' && ch <= '9';
-            if (digitos && std::stoi(c) <= 255) codigos.insert(c);
+            if (LegacyText::allDigits(c) && std::stoi(c) <= 255) codigos.insert(c);
         }
     }
     return codigos;

@@ -27,10 +27,7 @@ void muestra(MessageService& mensajes, const std::string& texto, MsgIcon icono)
 
 bool soloDigitos(std::string_view texto, std::size_t largo)
 {
-    if (texto.size() != largo) return false;
-    for (char c : texto)
-        if (c < '0' || c > '9') return false;
-    return true;
+    return texto.size() == largo && LegacyText::allDigits(texto);
 }
 
 ResultadoGrabar registraOrden(ContextoFormulario& ctx, const DatosFormulario& datos)

@@ -86,7 +86,7 @@ std::optional<int> NumeroCasilla(std::string_view casilla)
     if (t.empty() || t.size() > 3) return std::nullopt;
     int n = 0;
     for (char c : t) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (!LegacyText::isDigit(static_cast<unsigned char>(c))) return std::nullopt;
         n = n * 10 + (c - '0');
     }
     if (n < 1 || n > 999) return std::nullopt;

@@ -47,11 +47,10 @@ bool contadorPresente(const DatosFormulario& d)
 
 bool ValidaPeriodo(std::string_view mkeperiodo, const Clock& reloj)
 {
-    if (mkeperiodo.find('_') != std::string_view::npos) return false;
-    const double valor = LegacyNumber::Val(mkeperiodo);
-    if (valor <= 0) return false;
+    // Four digits 0-9 and nothing else: only then do the text and its number agree.
+    if (mkeperiodo.size() != 4 || !LegacyText::allDigits(mkeperiodo)) return false;
     if (mkeperiodo < std::string_view("2004")) return false;
-    return valor <= reloj.now().year;
+    return LegacyNumber::Val(mkeperiodo) <= reloj.now().year;
 }
 
 std::optional<Foco> ValidaContForm1(MessageService& mensajes, const DatosFormulario& datos, const Clock& reloj)

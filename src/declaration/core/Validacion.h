@@ -21,8 +21,8 @@ struct Foco {
     bool operator==(const Foco&) const = default;
 };
 
-// The exercise typed in mkeperiodo is valid: all four digits typed (no "_"), above 0,
-// not below "2004" as text and not after the current year.
+// The exercise typed in mkeperiodo is valid: four digits 0-9 and nothing else (no "_",
+// no blank, no other number character), not below 2004 and not after the current year.
 bool ValidaPeriodo(std::string_view mkeperiodo, const Clock& reloj);
 
 // Interactive check of the telephone, then of the exercise, when the user changes tab.

@@ -212,6 +212,8 @@ void frm746::construyeIdentificacion(QWidget* tab)
     EntryKeys::setMaxLength(txtTelefono_, 8);
     mkeperiodo_ = new QLineEdit(frmBasico_);
     mkeperiodo_->setObjectName(QStringLiteral("mkeperiodo"));
+    // The mask shows the exercise's four places; what a place admits is the key filter's
+    // rule (0-9), for a mask's digit place takes other number characters too.
     mkeperiodo_->setInputMask(QStringLiteral("0000;_"));
     lblNorden_ = etiqueta("Nº de orden", frmBasico_);
     lblNorden_->setObjectName(QStringLiteral("lblNorden"));
@@ -470,7 +472,7 @@ void frm746::conecta()
     EntryKeys::enterMovesFocus(mkeperiodo_);
     EntryKeys::filterKeys(mkeperiodo_, [this](int code) {
         Modificado_.mark();
-        return KeyVerdict::keep(code);
+        return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(code, false));
     });
     EntryKeys::blockPaste(mkeperiodo_);
     connect(cmbruc_, &QComboBox::currentIndexChanged, this, [this](int i) {

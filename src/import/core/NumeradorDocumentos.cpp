@@ -18,7 +18,7 @@ void NumeradorDocumentos::registra(int tipRetencion, std::string_view numDoc)
     const std::size_t primero = numDoc.find_first_not_of(' ');
     if (primero == std::string_view::npos) return;
     const std::string_view n = numDoc.substr(primero, numDoc.find_last_not_of(' ') - primero + 1);
-    if (n.size() > 18 || !std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; })) return;
+    if (n.size() > 18 || !LegacyText::allDigits(n)) return;
     std::int64_t valor = 0;
     std::from_chars(n.data(), n.data() + n.size(), valor);
     auto& mayor = mayor_[tipRetencion];

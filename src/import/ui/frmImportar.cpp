@@ -74,6 +74,8 @@ frmImportar::frmImportar(ProgramState& state, MuestraReporte muestraReporte, QWi
     dirDirectorios_->setObjectName(QStringLiteral("dirDirectorios"));
     place(dirDirectorios_, 120, 420, 4875, 315);
     directorios->setBuddy(dirDirectorios_);
+    // The folder is typed or chosen with "...", never pasted, as in every box of the module.
+    EntryKeys::blockPaste(dirDirectorios_);
     cmdCarpeta_ = new QPushButton(QStringLiteral("..."), Frame2_);
     cmdCarpeta_->setObjectName(QStringLiteral("cmdCarpeta"));
     cmdCarpeta_->setAutoDefault(false);

@@ -26,9 +26,7 @@ std::optional<std::int64_t> comoByte(const DbValue& valor)
     else if (const auto* d = std::get_if<double>(&valor)) numero = *d;
     else if (const auto* s = std::get_if<std::string>(&valor)) {
         const std::string t = LegacyText::Trim(*s);
-        bool digitos = !t.empty();
-        for (char c : t) digitos = digitos && c >= '0' && c <= '9';
-        if (digitos && t.size() <= 3) numero = std::stod(t);
+        if (LegacyText::allDigits(t) && t.size() <= 3) numero = std::stod(t);
     }
     if (!numero || *numero != std::floor(*numero) || *numero < 0 || *numero > 255) return std::nullopt;
     return static_cast<std::int64_t>(*numero);

@@ -133,7 +133,7 @@ std::vector<std::string> reglas(Lector& lector, const std::string& ejercicio)
         // Flags: second category, third category, dividends, other income.
         const std::string casilla871 = lector.casilla("871");
         const std::string flag = LegacyText::Mid(casilla871, 2, 1);
-        const bool digito = flag.size() == 1 && flag[0] >= '0' && flag[0] <= '9';
+        const bool digito = flag.size() == 1 && LegacyText::allDigits(flag);
         aplicaR1R2 = !digito || flag == "1";
     }
     if (aplicaR1R2) {

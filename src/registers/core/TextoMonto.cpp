@@ -16,7 +16,7 @@ std::optional<std::string> limpio(std::string_view texto)
     bool digito = false;
     int puntos = 0;
     for (char c : recortado) {
-        if (c >= '0' && c <= '9') {
+        if (LegacyText::isDigit(static_cast<unsigned char>(c))) {
             digito = true;
             sinComas += c;
         } else if (c == '.') {
@@ -64,7 +64,7 @@ int ValorDigitosIniciales(std::string_view texto)
     long valor = 0;
     for (char c : texto) {
         if (c == ' ') continue;
-        if (c < '0' || c > '9') break;
+        if (!LegacyText::isDigit(static_cast<unsigned char>(c))) break;
         valor = valor * 10 + (c - '0');
         if (valor > 1000000) break;
     }

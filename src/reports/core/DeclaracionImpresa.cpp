@@ -3,8 +3,6 @@
 #include "Contribuyentes.h"
 #include "LegacyText.h"
 
-#include <cctype>
-
 namespace {
 
 // The box number of a CASILLA text: a whole number from 1 to 999 (blanks around it
@@ -15,7 +13,7 @@ int numeroCasilla(std::string_view texto)
     if (t.empty() || t.size() > 3) return 0;
     int n = 0;
     for (char c : t) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+        if (!LegacyText::isDigit(static_cast<unsigned char>(c))) return 0;
         n = n * 10 + (c - '0');
     }
     return n;

@@ -3,6 +3,7 @@
 #include "HelpWindow.h"
 #include "EntryKeys.h"
 #include "LegacyNumber.h"
+#include "LegacyText.h"
 #include "MessageService.h"
 #include "PosicionaForm.h"
 #include "ProgramState.h"
@@ -30,7 +31,7 @@ constexpr int kHolgura = 4;
 // What the page boxes admit: digits, "." and the blank.
 EntryKeys::KeyVerdict teclaAdmitida(int codigo)
 {
-    const bool admitida = (codigo >= '0' && codigo <= '9') || codigo == '.' || codigo == ' ';
+    const bool admitida = LegacyText::isDigit(static_cast<char32_t>(codigo)) || codigo == '.' || codigo == ' ';
     return admitida ? EntryKeys::KeyVerdict::keep(codigo) : EntryKeys::KeyVerdict::refuse();
 }
 
@@ -146,10 +147,12 @@ frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::strin
     cmdAccion_[0]->setDefault(true);
     cmdAccion_[0]->setAutoDefault(true);
 
-    // Enter moves on to the next control (queued, as a sent Tab) and leaves nothing.
+    // Enter moves on to the next control (queued, as a sent Tab) and leaves nothing; the
+    // boxes take only what is typed, nothing pasted.
     for (QLineEdit* caja : {txtPagDesde_, txtPagHasta_}) {
         EntryKeys::enterMovesFocus(caja);
         EntryKeys::filterKeys(caja, teclaAdmitida);
+        EntryKeys::blockPaste(caja);
     }
     setTabOrder(txtPagDesde_, txtPagHasta_);
     setTabOrder(txtPagHasta_, cmdAccion_[0]);

@@ -46,7 +46,7 @@ std::string numericText(const DbValue& value, bool single)
     return {};
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using LegacyText::isDigit;
 
 // "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss" -> "yyyymmdd".
 std::string dateText(const DbValue& value)

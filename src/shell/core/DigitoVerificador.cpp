@@ -10,7 +10,7 @@ std::string DigitoVerificador(std::string_view texto)
     int suma = 0;
     int peso = 2;
     for (auto it = caracteres.rbegin(); it != caracteres.rend(); ++it) {
-        if (*it >= U'0' && *it <= U'9') suma += peso * static_cast<int>(*it - U'0');
+        if (LegacyText::isDigit(*it)) suma += peso * static_cast<int>(*it - U'0');
         peso = peso == 7 ? 2 : peso + 1;
     }
     int digito = 11 - suma % 11;

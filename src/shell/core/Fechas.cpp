@@ -20,7 +20,7 @@ std::optional<int> parte(std::string_view s, std::size_t minLen, std::size_t max
     if (s.size() < minLen || s.size() > maxLen) return std::nullopt;
     int v = 0;
     for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (!LegacyText::isDigit(static_cast<unsigned char>(c))) return std::nullopt;
         v = v * 10 + (c - '0');
     }
     return v;

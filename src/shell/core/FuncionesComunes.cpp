@@ -14,7 +14,7 @@ namespace {
 constexpr int kEnie = 209;      // Ñ
 constexpr int kEnieMin = 241;   // ñ
 
-bool esDigito(char32_t c) { return c >= U'0' && c <= U'9'; }
+using LegacyText::isDigit;
 bool esLetraAscii(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
 // Letters of Latin-1 (À..ÿ without × and ÷).
 bool esLetraLatina(char32_t c) { return c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7; }
@@ -90,10 +90,7 @@ int FuncionesComunes::TipoRuc(std::string_view numero)
 
 bool FuncionesComunes::EsNumerico(std::string_view texto)
 {
-    if (texto.empty()) return false;
-    for (char c : texto)
-        if (c < '0' || c > '9') return false;
-    return true;
+    return LegacyText::allDigits(texto);
 }
 
 bool FuncionesComunes::EsAlfanumerico(std::string_view texto)
@@ -101,7 +98,7 @@ bool FuncionesComunes::EsAlfanumerico(std::string_view texto)
     const std::u32string t = LegacyText::toUtf32(texto);
     if (t.empty()) return false;
     for (char32_t c : t)
-        if (!esDigito(c) && !esLetraAscii(c) && c != kEnie && c != kEnieMin) return false;
+        if (!isDigit(c) && !esLetraAscii(c) && c != kEnie && c != kEnieMin) return false;
     return true;
 }
 
@@ -114,7 +111,7 @@ bool nombreValido(const Texto& t)
     for (const auto unidad : t) {
         const auto c = static_cast<char32_t>(unidad);
         if (esLetra(c)) letra = true;
-        else if (!esDigito(c) && !esSignoDeNombre(c)) return false;
+        else if (!isDigit(c) && !esSignoDeNombre(c)) return false;
     }
     return letra;
 }
@@ -145,7 +142,7 @@ int FuncionesComunes::ValidaFormatoMonto(std::string_view monto, int enteros, in
         if (c == '.') ++puntos;
     if (puntos > 1) return 3;
     for (char c : t)
-        if (c != '.' && (c < '0' || c > '9')) return 4;
+        if (c != '.' && !isDigit(static_cast<unsigned char>(c))) return 4;
     const auto punto = t.find('.');
     const std::size_t largoEntero = punto == std::string::npos ? t.size() : punto;
     const std::size_t largoDecimal = punto == std::string::npos ? 0 : t.size() - punto - 1;
@@ -157,7 +154,7 @@ int FuncionesComunes::ValidaFormatoMonto(std::string_view monto, int enteros, in
 int FuncionesComunes::FiltraTeclaNumero(int codigo, bool permitePunto)
 {
     if (esControl(codigo)) return codigo;
-    if (codigo >= '0' && codigo <= '9') return codigo;
+    if (isDigit(static_cast<char32_t>(codigo))) return codigo;
     if (codigo == '.' && permitePunto) return codigo;
     return 0;
 }
@@ -166,14 +163,14 @@ int FuncionesComunes::FiltraTeclaNombre(int codigo)
 {
     if (esControl(codigo) || codigo == ' ') return codigo;
     const auto c = static_cast<char32_t>(codigo);
-    return esDigito(c) || esLetraAscii(c) ? codigo : 0;
+    return isDigit(c) || esLetraAscii(c) ? codigo : 0;
 }
 
 int FuncionesComunes::FiltraTeclaAlfanumerico(int codigo)
 {
     if (esControl(codigo)) return codigo;
     const auto c = static_cast<char32_t>(codigo);
-    return esDigito(c) || esLetraAscii(c) || codigo == kEnie || codigo == kEnieMin ? codigo : 0;
+    return isDigit(c) || esLetraAscii(c) || codigo == kEnie || codigo == kEnieMin ? codigo : 0;
 }
 
 int FuncionesComunes::FiltraTeclaTexto(int codigo)
@@ -181,7 +178,7 @@ int FuncionesComunes::FiltraTeclaTexto(int codigo)
     if (esControl(codigo)) return codigo;
     if (codigo < 0 || codigo > 255) return 0;
     const char32_t c = LegacyText::fromWindows1252Code(static_cast<unsigned char>(codigo));
-    return esDigito(c) || esLetra(c) || esSignoDeNombre(c) ? codigo : 0;
+    return isDigit(c) || esLetra(c) || esSignoDeNombre(c) ? codigo : 0;
 }
 
 bool FuncionesComunes::ExisteArchivo(std::string_view ruta)

@@ -50,7 +50,7 @@ bool coincide(const std::u32string& t, std::size_t i, const std::u32string& p, s
             ++i;
             ++j;
         } else if (pc == U'#') {
-            if (t[i] < U'0' || t[i] > U'9') return false;
+            if (!LegacyText::isDigit(t[i])) return false;
             ++i;
             ++j;
         } else if (pc == U'[') {
