@@ -78,7 +78,7 @@ void runUnderX(const char* child)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_also_run_disabled_tests"),
-                   QStringLiteral("--gtest_filter=frm746DeadKeyUnderX.") + QString::fromLatin1(child)});
+                   QStringLiteral("--gtest_filter=frm746UnderX.") + QString::fromLatin1(child)});
     ASSERT_TRUE(process.waitForFinished(120000)) << "the form under X did not finish";
     const std::string output = process.readAll().toStdString();
     if (const auto at = output.find(kNoCompose); at != std::string::npos)
@@ -129,15 +129,21 @@ TEST(frm746DeadKeyUnderX, ADeadKeyLeftPendingGoesWithItsBox)
     runUnderX("DISABLED_PendingDeadKeyUnderX");
 }
 
-// The children: run only by the tests above, each on its X server.
-TEST(frm746DeadKeyUnderX, DISABLED_TheFormUnderX)
-{
-    if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "runs only under the X server of its parent test";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+// The children: run only by the tests above, each on its X server, and only where a dead
+// key then a letter compose at all.
+struct frm746UnderX : ::testing::Test {
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "runs only under the X server of its parent test";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        if (std::string got; !deadKeysCompose(got))
+            GTEST_SKIP() << kNoCompose << "a box without rules got \"" << got
+                         << "\" for dead_acute a (the layout has no dead keys, or Qt's compose input method is missing)";
+    }
+};
 
-    if (std::string got; !deadKeysCompose(got))
-        GTEST_SKIP() << kNoCompose << "a box without rules got \"" << got
-                     << "\" for dead_acute a (the layout has no dead keys, or Qt's compose input method is missing)";
+TEST_F(frm746UnderX, DISABLED_TheFormUnderX)
+{
 
     ScreensFixture f;
     f.state.gOperacion = 1;
@@ -186,13 +192,8 @@ TEST(frm746DeadKeyUnderX, DISABLED_TheFormUnderX)
     form.hide();
 }
 
-TEST(frm746DeadKeyUnderX, DISABLED_PendingDeadKeyUnderX)
+TEST_F(frm746UnderX, DISABLED_PendingDeadKeyUnderX)
 {
-    if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "runs only under the X server of its parent test";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    if (std::string got; !deadKeysCompose(got))
-        GTEST_SKIP() << kNoCompose << "a box without rules got \"" << got
-                     << "\" for dead_acute a (the layout has no dead keys, or Qt's compose input method is missing)";
 
     ScreensFixture f;
     f.modificaDeclaracion2010();
