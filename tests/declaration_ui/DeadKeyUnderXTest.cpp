@@ -144,7 +144,6 @@ struct frm746UnderX : ::testing::Test {
 
 TEST_F(frm746UnderX, DISABLED_TheFormUnderX)
 {
-
     ScreensFixture f;
     f.state.gOperacion = 1;
     frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
@@ -194,7 +193,6 @@ TEST_F(frm746UnderX, DISABLED_TheFormUnderX)
 
 TEST_F(frm746UnderX, DISABLED_PendingDeadKeyUnderX)
 {
-
     ScreensFixture f;
     f.modificaDeclaracion2010();
     frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
