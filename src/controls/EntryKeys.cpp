@@ -3,9 +3,11 @@
 #include "LegacyText.h"
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,6 +18,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <xcb/xcb.h>
 
 namespace EntryKeys {
 
@@ -87,6 +91,45 @@ private:
     }
 };
 
+// A dead key still pending (the input method's pre-edit) belongs to the box where it was
+// typed. When the focus leaves that box, by Tab or Enter as by a click, an access key or a
+// message box, the input method forgets it: it never combines with what is typed in the
+// next control. A chord with Ctrl or Alt (an access key, a command) acts whatever is
+// pending: on X the input method forgets the dead key before the chord reaches it, so the
+// two never make one character. One per application, made with its first entry box.
+class PendingDeadKey final : public QObject, public QAbstractNativeEventFilter {
+public:
+    static void ensure()
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        for (QObject* child : app->children())
+            if (dynamic_cast<PendingDeadKey*>(child)) return;
+        new PendingDeadKey(app);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_KEY_PRESS) return false;
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        if (key->state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1)) QGuiApplication::inputMethod()->reset();
+        return false;
+    }
+
+private:
+    explicit PendingDeadKey(QCoreApplication* app) : QObject(app)
+    {
+        app->installNativeEventFilter(this);
+        if (auto* widgets = qobject_cast<QApplication*>(app))
+            connect(widgets, &QApplication::focusChanged, this, [](QWidget* old, QWidget* now) {
+                if (old && old != now && old->testAttribute(Qt::WA_InputMethodEnabled))
+                    QGuiApplication::inputMethod()->reset();
+            });
+    }
+};
+
 // The one key handler of a control: Enter first, then the key filter, then the typing limit.
 // Text an input method commits (a dead key then a letter, compose, an on-screen keyboard)
 // meets the same rule as the same characters typed one by one.
@@ -97,6 +140,7 @@ public:
     static KeyHandler* of(QWidget* widget)
     {
         if (KeyHandler* found = find(widget)) return found;
+        PendingDeadKey::ensure();
         auto* handler = new KeyHandler(widget);
         widget->installEventFilter(handler);
         return handler;

@@ -29,7 +29,9 @@ class QWidget;
 // key then a letter, compose, an on-screen keyboard; a key that types several characters)
 // meets the same rule as the same characters typed one by one: each through the key filter,
 // the typing limit counting them, a refused one dropped. A pending dead key (the input
-// method's pre-edit) is only shown, never part of the box's text.
+// method's pre-edit) is only shown, never part of the box's text, and it goes with the box:
+// once the focus leaves the box (Tab, Enter, a click, an access key) it is forgotten, and
+// an access key or a Ctrl chord acts whatever is pending.
 namespace EntryKeys {
 
 // What a key filter answers for a typed character: the character to type (the one typed or

@@ -366,6 +366,12 @@ char32_t fromWindows1252Code(unsigned char code)
     return code;
 }
 
+int upperWindows1252Code(int code)
+{
+    if (code < 0 || code > 255) return code;
+    return windows1252Code(upperOf(fromWindows1252Code(static_cast<unsigned char>(code))));
+}
+
 std::string encodeWindows1252(std::string_view utf8)
 {
     // Read as toUtf32 reads it, a character at a time: a long text is not held a

@@ -31,7 +31,8 @@ std::string_view TrimView(std::string_view s);
 // 1-based character position of `find` in `s` from `start`, 0 when absent.
 // An empty `find` answers `start` (when start <= Len(s) + 1).
 long InStr(std::string_view s, std::string_view find, long start = 1);
-// Upper/lower case folding ASCII and the Latin-1 letters (ñ -> Ñ, á -> Á).
+// Upper/lower case folding ASCII, the Latin-1 letters and the other letters of Windows-1252
+// (ñ -> Ñ, á -> Á, ÿ -> Ÿ, š -> Š).
 std::string UCase(std::string_view s);
 std::string LCase(std::string_view s);
 std::string Space(long count);
@@ -47,6 +48,9 @@ bool allDigits(std::string_view s);
 // Windows-1252 code of one character; a character outside Windows-1252 gives 63 ("?").
 int windows1252Code(char32_t c);
 char32_t fromWindows1252Code(unsigned char code);
+// Windows-1252 code of the upper case of the character with that code, as UCase folds it
+// (241 ñ -> 209 Ñ, 255 ÿ -> 159 Ÿ, 154 š -> 138 Š); other codes come back unchanged.
+int upperWindows1252Code(int code);
 // UTF-8 text to Windows-1252 bytes ("?" for unmappable characters) and back.
 std::string encodeWindows1252(std::string_view utf8);
 // True when every character of the UTF-8 text has a Windows-1252 code.

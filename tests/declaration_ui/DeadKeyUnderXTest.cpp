@@ -35,13 +35,15 @@ constexpr const char* kChild = "ZEL_DEADKEY_CHILD";
 constexpr const char* kShots = "ZEL_DEADKEY_SHOTS";
 constexpr const char* kNoCompose = "dead keys do not compose here: ";
 
-// Types keys as the X keyboard does; answers xdotool's complaint, "" when it typed them.
-std::string xdotool(const QStringList& keys)
+// Types keys as the X keyboard does (or runs another xdotool command, as the X pointer
+// does); answers xdotool's complaint, "" when it did it.
+std::string xdotool(const QStringList& keys, const QString& command = QStringLiteral("key"))
 {
+    QStringList arguments{command};
+    if (command == QStringLiteral("key")) arguments << QStringLiteral("--delay") << QStringLiteral("20");
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                                   QStringLiteral("20")} + keys);
+    p.start(QStringLiteral("xdotool"), arguments + keys);
     if (!p.waitForFinished(30000)) return "xdotool did not finish";
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return "xdotool failed: " + p.readAll().toStdString();
@@ -50,9 +52,9 @@ std::string xdotool(const QStringList& keys)
 
 std::string hex(const QString& s) { return s.toUtf8().toHex().toUpper().toStdString(); }
 
-} // namespace
-
-TEST(frm746DeadKeyUnderX, AnAccentTypedWithADeadKeyNeverReachesBox520)
+// Runs the child test `child` in a child process of this program, on a private X server
+// with the Spanish layout and Qt's compose input method.
+void runUnderX(const char* child)
 {
     XvfbServer xvfb;
     if (!xvfb.installed()) GTEST_SKIP() << "Xvfb is not installed";
@@ -65,7 +67,7 @@ TEST(frm746DeadKeyUnderX, AnAccentTypedWithADeadKeyNeverReachesBox520)
               0)
         << "the Spanish layout could not be set";
 
-    QProcess child;
+    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -73,40 +75,70 @@ TEST(frm746DeadKeyUnderX, AnAccentTypedWithADeadKeyNeverReachesBox520)
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.remove(QStringLiteral("XMODIFIERS"));
     env.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=frm746DeadKeyUnderX.DISABLED_TheFormUnderX")});
-    ASSERT_TRUE(child.waitForFinished(120000)) << "the form under X did not finish";
-    const std::string output = child.readAll().toStdString();
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_also_run_disabled_tests"),
+                   QStringLiteral("--gtest_filter=frm746UnderX.") + QString::fromLatin1(child)});
+    ASSERT_TRUE(process.waitForFinished(120000)) << "the form under X did not finish";
+    const std::string output = process.readAll().toStdString();
     if (const auto at = output.find(kNoCompose); at != std::string::npos)
         GTEST_SKIP() << output.substr(at, output.find('\n', at) - at);
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(process.exitCode(), 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
-// The child: run only by the test above, on its X server.
-TEST(frm746DeadKeyUnderX, DISABLED_TheFormUnderX)
+// Whether a dead key then a letter compose here at all, tried on a box without any rule of
+// its own; the child skips saying so when they do not.
+bool deadKeysCompose(std::string& got)
 {
-    if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "runs only under the X server of its parent test";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QDialog probe;
+    auto* box = new QLineEdit(&probe);
+    (new QVBoxLayout(&probe))->addWidget(box);
+    probe.show();
+    if (!activate(&probe)) return got = "no active window", false;
+    box->setFocus();
+    if (!QTest::qWaitFor([&] { return box->hasFocus(); })) return got = "no focus", false;
+    if (!xdotool({QStringLiteral("dead_acute"), QStringLiteral("a"), QStringLiteral("period")}).empty())
+        return got = "xdotool failed", false;
+    QTest::qWaitFor([&] { return box->text().endsWith(QLatin1Char('.')); }, 10000);
+    got = box->text().toStdString();
+    return box->text() == QString::fromUtf8("á.");
+}
 
-    // Whether the dead key composes here at all: a box without any rule of its own.
+// Clicks `w` with the X server's pointer, as a person's mouse does.
+std::string clickWithThePointer(QWidget* w)
+{
+    const QPoint at = w->mapToGlobal(w->rect().center());
+    return xdotool({QStringLiteral("--sync"), QString::number(at.x()),
+                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")},
+                   QStringLiteral("mousemove"));
+}
+
+} // namespace
+
+TEST(frm746DeadKeyUnderX, AnAccentTypedWithADeadKeyNeverReachesBox520)
+{
+    runUnderX("DISABLED_TheFormUnderX");
+}
+
+// A dead key left pending in a box goes with it: a click elsewhere does not carry it into the
+// next box, and an access key typed after it acts.
+TEST(frm746DeadKeyUnderX, ADeadKeyLeftPendingGoesWithItsBox)
+{
+    runUnderX("DISABLED_PendingDeadKeyUnderX");
+}
+
+// The children: run only by the tests above, each on its X server, and only where a dead
+// key then a letter compose at all.
+struct frm746UnderX : ::testing::Test {
+    void SetUp() override
     {
-        QDialog probe;
-        auto* box = new QLineEdit(&probe);
-        (new QVBoxLayout(&probe))->addWidget(box);
-        probe.show();
-        ASSERT_TRUE(activate(&probe));
-        box->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
-        ASSERT_EQ(xdotool({QStringLiteral("dead_acute"), QStringLiteral("a"), QStringLiteral("period")}), "");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box->text().endsWith(QLatin1Char('.')); }, 10000))
-            << "the keys never reached the probe box";
-        if (box->text() != QString::fromUtf8("á."))
-            GTEST_SKIP() << kNoCompose << "a box without rules got \"" << box->text().toStdString()
+        if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "runs only under the X server of its parent test";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        if (std::string got; !deadKeysCompose(got))
+            GTEST_SKIP() << kNoCompose << "a box without rules got \"" << got
                          << "\" for dead_acute a (the layout has no dead keys, or Qt's compose input method is missing)";
         // AltGr+5 types ½ on this layout, which is what the exercise below is typed with.
         ASSERT_EQ(xdotool({QStringLiteral("ISO_Level3_Shift+5"), QStringLiteral("period")}), "");
@@ -114,7 +146,10 @@ TEST(frm746DeadKeyUnderX, DISABLED_TheFormUnderX)
         ASSERT_EQ(hex(box->text()), hex(QString::fromUtf8("á.½.")))
             << "AltGr+5 typed \"" << box->text().toStdString() << "\"";
     }
+};
 
+TEST_F(frm746UnderX, DISABLED_TheFormUnderX)
+{
     ScreensFixture f;
     f.state.gOperacion = 1;
     frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
@@ -172,5 +207,48 @@ TEST(frm746DeadKeyUnderX, DISABLED_TheFormUnderX)
     EXPECT_EQ(f.state.db().queryText("SELECT hex(i_valor) FROM DET WHERE Doc_id_d = '20603451288' AND "
                                      "Periodo = '2010' AND CASILLA = '520'"),
               hex(QStringLiteral("1500")));
+    form.hide();
+}
+
+TEST_F(frm746UnderX, DISABLED_PendingDeadKeyUnderX)
+{
+    ScreensFixture f;
+    f.modificaDeclaracion2010();
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    form.show();
+    ASSERT_TRUE(activate(&form));
+    form.SSTab1()->setCurrentIndex(6);
+    auto* apellidos = form.findChild<QLineEdit*>(QStringLiteral("txtApellidoRL"));
+    auto* nombres = form.findChild<QLineEdit*>(QStringLiteral("txtNombreRL"));
+    apellidos->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return apellidos->hasFocus(); }));
+    apellidos->selectAll();
+
+    // QUISPE then ´, a click on the names box, ROSA.
+    ASSERT_EQ(xdotool({"Q", "U", "I", "S", "P", "E", "dead_acute"}), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return apellidos->text() == QStringLiteral("QUISPE"); }, 10000))
+        << "the surnames box holds \"" << apellidos->text().toStdString() << "\"";
+    ASSERT_EQ(clickWithThePointer(nombres), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nombres->hasFocus(); }, 10000)) << "the click never reached the names box";
+    nombres->selectAll();
+    QTest::keyClick(nombres, Qt::Key_Delete);
+    ASSERT_EQ(xdotool({"R", "O", "S", "A"}), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nombres->text().endsWith(QStringLiteral("SA")); }, 10000))
+        << "the names box holds \"" << nombres->text().toStdString() << "\"";
+
+    // ´ then Alt+G: "&Grabar" saves.
+    f.messages.expect("Toda la información del formulario fue grabada satisfactoriamente.");
+    ASSERT_EQ(xdotool({"dead_acute", "alt+g"}), "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.messages.pending() == 0; }, 10000)) << "Alt+G did not save";
+    EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
+    EXPECT_EQ(hex(apellidos->text()), hex(QStringLiteral("QUISPE")));
+    EXPECT_EQ(hex(nombres->text()), hex(QStringLiteral("ROSA")));
+    const auto stored = [&](const char* casilla) {
+        return f.state.db().queryText("SELECT hex(i_valor) FROM DET WHERE Doc_id_d = '20501234011' AND "
+                                      "Periodo = '2010' AND CASILLA = ?1",
+                                      casilla).value_or("<none>");
+    };
+    EXPECT_EQ(stored("817"), hex(QStringLiteral("QUISPE")));
+    EXPECT_EQ(stored("818"), hex(QStringLiteral("ROSA")));
     form.hide();
 }

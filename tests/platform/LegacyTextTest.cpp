@@ -217,6 +217,22 @@ TEST(LegacyTextWindows1252, MapsTheHighBlockAndLatinLetters)
     }
 }
 
+// The capital of a typed character's code folds as UCase folds text: one rule for both.
+TEST(LegacyTextWindows1252, TheUpperCaseOfACodeIsTheCodeOfTheCapitalUCaseGives)
+{
+    for (int code = 0; code < 256; ++code) {
+        const std::string upper = encodeWindows1252(UCase(decodeWindows1252(std::string(1, static_cast<char>(code)))));
+        ASSERT_EQ(upper.size(), 1u) << code;
+        EXPECT_EQ(upperWindows1252Code(code), static_cast<unsigned char>(upper[0])) << code;
+    }
+    EXPECT_EQ(upperWindows1252Code(0xFF), 0x9F); // ÿ Ÿ
+    EXPECT_EQ(upperWindows1252Code(0x9A), 0x8A); // š Š
+    EXPECT_EQ(upperWindows1252Code(0xF1), 0xD1); // ñ Ñ
+    EXPECT_EQ(upperWindows1252Code('a'), 'A');
+    EXPECT_EQ(upperWindows1252Code(0xDF), 0xDF); // ß has no single capital
+    EXPECT_EQ(upperWindows1252Code(0xF7), 0xF7); // ÷
+}
+
 TEST(LegacyTextWindows1252, WritesUnmappableCharactersAsQuestionMarks)
 {
     EXPECT_EQ(windows1252Code(U'中'), 63);

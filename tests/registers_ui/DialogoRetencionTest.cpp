@@ -3,6 +3,8 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
+#include <functional>
+
 TEST_F(Dialogo, ThirdCategoryNewRowsByKeyboard)
 {
     abre(Registro::Tercera, "0");
@@ -423,4 +425,45 @@ TEST_F(Dialogo, DocumentTypesShowTheirNameWholeAndKeepTheirLengthAndKind)
     escribe("4a12377851");
     EXPECT_EQ(texto("TxtNumDoc"), "41237785");
     dialogo->close();
+}
+
+// A row opened for modification: every edit that changes an amount (Backspace, Delete, a
+// cut, typing over a selection) makes "&Salir" ask; entering and leaving the amounts alone
+// does not.
+TEST_F(Dialogo, EveryEditOfAnAmountMakesSalirAsk)
+{
+    inserta("6, 1, 6, '20100079705', 'NORTE', ' ', ' ', ' ', '100.00', '30', '150.00', '45', NULL");
+    formulario->lee(Registro::Tercera);
+    formulario->actuales[Registro::Tercera] = 0;
+    const auto tecla = [this](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(foco(), k, m); };
+    const std::pair<const char*, std::function<void()>> ediciones[] = {
+        {"Backspace", [&] { tecla(Qt::Key_Home), tecla(Qt::Key_Right), tecla(Qt::Key_Backspace); }},
+        {"Delete", [&] { tecla(Qt::Key_Home), tecla(Qt::Key_Delete); }},
+        {"Ctrl+X", [&] { tecla(Qt::Key_Home), tecla(Qt::Key_End, Qt::ShiftModifier), tecla(Qt::Key_X, Qt::ControlModifier); }},
+        {"typing over a selection", [&] { tecla(Qt::Key_Home), tecla(Qt::Key_End, Qt::ShiftModifier), escribe("7"); }},
+    };
+    for (const char* monto : {"MskMonto", "MskMontoRR"})
+        for (const auto& [nombre, edita] : ediciones) {
+            SCOPED_TRACE(std::string(monto) + ", " + nombre);
+            abre(Registro::Tercera, "1");
+            caja(monto)->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return caja(monto)->hasFocus(); }));
+            const std::string antes = texto(monto);
+            edita();
+            ASSERT_NE(texto(monto), antes);
+            mensajes.expect("¿El formulario ha sido modificado, desea guardar los cambios?", MsgAnswer::No);
+            pulsa("cmd3raCateg_1");
+            EXPECT_EQ(mensajes.pending(), 0u) << "\"&Salir\" did not ask";
+            EXPECT_FALSE(dialogo->isVisible());
+        }
+
+    abre(Registro::Tercera, "1");
+    for (const char* monto : {"MskMonto", "MskMontoRR", "MskMonto"}) {
+        caja(monto)->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return caja(monto)->hasFocus(); }));
+        tecla(Qt::Key_End);
+        tecla(Qt::Key_Left);
+    }
+    pulsa("cmd3raCateg_1");
+    EXPECT_FALSE(dialogo->isVisible());
 }

@@ -229,6 +229,9 @@ const std::vector<Fila>& filas()
         {Registro::Segunda, "txtApeMat=ñáéíóúabcdefghijklmno",
          "DES_APELLIDO_M=ÑÁÉÍÓÚABCDEFGHIJKLMN|NOMBRE_RS=ROJAS ÑÁÉÍÓÚABCDEFGHIJKLMN ANA",
          "txtApeMat=ÑÁÉÍÓÚABCDEFGHIJKLMN"},
+        // Every small letter of the code page takes its capital, those outside Latin-1 too.
+        {Registro::Segunda, "txtApeMat=ÿáñez šœž",
+         "DES_APELLIDO_M=ŸÁÑEZ ŠŒŽ|NOMBRE_RS=ROJAS ŸÁÑEZ ŠŒŽ ANA", "txtApeMat=ŸÁÑEZ ŠŒŽ"},
         {Registro::Segunda, "txtNombre1=ana maria de los angel",
          "DES_NOMBRES=ANA MARIA DE LOS ANG|NOMBRE_RS=ROJAS LUNA ANA MARIA DE LOS ANG",
          "txtNombre1=ANA MARIA DE LOS ANG"},
@@ -285,6 +288,7 @@ const std::vector<Fila>& filas()
          "NOMBRE_RS=ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 XY", "TxtRazon=ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 XY"},
         {Registro::Tercera, "TxtRazon=caf\u00e9 \u00f1and\u00fa s.a.", "NOMBRE_RS=CAF\u00c9 \u00d1AND\u00da S.A.",
          "TxtRazon=CAF\u00c9 \u00d1AND\u00da S.A."},
+        {Registro::Tercera, "TxtRazon=ÿsa šœž", "NOMBRE_RS=ŸSA ŠŒŽ", "TxtRazon=ŸSA ŠŒŽ"},
         {Registro::Tercera, "OptPer_1={Down}", "TIP_PERSONA=2", "OptPer_1=not chosen|OptPer_2=chosen"},
         {Registro::Tercera, "OptDom_1={Down}|txtNumRuc=-", "TIP_RETENCION=7|TIP_DOC_R=0|NUM_DOC_R=00000001",
          "OptDom_1=not chosen|OptDom_2=chosen|txtNumRuc="},

@@ -460,9 +460,8 @@ void frm746::conecta()
         connect(b, &QLineEdit::textChanged, this, [this, casilla] { trabaja([&] { txtvalor_Change(casilla); }); });
         b->installEventFilter(this);
         EntryKeys::enterMovesFocus(b);
-        EntryKeys::filterKeys(b, [this, b](int code) {
+        EntryKeys::filterKeys(b, [b](int code) {
             if (b->isReadOnly()) return KeyVerdict::keep(code);
-            Modificado_.mark();
             return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(code, false));
         });
         EntryKeys::blockPaste(b);
@@ -470,8 +469,7 @@ void frm746::conecta()
     // Identification.
     connect(mkeperiodo_, &QLineEdit::textChanged, this, [this] { trabaja([this] { mkeperiodo_Change(); }); });
     EntryKeys::enterMovesFocus(mkeperiodo_);
-    EntryKeys::filterKeys(mkeperiodo_, [this](int code) {
-        Modificado_.mark();
+    EntryKeys::filterKeys(mkeperiodo_, [](int code) {
         return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(code, false));
     });
     EntryKeys::blockPaste(mkeperiodo_);
@@ -480,8 +478,7 @@ void frm746::conecta()
     });
     EntryKeys::enterMovesFocus(cmbruc_);
     EntryKeys::enterMovesFocus(txtTelefono_);
-    EntryKeys::filterKeys(txtTelefono_, [this](int code) {
-        Modificado_.mark();
+    EntryKeys::filterKeys(txtTelefono_, [](int code) {
         return KeyVerdict::ofKeyAscii(FuncionesComunes::FiltraTeclaNumero(code, false));
     });
     EntryKeys::blockPaste(txtTelefono_);
@@ -500,8 +497,7 @@ void frm746::conecta()
     // Complementary data.
     for (QLineEdit* e : {TxtNombreA_, TxtNombreN_, txtApellidoRL_, txtNombreRL_}) {
         EntryKeys::enterMovesFocus(e);
-        EntryKeys::filterKeys(e, [this](int code) {
-            Modificado_.mark();
+        EntryKeys::filterKeys(e, [](int code) {
             const int kept = FuncionesComunes::FiltraTeclaNombre(code);
             const bool admitido = kept == ' ' || kept == 8 || (kept >= 'A' && kept <= 'Z') ||
                                   (kept >= 'a' && kept <= 'z') || (kept >= '0' && kept <= '9');
@@ -517,6 +513,11 @@ void frm746::conecta()
     });
     for (QComboBox* c : {CmbZona_, cboTipDocRepLegal_}) EntryKeys::enterMovesFocus(c);
     connect(FormaDePagoZEL1_, &FormaDePagoZEL::cambiado, this, [this] { Modificado_.mark(); });
+    // Every edit of these boxes marks the form; the order number and its check digits
+    // (the sent view) never do.
+    for (auto& [n, box] : txtvalor_) Modificado_.follow(box);
+    for (QLineEdit* e : {mkeperiodo_, txtTelefono_, TxtNombreA_, TxtNombreN_, txtApellidoRL_, txtNombreRL_})
+        Modificado_.follow(e);
     // Tabs.
     connect(SSTab1_, &QTabWidget::currentChanged, this, [this](int index) {
         const int anterior = tabAnterior_;

@@ -50,13 +50,8 @@ std::string s(const QString& texto) { return texto.toStdString(); }
 constexpr const char* kDatoIncorrecto = "Dato no está ingresado correctamente";
 constexpr const char* kPreguntaSalir = "¿El formulario ha sido modificado, desea guardar los cambios?";
 
-// Upper case of a character of the code page (ñ -> Ñ, á -> Á).
-int mayuscula(int codigo)
-{
-    if (codigo <= 0) return codigo;
-    const char16_t arriba = QChar(static_cast<char16_t>(codigo)).toUpper().unicode();
-    return arriba < 256 ? arriba : codigo;
-}
+// Upper case of a character of the code page (ñ -> Ñ, á -> Á, ÿ -> Ÿ).
+int mayuscula(int codigo) { return codigo <= 0 ? codigo : LegacyText::upperWindows1252Code(codigo); }
 
 // Puts two frames that take turns at the same place into one cell of `celda`, which keeps
 // the room of the larger one whichever is shown: showing the other never squeezes its

@@ -16,8 +16,13 @@ constexpr int kEnieMin = 241;   // ñ
 
 using LegacyText::isDigit;
 bool esLetraAscii(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
-// Letters of Latin-1 (À..ÿ without × and ÷).
-bool esLetraLatina(char32_t c) { return c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7; }
+// Letters of Latin-1 (À..ÿ without × and ÷) and the other letters of Windows-1252 that
+// have both cases (Š Œ Ž and š œ ž Ÿ), so a letter typed upper-cased is still a letter.
+bool esLetraLatina(char32_t c)
+{
+    if (c >= 0xC0 && c <= 0xFF) return c != 0xD7 && c != 0xF7;
+    return c == 0x160 || c == 0x161 || c == 0x152 || c == 0x153 || c == 0x17D || c == 0x17E || c == 0x178;
+}
 bool esLetra(char32_t c) { return esLetraAscii(c) || esLetraLatina(c); }
 bool esControl(int codigo) { return codigo >= 0 && codigo < 32; }
 bool esSignoDeNombre(char32_t c)
