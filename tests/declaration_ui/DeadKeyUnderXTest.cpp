@@ -90,8 +90,9 @@ void runUnderX(const char* child)
 }
 
 // Whether a dead key then a letter compose here at all, tried on a box without any rule of
-// its own; the child skips saying so when they do not.
-bool deadKeysCompose(std::string& got)
+// its own; the child skips saying so when they do not. `altGr5` gets what AltGr+5 then "."
+// type in the same box: "½." on the Spanish layout.
+bool deadKeysCompose(std::string& got, QString& altGr5)
 {
     QDialog probe;
     auto* box = new QLineEdit(&probe);
@@ -104,7 +105,12 @@ bool deadKeysCompose(std::string& got)
         return got = "xdotool failed", false;
     QTest::qWaitFor([&] { return box->text().endsWith(QLatin1Char('.')); }, 10000);
     got = box->text().toStdString();
-    return box->text() == QString::fromUtf8("á.");
+    if (box->text() != QString::fromUtf8("á.")) return false;
+    box->clear();
+    if (xdotool({QStringLiteral("ISO_Level3_Shift+5"), QStringLiteral("period")}).empty())
+        QTest::qWaitFor([&] { return box->text().endsWith(QLatin1Char('.')); }, 10000);
+    altGr5 = box->text();
+    return true;
 }
 
 // Clicks `w` with the X server's pointer, as a person's mouse does.
@@ -137,14 +143,13 @@ struct frm746UnderX : ::testing::Test {
     {
         if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "runs only under the X server of its parent test";
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        if (std::string got; !deadKeysCompose(got))
+        std::string got;
+        QString altGr5;
+        if (!deadKeysCompose(got, altGr5))
             GTEST_SKIP() << kNoCompose << "a box without rules got \"" << got
                          << "\" for dead_acute a (the layout has no dead keys, or Qt's compose input method is missing)";
         // AltGr+5 types ½ on this layout, which is what the exercise below is typed with.
-        ASSERT_EQ(xdotool({QStringLiteral("ISO_Level3_Shift+5"), QStringLiteral("period")}), "");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box->text().size() == 4; }, 10000));
-        ASSERT_EQ(hex(box->text()), hex(QString::fromUtf8("á.½.")))
-            << "AltGr+5 typed \"" << box->text().toStdString() << "\"";
+        ASSERT_EQ(hex(altGr5), hex(QString::fromUtf8("½."))) << "AltGr+5 typed \"" << altGr5.toStdString() << "\"";
     }
 };
 
