@@ -41,9 +41,11 @@ void CabeEnPantalla::ajusta(QWidget* ventana)
         if (ventana->minimumSize() == ventana->maximumSize()) ventana->setFixedSize(cabe.expandedTo(QSize(1, 1)));
         else ventana->resize(cabe);
     }
+    // Moved back only from the right and bottom edges: a window may put its border past
+    // the top-left corner, as the main window does.
     const QRect ocupa = ventana->frameGeometry();
-    const int x = std::clamp(ocupa.x(), libre.left(), std::max(libre.left(), libre.right() + 1 - ocupa.width()));
-    const int y = std::clamp(ocupa.y(), libre.top(), std::max(libre.top(), libre.bottom() + 1 - ocupa.height()));
+    const int x = std::min(ocupa.x(), libre.right() + 1 - ocupa.width());
+    const int y = std::min(ocupa.y(), libre.bottom() + 1 - ocupa.height());
     if (x != ocupa.x() || y != ocupa.y()) ventana->move(x, y);
 }
 

@@ -12,11 +12,7 @@ void PosicionaForm(QWidget* formulario, int izquierda, int arriba, int alto, int
     formulario->setWindowState(Qt::WindowNoState);
     // The frame's own size, known once the window is shown; the client area gets the rest.
     const QSize frameExtra = formulario->frameGeometry().size() - formulario->geometry().size();
-    // A place left or above the screen's edge puts only the frame's border past it, never
-    // the inside of the window.
-    const QPoint borde = formulario->geometry().topLeft() - formulario->frameGeometry().topLeft();
-    formulario->move(std::max(Twips::toPixelsX(izquierda, formulario), -std::max(0, borde.x())),
-                     std::max(Twips::toPixelsY(arriba, formulario), -std::max(0, borde.y())));
+    formulario->move(Twips::toPixelsX(izquierda, formulario), Twips::toPixelsY(arriba, formulario));
     const int height = std::max(1, Twips::toPixelsY(alto, formulario) - std::max(0, frameExtra.height()));
     const int width = std::max(1, Twips::toPixelsX(ancho, formulario) - std::max(0, frameExtra.width()));
     formulario->resize(width, height);

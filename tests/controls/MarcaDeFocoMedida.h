@@ -25,7 +25,6 @@ inline double marcaDeFoco(QWidget* caja, QWidget* otra, double minimo = 3.0)
     caja->setFocus(Qt::OtherFocusReason);
     if (!caja->hasFocus()) return 0.0;
     const QImage con = dibujo();
-    if (qEnvironmentVariableIsSet("DBGFOCO")) { static int n = 0; sin.save(QString("/tmp/scal/foco%1a.png").arg(n)); con.save(QString("/tmp/scal/foco%1b.png").arg(n++)); fprintf(stderr, "foco %d %s\n", n-1, qPrintable(caja->objectName())); }
     const QRgb fondo = caja->palette().color(QPalette::Active, QPalette::Base).rgb();
     const int ancho = con.width();
     const int alto = con.height();

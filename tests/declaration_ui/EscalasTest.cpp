@@ -88,11 +88,13 @@ public:
     // The window as it shows now: its place, its texts and its boxes.
     void mira(QWidget* ventana, const std::string& pantalla)
     {
-        // The window's inside within the free area, its frame no larger than the area (a
-        // main window may put its border just past the screen's edge).
+        // The window within the free area, but that it may put its border (60 twips) past
+        // the top-left corner, as the main window does.
         const QRect libre = ventana->screen()->availableGeometry();
         const QRect ocupa = ventana->frameGeometry();
-        if (!libre.contains(ventana->geometry()) || ocupa.width() > libre.width() || ocupa.height() > libre.height())
+        const QPoint borde(Twips::toPixelsX(60, ventana), Twips::toPixelsY(60, ventana));
+        if (!libre.adjusted(-borde.x(), -borde.y(), 0, 0).contains(ocupa) || ocupa.width() > libre.width() ||
+            ocupa.height() > libre.height())
             faltas_.push_back(pantalla + ": the window (" + texto(ocupa) + ", inside " + texto(ventana->geometry()) + ") goes beyond the screen's free area (" +
                               texto(libre) + ")");
         for (QWidget* w : ventana->findChildren<QWidget*>()) {
