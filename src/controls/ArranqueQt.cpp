@@ -11,12 +11,16 @@ ArranqueQt::ArranqueQt(QApplication& app) : app_(app)
                  QCoreApplication::installTranslator(&traduccion_);
     dialogos_ = std::make_unique<DialogosQtEnEspanol>(app_);
     app_.installEventFilter(&cajas_);
+    app_.installEventFilter(&cabe_);
+    app_.installEventFilter(&marca_);
     // Boxes made before the start-up was in place.
     for (QWidget* widget : QApplication::allWidgets()) CajasLegibles::ajusta(widget);
 }
 
 ArranqueQt::~ArranqueQt()
 {
+    app_.removeEventFilter(&marca_);
+    app_.removeEventFilter(&cabe_);
     app_.removeEventFilter(&cajas_);
     if (traducido_) QCoreApplication::removeTranslator(&traduccion_);
 }

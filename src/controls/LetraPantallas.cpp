@@ -2,8 +2,15 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScreen>
 
 QFont LetraPantallas::fuente()
+{
+    const QScreen* pantalla = QGuiApplication::primaryScreen();
+    return fuente(pantalla ? pantalla->devicePixelRatio() : 1.0);
+}
+
+QFont LetraPantallas::fuente(double escala)
 {
     // The dialog font the screens were made for is drawn with Liberation Sans, whose
     // letters are as wide as the dialog font's within a few hundredths.
@@ -14,8 +21,13 @@ QFont LetraPantallas::fuente()
     // Drawn on whole pixels, as the dialog font is: at this size a smoothed stroke spread
     // over two pixels reaches neither in the text's own colour, and the text reads fainter
     // than its colour.
-    letra.setHintingPreference(QFont::PreferFullHinting);
     letra.setStyleStrategy(QFont::NoAntialias);
+    // Fitted to the pixels where a pixel of the window is a pixel of the screen. On a
+    // scaled screen the text is laid out in the window's pixels and drawn in the screen's:
+    // a letter fitted to the screen's pixels is narrower or wider than the room the layout
+    // gave it, so letters crowd and word gaps close ("SALDOA PAGAR"); there each letter is
+    // drawn at its own width.
+    letra.setHintingPreference(escala == 1.0 ? QFont::PreferFullHinting : QFont::PreferNoHinting);
     return letra;
 }
 

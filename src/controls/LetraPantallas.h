@@ -23,8 +23,11 @@ public:
     LetraPantallas& operator=(const LetraPantallas&) = delete;
     ~LetraPantallas() override;
 
-    // The screens' font: the dialog font at kPuntos, drawn with Liberation Sans.
+    // The screens' font: the dialog font at kPuntos, drawn with Liberation Sans, as it
+    // is drawn on the primary screen...
     static QFont fuente();
+    // ... or on a screen of this many device pixels to a pixel of the window.
+    static QFont fuente(double escala);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -180,7 +181,9 @@ TEST(frmAbrirEnv, AnEmptyListDisablesTheGridAndRegistrarDoesNothing)
 }
 
 // Every column on show of either chooser, saved or sent, shows its whole caption, side by
-// side with the others: none lies behind the grid's edge or a scroll bar.
+// side with the others where the screen has room: none lies behind the grid's edge or a
+// scroll bar. Where the screen is narrower than the columns, the chooser takes the
+// screen's whole free width and each column scrolls into view whole.
 TEST(frmAbrirEnv, EveryColumnAndStateOfTheChoosersShowsWhole)
 {
     Chooser f;
@@ -191,8 +194,11 @@ TEST(frmAbrirEnv, EveryColumnAndStateOfTheChoosersShowsWhole)
         everyHeaderShowsWhole(grid);
         everyTranslatedCellShowsWhole(grid);
         QHeaderView* header = grid->horizontalHeader();
+        // Held to the screen's free width: then, and only then, the columns scroll.
+        const bool sideBySide = chooser.frameGeometry().width() < chooser.screen()->availableGeometry().width();
         for (int c = 0; c < header->count(); ++c) {
             if (header->isSectionHidden(c)) continue;
+            if (!sideBySide) grid->scrollTo(grid->model()->index(0, c));
             const std::string caption = grid->model()->headerData(c, Qt::Horizontal).toString().toStdString();
             EXPECT_GE(header->sectionViewportPosition(c), 0) << name << ": " << caption;
             EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), grid->viewport()->width())

@@ -76,7 +76,10 @@ private:
         if (text.trimmed().isEmpty() || local.isEmpty()) return;
         local &= w->visibleRegion().boundingRect();
         if (local.isEmpty()) return;
-        const QRect area(w->mapTo(window_, local.topLeft()), local.size());
+        // The image holds the screen's pixels: on a scaled screen more than the window's.
+        const double escala = image_.devicePixelRatio();
+        const QRectF ventana(QPointF(w->mapTo(window_, local.topLeft())), QSizeF(local.size()));
+        const QRect area(QRectF(ventana.topLeft() * escala, ventana.size() * escala).toAlignedRect());
         const Drawn d = drawn(image_, area);
         measures_.push_back({w->objectName().toStdString() + "(" + w->metaObject()->className() + ")" + part,
                              text.simplified().left(40).toStdString(), d.contrast,

@@ -1,6 +1,7 @@
-// Every screen of the program shows each of its texts whole, at the desktop's default font
-// and when the desktop sets a larger one, as a desktop does: before the program starts
-// (for the application and for classes of widgets) and once more when the program runs.
+// Every screen of the program shows each of its texts whole, in the screens' font, at the
+// desktop's default font and when the desktop sets a larger one, as a desktop does: before
+// the program starts (for the application and for classes of widgets) and once more when
+// the program runs, or only for classes of widgets before the program starts.
 #include "TodasLasPantallas.h"
 
 #include "../controls/TextosEnteros.h"
@@ -37,6 +38,11 @@ namespace {
 struct Escritorio {
     const char* nombre;
     double puntos; // 0: the platform's default
+    // The desktop sets its font for the application too, and once more when the program
+    // runs; else it gives its font only to classes of widgets, before the program starts,
+    // and changes nothing after (as a platform theme does).
+    bool aplicacion = true;
+    const char* familia = nullptr; // the platform default's family when none
 };
 
 // The classes a platform theme gives fonts of their own.
@@ -44,20 +50,40 @@ const char* const kClasesConLetra[] = {"QMenu",     "QMenuBar",        "QMessage
                                        "QStatusBar", "QPushButton",    "QCheckBox",   "QRadioButton",
                                        "QToolButton", "QAbstractItemView", "QHeaderView", "QComboMenuItem"};
 
-void ponLetraDeEscritorio(const QFont& letra, bool clases)
+void ponLetraDeEscritorio(const QFont& letra, bool aplicacion, bool clases)
 {
-    QApplication::setFont(letra);
+    if (aplicacion) QApplication::setFont(letra);
     if (clases)
         for (const char* clase : kClasesConLetra) QApplication::setFont(letra, clase);
 }
 
-// Every text of a window on show, on each tab of each of its tab controls.
+// The controls of a window on show not drawn in the screens' font (but for those a
+// screen gives a font of their own, as a report's fixed-width text, and what they hold).
+std::vector<std::string> otraLetra(QWidget* ventana)
+{
+    const QString familia = LetraPantallas::fuente().family();
+    const auto propia = [ventana](const QWidget* w) {
+        for (; w && w != ventana; w = w->parentWidget())
+            if (w->testAttribute(Qt::WA_SetFont)) return true;
+        return false;
+    };
+    std::vector<std::string> otras;
+    for (QWidget* w : ventana->findChildren<QWidget*>())
+        if (w->isVisibleTo(ventana) && !propia(w) && w->font().family() != familia)
+            otras.push_back(std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() +
+                            ": drawn in " + w->font().family().toStdString() + ", not " + familia.toStdString());
+    return otras;
+}
+
+// Every text of a window on show, on each tab of each of its tab controls, and every
+// control not drawn in the screens' font.
 std::vector<std::string> mide(QWidget* ventana)
 {
     ventana->show();
     QCoreApplication::processEvents();
     std::set<std::string> cortes;
     for (const std::string& c : TextosEnteros::cortados(ventana)) cortes.insert(c);
+    for (const std::string& c : otraLetra(ventana)) cortes.insert(c);
     for (QTabWidget* pestanas : ventana->findChildren<QTabWidget*>()) {
         if (!pestanas->isVisibleTo(ventana)) continue;
         for (int i = 0; i < pestanas->count(); ++i) {
@@ -159,24 +185,27 @@ const std::vector<Fila>& pantallas()
 
 } // namespace
 
-// The table screen x desktop font: each cell lists the texts that do not show whole.
+// The table screen x desktop font: each cell lists the texts that do not show whole and
+// the controls not drawn in the screens' font.
 TEST(TextosEnteros, NoTextOfAnyScreenIsCutAtTheDefaultOrALargerDesktopFont)
 {
-    const Escritorio escritorios[] = {{"default", 0}, {"larger (12 pt)", 12}};
+    const Escritorio escritorios[] = {
+        {"default", 0}, {"larger (12 pt)", 12}, {"classes' (12 pt)", 12, false, "DejaVu Serif"}};
     const QFont original = QApplication::font();
     std::map<std::string, std::map<std::string, std::vector<std::string>>> tabla;
     for (const Escritorio& e : escritorios) {
         QFont letra = original;
+        if (e.familia) letra.setFamily(QString::fromLatin1(e.familia));
         if (e.puntos > 0) {
             letra.setPointSizeF(e.puntos);
             // The desktop's font as the program finds it when it starts...
-            ponLetraDeEscritorio(letra, true);
+            ponLetraDeEscritorio(letra, e.aplicacion, true);
         }
         {
             ArranqueQt arranque(*qApp);
             // ... and as a platform theme sets it again once the program runs.
-            if (e.puntos > 0) {
-                ponLetraDeEscritorio(letra, false);
+            if (e.puntos > 0 && e.aplicacion) {
+                ponLetraDeEscritorio(letra, true, false);
                 QGuiApplication::setFont(letra);
                 QCoreApplication::processEvents();
             }

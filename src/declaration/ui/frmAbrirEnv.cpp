@@ -1,5 +1,6 @@
 #include "frmAbrirEnv.h"
 
+#include "CabeEnPantalla.h"
 #include "FormActivation.h"
 #include "EntryKeys.h"
 #include "GridModel.h"
@@ -87,9 +88,11 @@ frmAbrirEnv::frmAbrirEnv(ProgramState& state, MessageService& messages, ScreenFa
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(marco);
     layout->addLayout(botones);
-    // Every column on show side by side, whole.
-    grdContrib_->setMinimumWidth(GridModel::fullWidth(grdContrib_));
-    resize(Twips::toPixelsX(9600, this), Twips::toPixelsY(4500, this));
+    // Every column on show side by side, whole, as far as the screen has room: beyond that
+    // the grid scrolls.
+    const int todas = layout->totalMinimumSize().width() - grdContrib_->minimumSizeHint().width() +
+                      GridModel::fullWidth(grdContrib_);
+    resize(CabeEnPantalla::tamano(this, QSize(std::max(Twips::toPixelsX(9600, this), todas), Twips::toPixelsY(4500, this))));
 
     connect(lista_, &ListaElegible::filaCambiada, this, [this] { grdContrib_RowColChange(); });
     connect(lista_, &ListaElegible::elegida, this, [this] { CmdOpciones_Click(0); });

@@ -1,6 +1,7 @@
 #include "DialogoRetencion.h"
 
 #include "AnchoCombo.h"
+#include "CabeEnPantalla.h"
 #include "EntryKeys.h"
 #include "CargaModificacion.h"
 #include "EntryChecks.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -381,20 +383,37 @@ void DialogoRetencion::construye()
         botones_[i]->setFixedSize(Twips::toPixelsX(1305, this), Twips::toPixelsY(375, this));
         lb->addWidget(botones_[i]);
     }
-    auto* columnas = new QHBoxLayout;
+    // The frames scroll where the screen has less room than they need; the buttons stay.
+    contenido_ = new QWidget;
+    contenido_->setObjectName(QStringLiteral("contenido"));
+    auto* columnas = new QHBoxLayout(contenido_);
+    columnas->setContentsMargins(0, 0, 0, 0);
     columnas->addLayout(izquierda, 1);
     columnas->addLayout(derecha, 1);
+    desplaza_ = new QScrollArea(this);
+    desplaza_->setObjectName(QStringLiteral("desplaza"));
+    desplaza_->setFrameShape(QFrame::NoFrame);
+    desplaza_->setWidgetResizable(true);
+    desplaza_->setWidget(contenido_);
     auto* principal = new QVBoxLayout(this);
-    principal->addLayout(columnas, 1);
+    principal->addWidget(desplaza_, 1);
     principal->addLayout(lb);
 
     setWindowTitle(q(descripcion_.titulo));
-    // The window's own size, grown where this display's font needs more room for the
-    // controls (nothing is ever squeezed out of sight).
     const QSize propio(Twips::toPixelsX(descripcion_.anchoTwips, this), Twips::toPixelsY(descripcion_.altoTwips, this));
-    setFixedSize(propio.expandedTo(principal->totalMinimumSize()));
+    ajustaTamano(propio);
     for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(w->focusPolicy() == Qt::NoFocus ? Qt::NoFocus
                                                                                                    : Qt::StrongFocus);
+}
+
+// The window's own size, grown where this display's font needs more room for the
+// controls (nothing is ever squeezed out of sight), and never beyond the screen's free
+// area: there the frames scroll.
+void DialogoRetencion::ajustaTamano(QSize quiere)
+{
+    const QSize margenes = layout()->totalMinimumSize() - desplaza_->minimumSizeHint();
+    const QSize necesita = contenido_->layout()->totalMinimumSize() + QSize(margenes.width(), margenes.height());
+    setFixedSize(CabeEnPantalla::tamano(this, quiere.expandedTo(necesita)));
 }
 
 void DialogoRetencion::conecta()
@@ -483,7 +502,7 @@ void DialogoRetencion::Form_Activate()
     cboCodDoc_->setMinimumWidth(cboCodDoc_->sizeHint().width());
     for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
     for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
-    setFixedSize(QSize(width() + falta, height()).expandedTo(layout()->totalMinimumSize()));
+    ajustaTamano(QSize(width() + falta, height()));
     fijaAnchoCombo(cboCodDoc_, 40);
     if (descripcion_.tieneTipoRenta) {
         const auto llena = [&](QComboBox* lista, const char* numero, int largo, int ancho) {

@@ -26,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class RegisterHost;
 struct ProgramState;
 
@@ -79,6 +80,7 @@ private:
     QLineEdit* nuevaCaja(const char* nombre, int largo);
     QRadioButton* nuevaOpcion(QButtonGroup* grupo, const char* nombre, int indice, const QString& texto);
     void conecta();
+    void ajustaTamano(QSize quiere);
     void guardaFocoDeOpcion(QButtonGroup* grupo, const std::function<void()>& reaccion);
 
     void Form_Load();
@@ -189,6 +191,9 @@ private:
     QLabel* LblTasa_ = nullptr;
 
     QLabel* Label2_ = nullptr;
+    // The frames, in a view that scrolls where the screen has less room than they need.
+    QWidget* contenido_ = nullptr;
+    QScrollArea* desplaza_ = nullptr;
     std::vector<QLineEdit*> montos_;
     std::array<QPushButton*, 2> botones_{};
 };

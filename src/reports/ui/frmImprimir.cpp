@@ -1,6 +1,7 @@
 #include "frmImprimir.h"
 
 #include "BarradeEstadoZEL.h"
+#include "CabeEnPantalla.h"
 #include "EntryKeys.h"
 #include "FormActivation.h"
 #include "FuncionesComunes.h"
@@ -26,6 +27,8 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -81,8 +84,6 @@ frmImprimir::frmImprimir(ProgramState& state, MessageService& messages, CreaVia 
     grdContrib_->setObjectName(QStringLiteral("grdContrib"));
     grdContrib_->verticalHeader()->setDefaultSectionSize(grdContrib_->fontMetrics().height() + 6);
     Dta1_->applyLayout(grdContrib_);
-    // Every column on show side by side, whole.
-    grdContrib_->setMinimumWidth(GridModel::fullWidth(grdContrib_));
     grdContrib_->installEventFilter(this);
     auto* listaLayout = new QVBoxLayout(fraLista_);
     listaLayout->addWidget(grdContrib_);
@@ -146,8 +147,12 @@ frmImprimir::~frmImprimir() = default;
 
 void frmImprimir::Form_Load()
 {
-    // Its own size, grown where the list's columns or the font need more room.
-    setFixedSize(QSize(Twips::toPixelsX(8130, this), Twips::toPixelsY(5265, this)).expandedTo(minimumSizeHint()));
+    // Its own size, grown where the list's columns (every column on show side by side,
+    // whole) or the font need more room, as far as the screen has room: beyond that the
+    // list scrolls.
+    QSize necesita = minimumSizeHint();
+    necesita.rwidth() += std::max(0, GridModel::fullWidth(grdContrib_) - grdContrib_->minimumSizeHint().width());
+    setFixedSize(CabeEnPantalla::tamano(this, QSize(Twips::toPixelsX(8130, this), Twips::toPixelsY(5265, this)).expandedTo(necesita)));
     if (state_.gEnviadas) {
         setWindowTitle(QStringLiteral("Imprimir"));
         fraLista_->setTitle(QStringLiteral("Declaraciones Enviadas"));

@@ -1,0 +1,263 @@
+// Every screen of QV747 on a 1024x768 screen at 100 %, 125 % and 150 % (the desktop's
+// 96, 120 and 144 dots per inch): each window within the screen's free area and no
+// smaller than its own size where the screen has room, every text whole and legible, word gaps kept, the focus of every box plain
+// to see under the default and a dark palette.
+//
+// Each scale runs in a child process of this test program on the offscreen platform,
+// given a screen of that size and resolution: there the whole-text and contrast tests
+// run again, and the test of windows, word gaps and focus marks below.
+#include "TodasLasPantallas.h"
+
+#include "../controls/HuecosDePalabras.h"
+#include "../controls/MarcaDeFocoMedida.h"
+#include "../controls/PixelContrast.h"
+#include "../shell_ui/WindowActivation.h"
+
+#include "ArranqueQt.h"
+#include "DescripcionRegistro.h"
+#include "DialogoRetencion.h"
+#include "Twips.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kHijo = "ZEL_ESCALA_HIJO";
+
+// What a control shows of its caption: the access key's mark left out.
+QString sinMarca(QString texto)
+{
+    texto.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    texto.remove(QLatin1Char('&'));
+    texto.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return texto;
+}
+
+// The texts a widget shows of its own, line by line.
+QStringList textosDe(const QWidget* w)
+{
+    QString texto;
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+            return {};
+        texto = l->buddy() ? sinMarca(l->text()) : l->text();
+    } else if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        texto = sinMarca(b->text());
+    } else if (auto* g = qobject_cast<const QGroupBox*>(w)) {
+        texto = sinMarca(g->title());
+    } else if (auto* t = qobject_cast<const QTabBar*>(w)) {
+        QStringList lineas;
+        for (int i = 0; i < t->count(); ++i) lineas += sinMarca(t->tabText(i)).split(QLatin1Char('\n'));
+        return lineas;
+    } else if (auto* e = qobject_cast<const QLineEdit*>(w)) {
+        texto = e->displayText();
+    }
+    return texto.split(QLatin1Char('\n'));
+}
+
+// A box that shows the focus with a frame of its own.
+bool esCaja(const QWidget* w)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->hasFrame() && !qobject_cast<const QComboBox*>(e->parentWidget()) &&
+               !qobject_cast<const QAbstractSpinBox*>(e->parentWidget());
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+class Escala {
+public:
+    // The window as it shows now: its place, its texts and its boxes.
+    void mira(QWidget* ventana, const std::string& pantalla)
+    {
+        // The window within the free area, but that it may put its border (60 twips) past
+        // the top-left corner, as the main window does.
+        const QRect libre = ventana->screen()->availableGeometry();
+        const QRect ocupa = ventana->frameGeometry();
+        const QPoint borde(Twips::toPixelsX(60, ventana), Twips::toPixelsY(60, ventana));
+        if (!libre.adjusted(-borde.x(), -borde.y(), 0, 0).contains(ocupa) || ocupa.width() > libre.width() ||
+            ocupa.height() > libre.height())
+            faltas_.push_back(pantalla + ": the window (" + texto(ocupa) + ", inside " + texto(ventana->geometry()) + ") goes beyond the screen's free area (" +
+                              texto(libre) + ")");
+        for (QWidget* w : ventana->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(ventana)) continue;
+            for (const QString& linea : textosDe(w))
+                for (const std::string& f : HuecosDePalabras::faltas(linea, w->font(), w->devicePixelRatioF()))
+                    faltas_.push_back(pantalla + ": " + w->objectName().toStdString() + " " + f);
+        }
+    }
+
+    // The focus of each box on show, under the palette in use.
+    void focos(QWidget* ventana, const std::string& pantalla, const char* paleta)
+    {
+        std::vector<QWidget*> cajas;
+        for (QWidget* w : ventana->findChildren<QWidget*>())
+            if (w->isVisibleTo(ventana) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && esCaja(w))
+                cajas.push_back(w);
+        for (QWidget* caja : cajas) {
+            QWidget* otra = nullptr;
+            for (QWidget* w : ventana->findChildren<QWidget*>())
+                if (w != caja && w->isVisibleTo(ventana) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus &&
+                    !caja->isAncestorOf(w) && !w->isAncestorOf(caja)) {
+                    otra = w;
+                    break;
+                }
+            if (!otra) continue;
+            const double parte = marcaDeFoco(caja, otra);
+            ++cajas_;
+            if (parte < 0.9)
+                faltas_.push_back(pantalla + " under the " + paleta + " palette: the focus of " +
+                                  caja->objectName().toStdString() + " (" + caja->metaObject()->className() +
+                                  ") shows at 3:1 along " + std::to_string(static_cast<int>(parte * 100)) +
+                                  " % of its weakest side");
+        }
+    }
+
+    // A window given its size in twips: at least that size, where the screen has room.
+    void tamano(QWidget* ventana, const std::string& pantalla, int anchoTwips, int altoTwips)
+    {
+        const QSize propio(Twips::toPixelsX(anchoTwips, ventana), Twips::toPixelsY(altoTwips, ventana));
+        const QSize cabe = propio.boundedTo(ventana->screen()->availableGeometry().size());
+        if (ventana->width() < cabe.width() || ventana->height() < cabe.height())
+            faltas_.push_back(pantalla + ": " + std::to_string(ventana->width()) + "x" +
+                              std::to_string(ventana->height()) + " px, less than its own " +
+                              std::to_string(propio.width()) + "x" + std::to_string(propio.height()));
+    }
+
+    const std::vector<std::string>& faltas() const { return faltas_; }
+    int cajas() const { return cajas_; }
+
+private:
+    static std::string texto(const QRect& r)
+    {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
+               std::to_string(r.y());
+    }
+
+    std::vector<std::string> faltas_;
+    int cajas_ = 0;
+};
+
+// A window shown and active, each of the tabs of its tab controls chosen in turn.
+void enCadaPestana(QWidget* ventana, const std::function<void(const std::string&)>& mira)
+{
+    ventana->show();
+    activate(ventana);
+    mira("");
+    for (QTabWidget* pestanas : ventana->findChildren<QTabWidget*>()) {
+        if (!pestanas->isVisibleTo(ventana)) continue;
+        for (int i = 1; i < pestanas->count(); ++i) {
+            if (!pestanas->isTabEnabled(i)) continue;
+            pestanas->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            mira(" [" + pestanas->tabText(i).toStdString() + "]");
+        }
+    }
+}
+
+const Pantalla kPantallas[] = {
+    Pantalla::Principal, Pantalla::ModificarGuardadas, Pantalla::EliminarGuardadas, Pantalla::EliminarEnviadas,
+    Pantalla::RegistrarOrden, Pantalla::ImprimirAnexos, Pantalla::ImprimirEnviadas, Pantalla::Inconsistencias,
+    Pantalla::Bancos, Pantalla::Acercade, Pantalla::Preliminar, Pantalla::Resultado, Pantalla::Formulario,
+    Pantalla::VistaEnviada, Pantalla::Nueva, Pantalla::Importar, Pantalla::RangoPaginas,
+};
+
+const Registro kRetenciones[] = {Registro::Segunda, Registro::Tercera, Registro::Dividendos, Registro::NoDomiciliados};
+
+} // namespace
+
+// At the scale this process runs at (100 % on the test's own screen; each scale in the
+// child processes of the test below).
+TEST(Escalas, EveryWindowFitsItsScreenKeepsItsWordGapsAndShowsTheFocusOfEachBox)
+{
+    ArranqueQt arranque(*qApp);
+    const QPalette original = QApplication::palette();
+    Escala escala;
+    const std::pair<const char*, QPalette> paletas[] = {{"default", original}, {"dark", darkPalette()}};
+    for (const auto& [nombrePaleta, paleta] : paletas) {
+        QApplication::setPalette(paleta);
+        const bool primera = nombrePaleta == paletas[0].first;
+        for (Pantalla p : kPantallas) {
+            TodasLasPantallas f;
+            std::unique_ptr<QWidget> w = f.abre(p);
+            if (p == Pantalla::ModificarGuardadas && primera) escala.tamano(w.get(), nombre(p), 8100, 4500);
+            enCadaPestana(w.get(), [&](const std::string& pestana) {
+                if (primera) escala.mira(w.get(), nombre(p) + pestana);
+                escala.focos(w.get(), nombre(p) + pestana, nombrePaleta);
+            });
+            w->hide();
+        }
+        for (Registro r : kRetenciones) {
+            TodasLasPantallas f;
+            f.modificaDeclaracion2010();
+            frm746 formulario(f.state, f.messages, f.screens, &f.mainWindow);
+            f.state.gModoDetalle = "0";
+            const DescripcionRegistro& d = Descripcion(r);
+            DialogoRetencion dialogo(d, f.state, std::make_shared<DialogoRetencion::Miembros>(), &formulario);
+            enCadaPestana(&dialogo, [&](const std::string&) {
+                if (primera) {
+                    escala.mira(&dialogo, d.pantalla);
+                    escala.tamano(&dialogo, d.pantalla, d.anchoTwips, d.altoTwips);
+                }
+                escala.focos(&dialogo, d.pantalla, nombrePaleta);
+            });
+        }
+    }
+    QApplication::setPalette(original);
+    EXPECT_GT(escala.cajas(), 0);
+    for (const std::string& falta : escala.faltas()) ADD_FAILURE() << falta;
+}
+
+// Each scale on a 1024x768 screen, in a child process: this test, the whole-text test and
+// the contrast test there.
+TEST(Escalas, EveryScreenAt100_125And150PercentOnA1024x768Screen)
+{
+    if (qEnvironmentVariableIsSet(kHijo)) GTEST_SKIP() << "a child process runs no children";
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    for (const int dpi : {96, 120, 144}) {
+        const QString config = carpeta.filePath(QStringLiteral("pantalla%1.json").arg(dpi));
+        {
+            QFile archivo(config);
+            ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+            archivo.write(QStringLiteral(R"({"screens": [{"name": "1024x768", "x": 0, "y": 0, "width": 1024, )"
+                                         R"("height": 768, "logicalDpi": %1, "logicalBaseDpi": 96, "dpr": 1}]})")
+                              .arg(dpi)
+                              .toUtf8());
+        }
+        QProcess hijo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        env.insert(QString::fromLatin1(kHijo), QStringLiteral("1"));
+        for (const char* v : {"QT_SCALE_FACTOR", "QT_FONT_DPI", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING"})
+            env.remove(QString::fromLatin1(v));
+        hijo.setProcessEnvironment(env);
+        hijo.setProcessChannelMode(QProcess::MergedChannels);
+        hijo.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=Escalas.EveryWindow*:TextosEnteros.*:Contrast.*")});
+        ASSERT_TRUE(hijo.waitForFinished(600000)) << "the screens at " << dpi << " dpi did not finish";
+        const QByteArray salida = hijo.readAll();
+        EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << dpi << " dpi:\n" << salida.toStdString();
+        EXPECT_EQ(hijo.exitCode(), 0) << "at " << dpi * 100 / 96 << " % (" << dpi << " dpi):\n" << salida.toStdString();
+        EXPECT_TRUE(salida.contains("[  PASSED  ]") && !salida.contains("[  SKIPPED ]")) << dpi << " dpi:\n"
+                                                                                        << salida.toStdString();
+    }
+}
