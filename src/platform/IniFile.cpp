@@ -171,9 +171,10 @@ std::optional<std::size_t> findKey(const std::vector<std::string>& lines, std::s
 }
 
 // The file's bytes with key=value written into the section (created at the end when
-// missing); nullopt when the value has a character the file's encoding cannot hold.
-std::optional<std::string> withKey(const std::string& bytes, std::string_view sectionName, std::string_view keyName,
-                                   std::string_view value)
+// missing). Throws Failure when the value has a character the file's encoding cannot hold,
+// or when the file written would read otherwise than it is meant to.
+std::string withKey(const fs::path& target, const std::string& bytes, std::string_view sectionName,
+                    std::string_view keyName, std::string_view value)
 {
     // Only the key's line changes; every other byte stays, line ends included. The file
     // keeps its encoding: UTF-8 when it is (a BOM, or non-ASCII bytes that are all valid
@@ -185,50 +186,66 @@ std::optional<std::string> withKey(const std::string& bytes, std::string_view se
     const std::string sectionText = "[" + std::string(sectionName) + "]";
     if (ascii && !(LegacyText::fitsWindows1252(entryText) && LegacyText::fitsWindows1252(sectionText))) utf8 = true;
     if (!utf8 && !(LegacyText::fitsWindows1252(entryText) && LegacyText::fitsWindows1252(sectionText)))
-        return std::nullopt; // would lose characters
-    auto encode = [utf8](std::string_view text) {
-        return utf8 ? std::string(text) : LegacyText::encodeWindows1252(text);
-    };
+        fail("cannot write", target, "its encoding cannot hold the value"); // would lose characters
 
-    std::vector<RawLine> raw = rawLinesOf(bytes);
     const std::vector<std::string> lines = linesOf(bytes);
-    if (lines.size() != raw.size()) return std::nullopt; // both split the same line ends
-    std::string lineEnd = "\r\n";
-    for (const auto& line : raw)
-        if (!line.end.empty()) {
-            lineEnd = line.end;
-            break;
-        }
-    auto insertLine = [&](std::size_t at, std::string lineBytes) {
-        if (at > 0 && raw[at - 1].end.empty()) raw[at - 1].end = lineEnd;
-        raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(at), RawLine{std::move(lineBytes), lineEnd});
-    };
+    if (rawLinesOf(bytes).size() != lines.size()) fail("cannot write", target, "its lines cannot be told apart");
+    const auto build = [&](bool inUtf8) {
+        const auto encode = [inUtf8](std::string_view text) {
+            return inUtf8 ? std::string(text) : LegacyText::encodeWindows1252(text);
+        };
+        std::vector<RawLine> raw = rawLinesOf(bytes);
+        std::string lineEnd = "\r\n";
+        for (const auto& line : raw)
+            if (!line.end.empty()) {
+                lineEnd = line.end;
+                break;
+            }
+        auto insertLine = [&](std::size_t at, std::string lineBytes) {
+            if (at > 0 && raw[at - 1].end.empty()) raw[at - 1].end = lineEnd;
+            raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(at), RawLine{std::move(lineBytes), lineEnd});
+        };
 
-    if (const auto at = findKey(lines, sectionName, keyName)) {
-        std::string& line = raw[*at].bytes;
-        line = line.substr(0, line.find('=') + 1) + encode(value);
-    } else {
-        // After the last non-blank line of the section, or a new section at the end.
-        std::optional<std::size_t> insertAt;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const Line line = parse(lines[i]);
-            if (line.kind == Line::Section) {
-                if (insertAt) break;
-                if (sameName(line.name, sectionName)) insertAt = i + 1;
-            } else if (insertAt && !trimBlanks(lines[i]).empty()) {
-                insertAt = i + 1;
+        if (const auto at = findKey(lines, sectionName, keyName)) {
+            std::string& line = raw[*at].bytes;
+            line = line.substr(0, line.find('=') + 1) + encode(value);
+        } else {
+            // After the last non-blank line of the section, or a new section at the end.
+            std::optional<std::size_t> insertAt;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const Line line = parse(lines[i]);
+                if (line.kind == Line::Section) {
+                    if (insertAt) break;
+                    if (sameName(line.name, sectionName)) insertAt = i + 1;
+                } else if (insertAt && !trimBlanks(lines[i]).empty()) {
+                    insertAt = i + 1;
+                }
+            }
+            if (insertAt) {
+                insertLine(*insertAt, encode(entryText));
+            } else {
+                insertLine(raw.size(), encode(sectionText));
+                insertLine(raw.size(), encode(entryText));
             }
         }
-        if (insertAt) {
-            insertLine(*insertAt, encode(entryText));
-        } else {
-            insertLine(raw.size(), encode(sectionText));
-            insertLine(raw.size(), encode(entryText));
-        }
-    }
 
-    std::string out;
-    for (const auto& line : raw) out += line.bytes + line.end;
+        std::string out;
+        for (const auto& line : raw) out += line.bytes + line.end;
+        return out;
+    };
+
+    std::string out = build(utf8);
+    // The reader takes a file whose bytes are all valid UTF-8 for UTF-8. Windows-1252 bytes
+    // may happen to be ("\xC3\xA9" is "Ã©" there, "é" in UTF-8): written so, the file would
+    // read otherwise. A file of plain ASCII then takes the new text in UTF-8; in any other
+    // file the change would alter how its other lines read (it drops the bytes that kept it
+    // from reading as UTF-8, or adds to them), so it is not made.
+    if (!utf8 && !isAscii(out) && LegacyText::isValidUtf8(out)) {
+        if (!ascii)
+            fail("cannot write", target,
+                 "written, its Windows-1252 text would read as UTF-8 and its other keys would change");
+        out = build(true);
+    }
     return out;
 }
 
@@ -385,9 +402,9 @@ void IniFile::writeKey(std::string_view section, std::string_view key, std::stri
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string bytes = loadBytes(target);
         if (holds(bytes, sectionName, keyName, value)) return;
-        const auto out = withKey(bytes, sectionName, keyName, value);
-        if (!out) fail("cannot write", target, "its encoding cannot hold the value");
-        if (replaceFile(target, *out, bytes, beforeReplace_) == Replaced::Yes) return;
+        if (replaceFile(target, withKey(target, bytes, sectionName, keyName, value), bytes, beforeReplace_)
+            == Replaced::Yes)
+            return;
     }
     fail("cannot write", target, "other programs kept rewriting it");
 }
