@@ -6,6 +6,7 @@
 
 #include "CarpetaFuzz.h"
 #include "Database.h"
+#include "IntegradorFuzz.h"
 #include "ImportacionAnexo.h"
 #include "LegacyText.h"
 #include "ParametrosModulo.h"
@@ -19,20 +20,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string textoDe(const fs::path& archivo)
-{
-    std::ifstream in(archivo, std::ios::binary);
-    if (!in) std::abort();
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The stand-in integrator's database with the module's rows, the declaration of the
 // sample declarant (exercise 2008) and its work table; the annex folder and RPT/.
@@ -45,10 +38,7 @@ struct Declaracion {
     {
         fs::create_directories(anexos);
         fs::create_directories(carpeta.path() / "RPT");
-        const fs::path standIn = fs::path(ZEL_SOURCE_DIR) / "tools" / "zelvanto";
-        Database db = Database::create(carpeta.path() / "zel.db");
-        db.exec(textoDe(standIn / "schema.sql"));
-        db.exec(textoDe(standIn / "sample.sql"));
+        Database db = creaBaseIntegrador(carpeta.path() / "zel.db");
         {
             Transaction tx(db);
             ParametrosModulo parametros(db);

@@ -7,6 +7,7 @@
 #include "CarpetaFuzz.h"
 #include "Clock.h"
 #include "Database.h"
+#include "IntegradorFuzz.h"
 #include "IniFile.h"
 #include "ParametrosEnvio.h"
 #include "ProgramaCNSINF.h"
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
@@ -28,13 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string textoDe(const fs::path& archivo)
-{
-    std::ifstream in(archivo, std::ios::binary);
-    if (!in) std::abort();
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::set<std::string> nombres(const fs::path& carpeta)
 {
@@ -66,10 +59,7 @@ struct Integrador {
             << "[Options]\r\nSysPath=" << sys.string() << "/\r\nDBPath=" << sys.string()
             << "/\r\nDBName=zel.db\r\nSysUser=JPEREZ\r\n";
 
-        Database db = Database::create(sys / "zel.db");
-        const fs::path standIn = fs::path(ZEL_SOURCE_DIR) / "tools" / "zelvanto";
-        db.exec(textoDe(standIn / "schema.sql"));
-        db.exec(textoDe(standIn / "sample.sql"));
+        Database db = creaBaseIntegrador(sys / "zel.db");
         db.exec(TablaDetalle::F747ZORBATE2().sqlCreaTabla());
         // 20501234011, 2011: consistent; 20100000001, 2012: box 356 does not match its row.
         for (const auto& [doc, periodo, casilla356] :
@@ -140,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!reporte.ends_with(".ERR") || !marca.ends_with(".TXT")
             || reporte.substr(0, reporte.size() - 4) != marca.substr(0, marca.size() - 4))
             std::abort();
-        if (textoDe(carpeta.tmp / marca) != "0747 ERROR\r\n") std::abort();
+        if (bytesDe(carpeta.tmp / marca) != "0747 ERROR\r\n") std::abort();
         break;
     }
     default:

@@ -5,6 +5,7 @@
 
 #include "CarpetaFuzz.h"
 #include "IniFile.h"
+#include "IntegradorFuzz.h"
 #include "Instalador.h"
 #include "LegacyText.h"
 #include "ProgramState.h"
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -27,12 +27,6 @@ const fs::path& carpeta()
 {
     static const CarpetaFuzz dir("ini");
     return dir.path();
-}
-
-std::string bytesDe(const fs::path& archivo)
-{
-    std::ifstream in(archivo, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 constexpr const char* kClaves[] = {"SysPath", "DBPath", "DBName", "SysUser"};

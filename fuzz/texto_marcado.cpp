@@ -4,6 +4,7 @@
 
 #include "CarpetaFuzz.h"
 #include "ImprimeArchivo.h"
+#include "IntegradorFuzz.h"
 #include "ParametrosEnvio.h"
 #include "ScriptedMessageService.h"
 
@@ -11,8 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -41,10 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SalidaLineas salida;
     const ResultadoImpresion impresion = ImprimeArchivo(salida, mensajes, carpeta(), "r.PRN", reporte, "ARCHIVO");
     // The text file in place holds what the interpreter says it wrote.
-    if (impresion.ok) {
-        std::ifstream escrito(impresion.salida, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(escrito), std::istreambuf_iterator<char>()};
-        if (bytes != impresion.texto) std::abort();
-    }
+    if (impresion.ok && bytesDe(impresion.salida) != impresion.texto) std::abort();
     return 0;
 }
