@@ -171,70 +171,66 @@ std::optional<std::size_t> findKey(const std::vector<std::string>& lines, std::s
 }
 
 // The file's bytes with key=value written into the section (created at the end when
-// missing). Throws Failure when the value has a character the file's encoding cannot hold,
-// or when the file written would read otherwise than it is meant to.
+// missing), in UTF-8 whatever the file's encoding when `inUtf8`. Throws Failure when the
+// value has a character the file's encoding cannot hold, or when the file written would
+// read otherwise than it is meant to.
 std::string withKey(const fs::path& target, const std::string& bytes, std::string_view sectionName,
-                    std::string_view keyName, std::string_view value)
+                    std::string_view keyName, std::string_view value, bool inUtf8 = false)
 {
     // Only the key's line changes; every other byte stays, line ends included. The file
     // keeps its encoding: UTF-8 when it is (a BOM, or non-ASCII bytes that are all valid
     // UTF-8), Windows-1252 when it has other bytes. A file of plain ASCII (or a new one)
     // is written in Windows-1252 when the new text fits it, else in UTF-8.
     const bool ascii = isAscii(bytes);
-    bool utf8 = bytes.starts_with(kUtf8Bom) || (!ascii && LegacyText::isValidUtf8(bytes));
+    bool utf8 = inUtf8 || bytes.starts_with(kUtf8Bom) || (!ascii && LegacyText::isValidUtf8(bytes));
     const std::string entryText = std::string(keyName) + "=" + std::string(value);
     const std::string sectionText = "[" + std::string(sectionName) + "]";
     if (ascii && !(LegacyText::fitsWindows1252(entryText) && LegacyText::fitsWindows1252(sectionText))) utf8 = true;
     if (!utf8 && !(LegacyText::fitsWindows1252(entryText) && LegacyText::fitsWindows1252(sectionText)))
         fail("cannot write", target, "its encoding cannot hold the value"); // would lose characters
-
-    const std::vector<std::string> lines = linesOf(bytes);
-    if (rawLinesOf(bytes).size() != lines.size()) fail("cannot write", target, "its lines cannot be told apart");
-    const auto build = [&](bool inUtf8) {
-        const auto encode = [inUtf8](std::string_view text) {
-            return inUtf8 ? std::string(text) : LegacyText::encodeWindows1252(text);
-        };
-        std::vector<RawLine> raw = rawLinesOf(bytes);
-        std::string lineEnd = "\r\n";
-        for (const auto& line : raw)
-            if (!line.end.empty()) {
-                lineEnd = line.end;
-                break;
-            }
-        auto insertLine = [&](std::size_t at, std::string lineBytes) {
-            if (at > 0 && raw[at - 1].end.empty()) raw[at - 1].end = lineEnd;
-            raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(at), RawLine{std::move(lineBytes), lineEnd});
-        };
-
-        if (const auto at = findKey(lines, sectionName, keyName)) {
-            std::string& line = raw[*at].bytes;
-            line = line.substr(0, line.find('=') + 1) + encode(value);
-        } else {
-            // After the last non-blank line of the section, or a new section at the end.
-            std::optional<std::size_t> insertAt;
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                const Line line = parse(lines[i]);
-                if (line.kind == Line::Section) {
-                    if (insertAt) break;
-                    if (sameName(line.name, sectionName)) insertAt = i + 1;
-                } else if (insertAt && !trimBlanks(lines[i]).empty()) {
-                    insertAt = i + 1;
-                }
-            }
-            if (insertAt) {
-                insertLine(*insertAt, encode(entryText));
-            } else {
-                insertLine(raw.size(), encode(sectionText));
-                insertLine(raw.size(), encode(entryText));
-            }
-        }
-
-        std::string out;
-        for (const auto& line : raw) out += line.bytes + line.end;
-        return out;
+    auto encode = [utf8](std::string_view text) {
+        return utf8 ? std::string(text) : LegacyText::encodeWindows1252(text);
     };
 
-    std::string out = build(utf8);
+    std::vector<RawLine> raw = rawLinesOf(bytes);
+    const std::vector<std::string> lines = linesOf(bytes);
+    if (lines.size() != raw.size()) fail("cannot write", target, "its lines cannot be told apart");
+    std::string lineEnd = "\r\n";
+    for (const auto& line : raw)
+        if (!line.end.empty()) {
+            lineEnd = line.end;
+            break;
+        }
+    auto insertLine = [&](std::size_t at, std::string lineBytes) {
+        if (at > 0 && raw[at - 1].end.empty()) raw[at - 1].end = lineEnd;
+        raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(at), RawLine{std::move(lineBytes), lineEnd});
+    };
+
+    if (const auto at = findKey(lines, sectionName, keyName)) {
+        std::string& line = raw[*at].bytes;
+        line = line.substr(0, line.find('=') + 1) + encode(value);
+    } else {
+        // After the last non-blank line of the section, or a new section at the end.
+        std::optional<std::size_t> insertAt;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line line = parse(lines[i]);
+            if (line.kind == Line::Section) {
+                if (insertAt) break;
+                if (sameName(line.name, sectionName)) insertAt = i + 1;
+            } else if (insertAt && !trimBlanks(lines[i]).empty()) {
+                insertAt = i + 1;
+            }
+        }
+        if (insertAt) {
+            insertLine(*insertAt, encode(entryText));
+        } else {
+            insertLine(raw.size(), encode(sectionText));
+            insertLine(raw.size(), encode(entryText));
+        }
+    }
+
+    std::string out;
+    for (const auto& line : raw) out += line.bytes + line.end;
     // The reader takes a file whose bytes are all valid UTF-8 for UTF-8. Windows-1252 bytes
     // may happen to be ("\xC3\xA9" is "Ã©" there, "é" in UTF-8): written so, the file would
     // read otherwise. A file of plain ASCII then takes the new text in UTF-8; in any other
@@ -244,7 +240,7 @@ std::string withKey(const fs::path& target, const std::string& bytes, std::strin
         if (!ascii)
             fail("cannot write", target,
                  "written, its Windows-1252 text would read as UTF-8 and its other keys would change");
-        out = build(true);
+        return withKey(target, bytes, sectionName, keyName, value, true);
     }
     return out;
 }
