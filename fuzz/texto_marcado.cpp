@@ -1,8 +1,10 @@
 // The batch programs' outside inputs: the integrator's command line (first line of the
-// input) cut into its fields and checked as a base name, and a report file (the rest)
-// read by the report file interpreter into a text file.
+// input) cut into its fields and checked as a base name, and a report file (the rest; none
+// when the input has no line end) read by the report file interpreter into a text file.
 
+#include "CarpetaFuzz.h"
 #include "ImprimeArchivo.h"
+#include "IntegradorFuzz.h"
 #include "ParametrosEnvio.h"
 #include "ScriptedMessageService.h"
 
@@ -10,20 +12,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
 
 const std::filesystem::path& carpeta()
 {
-    static const std::filesystem::path dir = [] {
-        char plantilla[] = "/tmp/zel-fuzz-XXXXXX";
-        const char* creada = mkdtemp(plantilla);
-        if (!creada) std::abort();
-        return std::filesystem::path(creada);
-    }();
-    return dir;
+    static const CarpetaFuzz dir("rep");
+    return dir.path();
 }
 
 } // namespace
@@ -37,10 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string base = p.Formulario + p.Periodo + p.Semana + p.ValorNC;
     if (ParametrosEnvio::EsNombreSeguro(base) && base.find('/') != std::string::npos) std::abort();
 
-    const std::string reporte = fin == std::string::npos ? std::string() : entrada.substr(fin + 1);
-    std::ofstream(carpeta() / "r.PRN", std::ios::binary | std::ios::trunc) << reporte;
+    std::optional<std::string> reporte;
+    if (fin != std::string::npos) reporte = entrada.substr(fin + 1);
     ScriptedMessageService mensajes;
     SalidaLineas salida;
-    (void)ImprimeArchivo(salida, mensajes, carpeta(), "r.PRN", "ARCHIVO");
+    const ResultadoImpresion impresion = ImprimeArchivo(salida, mensajes, carpeta(), "r.PRN", reporte, "ARCHIVO");
+    // The text file in place holds what the interpreter says it wrote.
+    if (impresion.ok && bytesDe(impresion.salida) != impresion.texto) std::abort();
     return 0;
 }

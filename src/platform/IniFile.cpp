@@ -171,28 +171,30 @@ std::optional<std::size_t> findKey(const std::vector<std::string>& lines, std::s
 }
 
 // The file's bytes with key=value written into the section (created at the end when
-// missing); nullopt when the value has a character the file's encoding cannot hold.
-std::optional<std::string> withKey(const std::string& bytes, std::string_view sectionName, std::string_view keyName,
-                                   std::string_view value)
+// missing), in UTF-8 whatever the file's encoding when `inUtf8`. Throws Failure when the
+// value has a character the file's encoding cannot hold, or when the file written would
+// read otherwise than it is meant to.
+std::string withKey(const fs::path& target, const std::string& bytes, std::string_view sectionName,
+                    std::string_view keyName, std::string_view value, bool inUtf8 = false)
 {
     // Only the key's line changes; every other byte stays, line ends included. The file
     // keeps its encoding: UTF-8 when it is (a BOM, or non-ASCII bytes that are all valid
     // UTF-8), Windows-1252 when it has other bytes. A file of plain ASCII (or a new one)
     // is written in Windows-1252 when the new text fits it, else in UTF-8.
     const bool ascii = isAscii(bytes);
-    bool utf8 = bytes.starts_with(kUtf8Bom) || (!ascii && LegacyText::isValidUtf8(bytes));
+    bool utf8 = inUtf8 || bytes.starts_with(kUtf8Bom) || (!ascii && LegacyText::isValidUtf8(bytes));
     const std::string entryText = std::string(keyName) + "=" + std::string(value);
     const std::string sectionText = "[" + std::string(sectionName) + "]";
     if (ascii && !(LegacyText::fitsWindows1252(entryText) && LegacyText::fitsWindows1252(sectionText))) utf8 = true;
     if (!utf8 && !(LegacyText::fitsWindows1252(entryText) && LegacyText::fitsWindows1252(sectionText)))
-        return std::nullopt; // would lose characters
+        fail("cannot write", target, "its encoding cannot hold the value"); // would lose characters
     auto encode = [utf8](std::string_view text) {
         return utf8 ? std::string(text) : LegacyText::encodeWindows1252(text);
     };
 
     std::vector<RawLine> raw = rawLinesOf(bytes);
     const std::vector<std::string> lines = linesOf(bytes);
-    if (lines.size() != raw.size()) return std::nullopt; // both split the same line ends
+    if (lines.size() != raw.size()) fail("cannot write", target, "its lines cannot be told apart");
     std::string lineEnd = "\r\n";
     for (const auto& line : raw)
         if (!line.end.empty()) {
@@ -229,6 +231,17 @@ std::optional<std::string> withKey(const std::string& bytes, std::string_view se
 
     std::string out;
     for (const auto& line : raw) out += line.bytes + line.end;
+    // The reader takes a file whose bytes are all valid UTF-8 for UTF-8. Windows-1252 bytes
+    // may happen to be ("\xC3\xA9" is "Ã©" there, "é" in UTF-8): written so, the file would
+    // read otherwise. A file of plain ASCII then takes the new text in UTF-8; in any other
+    // file the change would alter how its other lines read (it drops the bytes that kept it
+    // from reading as UTF-8, or adds to them), so it is not made.
+    if (!utf8 && !isAscii(out) && LegacyText::isValidUtf8(out)) {
+        if (!ascii)
+            fail("cannot write", target,
+                 "written, its Windows-1252 text would read as UTF-8 and its other keys would change");
+        return withKey(target, bytes, sectionName, keyName, value, true);
+    }
     return out;
 }
 
@@ -385,9 +398,9 @@ void IniFile::writeKey(std::string_view section, std::string_view key, std::stri
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string bytes = loadBytes(target);
         if (holds(bytes, sectionName, keyName, value)) return;
-        const auto out = withKey(bytes, sectionName, keyName, value);
-        if (!out) fail("cannot write", target, "its encoding cannot hold the value");
-        if (replaceFile(target, *out, bytes, beforeReplace_) == Replaced::Yes) return;
+        if (replaceFile(target, withKey(target, bytes, sectionName, keyName, value), bytes, beforeReplace_)
+            == Replaced::Yes)
+            return;
     }
     fail("cannot write", target, "other programs kept rewriting it");
 }

@@ -47,7 +47,9 @@ public:
     // cannot be written or is read-only (no write permission for anyone, or none for
     // this user), when a name is empty or a name or the value would break the line
     // structure (line breaks, "]" in the section, "=" in the key), or when the value
-    // has a character the file's encoding cannot hold.
+    // has a character the file's encoding cannot hold, or when the file written would read
+    // otherwise: a Windows-1252 file whose bytes would then all be valid UTF-8 (a plain-ASCII
+    // file then takes the new text in UTF-8 instead).
     // A key that already reads as the value is not written (the file is not touched).
     // Our programs rewrite the file one at a time, under an advisory lock on the file
     // "<name>.lock" beside it, each from the file as it is once the lock is theirs; a

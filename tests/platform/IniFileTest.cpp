@@ -243,6 +243,40 @@ TEST_F(IniFileTest, WritingKeepsTheFilesEncodingAndEveryOtherByte)
     EXPECT_EQ(readBytes(file), "[Options]\nSysUser=\xC5\x81\nSystemDB=x\n");
 }
 
+// The reader takes a file whose bytes are all valid UTF-8 for UTF-8, and Windows-1252 bytes
+// may happen to be ("\xC3\xA9" is "Ã©" there, "é" in UTF-8). A write never leaves a file
+// that reads otherwise than meant: neither another key nor the one written.
+TEST_F(IniFileTest, AWriteNeverChangesHowTheFileReads)
+{
+    struct Case {
+        const char* what;
+        std::string before;
+        const char* value;
+        std::string after; // "" when the write is refused: the file stays as it was
+    };
+    const std::vector<Case> cases = {
+        // The only bytes that kept the file from reading as UTF-8 were those of the line replaced.
+        {"Windows-1252 whose other lines would read as UTF-8",
+         "[Options]\r\nSystemDB=C:\\A\xF1o\\QV000.MDW\r\nSysUser=CAF\xC3\xA9\r\n", "/srv/zel/QV000.MDW", ""},
+        // As the fuzzer found it: a stray text after the section, bytes no text has, a NUL.
+        {"the fuzzer's file", std::string("[Options]sr\r\nSystemDB=C:\\r\xFF\xFF\nSysUser=JOt\xC3\x89o\0`r", 46),
+         "/srv/zel/QV000.MDW", ""},
+        // Nothing else to read otherwise: the new text goes in UTF-8.
+        {"plain ASCII and a text whose Windows-1252 bytes are valid UTF-8", "[Options]\nSysUser=ANA\n",
+         "/srv/CAF\xC3\x83\xC2\xA9/QV000.MDW", "[Options]\nSysUser=ANA\nSystemDB=/srv/CAF\xC3\x83\xC2\xA9/QV000.MDW\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(file, c.before);
+        const std::string sysUser = ini.read("Options", "SysUser");
+        const std::string systemDB = ini.read("Options", "SystemDB");
+        EXPECT_EQ(static_cast<bool>(ini.write("Options", "SystemDB", c.value)), !c.after.empty());
+        EXPECT_EQ(readBytes(file), c.after.empty() ? c.before : c.after);
+        EXPECT_EQ(ini.read("Options", "SysUser"), sysUser);
+        EXPECT_EQ(ini.read("Options", "SystemDB"), c.after.empty() ? systemDB : c.value);
+    }
+}
+
 TEST_F(IniFileTest, AReadOnlyFileIsLeftAlone)
 {
     // The permission bits decide, so the check holds for the super-user too.
