@@ -36,7 +36,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,29 +190,28 @@ struct TamanoPropio {
     bool conMarco = false;
 };
 
-// The declaration's form still grows to what its tabs need and is left out.
-std::optional<TamanoPropio> tamanoPropio(Pantalla p)
+TamanoPropio tamanoPropio(Pantalla p)
 {
     switch (p) {
-    case Pantalla::Principal: return TamanoPropio{{9720, 7420}, true};
+    case Pantalla::Principal: return {{9720, 7420}, true};
     case Pantalla::ModificarGuardadas:
     case Pantalla::EliminarGuardadas:
-    case Pantalla::EliminarEnviadas: return TamanoPropio{{8100, 4500}};
-    case Pantalla::RegistrarOrden: return TamanoPropio{{9600, 4500}};
+    case Pantalla::EliminarEnviadas: return {{8100, 4500}};
+    case Pantalla::RegistrarOrden: return {{9600, 4500}};
     case Pantalla::ImprimirAnexos:
-    case Pantalla::ImprimirEnviadas: return TamanoPropio{{8130, 5265}};
-    case Pantalla::Inconsistencias: return TamanoPropio{{8250, 4125}};
-    case Pantalla::Bancos: return TamanoPropio{{7065, 4140}};
-    case Pantalla::Acercade: return TamanoPropio{{5475, 3870}};
-    case Pantalla::Preliminar: return TamanoPropio{{9520, 5760}};
-    case Pantalla::Resultado: return TamanoPropio{{6150, 2790}};
+    case Pantalla::ImprimirEnviadas: return {{8130, 5265}};
+    case Pantalla::Inconsistencias: return {{8250, 4125}};
+    case Pantalla::Bancos: return {{7065, 4140}};
+    case Pantalla::Acercade: return {{5475, 3870}};
+    case Pantalla::Preliminar: return {{9520, 5760}};
+    case Pantalla::Resultado: return {{6150, 2790}};
     case Pantalla::Formulario:
     case Pantalla::VistaEnviada:
-    case Pantalla::Nueva: return std::nullopt;
-    case Pantalla::Importar: return TamanoPropio{{5700, 4380}};
-    case Pantalla::RangoPaginas: return TamanoPropio{{5445, 3570}};
+    case Pantalla::Nueva: return {{9615, 6825}, true};
+    case Pantalla::Importar: return {{5700, 4380}};
+    case Pantalla::RangoPaginas: return {{5445, 3570}};
     }
-    return std::nullopt;
+    return {};
 }
 
 const Registro kRetenciones[] = {Registro::Segunda, Registro::Tercera, Registro::Dividendos, Registro::NoDomiciliados};
@@ -235,8 +233,8 @@ TEST(Escalas, EveryWindowFitsItsScreenKeepsItsWordGapsAndShowsTheFocusOfEachBox)
             TodasLasPantallas f;
             std::unique_ptr<QWidget> w = f.abre(p);
             enCadaPestana(w.get(), [&](const std::string& pestana) {
-                if (const auto propio = tamanoPropio(p); primera && pestana.empty() && propio)
-                    escala.tamano(w.get(), nombre(p), propio->twips, propio->conMarco);
+                if (primera && pestana.empty())
+                    escala.tamano(w.get(), nombre(p), tamanoPropio(p).twips, tamanoPropio(p).conMarco);
                 if (primera) escala.mira(w.get(), nombre(p) + pestana);
                 escala.focos(w.get(), nombre(p) + pestana, nombrePaleta);
             });
