@@ -210,16 +210,6 @@ void GridModel::fitColumnToRows(QTableView* view, int column) const
     if (width != view->columnWidth(column)) view->setColumnWidth(column, width);
 }
 
-int GridModel::fullWidth(const QTableView* view)
-{
-    int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
-    if (!view->verticalHeader()->isHidden()) width += view->verticalHeader()->sizeHint().width();
-    const QHeaderView* header = view->horizontalHeader();
-    for (int column = 0; column < header->count(); ++column)
-        if (!header->isSectionHidden(column)) width += header->sectionSize(column);
-    return width;
-}
-
 int GridModel::currentRow(const QAbstractItemView* view) const
 {
     if (!view || view->model() != this) return -1;

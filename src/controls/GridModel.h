@@ -70,9 +70,6 @@ public:
     // the rows are set and there are any, the view's first row is current, as a
     // refreshed data source stands on its first record.
     void applyLayout(QTableView* view);
-    // The width a view needs to show every column on show whole, side by side, with room
-    // for its row selectors and a vertical scroll bar.
-    static int fullWidth(const QTableView* view);
 
     // The current row of a view of this model (-1: none, or another model's view).
     int currentRow(const QAbstractItemView* view) const;

@@ -5,9 +5,10 @@
 class QStyleOptionTab;
 
 // A tab bar whose tabs all show side by side with their captions whole: a caption with
-// blanks is drawn on two lines, broken at the blank that gives the narrower tab, so the
-// row of tabs needs no scroll arrows and nothing is elided. The tabs' texts, access
-// keys and indices are those set on the bar; only the drawing breaks the line.
+// blanks is drawn on two lines, or three where that is narrower still, broken at the
+// blanks that give the narrowest tab, so the row of tabs needs no scroll arrows and
+// nothing is elided. The tabs' texts, access keys and indices are those set on the bar;
+// only the drawing breaks the line.
 class WrappingTabBar : public QTabBar {
     Q_OBJECT
 public:

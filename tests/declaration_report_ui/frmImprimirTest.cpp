@@ -120,9 +120,10 @@ TEST_F(frmImprimirTest, WorkingAndSentLists)
     EXPECT_EQ(filasSpool(), 0);
 }
 
-// Both lists show every column on show side by side, without a scroll bar, each caption
-// and every value but the name (which breaks over lines) whole on one line: the window
-// grows where the columns need more room than its own size.
+// Both lists show every column on show, each caption and every value but the name (which
+// breaks over lines) whole on one line: the window keeps its own size, and where the
+// columns need more room than the list has, each scrolls into view whole, behind neither
+// the list's edge nor a scroll bar.
 TEST_F(frmImprimirTest, EveryColumnOfBothListsShowsWhole)
 {
     state.db().exec("UPDATE HCAB SET norden = '88888888'");
@@ -135,8 +136,12 @@ TEST_F(frmImprimirTest, EveryColumnOfBothListsShowsWhole)
         everyHeaderShowsWhole(grid);
         everyCellShowsWhole(grid, [](const GridColumn&, int column) { return column != 1; });
         QHeaderView* header = grid->horizontalHeader();
-        EXPECT_LE(header->length(), grid->viewport()->width());
-        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c)) continue;
+            grid->scrollTo(grid->model()->index(0, c));
+            EXPECT_GE(header->sectionViewportPosition(c), 0) << c;
+            EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), grid->viewport()->width()) << c;
+        }
         f->hide();
     }
 }

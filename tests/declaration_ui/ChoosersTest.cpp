@@ -180,10 +180,10 @@ TEST(frmAbrirEnv, AnEmptyListDisablesTheGridAndRegistrarDoesNothing)
     EXPECT_TRUE(f.screens.requests.empty());
 }
 
-// Every column on show of either chooser, saved or sent, shows its whole caption, side by
-// side with the others where the screen has room: none lies behind the grid's edge or a
-// scroll bar. Where the screen is narrower than the columns, the chooser takes the
-// screen's whole free width and each column scrolls into view whole.
+// Every column on show of either chooser, saved or sent, shows its whole caption and
+// values: the chooser keeps its own size, and where its columns need more room than its
+// grid has, each column scrolls into view whole, behind neither the grid's edge nor a
+// scroll bar.
 TEST(frmAbrirEnv, EveryColumnAndStateOfTheChoosersShowsWhole)
 {
     Chooser f;
@@ -194,11 +194,9 @@ TEST(frmAbrirEnv, EveryColumnAndStateOfTheChoosersShowsWhole)
         everyHeaderShowsWhole(grid);
         everyTranslatedCellShowsWhole(grid);
         QHeaderView* header = grid->horizontalHeader();
-        // Held to the screen's free width: then, and only then, the columns scroll.
-        const bool sideBySide = chooser.frameGeometry().width() < chooser.screen()->availableGeometry().width();
         for (int c = 0; c < header->count(); ++c) {
             if (header->isSectionHidden(c)) continue;
-            if (!sideBySide) grid->scrollTo(grid->model()->index(0, c));
+            grid->scrollTo(grid->model()->index(0, c));
             const std::string caption = grid->model()->headerData(c, Qt::Horizontal).toString().toStdString();
             EXPECT_GE(header->sectionViewportPosition(c), 0) << name << ": " << caption;
             EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), grid->viewport()->width())

@@ -1,6 +1,6 @@
 // Every screen of QV747 on a 1024x768 screen at 100 %, 125 % and 150 % (the desktop's
-// 96, 120 and 144 dots per inch): each window within the screen's free area and no
-// smaller than its own size where the screen has room, every text whole and legible, word gaps kept, the focus of every box plain
+// 96, 120 and 144 dots per inch): each window at its own size, or the screen's free area where
+// that is smaller, every text whole and legible, word gaps kept, the focus of every box plain
 // to see under the default and a dark palette.
 //
 // Each scale runs in a child process of this test program on the offscreen platform,
@@ -131,15 +131,18 @@ public:
         }
     }
 
-    // A window given its size in twips: at least that size, where the screen has room.
-    void tamano(QWidget* ventana, const std::string& pantalla, int anchoTwips, int altoTwips)
+    // A window given its size in twips: that size at this scale, or the screen's free area
+    // where that is smaller. `conMarco` for a window whose size counts its frame.
+    void tamano(QWidget* ventana, const std::string& pantalla, QSize twips, bool conMarco = false)
     {
-        const QSize propio(Twips::toPixelsX(anchoTwips, ventana), Twips::toPixelsY(altoTwips, ventana));
-        const QSize cabe = propio.boundedTo(ventana->screen()->availableGeometry().size());
-        if (ventana->width() < cabe.width() || ventana->height() < cabe.height())
-            faltas_.push_back(pantalla + ": " + std::to_string(ventana->width()) + "x" +
-                              std::to_string(ventana->height()) + " px, less than its own " +
-                              std::to_string(propio.width()) + "x" + std::to_string(propio.height()));
+        const QSize propio(Twips::toPixelsX(twips.width(), ventana), Twips::toPixelsY(twips.height(), ventana));
+        const QSize marco = ventana->frameGeometry().size() - ventana->size();
+        const QSize tiene = conMarco ? ventana->frameGeometry().size() : ventana->size();
+        const QSize cabe = propio.boundedTo(ventana->screen()->availableGeometry().size() - (conMarco ? QSize() : marco));
+        if (tiene != cabe)
+            faltas_.push_back(pantalla + ": " + std::to_string(tiene.width()) + "x" + std::to_string(tiene.height()) +
+                              " px, not its own " + std::to_string(cabe.width()) + "x" + std::to_string(cabe.height()) +
+                              " (" + std::to_string(twips.width()) + "x" + std::to_string(twips.height()) + " twips)");
     }
 
     const std::vector<std::string>& faltas() const { return faltas_; }
@@ -180,6 +183,37 @@ const Pantalla kPantallas[] = {
     Pantalla::VistaEnviada, Pantalla::Nueva, Pantalla::Importar, Pantalla::RangoPaginas,
 };
 
+// Each window's own size in twips, and whether that size counts the window's frame (the
+// windows placed on the desktop as the main window is).
+struct TamanoPropio {
+    QSize twips;
+    bool conMarco = false;
+};
+
+TamanoPropio tamanoPropio(Pantalla p)
+{
+    switch (p) {
+    case Pantalla::Principal: return {{9720, 7420}, true};
+    case Pantalla::ModificarGuardadas:
+    case Pantalla::EliminarGuardadas:
+    case Pantalla::EliminarEnviadas: return {{8100, 4500}};
+    case Pantalla::RegistrarOrden: return {{9600, 4500}};
+    case Pantalla::ImprimirAnexos:
+    case Pantalla::ImprimirEnviadas: return {{8130, 5265}};
+    case Pantalla::Inconsistencias: return {{8250, 4125}};
+    case Pantalla::Bancos: return {{7065, 4140}};
+    case Pantalla::Acercade: return {{5475, 3870}};
+    case Pantalla::Preliminar: return {{9520, 5760}};
+    case Pantalla::Resultado: return {{6150, 2790}};
+    case Pantalla::Formulario:
+    case Pantalla::VistaEnviada:
+    case Pantalla::Nueva: return {{9615, 6825}, true};
+    case Pantalla::Importar: return {{5700, 4380}};
+    case Pantalla::RangoPaginas: return {{5445, 3570}};
+    }
+    return {};
+}
+
 const Registro kRetenciones[] = {Registro::Segunda, Registro::Tercera, Registro::Dividendos, Registro::NoDomiciliados};
 
 } // namespace
@@ -198,8 +232,9 @@ TEST(Escalas, EveryWindowFitsItsScreenKeepsItsWordGapsAndShowsTheFocusOfEachBox)
         for (Pantalla p : kPantallas) {
             TodasLasPantallas f;
             std::unique_ptr<QWidget> w = f.abre(p);
-            if (p == Pantalla::ModificarGuardadas && primera) escala.tamano(w.get(), nombre(p), 8100, 4500);
             enCadaPestana(w.get(), [&](const std::string& pestana) {
+                if (primera && pestana.empty())
+                    escala.tamano(w.get(), nombre(p), tamanoPropio(p).twips, tamanoPropio(p).conMarco);
                 if (primera) escala.mira(w.get(), nombre(p) + pestana);
                 escala.focos(w.get(), nombre(p) + pestana, nombrePaleta);
             });
@@ -215,7 +250,7 @@ TEST(Escalas, EveryWindowFitsItsScreenKeepsItsWordGapsAndShowsTheFocusOfEachBox)
             enCadaPestana(&dialogo, [&](const std::string&) {
                 if (primera) {
                     escala.mira(&dialogo, d.pantalla);
-                    escala.tamano(&dialogo, d.pantalla, d.anchoTwips, d.altoTwips);
+                    escala.tamano(&dialogo, d.pantalla, QSize(d.anchoTwips, d.altoTwips));
                 }
                 escala.focos(&dialogo, d.pantalla, nombrePaleta);
             });

@@ -23,6 +23,7 @@
 #include "MessageService.h"
 #include "ModeloCasillas.h"
 #include "ParamLookups.h"
+#include "FormActivation.h"
 #include "PosicionaForm.h"
 #include "ProgramState.h"
 #include "ScreenFactory.h"
@@ -53,6 +54,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using LegacyText::Trim;
 using EntryKeys::KeyVerdict;
@@ -134,6 +136,12 @@ frm746::frm746(ProgramState& state, MessageService& messages, ScreenFactory& scr
     construye();
     conecta();
     Form_Load();
+    // Its place and size count the frame the window system draws, known only once shown:
+    // placed again on its first activation.
+    new FormActivation(this, [this, primera = true]() mutable {
+        if (!std::exchange(primera, false)) return;
+        PosicionaForm(this, 0, 0, 6825, 9615);
+    });
 }
 
 frm746::~frm746() = default;
@@ -203,6 +211,10 @@ void frm746::construyeIdentificacion(QWidget* tab)
     txtNumRuc_->setEnabled(false);
     cmbruc_ = new QComboBox(frmBasico_);
     cmbruc_->setObjectName(QStringLiteral("cmbruc"));
+    // Closed, it shows a RUC (its list each taxpayer's whole line): as wide as that, not
+    // as its longest line.
+    cmbruc_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbruc_->setMinimumContentsLength(11);
     cmbruc_->hide();
     TxtRazon_ = new QLineEdit(frmBasico_);
     TxtRazon_->setObjectName(QStringLiteral("TxtRazon"));

@@ -88,11 +88,9 @@ frmAbrirEnv::frmAbrirEnv(ProgramState& state, MessageService& messages, ScreenFa
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(marco);
     layout->addLayout(botones);
-    // Every column on show side by side, whole, as far as the screen has room: beyond that
-    // the grid scrolls.
-    const int todas = layout->totalMinimumSize().width() - grdContrib_->minimumSizeHint().width() +
-                      GridModel::fullWidth(grdContrib_);
-    resize(CabeEnPantalla::tamano(this, QSize(std::max(Twips::toPixelsX(9600, this), todas), Twips::toPixelsY(4500, this))));
+    // Its own size, as far as the screen has room: where the columns need more, the grid
+    // scrolls.
+    resize(CabeEnPantalla::tamano(this, QSize(Twips::toPixelsX(9600, this), Twips::toPixelsY(4500, this))));
 
     connect(lista_, &ListaElegible::filaCambiada, this, [this] { grdContrib_RowColChange(); });
     connect(lista_, &ListaElegible::elegida, this, [this] { CmdOpciones_Click(0); });

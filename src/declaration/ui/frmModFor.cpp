@@ -106,12 +106,9 @@ frmModFor::frmModFor(ProgramState& state, MessageService& messages, ScreenFactor
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fradecreg_);
     layout->addLayout(botones);
-    // Wide enough for every column on show, where the font needs more than its width, as
-    // far as the screen has room: beyond that the grid scrolls.
-    GrdContrib_->setMinimumWidth(Twips::toPixelsX(7695, this));
-    const int todas = layout->totalMinimumSize().width() - GrdContrib_->minimumWidth() +
-                      std::max(GrdContrib_->minimumWidth(), GridModel::fullWidth(GrdContrib_));
-    resize(CabeEnPantalla::tamano(this, QSize(std::max(Twips::toPixelsX(8100, this), todas), Twips::toPixelsY(4500, this))));
+    // Its own size, as far as the screen has room: where the columns need more, the grid
+    // scrolls.
+    resize(CabeEnPantalla::tamano(this, QSize(Twips::toPixelsX(8100, this), Twips::toPixelsY(4500, this))));
 
     connect(lista_, &ListaElegible::filaCambiada, this, [this] { GrdContrib_RowColChange(); });
     connect(lista_, &ListaElegible::elegida, this, [this] { CmdOpciones_Click(0); });

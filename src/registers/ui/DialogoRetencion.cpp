@@ -319,6 +319,14 @@ void DialogoRetencion::construye()
             l3->addWidget(fraPersona_);
             l3->addWidget(fraCondicion_);
             l3->addWidget(FraDocumento1_);
+            // Three frames stand in one: they keep close together, so that the window's own
+            // height holds them.
+            for (QLayout* l : {static_cast<QLayout*>(l3), fraPersona_->layout(), fraCondicion_->layout(),
+                               FraDocumento1_->layout()}) {
+                const QMargins m = l->contentsMargins();
+                l->setContentsMargins(m.left() / 2, m.top() / 3, m.right() / 2, m.bottom() / 3);
+                l->setSpacing(l->spacing() < 0 ? 2 : l->spacing() / 3);
+            }
             izquierda->addWidget(Frame3_);
         } else {
             izquierda->addWidget(fraPersona_);
@@ -400,20 +408,24 @@ void DialogoRetencion::construye()
     principal->addLayout(lb);
 
     setWindowTitle(q(descripcion_.titulo));
-    const QSize propio(Twips::toPixelsX(descripcion_.anchoTwips, this), Twips::toPixelsY(descripcion_.altoTwips, this));
-    ajustaTamano(propio);
+    ajustaTamano();
     for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(w->focusPolicy() == Qt::NoFocus ? Qt::NoFocus
                                                                                                    : Qt::StrongFocus);
 }
 
-// The window's own size, grown where this display's font needs more room for the
-// controls (nothing is ever squeezed out of sight), and never beyond the screen's free
-// area: there the frames scroll.
-void DialogoRetencion::ajustaTamano(QSize quiere)
+// The window's own size in twips. Its frames fit it; only where this display's font needs
+// more room than that for the controls does it grow (nothing is ever squeezed out of
+// sight), and never beyond the screen's free area: there the frames scroll.
+void DialogoRetencion::ajustaTamano()
 {
-    const QSize margenes = layout()->totalMinimumSize() - desplaza_->minimumSizeHint();
-    const QSize necesita = contenido_->layout()->totalMinimumSize() + QSize(margenes.width(), margenes.height());
-    setFixedSize(CabeEnPantalla::tamano(this, quiere.expandedTo(necesita)));
+    const QSize propio(Twips::toPixelsX(descripcion_.anchoTwips, this), Twips::toPixelsY(descripcion_.altoTwips, this));
+    // What the frames need, and around them the window's margins and the buttons' row.
+    const QMargins m = layout()->contentsMargins();
+    const QSize contenido = contenido_->layout()->totalMinimumSize();
+    const QSize botones = layout()->itemAt(1)->minimumSize();
+    const QSize necesita(std::max(contenido.width(), botones.width()) + m.left() + m.right(),
+                         contenido.height() + layout()->spacing() + botones.height() + m.top() + m.bottom());
+    setFixedSize(CabeEnPantalla::tamano(this, propio.expandedTo(necesita)));
 }
 
 void DialogoRetencion::conecta()
@@ -496,13 +508,12 @@ void DialogoRetencion::Form_Activate()
         ListaRegistros::llena(cboCodDoc_, CargaTiposDocumento(db, state_.gPeriodo, 78, false), kVisiblesTipoDocumento);
         cboCodDoc_->setCurrentIndex(-1);
     }
-    // The list is as wide as its widest type: the window grows by what the list lacks, and
-    // at least to what every control needs (each size the layouts keep measured afresh).
-    const int falta = std::max(0, cboCodDoc_->sizeHint().width() - cboCodDoc_->width());
+    // The list is as wide as its widest type, so that the one chosen shows whole (each size
+    // the layouts keep measured afresh).
     cboCodDoc_->setMinimumWidth(cboCodDoc_->sizeHint().width());
     for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
     for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
-    ajustaTamano(QSize(width() + falta, height()));
+    ajustaTamano();
     fijaAnchoCombo(cboCodDoc_, 40);
     if (descripcion_.tieneTipoRenta) {
         const auto llena = [&](QComboBox* lista, const char* numero, int largo, int ancho) {

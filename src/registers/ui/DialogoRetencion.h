@@ -80,7 +80,7 @@ private:
     QLineEdit* nuevaCaja(const char* nombre, int largo);
     QRadioButton* nuevaOpcion(QButtonGroup* grupo, const char* nombre, int indice, const QString& texto);
     void conecta();
-    void ajustaTamano(QSize quiere);
+    void ajustaTamano();
     void guardaFocoDeOpcion(QButtonGroup* grupo, const std::function<void()>& reaccion);
 
     void Form_Load();

@@ -147,12 +147,9 @@ frmImprimir::~frmImprimir() = default;
 
 void frmImprimir::Form_Load()
 {
-    // Its own size, grown where the list's columns (every column on show side by side,
-    // whole) or the font need more room, as far as the screen has room: beyond that the
-    // list scrolls.
-    QSize necesita = minimumSizeHint();
-    necesita.rwidth() += std::max(0, GridModel::fullWidth(grdContrib_) - grdContrib_->minimumSizeHint().width());
-    setFixedSize(CabeEnPantalla::tamano(this, QSize(Twips::toPixelsX(8130, this), Twips::toPixelsY(5265, this)).expandedTo(necesita)));
+    // Its own size, grown only where the font needs more room for the controls, as far as
+    // the screen has room: where the list's columns need more, the list scrolls.
+    setFixedSize(CabeEnPantalla::tamano(this, QSize(Twips::toPixelsX(8130, this), Twips::toPixelsY(5265, this)).expandedTo(minimumSizeHint())));
     if (state_.gEnviadas) {
         setWindowTitle(QStringLiteral("Imprimir"));
         fraLista_->setTitle(QStringLiteral("Declaraciones Enviadas"));

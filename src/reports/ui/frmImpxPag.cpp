@@ -81,9 +81,9 @@ frmImpxPag::frmImpxPag(ProgramState& state, MessageService& mensajes, std::strin
     const QRect lugarAviso = Twips::toPixels(240, 120, 4875, 1695, this);
     const int crecerAncho =
         std::max(0, static_cast<int>(std::ceil(anchoLineas + 2 * margen)) + kHolgura - lugarAviso.width());
+    // Lines keep no caret's room below them: a pixel for rounding.
     const int crecerAlto = std::max(
-        0, static_cast<int>(std::ceil(lineas.size() * medidas.lineSpacing() + 2 * margen)) + kHolgura -
-               lugarAviso.height());
+        0, static_cast<int>(std::ceil(lineas.size() * medidas.lineSpacing() + 2 * margen)) + 1 - lugarAviso.height());
     Text1_->setGeometry(lugarAviso.adjusted(0, 0, crecerAncho, crecerAlto));
 
     txtTotPaginas_ = new QLineEdit(this);
