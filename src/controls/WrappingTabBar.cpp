@@ -13,34 +13,40 @@ WrappingTabBar::WrappingTabBar(QWidget* parent) : QTabBar(parent)
 
 QString WrappingTabBar::shownText(int index) const
 {
+    // Measured once for each caption, font and resolution: the tabs are drawn far more often.
     const QString text = tabText(index);
+    const QString clave = text + QLatin1Char('\x1f') + font().key() + QLatin1Char('\x1f') + QString::number(logicalDpiX());
+    if (const auto found = partidos_.constFind(clave); found != partidos_.constEnd()) return *found;
+    const QString shown = parte(text);
+    partidos_.insert(clave, shown);
+    return shown;
+}
+
+QString WrappingTabBar::parte(const QString& text) const
+{
     const QFontMetrics fm = fontMetrics();
-    const auto ancho = [&fm](const QString& lineas) { return fm.size(Qt::TextShowMnemonic, lineas).width(); };
+    QString best = text;
+    int bestWidth = fm.size(Qt::TextShowMnemonic, text).width();
+    const auto prueba = [&](const QString& lineas) {
+        const int width = fm.size(Qt::TextShowMnemonic, lineas).width();
+        if (width < bestWidth) {
+            best = lineas;
+            bestWidth = width;
+        }
+    };
     // Each place a caption may break: a blank with words on both sides.
     std::vector<qsizetype> blancos;
     for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank >= 0; blank = text.indexOf(QLatin1Char(' '), blank + 1))
         if (!text.left(blank).trimmed().isEmpty() && !text.mid(blank + 1).trimmed().isEmpty()) blancos.push_back(blank);
-    const auto parte = [&text](qsizetype desde, qsizetype hasta) { return text.mid(desde, hasta - desde).trimmed(); };
-    QString best = text;
-    int bestWidth = ancho(text);
+    const auto tramo = [&text](qsizetype desde, qsizetype hasta) { return text.mid(desde, hasta - desde).trimmed(); };
     // Two lines, then three where they make the tab narrower still.
-    for (std::size_t i = 0; i < blancos.size(); ++i) {
-        const QString dos = parte(0, blancos[i]) + QLatin1Char('\n') + parte(blancos[i] + 1, text.size());
-        if (ancho(dos) < bestWidth) {
-            best = dos;
-            bestWidth = ancho(dos);
-        }
-    }
+    for (std::size_t i = 0; i < blancos.size(); ++i)
+        prueba(tramo(0, blancos[i]) + QLatin1Char('\n') + tramo(blancos[i] + 1, text.size()));
     for (std::size_t i = 0; i < blancos.size(); ++i)
         for (std::size_t j = i + 1; j < blancos.size(); ++j) {
-            const QString medio = parte(blancos[i] + 1, blancos[j]);
+            const QString medio = tramo(blancos[i] + 1, blancos[j]);
             if (medio.isEmpty()) continue;
-            const QString tres = parte(0, blancos[i]) + QLatin1Char('\n') + medio + QLatin1Char('\n') +
-                                 parte(blancos[j] + 1, text.size());
-            if (ancho(tres) < bestWidth) {
-                best = tres;
-                bestWidth = ancho(tres);
-            }
+            prueba(tramo(0, blancos[i]) + QLatin1Char('\n') + medio + QLatin1Char('\n') + tramo(blancos[j] + 1, text.size()));
         }
     return best;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <QTabBar>
 
 class QStyleOptionTab;
@@ -21,4 +23,10 @@ protected:
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override;
     void initStyleOption(QStyleOptionTab* option, int tabIndex) const override;
+
+private:
+    // `text` broken where it makes the narrowest tab in the bar's font.
+    QString parte(const QString& text) const;
+    // Each caption as drawn, by caption, font and resolution.
+    mutable QHash<QString, QString> partidos_;
 };
