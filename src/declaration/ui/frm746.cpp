@@ -512,7 +512,7 @@ void frm746::conecta()
         EntryKeys::filterKeys(e, [](int code) {
             const int kept = FuncionesComunes::FiltraTeclaNombre(code);
             const bool admitido = kept == ' ' || kept == 8 || (kept >= 'A' && kept <= 'Z') ||
-                                  (kept >= 'a' && kept <= 'z') || (kept >= '0' && kept <= '9');
+                                  (kept >= 'a' && kept <= 'z') || LegacyText::isDigit(static_cast<char32_t>(kept));
             return admitido ? KeyVerdict::keep(kept) : KeyVerdict::refuse();
         });
         EntryKeys::blockPaste(e);
