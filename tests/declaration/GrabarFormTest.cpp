@@ -65,6 +65,21 @@ protected:
         EXPECT_FALSE(db.inTransaction());
     }
 
+    // A sending of the 2010 declaration (correl "002", control number 12345678, no order
+    // number yet), opened in sent view.
+    void abreEnviada()
+    {
+        db.execute("INSERT INTO HCAB (tip_doc_d, Doc_id_d, Periodo, Formulario, correl, estado, control) "
+                   "VALUES (6, ?, '2010', '0747', '002', 1, '12345678')",
+                   kRuc);
+        estado.gRegistraOrden = true;
+        estado.gOperacion = 2;
+        estado.gRuc = kRuc;
+        estado.gPeriodo = "2010";
+        estado.gCorrel = "002";
+        estado.gControl = "12345678";
+    }
+
     std::array<std::vector<std::string>, 3> grabadas;
     HuellaDeclaracion conocida;
 
@@ -395,15 +410,7 @@ TEST_F(GrabarFormTest, RoundTripGivesTheSameRows)
 
 TEST_F(GrabarFormTest, OrderNumberOfASentDeclaration)
 {
-    db.execute("INSERT INTO HCAB (tip_doc_d, Doc_id_d, Periodo, Formulario, correl, estado, control) "
-               "VALUES (6, ?, '2010', '0747', '002', 1, '12345678')",
-               kRuc);
-    estado.gRegistraOrden = true;
-    estado.gOperacion = 2;
-    estado.gRuc = kRuc;
-    estado.gPeriodo = "2010";
-    estado.gCorrel = "002";
-    estado.gControl = "12345678";
+    abreEnviada();
     const std::string digitos = CalculaVerificador("12345678", "87654321");
     const std::string otros = digitos == "00" ? "11" : "00";
 
@@ -473,15 +480,7 @@ private:
 // No stores nothing; Yes stores this form's number, and its next save asks nothing more.
 TEST_F(GrabarFormTest, AnotherDesksOrderNumberIsNeverReplacedUnasked)
 {
-    db.execute("INSERT INTO HCAB (tip_doc_d, Doc_id_d, Periodo, Formulario, correl, estado, control) "
-               "VALUES (6, ?, '2010', '0747', '002', 1, '12345678')",
-               kRuc);
-    estado.gRegistraOrden = true;
-    estado.gOperacion = 2;
-    estado.gRuc = kRuc;
-    estado.gPeriodo = "2010";
-    estado.gCorrel = "002";
-    estado.gControl = "12345678";
+    abreEnviada();
     Database otra = sample.open();
     otra.setBusyTimeout(100);
     const auto guardaOtra = [&otra](const std::optional<std::string>& orden) {
