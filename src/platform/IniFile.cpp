@@ -69,6 +69,12 @@ public:
     using Failure::Failure;
 };
 
+// The file written would read otherwise: its other values would change.
+class ReadsOtherwise : public Failure {
+public:
+    using Failure::Failure;
+};
+
 [[noreturn]] void fail(const char* what, const fs::path& path, const std::string& reason)
 {
     throw Failure(std::string(what) + " " + path.string() + ": " + reason);
@@ -238,8 +244,9 @@ std::string withKey(const fs::path& target, const std::string& bytes, std::strin
     // from reading as UTF-8, or adds to them), so it is not made.
     if (!utf8 && !isAscii(out) && LegacyText::isValidUtf8(out)) {
         if (!ascii)
-            fail("cannot write", target,
-                 "written, its Windows-1252 text would read as UTF-8 and its other keys would change");
+            throw ReadsOtherwise("cannot write " + target.string()
+                                 + ": written, its Windows-1252 text would read as UTF-8 and its other keys would "
+                                   "change");
         return withKey(target, bytes, sectionName, keyName, value, true);
     }
     return out;
@@ -341,6 +348,8 @@ IniFile::WriteResult IniFile::write(std::string_view section, std::string_view k
         writeKey(section, key, value);
     } catch (const LockUnusable& e) {
         return {false, e.what(), true};
+    } catch (const ReadsOtherwise& e) {
+        return {false, e.what(), false, true};
     } catch (const Failure& e) {
         return {false, e.what()};
     }

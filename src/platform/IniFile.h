@@ -37,6 +37,9 @@ public:
         // Nothing can be written until someone clears the lock file's name: what stands
         // there is not a regular file (a named pipe, a folder, a link).
         bool lockUnusable = false;
+        // Left undone because the file written would read otherwise (a Windows-1252 file
+        // whose bytes would then all be valid UTF-8): it stays so until someone changes it.
+        bool readsOtherwise = false;
         explicit operator bool() const { return written; }
     };
     // Writes key=value into the section (created at the end when missing; the file and

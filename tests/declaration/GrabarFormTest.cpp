@@ -65,6 +65,21 @@ protected:
         EXPECT_FALSE(db.inTransaction());
     }
 
+    // A sending of the 2010 declaration (correl "002", control number 12345678, no order
+    // number yet), opened in sent view.
+    void abreEnviada()
+    {
+        db.execute("INSERT INTO HCAB (tip_doc_d, Doc_id_d, Periodo, Formulario, correl, estado, control) "
+                   "VALUES (6, ?, '2010', '0747', '002', 1, '12345678')",
+                   kRuc);
+        estado.gRegistraOrden = true;
+        estado.gOperacion = 2;
+        estado.gRuc = kRuc;
+        estado.gPeriodo = "2010";
+        estado.gCorrel = "002";
+        estado.gControl = "12345678";
+    }
+
     std::array<std::vector<std::string>, 3> grabadas;
     HuellaDeclaracion conocida;
 
@@ -395,15 +410,7 @@ TEST_F(GrabarFormTest, RoundTripGivesTheSameRows)
 
 TEST_F(GrabarFormTest, OrderNumberOfASentDeclaration)
 {
-    db.execute("INSERT INTO HCAB (tip_doc_d, Doc_id_d, Periodo, Formulario, correl, estado, control) "
-               "VALUES (6, ?, '2010', '0747', '002', 1, '12345678')",
-               kRuc);
-    estado.gRegistraOrden = true;
-    estado.gOperacion = 2;
-    estado.gRuc = kRuc;
-    estado.gPeriodo = "2010";
-    estado.gCorrel = "002";
-    estado.gControl = "12345678";
+    abreEnviada();
     const std::string digitos = CalculaVerificador("12345678", "87654321");
     const std::string otros = digitos == "00" ? "11" : "00";
 
@@ -447,6 +454,105 @@ TEST_F(GrabarFormTest, OrderNumberOfASentDeclaration)
                         MsgIcon::Critical, MsgButtons::OK, 1});
     EXPECT_FALSE(graba().completado);
     sinFallos();
+}
+
+// Runs `alPreguntar` once, when the first box comes, before it is answered.
+class PreguntaConAccion final : public MessageService {
+public:
+    using MessageService::show;
+    PreguntaConAccion(MessageService& respuestas, std::function<void()> alPreguntar)
+        : respuestas_(respuestas), alPreguntar_(std::move(alPreguntar))
+    {
+    }
+    int show(const MessageBoxRequest& request) override
+    {
+        if (auto accion = std::exchange(alPreguntar_, {})) accion();
+        return respuestas_.show(request);
+    }
+
+private:
+    MessageService& respuestas_;
+    std::function<void()> alPreguntar_;
+};
+
+// Two desks register the order number of one sending: a number the other desk stored (or
+// removed) after this form read the sending is replaced only when the person says so.
+// No stores nothing; Yes stores this form's number, and its next save asks nothing more.
+TEST_F(GrabarFormTest, AnotherDesksOrderNumberIsNeverReplacedUnasked)
+{
+    abreEnviada();
+    Database otra = sample.open();
+    otra.setBusyTimeout(100);
+    const auto guardaOtra = [&otra](const std::optional<std::string>& orden) {
+        otra.execute("UPDATE HCAB SET norden = ?1 WHERE correl = '002'", orden);
+    };
+    const auto norden = [this] { return db.queryText("SELECT norden FROM HCAB WHERE correl = '002'"); };
+
+    struct Caso {
+        const char* que;
+        std::optional<std::string> leido;     // the number this form read
+        std::optional<std::string> delOtro;   // what the other desk stores then
+        std::optional<std::string> pregunta;  // nullopt: nothing to ask
+    };
+    const Caso casos[] = {
+        {"the other stores its number", std::nullopt, "11111111", PreguntaOtroNumeroOrden("11111111")},
+        {"the other replaces the number read", "33333333", "11111111", PreguntaOtroNumeroOrden("11111111")},
+        {"the other removes the number read", "11111111", std::nullopt, PreguntaOtroNumeroOrden(std::nullopt)},
+        {"the other stores this form's number", std::nullopt, "22222222", std::nullopt},
+        {"nobody else", "11111111", "11111111", std::nullopt},
+    };
+    datos.txtOrden = "22222222";
+    datos.txtverifica = CalculaVerificador("12345678", "22222222");
+    const std::string exito = "El número de orden y el digito verificador fueron grabados satisfactoriamente.";
+    for (const Caso& c : casos)
+        for (const int respuesta : {MsgAnswer::No, MsgAnswer::Yes}) {
+            if (!c.pregunta && respuesta == MsgAnswer::No) continue;
+            SCOPED_TRACE(std::string(c.que) + (respuesta == MsgAnswer::Yes ? ", Yes" : ", No"));
+            guardaOtra(c.leido);
+            conocida.orden = c.leido;
+            guardaOtra(c.delOtro);
+            if (c.pregunta)
+                mensajes.expectBox({*c.pregunta, kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo, 2}, respuesta);
+            if (respuesta == MsgAnswer::No) {
+                const auto r = graba();
+                EXPECT_FALSE(r.completado);
+                EXPECT_EQ(r.foco, Foco{});
+                sinFallos();
+                EXPECT_EQ(norden(), c.delOtro);
+                EXPECT_EQ(conocida.orden, c.leido);
+                EXPECT_FALSE(db.inTransaction());
+                continue;
+            }
+            mensajes.expect(exito);
+            EXPECT_TRUE(graba().completado);
+            EXPECT_EQ(norden(), "22222222");
+            // Saved again with nobody else writing: nothing to ask.
+            mensajes.expect(exito);
+            EXPECT_TRUE(graba().completado);
+            sinFallos();
+        }
+
+    // The other desk stores yet another number while the question is open: Yes asks again,
+    // naming it, and No then keeps it.
+    guardaOtra(std::nullopt);
+    conocida.orden = std::nullopt;
+    guardaOtra("11111111");
+    mensajes.expectBox({PreguntaOtroNumeroOrden("11111111"), kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo, 2},
+                       MsgAnswer::Yes);
+    mensajes.expectBox({PreguntaOtroNumeroOrden("44444444"), kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo, 2},
+                       MsgAnswer::No);
+    PreguntaConAccion mientrasPregunta(mensajes, [&] { guardaOtra("44444444"); });
+    EXPECT_FALSE(GrabarForm({db, mientrasPregunta, estado, reloj, conocida}, datos).completado);
+    sinFallos();
+    EXPECT_EQ(norden(), "44444444");
+
+    // The other desk deleted the sending: said, nothing stored.
+    SelectorDeclaraciones::Elimina(otra, {kRuc, "2010", "0747", "002"}, true);
+    mensajes.expectBox({"No se encontró la declaración enviada; el número de orden no fue grabado.", kTituloFrm746,
+                        MsgIcon::Critical, MsgButtons::OK, 1});
+    EXPECT_FALSE(graba().completado);
+    sinFallos();
+    EXPECT_EQ(db.queryInt("SELECT count(*) FROM HCAB WHERE correl = '002'"), 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "ChildProcess.h"
 #include "DeclarationScreens.h"
+#include "DigitoVerificador.h"
 #include "GrabarForm.h"
 #include "GridModel.h"
 #include "ScreenRegistry.h"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr const char* kRuc = "20501234011";
 constexpr const char* kPregunta = "¿El formulario ha sido modificado, desea guardar los cambios?";
+constexpr const char* kOrdenGrabado = "El número de orden y el digito verificador fueron grabados satisfactoriamente.";
 
 // Every row of the declaration's tables with its identity, byte for byte (NULL apart).
 std::vector<std::string> guardado(Database& db)
@@ -90,6 +92,25 @@ struct OtroQV747 {
         form.cmdGeneral(1)->click();
         EXPECT_TRUE(messages.failures().empty());
         EXPECT_FALSE(form.Modificado());
+    }
+
+    // Opens the sent declaration that `como` shows and registers its own order number by
+    // "&Grabar".
+    void grabaSuOrden(const ProgramState& como, const char* orden)
+    {
+        state.gRegistraOrden = state.gEnviadas = true;
+        state.gRuc = como.gRuc;
+        state.gPeriodo = como.gPeriodo;
+        state.gNombre = como.gNombre;
+        state.gCorrel = como.gCorrel;
+        state.gControl = como.gControl;
+        frm746 form(state, messages, screens);
+        teclea(form.findChild<QLineEdit*>("txtOrden"), orden);
+        teclea(form.findChild<QLineEdit*>("txtverifica"), CalculaVerificador(como.gControl, orden).c_str());
+        messages.expect(kOrdenGrabado);
+        form.cmdGeneral(1)->click();
+        EXPECT_TRUE(messages.failures().empty());
+        EXPECT_EQ(messages.pending(), 0u);
     }
 };
 
@@ -268,5 +289,63 @@ TEST(frm746TwoDesks, AChooserWhoseDeclarationWasDeletedMeanwhileSaysSoAndReadsIt
         EXPECT_EQ(f.messages.pending(), 0u);
         EXPECT_EQ(lista->rowCount(), filas - 1);
         EXPECT_EQ(registry.loaded("frm746"), nullptr);
+    }
+}
+
+// Two desks register the order number of one sent declaration. This desk's screen shows
+// no number; the other desk stores 11111111 meanwhile: "&Grabar" with 22222222 asks,
+// naming 11111111. No stores nothing and leaves the screen as it is; Yes stores 22222222.
+// With nobody else writing it asks nothing; a sending deleted meanwhile is said, and
+// nothing is stored.
+TEST(frm746TwoDesks, TheSentViewAsksBeforeReplacingAnotherDesksOrderNumber)
+{
+    struct Caso {
+        const char* que;
+        std::function<void(ScreensFixture&)> actua;
+        std::optional<std::string> pregunta;
+        int respuesta;
+        std::optional<std::string> queda; // HCAB.norden afterwards
+    };
+    const auto otroGraba = [](ScreensFixture& f) { OtroQV747(f).grabaSuOrden(f.state, "11111111"); };
+    const Caso casos[] = {
+        {"another QV747 stores its number, No", otroGraba, PreguntaOtroNumeroOrden("11111111"), MsgAnswer::No,
+         "11111111"},
+        {"another QV747 stores its number, Yes", otroGraba, PreguntaOtroNumeroOrden("11111111"), MsgAnswer::Yes,
+         "22222222"},
+        {"nobody else", [](ScreensFixture&) {}, std::nullopt, MsgAnswer::OK, "22222222"},
+        {"another desk deletes the sending",
+         [](ScreensFixture& f) {
+             Database otra = f.sample.open();
+             EXPECT_GT(SelectorDeclaraciones::Elimina(otra, {f.state.gRuc, f.state.gPeriodo, "0747", "001"}, true),
+                       0);
+         },
+         std::nullopt, MsgAnswer::OK, std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ScreensFixture f;
+        f.vistaEnviada2009();
+        frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+        auto* orden = form.findChild<QLineEdit*>("txtOrden");
+        ASSERT_EQ(orden->text(), "0");
+        teclea(orden, "22222222");
+        teclea(form.findChild<QLineEdit*>("txtverifica"), CalculaVerificador(f.state.gControl, "22222222").c_str());
+
+        c.actua(f);
+
+        const bool borrada = !c.pregunta && !c.queda;
+        if (c.pregunta)
+            f.messages.expectBox({*c.pregunta, kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo, 2}, c.respuesta);
+        if (borrada)
+            f.messages.expect("No se encontró la declaración enviada; el número de orden no fue grabado.");
+        else if (c.respuesta != MsgAnswer::No)
+            f.messages.expect(kOrdenGrabado);
+        form.cmdGeneral(1)->click();
+        EXPECT_TRUE(f.messages.failures().empty());
+        EXPECT_EQ(f.messages.pending(), 0u);
+        EXPECT_EQ(f.state.db().queryText("SELECT norden FROM HCAB WHERE correl = '001' AND periodo = '2009'"),
+                  c.queda);
+        EXPECT_EQ(orden->text(), "22222222");
+        EXPECT_FALSE(ScreenFactory::isUnloaded(&form));
     }
 }

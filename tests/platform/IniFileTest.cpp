@@ -270,7 +270,9 @@ TEST_F(IniFileTest, AWriteNeverChangesHowTheFileReads)
         writeBytes(file, c.before);
         const std::string sysUser = ini.read("Options", "SysUser");
         const std::string systemDB = ini.read("Options", "SystemDB");
-        EXPECT_EQ(static_cast<bool>(ini.write("Options", "SystemDB", c.value)), !c.after.empty());
+        const IniFile::WriteResult r = ini.write("Options", "SystemDB", c.value);
+        EXPECT_EQ(static_cast<bool>(r), !c.after.empty());
+        EXPECT_EQ(r.readsOtherwise, c.after.empty()) << r.problem;
         EXPECT_EQ(readBytes(file), c.after.empty() ? c.before : c.after);
         EXPECT_EQ(ini.read("Options", "SysUser"), sysUser);
         EXPECT_EQ(ini.read("Options", "SystemDB"), c.after.empty() ? systemDB : c.value);

@@ -181,6 +181,23 @@ TEST_F(Cnsinf0747ProgramTest, ALockNameThatHoldsNoFileSkipsSystemDbWithAMessage)
     }
 }
 
+// A Windows-1252 QV000.INI that the SystemDB rewrite would make read otherwise is left as
+// it was, said once on the error stream naming the file; the check is made all the same.
+TEST_F(Cnsinf0747ProgramTest, ASystemDbRewriteLeftUndoneToKeepTheSettingsAsTheyReadIsSaidOnce)
+{
+    const std::string antes = carpeta_.writeIniThatARewriteWouldChange();
+    const fs::path ini = carpeta_.windowsDir() / "QV000.INI";
+    const auto r = corre(declaracion_.lineaComando());
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string aviso = "No se escribi\xC3\xB3 la clave SystemDB en " + ini.string() + ": el archivo est\xC3\xA1 en "
+                              "Windows-1252";
+    const auto primero = r.output.find(aviso);
+    EXPECT_NE(primero, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(aviso, primero + 1), std::string::npos) << r.output;
+    EXPECT_EQ(fileText(ini), antes);
+    EXPECT_FALSE(fs::exists(marca()));
+}
+
 TEST_F(Cnsinf0747ProgramTest, NothingIsWrittenThroughWhatStandsAtAName)
 {
     cambiaCasilla("356", "999");

@@ -3,6 +3,7 @@
 
 #include "BarradeEstadoZEL.h"
 #include "FakeWindows.h"
+#include "FileText.h"
 #include "LegacyText.h"
 #include "MDIFrm.h"
 #include "Main.h"
@@ -189,6 +190,27 @@ TEST_F(StartupTest, ALockedDatabaseGivesTheConnectionBoxBehindWhichTheWindowIsVi
     // SystemDB is written on every start, also when the connection then fails.
     EXPECT_EQ(setup.ini().read("Options", "SystemDB"), setup.sysPathText() + "QV000.MDW");
     holder.exec("ROLLBACK");
+}
+
+// A Windows-1252 QV000.INI that the SystemDB rewrite would make read otherwise is left as
+// it was; one box says so, naming the file, and the start goes on.
+TEST_F(StartupTest, ASystemDbRewriteLeftUndoneToKeepTheSettingsAsTheyReadIsSaidOnce)
+{
+    const std::string antes = setup.writeIniThatARewriteWouldChange();
+    const fs::path ini = setup.windowsDir() / "QV000.INI";
+    messages.scripted.expectBox({"No se escribió la clave SystemDB en " + ini.string()
+                                     + ": el archivo está en Windows-1252 y, escrita la clave, sus otros valores se "
+                                       "leerían de otra forma. Se continúa sin ella; guarde el archivo en UTF-8 para "
+                                       "que se pueda escribir.",
+                                 "Error al ejecutar el módulo", MsgIcon::Exclamation, MsgButtons::OK, 1});
+    Startup startup = start({"Zelvanto"});
+    ASSERT_TRUE(startup.runEventLoop());
+    EXPECT_TRUE(messages.scripted.failures().empty()) << messages.scripted.failures().front();
+    EXPECT_EQ(messages.scripted.pending(), 0u);
+    EXPECT_EQ(messages.scripted.shown().size(), 1u);
+    EXPECT_TRUE(state.gDB.has_value());
+    EXPECT_EQ(state.gUsuario, "JPEREZ");
+    EXPECT_EQ(fileText(ini), antes);
 }
 
 TEST_F(StartupTest, BadSettingsEndTheProgramWithOneCriticalBox)

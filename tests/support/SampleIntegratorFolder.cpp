@@ -30,6 +30,18 @@ void SampleIntegratorFolder::setOption(const std::string& key, const std::string
     if (!file.write("Options", key, value)) throw std::runtime_error("cannot write " + key + " in " + file.path().string());
 }
 
+std::string SampleIntegratorFolder::writeIniThatARewriteWouldChange() const
+{
+    const std::string bytes = "[Options]\r\nSysPath=" + sysPathText() + "\r\nDBPath=" + sysPathText()
+                              + "\r\nDBName=" + kDatabaseName + "\r\nSysUser=" + kSysUser
+                              + "\r\nSystemDB=C:\\A\xF1o\\QV000.MDW\r\n[Otros]\r\nNombre=CAF\xC3\xA9\r\n";
+    std::ofstream out(windowsDir() / "QV000.INI", std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + (windowsDir() / "QV000.INI").string());
+    return bytes;
+}
+
 void SampleIntegratorFolder::writeEnv747(const std::string& bytes) const
 {
     std::ofstream out(env747(), std::ios::binary | std::ios::trunc);

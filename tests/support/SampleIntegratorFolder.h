@@ -38,6 +38,11 @@ public:
 
     // Writes [Options] `key` of QV000.INI; throws when it cannot.
     void setOption(const std::string& key, const std::string& value) const;
+    // Replaces QV000.INI with the same settings in Windows-1252 and a SystemDB whose
+    // "\xF1" (ñ) is its only byte that is not valid UTF-8, and returns its bytes: with
+    // SystemDB rewritten the file would read as UTF-8 and its [Otros] Nombre, "CAF\xC3\xA9"
+    // ("CAFÃ©"), would change. The rewrite is therefore refused.
+    std::string writeIniThatARewriteWouldChange() const;
     // Replaces env747.txt (bytes as given).
     void writeEnv747(const std::string& bytes) const;
     // Adds the sample declarant's declaration of 2011 that 0747REP summarises (CAB, and

@@ -14,7 +14,10 @@ CabeceraCargada CargarCab(Database& db, const ClaveDeclaracion& clave, const std
     if (correl) s.bind(4, *correl);
     if (!s.step()) return cab;
     cab.existe = true;
-    if (correl) cab.txtOrden = s.getText(0).value_or("0");
+    if (correl) {
+        cab.norden = s.getText(0);
+        cab.txtOrden = cab.norden.value_or("0");
+    }
     cab.formapago = "X";
     const std::optional<std::string> nrocheque = s.getText(1);
     if (!nrocheque) {

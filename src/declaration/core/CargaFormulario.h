@@ -17,6 +17,7 @@
 struct CabeceraCargada {
     bool existe = false;
     std::optional<std::string> txtOrden;  // sent view: norden, "0" when it is NULL
+    std::optional<std::string> norden;    // sent view: norden as stored (nullopt when NULL)
     std::optional<std::string> formapago; // "X", then "E" or "C"
     std::optional<std::string> numcheque;
     std::optional<std::string> banco;

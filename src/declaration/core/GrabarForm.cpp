@@ -42,30 +42,51 @@ ResultadoGrabar registraOrden(ContextoFormulario& ctx, const DatosFormulario& da
         return {false, Foco{-1, "txtverifica"}};
     }
     auto& e = ctx.estado;
-    bool grabado = false;
-    {
-        Transaction tx(ctx.db, Transaction::Mode::Immediate);
-        FilaTabla hcab(ctx.db, "HCAB", 6);
-        Statement busca = ctx.db.prepare("SELECT rowid, * FROM HCAB WHERE DOC_ID_D = ?1 AND TIP_DOC_D = 6 "
-                                         "AND PERIODO = ?2 AND FORMULARIO = ?3 AND Correl = ?4 LIMIT 1");
-        busca.bindAll(e.gRuc, e.gPeriodo, e.gFormulario, e.gCorrel);
-        if (busca.step()) {
-            const std::int64_t rowid = *busca.getInt(0);
-            hcab.leeDe(busca, 1);
-            hcab.set(hcab.indice("norden"), datos.txtOrden);
-            const std::string cNumero = hcab.cNumero();
-            grabado = writingSubject("el número de orden", [&] {
-                          return ctx.db.execute("UPDATE HCAB SET norden = ?1, cNumero = ?2 WHERE rowid = ?3",
-                                                datos.txtOrden, cNumero, rowid);
-                      }) > 0;
+    // The order number this form may replace: the one it read, or the one the person
+    // agreed to replace.
+    std::optional<std::string> esperado = ctx.conocida.orden;
+    for (;;) {
+        bool encontrada = false;
+        bool grabado = false;
+        std::optional<std::string> ahora;
+        {
+            Transaction tx(ctx.db, Transaction::Mode::Immediate);
+            FilaTabla hcab(ctx.db, "HCAB", 6);
+            const int norden = hcab.indice("norden");
+            Statement busca = ctx.db.prepare("SELECT rowid, * FROM HCAB WHERE DOC_ID_D = ?1 AND TIP_DOC_D = 6 "
+                                             "AND PERIODO = ?2 AND FORMULARIO = ?3 AND Correl = ?4 LIMIT 1");
+            busca.bindAll(e.gRuc, e.gPeriodo, e.gFormulario, e.gCorrel);
+            if (busca.step()) {
+                encontrada = true;
+                ahora = busca.getText(1 + norden);
+                // Another desk's number is replaced only when asked; the same number
+                // stored again undoes nothing.
+                if (ahora == esperado || ahora == datos.txtOrden) {
+                    const std::int64_t rowid = *busca.getInt(0);
+                    hcab.leeDe(busca, 1);
+                    hcab.set(norden, datos.txtOrden);
+                    const std::string cNumero = hcab.cNumero();
+                    grabado = writingSubject("el número de orden", [&] {
+                                  return ctx.db.execute("UPDATE HCAB SET norden = ?1, cNumero = ?2 WHERE rowid = ?3",
+                                                        datos.txtOrden, cNumero, rowid);
+                              }) > 0;
+                }
+            }
+            tx.commit();
         }
-        tx.commit();
+        if (grabado) break;
+        if (!encontrada) {
+            muestra(ctx.mensajes, "No se encontró la declaración enviada; el número de orden no fue grabado.",
+                    MsgIcon::Critical);
+            return {false, Foco{-1, "txtOrden"}};
+        }
+        if (ctx.mensajes.show(PreguntaOtroNumeroOrden(ahora), kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo,
+                              2)
+            != MsgAnswer::Yes)
+            return {false, {}};
+        esperado = ahora;
     }
-    if (!grabado) {
-        muestra(ctx.mensajes, "No se encontró la declaración enviada; el número de orden no fue grabado.",
-                MsgIcon::Critical);
-        return {false, Foco{-1, "txtOrden"}};
-    }
+    ctx.conocida.orden = datos.txtOrden;
     muestra(ctx.mensajes, "El número de orden y el digito verificador fueron grabados satisfactoriamente.",
             MsgIcon::Exclamation);
     return {true, {}};
@@ -293,6 +314,17 @@ ResultadoGrabar grabaTrabajo(ContextoFormulario& ctx, const DatosFormulario& dat
 }
 
 } // namespace
+
+std::string PreguntaOtroNumeroOrden(const std::optional<std::string>& ahora)
+{
+    const std::string guardado = Trim(ahora.value_or(""));
+    if (guardado.empty())
+        return "Otro usuario o programa borró el número de orden de esta declaración después de que fue abierta "
+               "en esta pantalla.\n¿Desea grabar el número de orden de esta pantalla?";
+    return "Otro usuario o programa grabó el número de orden " + guardado
+           + " de esta declaración después de que fue abierta en esta pantalla.\n"
+             "¿Desea reemplazarlo con el número de orden de esta pantalla?";
+}
 
 std::array<std::string, 4> ColumnasPago(const DatosFormulario& datos)
 {

@@ -21,8 +21,13 @@
 // de orden no es válido") and the check digits exactly 2 digits matching ValidaVerificador
 // (gControl, order) ("     El digito Verificador es incorrecto"), focus txtverifica. Then
 // HCAB.norden of the sent declaration (gRuc, gPeriodo, gFormulario, gCorrel) is updated
-// with a fresh control number in one transaction; when no row is found a critical box
-// says that nothing was stored, and the save does not complete.
+// with a fresh control number in one transaction; when no row is found (another desk
+// deleted the sending) a critical box says that nothing was stored, and the save does not
+// complete. When the stored number is no longer the one in `conocida.orden` (another
+// desk stored its own since this form read it) and differs from the typed one, the save
+// writes nothing and asks PreguntaOtroNumeroOrden, Yes/No with No as the default: No ends
+// the save (not completed, nothing to focus), Yes stores the typed number (asking again
+// if it changed once more). A completed save leaves the typed number in `conocida.orden`.
 //
 // Working road: ValIdent("1") (it shows its own message); the date of the save is taken;
 // then, in one BEGIN IMMEDIATE transaction, first what another desk may have done since
@@ -66,6 +71,10 @@ inline constexpr const char* kOtroGrabo =
 inline constexpr const char* kOtroElimino =
     "Otro usuario o programa eliminó esta declaración después de que fue abierta en esta pantalla.\n"
     "¿Desea grabarla nuevamente con la información de esta pantalla?";
+
+// The question of an order-number save that finds another number (`ahora`, HCAB.norden
+// as stored now) stored by another desk since this form read it: it names that number.
+std::string PreguntaOtroNumeroOrden(const std::optional<std::string>& ahora);
 
 ResultadoGrabar GrabarForm(ContextoFormulario ctx, const DatosFormulario& datos);
 

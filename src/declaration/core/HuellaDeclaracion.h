@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // What a declaration form knows of its declaration as stored, so that a save never
@@ -23,6 +24,9 @@ struct HuellaDeclaracion {
     bool existe = false;
     std::uint64_t resumen = 0;
     std::int64_t version = -1; // data version of the connection that took it; -1 none
+    // In sent view, what the form knows instead: the sending's order number as it read or
+    // stored it (HCAB.norden; nullopt when NULL).
+    std::optional<std::string> orden;
 
     // Same declaration as stored (the version is not compared).
     bool mismaDeclaracion(const HuellaDeclaracion& otra) const

@@ -771,6 +771,8 @@ void frm746::CargarCab()
         state_.gRegistraOrden ? std::optional<std::string>(state_.gCorrel) : std::nullopt;
     const CabeceraCargada cab = ::CargarCab(state_.db(), clave, correl, s(FormaDePagoZEL1_->numcheque()));
     if (cab.txtOrden) txtOrden_->setText(q(*cab.txtOrden));
+    // What the save of the order number checks another desk has not replaced meanwhile.
+    if (correl) conocida_.orden = cab.norden;
     if (cab.formapago) FormaDePagoZEL1_->setFormapago(q(*cab.formapago));
     if (cab.numcheque) FormaDePagoZEL1_->setNumcheque(q(*cab.numcheque));
     if (cab.banco) FormaDePagoZEL1_->setBanco(q(*cab.banco));

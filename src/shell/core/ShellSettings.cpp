@@ -59,14 +59,22 @@ std::optional<MessageBoxRequest> ShellSettings::AbreBase(ProgramState& state, bo
     // Rewritten on every start, before the connection; a file that cannot be written
     // does not stop the start-up, nor does a lock on it that another program keeps: the
     // start goes on without the key after IniFile::kLockWait. A lock file's name that
-    // holds no regular file would skip the key on every start until someone clears it:
-    // that is said.
+    // holds no regular file, or a Windows-1252 file that the new line would make read as
+    // UTF-8, would skip the key on every start until someone changes it: that is said.
     if (escribeSystemDB) {
         const IniFile::WriteResult escrita = ini_.write(kSeccion, "SystemDB", state.gSysPath + "QV000.MDW");
-        if (!escrita && escrita.lockUnusable && avisos)
-            avisos->show("No se escribió la clave SystemDB: " + escrita.problem
-                             + ". Se continúa sin ella; retire lo que ocupa el nombre del archivo de bloqueo.",
-                         "Error al ejecutar el módulo", MsgIcon::Exclamation);
+        if (!escrita && avisos) {
+            if (escrita.lockUnusable)
+                avisos->show("No se escribió la clave SystemDB: " + escrita.problem
+                                 + ". Se continúa sin ella; retire lo que ocupa el nombre del archivo de bloqueo.",
+                             "Error al ejecutar el módulo", MsgIcon::Exclamation);
+            else if (escrita.readsOtherwise)
+                avisos->show("No se escribió la clave SystemDB en " + ini_.path().string()
+                                 + ": el archivo está en Windows-1252 y, escrita la clave, sus otros valores se "
+                                   "leerían de otra forma. Se continúa sin ella; guarde el archivo en UTF-8 para "
+                                   "que se pueda escribir.",
+                             "Error al ejecutar el módulo", MsgIcon::Exclamation);
+        }
     }
 
     const std::filesystem::path file = Paths::resolve(state.gBaseDatos);

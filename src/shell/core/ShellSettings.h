@@ -39,7 +39,9 @@ public:
     // file that does not exist gives a critical box naming it; any failure of the
     // opening gives the "Error de Conección" box. A SystemDB write skipped because the
     // lock file's name beside QV000.INI holds no regular file (IniFile::WriteResult::
-    // lockUnusable) is said through `avisos` (an exclamation box), and the start goes on.
+    // lockUnusable), or because the rewritten file would read otherwise (readsOtherwise,
+    // the box naming the file), is said through `avisos` (an exclamation box), and the
+    // start goes on.
     std::optional<MessageBoxRequest> AbreBase(ProgramState& state, bool escribeSystemDB = true,
                                               MessageService* avisos = nullptr) const;
 
