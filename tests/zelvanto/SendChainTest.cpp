@@ -272,8 +272,10 @@ TEST_F(SendChain, EveryDeclarationSavedAsConsistentCanBeSent)
 
     // A rectifying declaration of 2012 with only the third category ticked stands sent,
     // as rectifying, in the history.
-    EXPECT_GE(base->queryInt("SELECT count(*) FROM HCAB WHERE Doc_id_d = ?1 AND Periodo = '2012' AND rectifica = '1'",
-                             kRuc)
-                  .value_or(0),
+    EXPECT_EQ(base->queryInt("SELECT count(*) FROM HCAB h JOIN HDET d ON d.Doc_id_d = h.Doc_id_d "
+                             "AND d.Periodo = h.Periodo AND d.Formulario = h.Formulario AND d.correl = h.correl "
+                             "WHERE h.Doc_id_d = ?1 AND h.Periodo = '2012' AND h.rectifica = '1' "
+                             "AND d.CASILLA = '871' AND d.i_valor = '0100'",
+                             kRuc),
               1);
 }
