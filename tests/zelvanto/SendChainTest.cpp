@@ -37,9 +37,10 @@ constexpr const char* kRuc = "20501234011";
 
 // The two findings of the pre-send check that a declaration the form saved as consistent
 // may still get; the user mends them on the screens (see the walk below).
-constexpr const char* kRescatadas = ") El valor de la casilla 360 no coincide con las retenciones rescatadas tercera categoría.";
-constexpr const char* kCarnes = ") Para este periodo no debe tener información de registros declarados con Carné de Fuerzas "
-                                "Armadas y  Carné de fuerzas Policiales ";
+constexpr const char* kRescatadas =
+    ") El valor de la casilla 360 no coincide con las retenciones rescatadas tercera categoría.";
+constexpr const char* kCarnes = ") Para este periodo no debe tener información de registros declarados con Carné de "
+                                "Fuerzas Armadas y  Carné de fuerzas Policiales ";
 
 // Answers every box with its default and keeps nothing: the walk judges what was stored.
 class AceptaTodo final : public MessageService {
@@ -100,12 +101,14 @@ protected:
         const char* sql = "INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, TIP_DOC_R, NUM_DOC_R, TIP_RENTA, "
                           "NOMBRE_RS, DES_APELLIDO_P, MTO_PAGADO, MTO_RETENCION, MTO_RETENCION_RR, mto_ret2da_RE) "
                           "VALUES (?, ?, ?, ?, 0, ?, ' ', ?, ?, ?, ?)";
-        if (c.filas[0]) base->execute(sql, 1, 2, 6, "20603451288", "FIDUCIARIA DEL PACIFICO", "800.00", "64.00", std::nullopt, std::nullopt);
+        const auto no = std::nullopt;
+        if (c.filas[0])
+            base->execute(sql, 1, 2, 6, "20603451288", "FIDUCIARIA DEL PACIFICO", "800.00", "64.00", no, no);
         if (c.filas[1])
-            base->execute(sql, 6, 2, c.tipDocTercera, c.tipDocTercera == 6 ? "20102998767" : "12345678", "NANDU INVERSIONES",
-                       "1234.50", "370.35", "50.00", std::nullopt);
-        if (c.filas[2]) base->execute(sql, 5, 2, 0, "00000001", "DIVIDEND HOLDINGS LTD", "500.00", "20.00", std::nullopt, std::nullopt);
-        if (c.filas[3]) base->execute(sql, 8, 0, 6, "20100070970", "LIMA SERVICIOS", std::nullopt, std::nullopt, std::nullopt, "900.00");
+            base->execute(sql, 6, 2, c.tipDocTercera, c.tipDocTercera == 6 ? "20102998767" : "12345678",
+                          "NANDU INVERSIONES", "1234.50", "370.35", "50.00", no);
+        if (c.filas[2]) base->execute(sql, 5, 2, 0, "00000001", "DIVIDEND HOLDINGS LTD", "500.00", "20.00", no, no);
+        if (c.filas[3]) base->execute(sql, 8, 0, 6, "20100070970", "LIMA SERVICIOS", no, no, no, "900.00");
     }
 
     // The form as the user leaves it: identification, the debt boxes the third-category
@@ -148,8 +151,9 @@ protected:
         HuellaDeclaracion conocida;
         const auto r = GrabarForm({*base, mensajes, estado, reloj, conocida}, formulario(c));
         EXPECT_TRUE(r.completado);
-        return static_cast<int>(
-            base->queryInt("SELECT Estado FROM CAB WHERE Doc_id_d = ?1 AND Periodo = ?2", kRuc, c.periodo).value_or(-1));
+        const auto estadoCab =
+            base->queryInt("SELECT Estado FROM CAB WHERE Doc_id_d = ?1 AND Periodo = ?2", kRuc, c.periodo);
+        return static_cast<int>(estadoCab.value_or(-1));
     }
 
     // The pre-send check on what was stored: its findings without their numbers.
@@ -166,7 +170,8 @@ protected:
 
     std::int64_t enviadas(const std::string& periodo)
     {
-        return base->queryInt("SELECT count(*) FROM HCAB WHERE Doc_id_d = ?1 AND Periodo = ?2", kRuc, periodo).value_or(0);
+        return base->queryInt("SELECT count(*) FROM HCAB WHERE Doc_id_d = ?1 AND Periodo = ?2", kRuc, periodo)
+            .value_or(0);
     }
 
     TempDir temp;
