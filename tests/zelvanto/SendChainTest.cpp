@@ -11,7 +11,6 @@
 #include "Database.h"
 #include "GrabarForm.h"
 #include "HuellaDeclaracion.h"
-#include "LegacyText.h"
 #include "MessageService.h"
 #include "ProgramState.h"
 #include "SalidaLineas.h"
@@ -22,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
