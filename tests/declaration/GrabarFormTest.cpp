@@ -148,6 +148,17 @@ TEST_F(GrabarFormTest, CountsByExerciseAndRectification)
          {false, true, false, false},
          {{"592", "0"}, {"593", "1"}, {"594", "0"}, {"595", "0"}, {"662", "1"}, {"871", "0100"}},
          1},
+        // Rectifying: "2011" still has 592 and 594; an exercise after it has neither.
+        {"2011",
+         true,
+         {false, true, false, true},
+         {{"592", "0"}, {"593", "1"}, {"594", "0"}, {"595", "1"}, {"662", "2"}, {"871", "0101"}},
+         2},
+        {"2012",
+         true,
+         {false, true, false, false},
+         {{"593", "1"}, {"595", "0"}, {"662", "1"}, {"871", "0100"}},
+         1},
     };
     unaFilaPorRegistro();
     for (const auto& c : cases) {

@@ -65,6 +65,13 @@ std::array<bool, 4> RegistrosQueSeGraban(std::string_view periodo, const Rectifi
     return {anterior2011, true, anterior2011, true};
 }
 
+std::array<bool, 4> CasillasConteoQueSeGraban(std::string_view periodo, const Rectificacion& rectificacion)
+{
+    if (!rectificacion.rectifica) return RegistrosQueSeGraban(periodo, rectificacion);
+    const bool despuesDe2011 = periodo > std::string_view("2011");
+    return {!despuesDe2011, true, !despuesDe2011, true};
+}
+
 GrabaRegistros::GrabaRegistros(Database& db, ClaveDeclaracion clave)
     : db_(db),
       clave_(std::move(clave)),

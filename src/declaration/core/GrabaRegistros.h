@@ -28,6 +28,14 @@ struct Rectificacion {
 // rectifies, the ticked concepts, whatever the exercise.
 std::array<bool, 4> RegistrosQueSeGraban(std::string_view periodo, const Rectificacion& rectificacion);
 
+// The count boxes 592, 593, 594, 595 the save writes (index as above). When the
+// declaration does not rectify, those of the registers it copies. When it rectifies, all
+// four (the count of a ticked concept, "0" for the others), except 592 and 594 for an
+// exercise after "2011" (compared as text): the pre-send check refuses a declaration of
+// those exercises that holds either box, and the form cannot rectify the second category
+// or the dividends from "2011" on.
+std::array<bool, 4> CasillasConteoQueSeGraban(std::string_view periodo, const Rectificacion& rectificacion);
+
 // The copy of the work table's rows into the module table F747ZORBATE2 at a save. Built
 // once per save (statements prepared and the table's column order read once); the
 // caller holds the transaction.

@@ -216,12 +216,10 @@ ResumenFilas grabaDeclaracion(ContextoFormulario& ctx, const DatosFormulario& da
     if (copiadas != aCopiar) det.GrabaCasilla("662", std::to_string(copiadas));
 
     const char* cajasConteo[4] = {"592", "593", "594", "595"};
+    const auto conteos = CasillasConteoQueSeGraban(periodo, rectificacion);
     for (std::size_t i = 0; i < 4; ++i) {
-        if (!rectificacion.rectifica) {
-            if (graban[i]) det.GrabaCasilla(cajasConteo[i], std::to_string(cuentas[i]));
-        } else {
-            det.GrabaCasilla(cajasConteo[i], rectificacion.conceptos[i] ? std::to_string(cuentas[i]) : "0");
-        }
+        if (!conteos[i]) continue;
+        det.GrabaCasilla(cajasConteo[i], graban[i] ? std::to_string(cuentas[i]) : "0");
     }
     det.GrabaCasilla("524", datos.importe, "Importe");
 

@@ -42,12 +42,12 @@
 // deleted and the boxes written in the fixed order
 // (ListaCasillas, 028, 015 and 012 for a cheque, 599, 662, 002, 005, 007, 721, 722, 815,
 // 814, 817, 818, 871), the registers copied into F747ZORBATE2 (GrabaRegistros), the counts
-// 592-595, box 524 again from `importe`, and Estado 0 or 9 from ValidaTodo("2"). Box 662
-// holds the number of register rows copied. Any failure rolls everything back and one
-// critical box says what failed; the previous declaration stays as it was. A completed
-// save leaves in `conocida` the declaration as it stored it. After the commit the
-// advisories on the amount to pay, a document-number box of the check and the final
-// message are shown.
+// of 592-595 that CasillasConteoQueSeGraban names, box 524 again from `importe`, and
+// Estado 0 or 9 from ValidaTodo("2"). Box 662 holds the number of register rows copied.
+// Any failure rolls everything back and one critical box says what failed; the previous
+// declaration stays as it was. A completed save leaves in `conocida` the declaration as it
+// stored it. After the commit the advisories on the amount to pay, a document-number box
+// of the check and the final message are shown.
 struct ResultadoGrabar {
     bool completado = false;
     Foco foco;
