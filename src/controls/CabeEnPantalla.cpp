@@ -51,9 +51,13 @@ void CabeEnPantalla::ajusta(QWidget* ventana)
 
 bool CabeEnPantalla::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    // On show, and whenever a window shown changes size (a dialog that unfolds a part of
+    // itself grows from where it stands, downward and to the right).
+    const bool cambia = event->type() == QEvent::Show || event->type() == QEvent::Resize;
+    if (cambia && watched->isWidgetType()) {
         auto* ventana = static_cast<QWidget*>(watched);
-        if (ventana->isWindow() && !(ventana->windowType() == Qt::Popup || ventana->windowType() == Qt::ToolTip))
+        if (ventana->isWindow() && ventana->isVisible() && !ventana->isMinimized() &&
+            !(ventana->windowType() == Qt::Popup || ventana->windowType() == Qt::ToolTip))
             ajusta(ventana);
     }
     return QObject::eventFilter(watched, event);

@@ -15,6 +15,7 @@
 
 #include "ArranqueQt.h"
 #include "DescripcionRegistro.h"
+#include "DialogoImpresora.h"
 #include "DialogoRetencion.h"
 #include "Twips.h"
 
@@ -22,16 +23,23 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +269,118 @@ TEST(Escalas, EveryWindowFitsItsScreenKeepsItsWordGapsAndShowsTheFocusOfEachBox)
     for (const std::string& falta : escala.faltas()) ADD_FAILURE() << falta;
 }
 
+// A window shown past an edge of the free area, or growing past it once shown, comes back
+// within by the least move: up from the bottom, left from the right, its size kept. A
+// window's border past the top-left corner (as the main window's) stays where it is.
+TEST(Escalas, FitsAWindowShownOrGrownPastAnEdge)
+{
+    ArranqueQt arranque(*qApp);
+    const QRect libre = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize tamano(libre.width() / 3, libre.height() / 3);
+    const QPoint dentro = libre.topLeft() + QPoint(40, 30);
+    const QPoint fuera = libre.bottomRight() - QPoint(50, 50);
+    enum Queda { Igual, AlBorde };
+    struct Caso {
+        const char* donde;
+        QPoint puesta;
+        Queda x, y;
+    };
+    const Caso casos[] = {
+        {"past the bottom", {dentro.x(), fuera.y()}, Igual, AlBorde},
+        {"past the right only", {fuera.x(), dentro.y()}, AlBorde, Igual},
+        {"past the right and the bottom", fuera, AlBorde, AlBorde},
+        {"with its border past the top-left corner", libre.topLeft() - QPoint(4, 4), Igual, Igual},
+        {"within", dentro, Igual, Igual},
+    };
+    for (const Caso& c : casos) {
+        QDialog ventana;
+        ventana.resize(tamano);
+        ventana.move(c.puesta);
+        ventana.show();
+        // Left as asked, the window's frame or, where the frame is not known yet when it
+        // shows, its inside is where it was put.
+        const QRect ocupa = ventana.frameGeometry();
+        const QPoint margen = ventana.geometry().topLeft() - ocupa.topLeft();
+        const auto queda = [](Queda q, int tiene, int puesta, int margen, int finTiene, int borde) {
+            return q == Igual ? tiene == puesta || tiene == puesta - margen : finTiene == borde;
+        };
+        EXPECT_TRUE(queda(c.x, ocupa.x(), c.puesta.x(), margen.x(), ocupa.right(), libre.right()) &&
+                    queda(c.y, ocupa.y(), c.puesta.y(), margen.y(), ocupa.bottom(), libre.bottom()))
+            << "a window shown " << c.donde << " of " << libre.width() << "x" << libre.height() << " at "
+            << c.puesta.x() << "," << c.puesta.y() << " is at " << ocupa.x() << "," << ocupa.y() << " ("
+            << ocupa.width() << "x" << ocupa.height() << ")";
+        EXPECT_EQ(ventana.size(), tamano) << c.donde;
+    }
+
+    // Shown within, near the bottom, it unfolds a part of itself.
+    QDialog ventana;
+    auto* disposicion = new QVBoxLayout(&ventana);
+    auto* arriba = new QWidget;
+    arriba->setFixedSize(tamano);
+    auto* oculta = new QWidget;
+    oculta->setFixedSize(tamano);
+    oculta->hide();
+    disposicion->addWidget(arriba);
+    disposicion->addWidget(oculta);
+    ventana.move(dentro.x(), libre.bottom() - tamano.height() * 3 / 2);
+    ventana.show();
+    ASSERT_TRUE(libre.contains(ventana.frameGeometry()));
+    const QRect antes = ventana.frameGeometry();
+    oculta->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ventana.height() > antes.height() + tamano.height(); }, 10000));
+    const QRect despues = ventana.frameGeometry();
+    EXPECT_TRUE(libre.contains(despues)) << "grown to " << despues.width() << "x" << despues.height() << " at "
+                                         << despues.x() << "," << despues.y();
+    EXPECT_EQ(despues.x(), antes.x());
+    EXPECT_EQ(despues.bottom(), libre.bottom());
+}
+
+// Qt's print dialog, as a report's preview opens it to print, grows downward when its
+// options unfold ("Opciones >>"): it moves up so that its buttons stay on the screen.
+TEST(Escalas, FitsThePrintDialogWhenItsOptionsUnfold)
+{
+    ArranqueQt arranque(*qApp);
+    TodasLasPantallas f;
+    std::unique_ptr<QWidget> vista = f.abre(Pantalla::Preliminar);
+    vista->show();
+    ASSERT_TRUE(activate(vista.get()));
+    QRect libre, plegado, desplegado;
+    QStringList fuera;
+    QTimer::singleShot(0, vista.get(), [&] {
+        QPrintDialog* dialogo = nullptr;
+        QTest::qWaitFor([&] {
+            dialogo = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            return dialogo && dialogo->isVisible();
+        }, 30000);
+        if (!dialogo) return;
+        libre = dialogo->screen()->availableGeometry();
+        plegado = dialogo->frameGeometry();
+        QPushButton* opciones = nullptr;
+        for (QPushButton* b : dialogo->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text().endsWith(QStringLiteral(">>"))) opciones = b;
+        if (opciones) {
+            // Its access key, as a user unfolds it.
+            activate(dialogo);
+            const QKeyCombination tecla = QKeySequence::mnemonic(opciones->text())[0];
+            QTest::keyClick(QApplication::focusWidget(), tecla.key(), tecla.keyboardModifiers());
+            QTest::qWaitFor([&] { return opciones->text().endsWith(QStringLiteral("<<")); }, 10000);
+            QTest::qWaitFor([&] { return dialogo->height() > plegado.height(); }, 10000);
+            desplegado = dialogo->frameGeometry();
+            for (QPushButton* b : dialogo->findChildren<QPushButton*>())
+                if (b->isVisible() && !libre.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())))
+                    fuera << b->text();
+        }
+        dialogo->reject();
+    });
+    EXPECT_EQ(DialogoImpresora::elige(vista.get()), nullptr);
+    ASSERT_FALSE(plegado.isNull()) << "the print dialog did not show";
+    ASSERT_GT(desplegado.height(), plegado.height()) << "its options did not unfold";
+    EXPECT_TRUE(libre.contains(desplegado)) << "unfolded to " << desplegado.width() << "x" << desplegado.height()
+                                            << " at " << desplegado.x() << "," << desplegado.y() << " on "
+                                            << libre.width() << "x" << libre.height();
+    EXPECT_TRUE(fuera.isEmpty()) << "buttons off the screen: " << fuera.join(QStringLiteral(", ")).toStdString();
+}
+
 // Each scale on a 1024x768 screen, in a child process: this test, the whole-text test and
 // the contrast test there.
 TEST(Escalas, EveryScreenAt100_125And150PercentOnA1024x768Screen)
@@ -287,7 +407,7 @@ TEST(Escalas, EveryScreenAt100_125And150PercentOnA1024x768Screen)
         hijo.setProcessEnvironment(env);
         hijo.setProcessChannelMode(QProcess::MergedChannels);
         hijo.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=Escalas.EveryWindow*:TextosEnteros.*:Contrast.*")});
+                   {QStringLiteral("--gtest_filter=Escalas.EveryWindow*:Escalas.Fits*:TextosEnteros.*:Contrast.*")});
         ASSERT_TRUE(hijo.waitForFinished(600000)) << "the screens at " << dpi << " dpi did not finish";
         const QByteArray salida = hijo.readAll();
         EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << dpi << " dpi:\n" << salida.toStdString();
