@@ -5,7 +5,8 @@
 //
 // Each scale runs in a child process of this test program on the offscreen platform,
 // given a screen of that size and resolution: there the whole-text and contrast tests
-// run again, and the test of windows, word gaps and focus marks below.
+// run again, and the tests below (windows, word gaps, focus marks, windows brought back
+// within the screen, boxed labels).
 #include "TodasLasPantallas.h"
 
 #include "../controls/HuecosDePalabras.h"
@@ -17,6 +18,7 @@
 #include "DescripcionRegistro.h"
 #include "DialogoImpresora.h"
 #include "DialogoRetencion.h"
+#include "EtiquetaConBorde.h"
 #include "Twips.h"
 
 #include <QAbstractButton>
@@ -381,8 +383,102 @@ TEST(Escalas, FitsThePrintDialogWhenItsOptionsUnfold)
     EXPECT_TRUE(fuera.isEmpty()) << "buttons off the screen: " << fuera.join(QStringLiteral(", ")).toStdString();
 }
 
-// Each scale on a 1024x768 screen, in a child process: this test, the whole-text test and
-// the contrast test there.
+// Which sides of a box drawn in `imagen` (a window's, at its pixel ratio) show its line: a
+// pixel within 1.5 window pixels of the side's middle that stands 3:1 from the box's inside.
+std::string ladosSinLinea(const QImage& imagen, QRect caja)
+{
+    const qreal r = imagen.devicePixelRatio();
+    const QRectF c(caja.x() * r, caja.y() * r, caja.width() * r, caja.height() * r);
+    const QRgb dentro = imagen.pixel(QPointF(c.center()).toPoint());
+    const auto linea = [&](QPointF desde, QPointF paso) {
+        for (int i = 0; i <= qCeil(1.5 * r); ++i) {
+            const QPoint p = (desde + paso * i).toPoint();
+            if (imagen.rect().contains(p) && ratio(imagen.pixel(p), dentro) >= 3.0) return true;
+        }
+        return false;
+    };
+    std::string faltan;
+    if (!linea({c.left(), c.center().y()}, {1, 0})) faltan += " left";
+    if (!linea({c.right() - 0.5, c.center().y()}, {-1, 0})) faltan += " right";
+    if (!linea({c.center().x(), c.top()}, {0, 1})) faltan += " top";
+    if (!linea({c.center().x(), c.bottom() - 0.5}, {0, -1})) faltan += " bottom";
+    return faltan;
+}
+
+// A boxed label shows its line on each side whatever its width and place on a screen scaled
+// by a fraction, where a window pixel is not a whole number of screen pixels.
+TEST(Escalas, BoxedLabelShowsItsLineAtEveryWidthAndPlace)
+{
+    QWidget ventana;
+    ventana.resize(560, 700);
+    std::vector<EtiquetaConBorde*> cajas;
+    for (int i = 0; i < 128; ++i) {
+        auto* caja = new EtiquetaConBorde(&ventana);
+        caja->setGeometry(10 + i / 16 * 60 + i % 8, 10 + i % 16 * 40, 20 + i % 16, 21 + i / 8 % 4);
+        cajas.push_back(caja);
+    }
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    const QImage imagen = ventana.grab().toImage();
+    for (EtiquetaConBorde* caja : cajas)
+        EXPECT_EQ(ladosSinLinea(imagen, caja->geometry()), "")
+            << caja->width() << "x" << caja->height() << " at " << caja->x() << "," << caja->y() << ", "
+            << imagen.devicePixelRatio() << " screen pixels a window pixel";
+}
+
+// The second category's income type: its description and rate boxes show their whole line
+// within their frame, and stay where they are when a type is chosen.
+TEST(Escalas, IncomeTypeBoxesShowTheirLineAndStayWhenATypeIsChosen)
+{
+    ArranqueQt arranque(*qApp);
+    TodasLasPantallas f;
+    f.modificaDeclaracion2010();
+    frm746 formulario(f.state, f.messages, f.screens, &f.mainWindow);
+    f.state.gModoDetalle = "0";
+    DialogoRetencion dialogo(Descripcion(Registro::Segunda), f.state, std::make_shared<DialogoRetencion::Miembros>(),
+                             &formulario);
+    dialogo.show();
+    ASSERT_TRUE(activate(&dialogo));
+    auto* marco = dialogo.findChild<QWidget*>(QStringLiteral("frarenta"));
+    auto* lista = dialogo.findChild<QComboBox*>(QStringLiteral("CboTipoRenta_1"));
+    ASSERT_TRUE(marco && lista);
+    const char* nombres[] = {"LblDescRenta_1", "LblTasa_1", "Label8", "Label7"};
+    const auto lugares = [&] {
+        std::vector<QRect> r;
+        for (const char* n : nombres) {
+            auto* w = dialogo.findChild<QWidget*>(QString::fromLatin1(n));
+            r.push_back(w ? QRect(w->mapTo(&dialogo, QPoint()), w->size()) : QRect());
+        }
+        return r;
+    };
+    const auto mira = [&](const char* cuando) {
+        const QImage imagen = dialogo.grab().toImage();
+        const QRect dentroDelMarco = QRect(marco->mapTo(&dialogo, QPoint()), marco->size())
+                                         .marginsRemoved(QMargins(1, 1, 1, 1));
+        for (int i = 0; i < 2; ++i) {
+            const QRect caja = lugares()[i];
+            EXPECT_TRUE(dentroDelMarco.contains(caja)) << nombres[i] << " " << cuando << " out of its frame";
+            EXPECT_EQ(ladosSinLinea(imagen, caja), "") << nombres[i] << " " << cuando << ", " << caja.width() << "x"
+                                                       << caja.height() << " at " << caja.x() << "," << caja.y();
+        }
+    };
+    const std::vector<QRect> antes = lugares();
+    mira("before a type is chosen");
+    // The first type, chosen from the keyboard.
+    lista->setFocus();
+    QTest::keyClick(lista, Qt::Key_Down);
+    auto* tasa = dialogo.findChild<QLabel*>(QStringLiteral("LblTasa_1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tasa->text().trimmed().isEmpty(); }, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const std::vector<QRect> despues = lugares();
+    for (std::size_t i = 0; i < antes.size(); ++i)
+        EXPECT_EQ(despues[i], antes[i]) << nombres[i] << " moved from " << antes[i].x() << " (" << antes[i].width()
+                                        << " wide) to " << despues[i].x() << " (" << despues[i].width() << " wide)";
+    mira("once a type is chosen");
+}
+
+// Each scale on a 1024x768 screen, in a child process: the tests above, the whole-text test
+// and the contrast test there.
 TEST(Escalas, EveryScreenAt100_125And150PercentOnA1024x768Screen)
 {
     if (qEnvironmentVariableIsSet(kHijo)) GTEST_SKIP() << "a child process runs no children";
@@ -407,7 +503,7 @@ TEST(Escalas, EveryScreenAt100_125And150PercentOnA1024x768Screen)
         hijo.setProcessEnvironment(env);
         hijo.setProcessChannelMode(QProcess::MergedChannels);
         hijo.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=Escalas.EveryWindow*:Escalas.Fits*:TextosEnteros.*:Contrast.*")});
+                   {QStringLiteral("--gtest_filter=Escalas.*:TextosEnteros.*:Contrast.*-Escalas.EveryScreenAt*")});
         ASSERT_TRUE(hijo.waitForFinished(600000)) << "the screens at " << dpi << " dpi did not finish";
         const QByteArray salida = hijo.readAll();
         EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << dpi << " dpi:\n" << salida.toStdString();
