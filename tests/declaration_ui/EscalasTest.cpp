@@ -464,7 +464,7 @@ TEST(Escalas, IncomeTypeBoxesShowTheirLineAndStayWhenATypeIsChosen)
     };
     const std::vector<QRect> antes = lugares();
     mira("before a type is chosen");
-    // The first type, chosen from the keyboard.
+    // A type, chosen from the keyboard.
     lista->setFocus();
     QTest::keyClick(lista, Qt::Key_Down);
     auto* tasa = dialogo.findChild<QLabel*>(QStringLiteral("LblTasa_1"));
