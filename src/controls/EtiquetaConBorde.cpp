@@ -28,7 +28,8 @@ QSize EtiquetaConBorde::conMuestra(QSize tamano) const
 {
     if (muestra_.isEmpty()) return tamano;
     const QMargins m = contentsMargins();
-    return tamano.expandedTo(QSize(fontMetrics().horizontalAdvance(muestra_) + indent() + 2 * margin() + m.left() + m.right(), 0));
+    const int ancho = fontMetrics().horizontalAdvance(muestra_) + indent() + 2 * margin() + m.left() + m.right();
+    return tamano.expandedTo(QSize(ancho, 0));
 }
 
 QSize EtiquetaConBorde::sizeHint() const { return conMuestra(QLabel::sizeHint()); }
