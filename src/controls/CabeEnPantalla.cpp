@@ -51,9 +51,16 @@ void CabeEnPantalla::ajusta(QWidget* ventana)
 
 bool CabeEnPantalla::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    // On show, and whenever the program changes the size of a window on show (a dialog that
+    // unfolds a part of itself grows from where it stands, downward and to the right). A size
+    // the window system gives (the user dragging an edge) is the user's, and a maximized or
+    // full-screen window the window system's to fit.
+    const bool cambia = event->type() == QEvent::Show || (event->type() == QEvent::Resize && !event->spontaneous());
+    if (cambia && watched->isWidgetType()) {
         auto* ventana = static_cast<QWidget*>(watched);
-        if (ventana->isWindow() && !(ventana->windowType() == Qt::Popup || ventana->windowType() == Qt::ToolTip))
+        if (ventana->isWindow() && ventana->isVisible() &&
+            !(ventana->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+            !(ventana->windowType() == Qt::Popup || ventana->windowType() == Qt::ToolTip))
             ajusta(ventana);
     }
     return QObject::eventFilter(watched, event);

@@ -5,7 +5,8 @@
 //
 // Each scale runs in a child process of this test program on the offscreen platform,
 // given a screen of that size and resolution: there the whole-text and contrast tests
-// run again, and the test of windows, word gaps and focus marks below.
+// run again, and the tests below (windows, word gaps, focus marks, windows brought back
+// within the screen, boxed labels).
 #include "TodasLasPantallas.h"
 
 #include "../controls/HuecosDePalabras.h"
@@ -15,23 +16,32 @@
 
 #include "ArranqueQt.h"
 #include "DescripcionRegistro.h"
+#include "DialogoImpresora.h"
 #include "DialogoRetencion.h"
+#include "EtiquetaConBorde.h"
 #include "Twips.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -261,8 +271,214 @@ TEST(Escalas, EveryWindowFitsItsScreenKeepsItsWordGapsAndShowsTheFocusOfEachBox)
     for (const std::string& falta : escala.faltas()) ADD_FAILURE() << falta;
 }
 
-// Each scale on a 1024x768 screen, in a child process: this test, the whole-text test and
-// the contrast test there.
+// A window shown past an edge of the free area, or growing past it once shown, comes back
+// within by the least move: up from the bottom, left from the right, its size kept. A
+// window's border past the top-left corner (as the main window's) stays where it is.
+TEST(Escalas, FitsAWindowShownOrGrownPastAnEdge)
+{
+    ArranqueQt arranque(*qApp);
+    const QRect libre = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize tamano(libre.width() / 3, libre.height() / 3);
+    const QPoint dentro = libre.topLeft() + QPoint(40, 30);
+    const QPoint fuera = libre.bottomRight() - QPoint(50, 50);
+    enum Queda { Igual, AlBorde };
+    struct Caso {
+        const char* donde;
+        QPoint puesta;
+        Queda x, y;
+    };
+    const Caso casos[] = {
+        {"past the bottom", {dentro.x(), fuera.y()}, Igual, AlBorde},
+        {"past the right only", {fuera.x(), dentro.y()}, AlBorde, Igual},
+        {"past the right and the bottom", fuera, AlBorde, AlBorde},
+        {"with its border past the top-left corner", libre.topLeft() - QPoint(4, 4), Igual, Igual},
+        {"within", dentro, Igual, Igual},
+    };
+    for (const Caso& c : casos) {
+        QDialog ventana;
+        ventana.resize(tamano);
+        ventana.move(c.puesta);
+        ventana.show();
+        // Left as asked, the window's frame or, where the frame is not known yet when it
+        // shows, its inside is where it was put.
+        const QRect ocupa = ventana.frameGeometry();
+        const QPoint margen = ventana.geometry().topLeft() - ocupa.topLeft();
+        const auto queda = [](Queda q, int tiene, int puesta, int margen, int finTiene, int borde) {
+            return q == Igual ? tiene == puesta || tiene == puesta - margen : finTiene == borde;
+        };
+        EXPECT_TRUE(queda(c.x, ocupa.x(), c.puesta.x(), margen.x(), ocupa.right(), libre.right()) &&
+                    queda(c.y, ocupa.y(), c.puesta.y(), margen.y(), ocupa.bottom(), libre.bottom()))
+            << "a window shown " << c.donde << " of " << libre.width() << "x" << libre.height() << " at "
+            << c.puesta.x() << "," << c.puesta.y() << " is at " << ocupa.x() << "," << ocupa.y() << " ("
+            << ocupa.width() << "x" << ocupa.height() << ")";
+        EXPECT_EQ(ventana.size(), tamano) << c.donde;
+    }
+
+    // Shown within, near the bottom, it unfolds a part of itself.
+    QDialog ventana;
+    auto* disposicion = new QVBoxLayout(&ventana);
+    auto* arriba = new QWidget;
+    arriba->setFixedSize(tamano);
+    auto* oculta = new QWidget;
+    oculta->setFixedSize(tamano);
+    oculta->hide();
+    disposicion->addWidget(arriba);
+    disposicion->addWidget(oculta);
+    ventana.move(dentro.x(), libre.bottom() - tamano.height() * 3 / 2);
+    ventana.show();
+    ASSERT_TRUE(libre.contains(ventana.frameGeometry()));
+    const QRect antes = ventana.frameGeometry();
+    oculta->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ventana.height() > antes.height() + tamano.height(); }, 10000));
+    const QRect despues = ventana.frameGeometry();
+    EXPECT_TRUE(libre.contains(despues)) << "grown to " << despues.width() << "x" << despues.height() << " at "
+                                         << despues.x() << "," << despues.y();
+    EXPECT_EQ(despues.x(), antes.x());
+    EXPECT_EQ(despues.bottom(), libre.bottom());
+}
+
+// Qt's print dialog, as a report's preview opens it to print, grows downward when its
+// options unfold ("Opciones >>"): it moves up so that its buttons stay on the screen.
+TEST(Escalas, FitsThePrintDialogWhenItsOptionsUnfold)
+{
+    ArranqueQt arranque(*qApp);
+    TodasLasPantallas f;
+    std::unique_ptr<QWidget> vista = f.abre(Pantalla::Preliminar);
+    vista->show();
+    ASSERT_TRUE(activate(vista.get()));
+    QRect libre, plegado, desplegado;
+    QStringList fuera;
+    QTimer::singleShot(0, vista.get(), [&] {
+        QPrintDialog* dialogo = nullptr;
+        QTest::qWaitFor([&] {
+            dialogo = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            return dialogo && dialogo->isVisible();
+        }, 30000);
+        if (!dialogo) return;
+        libre = dialogo->screen()->availableGeometry();
+        plegado = dialogo->frameGeometry();
+        QPushButton* opciones = nullptr;
+        for (QPushButton* b : dialogo->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text().endsWith(QStringLiteral(">>"))) opciones = b;
+        if (opciones) {
+            // Its access key, as a user unfolds it.
+            activate(dialogo);
+            const QKeyCombination tecla = QKeySequence::mnemonic(opciones->text())[0];
+            QTest::keyClick(QApplication::focusWidget(), tecla.key(), tecla.keyboardModifiers());
+            QTest::qWaitFor([&] { return opciones->text().endsWith(QStringLiteral("<<")); }, 10000);
+            QTest::qWaitFor([&] { return dialogo->height() > plegado.height(); }, 10000);
+            desplegado = dialogo->frameGeometry();
+            for (QPushButton* b : dialogo->findChildren<QPushButton*>())
+                if (b->isVisible() && !libre.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())))
+                    fuera << b->text();
+        }
+        dialogo->reject();
+    });
+    EXPECT_EQ(DialogoImpresora::elige(vista.get()), nullptr);
+    ASSERT_FALSE(plegado.isNull()) << "the print dialog did not show";
+    ASSERT_GT(desplegado.height(), plegado.height()) << "its options did not unfold";
+    EXPECT_TRUE(libre.contains(desplegado)) << "unfolded to " << desplegado.width() << "x" << desplegado.height()
+                                            << " at " << desplegado.x() << "," << desplegado.y() << " on "
+                                            << libre.width() << "x" << libre.height();
+    EXPECT_TRUE(fuera.isEmpty()) << "buttons off the screen: " << fuera.join(QStringLiteral(", ")).toStdString();
+}
+
+// Which sides of a box drawn in `imagen` (a window's, at its pixel ratio) show its line: a
+// pixel within 1.5 window pixels of the side's middle that stands 3:1 from the box's inside.
+std::string ladosSinLinea(const QImage& imagen, QRect caja)
+{
+    const qreal r = imagen.devicePixelRatio();
+    const QRectF c(caja.x() * r, caja.y() * r, caja.width() * r, caja.height() * r);
+    const QRgb dentro = imagen.pixel(QPointF(c.center()).toPoint());
+    const auto linea = [&](QPointF desde, QPointF paso) {
+        for (int i = 0; i <= qCeil(1.5 * r); ++i) {
+            const QPoint p = (desde + paso * i).toPoint();
+            if (imagen.rect().contains(p) && ratio(imagen.pixel(p), dentro) >= 3.0) return true;
+        }
+        return false;
+    };
+    std::string faltan;
+    if (!linea({c.left(), c.center().y()}, {1, 0})) faltan += " left";
+    if (!linea({c.right() - 0.5, c.center().y()}, {-1, 0})) faltan += " right";
+    if (!linea({c.center().x(), c.top()}, {0, 1})) faltan += " top";
+    if (!linea({c.center().x(), c.bottom() - 0.5}, {0, -1})) faltan += " bottom";
+    return faltan;
+}
+
+// A boxed label shows its line on each side whatever its width and place on a screen scaled
+// by a fraction, where a window pixel is not a whole number of screen pixels.
+TEST(Escalas, BoxedLabelShowsItsLineAtEveryWidthAndPlace)
+{
+    QWidget ventana;
+    ventana.resize(560, 700);
+    std::vector<EtiquetaConBorde*> cajas;
+    for (int i = 0; i < 128; ++i) {
+        auto* caja = new EtiquetaConBorde(&ventana);
+        caja->setGeometry(10 + i / 16 * 60 + i % 8, 10 + i % 16 * 40, 20 + i % 16, 21 + i / 8 % 4);
+        cajas.push_back(caja);
+    }
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    const QImage imagen = ventana.grab().toImage();
+    for (EtiquetaConBorde* caja : cajas)
+        EXPECT_EQ(ladosSinLinea(imagen, caja->geometry()), "")
+            << caja->width() << "x" << caja->height() << " at " << caja->x() << "," << caja->y() << ", "
+            << imagen.devicePixelRatio() << " screen pixels a window pixel";
+}
+
+// The second category's income type: its description and rate boxes show their whole line
+// within their frame, and stay where they are when a type is chosen.
+TEST(Escalas, IncomeTypeBoxesShowTheirLineAndStayWhenATypeIsChosen)
+{
+    ArranqueQt arranque(*qApp);
+    TodasLasPantallas f;
+    f.modificaDeclaracion2010();
+    frm746 formulario(f.state, f.messages, f.screens, &f.mainWindow);
+    f.state.gModoDetalle = "0";
+    DialogoRetencion dialogo(Descripcion(Registro::Segunda), f.state, std::make_shared<DialogoRetencion::Miembros>(),
+                             &formulario);
+    dialogo.show();
+    ASSERT_TRUE(activate(&dialogo));
+    auto* marco = dialogo.findChild<QWidget*>(QStringLiteral("frarenta"));
+    auto* lista = dialogo.findChild<QComboBox*>(QStringLiteral("CboTipoRenta_1"));
+    ASSERT_TRUE(marco && lista);
+    const char* nombres[] = {"LblDescRenta_1", "LblTasa_1", "Label8", "Label7"};
+    const auto lugares = [&] {
+        std::vector<QRect> r;
+        for (const char* n : nombres) {
+            auto* w = dialogo.findChild<QWidget*>(QString::fromLatin1(n));
+            r.push_back(w ? QRect(w->mapTo(&dialogo, QPoint()), w->size()) : QRect());
+        }
+        return r;
+    };
+    const auto mira = [&](const char* cuando) {
+        const QImage imagen = dialogo.grab().toImage();
+        const QRect dentroDelMarco = QRect(marco->mapTo(&dialogo, QPoint()), marco->size())
+                                         .marginsRemoved(QMargins(1, 1, 1, 1));
+        for (int i = 0; i < 2; ++i) {
+            const QRect caja = lugares()[i];
+            EXPECT_TRUE(dentroDelMarco.contains(caja)) << nombres[i] << " " << cuando << " out of its frame";
+            EXPECT_EQ(ladosSinLinea(imagen, caja), "") << nombres[i] << " " << cuando << ", " << caja.width() << "x"
+                                                       << caja.height() << " at " << caja.x() << "," << caja.y();
+        }
+    };
+    const std::vector<QRect> antes = lugares();
+    mira("before a type is chosen");
+    // A type, chosen from the keyboard.
+    lista->setFocus();
+    QTest::keyClick(lista, Qt::Key_Down);
+    auto* tasa = dialogo.findChild<QLabel*>(QStringLiteral("LblTasa_1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tasa->text().trimmed().isEmpty(); }, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const std::vector<QRect> despues = lugares();
+    for (std::size_t i = 0; i < antes.size(); ++i)
+        EXPECT_EQ(despues[i], antes[i]) << nombres[i] << " moved from " << antes[i].x() << " (" << antes[i].width()
+                                        << " wide) to " << despues[i].x() << " (" << despues[i].width() << " wide)";
+    mira("once a type is chosen");
+}
+
+// Each scale on a 1024x768 screen, in a child process: the tests above, the whole-text test
+// and the contrast test there.
 TEST(Escalas, EveryScreenAt100_125And150PercentOnA1024x768Screen)
 {
     if (qEnvironmentVariableIsSet(kHijo)) GTEST_SKIP() << "a child process runs no children";
@@ -287,7 +503,7 @@ TEST(Escalas, EveryScreenAt100_125And150PercentOnA1024x768Screen)
         hijo.setProcessEnvironment(env);
         hijo.setProcessChannelMode(QProcess::MergedChannels);
         hijo.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=Escalas.EveryWindow*:TextosEnteros.*:Contrast.*")});
+                   {QStringLiteral("--gtest_filter=Escalas.*:TextosEnteros.*:Contrast.*-Escalas.EveryScreenAt*")});
         ASSERT_TRUE(hijo.waitForFinished(600000)) << "the screens at " << dpi << " dpi did not finish";
         const QByteArray salida = hijo.readAll();
         EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << dpi << " dpi:\n" << salida.toStdString();

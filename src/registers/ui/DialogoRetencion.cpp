@@ -2,6 +2,7 @@
 
 #include "AnchoCombo.h"
 #include "CabeEnPantalla.h"
+#include "EtiquetaConBorde.h"
 #include "EntryKeys.h"
 #include "CargaModificacion.h"
 #include "EntryChecks.h"
@@ -345,15 +346,17 @@ void DialogoRetencion::construye()
                 lista->setFixedWidth(Twips::toPixelsX(735, this));
                 lista->installEventFilter(this);
                 filtraTeclas(lista);
-                desc = etiqueta(nombreDesc, QString());
-                tasa = etiqueta(nombreTasa, QString());
-                for (QLabel* l : {desc, tasa}) {
-                    l->setFrameShape(QFrame::Box);
-                    l->setAutoFillBackground(true);
-                    QPalette p = l->palette();
-                    p.setColor(QPalette::Window, Qt::white);
-                    l->setPalette(p);
-                }
+                const auto recuadro = [this](const char* nombre) {
+                    auto* l = new EtiquetaConBorde(this);
+                    l->setObjectName(QString::fromLatin1(nombre));
+                    return l;
+                };
+                desc = recuadro(nombreDesc);
+                auto* recuadroTasa = recuadro(nombreTasa);
+                // Room for the longest rate the type's item ends with: the boxes beside it stay
+                // where they are when a type is chosen.
+                recuadroTasa->setMuestra(QStringLiteral("0.00000"));
+                tasa = recuadroTasa;
                 auto* lf = new QGridLayout(f);
                 lf->addWidget(etiqueta(e1, QStringLiteral("Cod. Tipo:")), 0, 0);
                 lf->addWidget(lista, 1, 0);
