@@ -12,6 +12,7 @@
 class MessageService;
 class PaginasReporte;
 class QWidget;
+class ReporteCambiado;
 class ReporteEscrito;
 struct ProgramState;
 
@@ -44,7 +45,8 @@ public:
     // (any other kind), whole or within the range. A missing file shows "Archivo Físico
     // del Reporte no Existe" (title "Error al Imprimir") and nothing else. A file that
     // another program shortens or rewrites meanwhile is named in a box (titled as the
-    // preview, or "Impresión") saying so; its pages stop there.
+    // preview, or "Impresión") saying so; its pages stop there. A report this run wrote is
+    // checked against what was written into it (ReporteEscrito::paginas).
     void MuestraReporte(const std::string& archivo, std::string_view tipo,
                         const std::optional<RangoPaginas>& rango = std::nullopt);
     // The same for a report this run has just written.
@@ -58,6 +60,8 @@ public:
 private:
     void muestra(std::unique_ptr<PaginasReporte> paginas, std::string_view tipo,
                  const std::optional<RangoPaginas>& rango);
+    // The box naming a report that changed before its first page could be read.
+    void cambiado(const ReporteCambiado& e, std::string_view tipo);
 
     ProgramState& state_;
     MessageService& mensajes_;
