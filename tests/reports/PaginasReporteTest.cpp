@@ -4,6 +4,7 @@
 #include "ImpLinea.h"
 #include "LegacyError.h"
 #include "MarcadoReporte.h"
+#include "RewriteInPlace.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <functional>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -299,42 +298,6 @@ TEST(PaginasReporte, AReportShortenedWhileReadGivesAMessageNamingIt)
 
 namespace {
 
-// Rewrites the report in place, byte for byte the same size (every `de` becomes `a`, of
-// its length), and puts its access and modification times back as they were (as `touch
-// -r` and `rsync -a --inplace` can). The rewrite comes after the tick of the file
-// system's clock the report was written in: a change within that tick changes no time
-// of the file.
-bool reescribeIgualDeLargo(const std::filesystem::path& ruta, const std::string& de, const std::string& a)
-{
-    struct stat antes {};
-    if (::stat(ruta.c_str(), &antes) != 0) return false;
-    timespec ahora {};
-    do {
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &ahora);
-    } while (ahora.tv_sec < antes.st_ctim.tv_sec
-             || (ahora.tv_sec == antes.st_ctim.tv_sec && ahora.tv_nsec <= antes.st_ctim.tv_nsec));
-
-    std::string texto;
-    {
-        std::ifstream entrada(ruta, std::ios::binary);
-        texto.assign(std::istreambuf_iterator<char>(entrada), {});
-    }
-    bool cambiado = false;
-    for (std::size_t pos = texto.find(de); pos != std::string::npos; pos = texto.find(de, pos)) {
-        texto.replace(pos, de.size(), a);
-        cambiado = true;
-    }
-    const int fd = ::open(ruta.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool escrito = ::pwrite(fd, texto.data(), texto.size(), 0) == static_cast<ssize_t>(texto.size());
-    const timespec tiempos[2] = {antes.st_atim, antes.st_mtim};
-    const bool puesto = ::futimens(fd, tiempos) == 0;
-    ::close(fd);
-    struct stat despues {};
-    return cambiado && escrito && puesto && ::stat(ruta.c_str(), &despues) == 0 && despues.st_size == antes.st_size
-           && despues.st_mtim.tv_sec == antes.st_mtim.tv_sec && despues.st_mtim.tv_nsec == antes.st_mtim.tv_nsec;
-}
-
 // A second name for the report in a backup folder, as a hard-link backup gives it.
 bool enlazaEnCopia(const std::filesystem::path& ruta)
 {
@@ -367,13 +330,13 @@ TEST(PaginasReporte, AReportRewrittenAtTheSameSizeIsNeverShownWithTheNewBytes)
     };
     const std::vector<Caso> casos{
         {"every page rewritten in place, its times put back",
-         [](const std::filesystem::path& ruta) { return reescribeIgualDeLargo(ruta, "hoja", "HOJA"); }, false},
+         [](const std::filesystem::path& ruta) { return rewriteInPlaceTimesKept(ruta, "hoja", "HOJA"); }, false},
         {"page 2,501 rewritten in place, its times put back",
-         [](const std::filesystem::path& ruta) { return reescribeIgualDeLargo(ruta, "hoja 2501 ", "HOJA 2501 "); },
+         [](const std::filesystem::path& ruta) { return rewriteInPlaceTimesKept(ruta, "hoja 2501 ", "HOJA 2501 "); },
          false},
         {"page 2,501 rewritten in place, its times put back, its permissions changed",
          [&](const std::filesystem::path& ruta) {
-             return reescribeIgualDeLargo(ruta, "hoja 2501 ", "HOJA 2501 ") && permisos(ruta);
+             return rewriteInPlaceTimesKept(ruta, "hoja 2501 ", "HOJA 2501 ") && permisos(ruta);
          },
          false},
         {"given a second name in a backup folder, its permissions changed",
