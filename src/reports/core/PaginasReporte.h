@@ -55,9 +55,9 @@ struct LineaIlegible {
 //
 // The file is read in blocks into memory (never mapped). Another program may shorten or
 // rewrite it meanwhile (the preview holds it for as long as it shows it), and a report is
-// shown only with the bytes it held when it was opened, or when it was written for a
-// report this program wrote: a read that cannot vouch for its bytes throws
-// ReporteCambiado, naming the report; what was read before stays as it was.
+// shown only with the bytes it held when it was opened (a report this program wrote: when
+// it was written): a read that cannot vouch for its bytes throws ReporteCambiado, naming
+// the report; what was read before stays as it was.
 // - A report this program wrote (opened with what its writer wrote, HuellaReporte) is
 //   read within the size written, and every block read is checked against what was
 //   written into it: other bytes, or a file cut short, are a change, for that read and

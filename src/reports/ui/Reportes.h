@@ -45,11 +45,11 @@ public:
     // (any other kind), whole or within the range. A missing file shows "Archivo Físico
     // del Reporte no Existe" (title "Error al Imprimir") and nothing else. A file that
     // another program shortens or rewrites meanwhile is named in a box (titled as the
-    // preview, or "Impresión") saying so; its pages stop there. A report this run wrote is
-    // checked against what was written into it (ReporteEscrito::paginas).
+    // preview, or "Impresión") saying so; its pages stop there.
     void MuestraReporte(const std::string& archivo, std::string_view tipo,
                         const std::optional<RangoPaginas>& rango = std::nullopt);
-    // The same for a report this run has just written.
+    // The same for a report this run has just written, checked against what was written
+    // into it (ReporteEscrito::paginas).
     void MuestraReporte(const ReporteEscrito& escrito, std::string_view tipo,
                         const std::optional<RangoPaginas>& rango = std::nullopt);
 
