@@ -2,7 +2,10 @@
 // 100 pages (baseline) and one of 10,000 pages (the size of an annex listing of about
 // 180,000 rows): the first page must not wait for the rest of the file. Also the time to
 // draw one page that has been read, and to read one page from the middle of the long one.
+// The same first page and whole index for the report as this program wrote it, each block
+// read checked against what was written.
 #include "BenchReport.h"
+#include "HuellaReporte.h"
 #include "ImpLinea.h"
 #include "MarcadoReporte.h"
 #include "PaginasReporte.h"
@@ -11,14 +14,19 @@
 
 #include <QGuiApplication>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <string>
 
 namespace {
 
 // An annex-listing-like report: a page header, then 18 rows of boxes and texts per page.
-void escribeReporte(const std::filesystem::path& ruta, int hojas)
+// Answers what the writer wrote.
+std::shared_ptr<const HuellaReporte> escribeReporte(const std::filesystem::path& ruta, int hojas)
 {
     ImpLinea out(ruta);
     out.ImprimeEtiqueta(MarcadoReporte::tagFuente());
@@ -54,15 +62,36 @@ void escribeReporte(const std::filesystem::path& ruta, int hojas)
         }
     }
     out.close();
+    return std::make_shared<const HuellaReporte>(out.huella());
 }
 
-double primeraPagina(const std::filesystem::path& ruta, PintorReporte& pintor)
+// The report opened by its name, or as this program wrote it (with `huella`).
+std::unique_ptr<PaginasReporte> abre(const std::filesystem::path& ruta, std::shared_ptr<const HuellaReporte> huella)
+{
+    if (!huella) return std::make_unique<PaginasReporte>(ruta);
+    const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    auto paginas = std::make_unique<PaginasReporte>(fd, ruta.filename().string(), std::move(huella));
+    ::close(fd);
+    return paginas;
+}
+
+double primeraPagina(const std::filesystem::path& ruta, PintorReporte& pintor,
+                     std::shared_ptr<const HuellaReporte> huella = {})
 {
     return BenchReport::medianSeconds([] {}, [&] {
-        PaginasReporte paginas(ruta);
-        const QImage imagen = pintor.imagen(paginas.pagina(0), 96);
+        const auto paginas = abre(ruta, huella);
+        const QImage imagen = pintor.imagen(paginas->pagina(0), 96);
         if (imagen.isNull()) std::abort();
     });
+}
+
+double indiceEntero(const std::filesystem::path& ruta, std::shared_ptr<const HuellaReporte> huella, int& total)
+{
+    const auto todo = abre(ruta, std::move(huella));
+    const auto inicio = std::chrono::steady_clock::now();
+    total = todo->totalPaginas();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
 
 } // namespace
@@ -74,8 +103,8 @@ int main(int argc, char** argv)
     TempDir dir;
     const auto corto = dir / "00000100.PRN";
     const auto largo = dir / "00010000.PRN";
-    escribeReporte(corto, 100);
-    escribeReporte(largo, 10000);
+    const auto huellaCorto = escribeReporte(corto, 100);
+    const auto huellaLargo = escribeReporte(largo, 10000);
     std::printf("report files: 100 pages %.1f MB, 10,000 pages %.1f MB\n",
                 std::filesystem::file_size(corto) / 1e6, std::filesystem::file_size(largo) / 1e6);
 
@@ -87,13 +116,17 @@ int main(int argc, char** argv)
     const PaginaReporte pagina = paginas.pagina(0);
     const double dibujo = BenchReport::medianSeconds([] {}, [&] { pintor.imagen(pagina, 96); }, 21);
     const double lectura = BenchReport::medianSeconds([] {}, [&] { paginas.pagina(5000); }, 21);
-    PaginasReporte todo(largo);
-    const auto inicio = std::chrono::steady_clock::now();
-    const int total = todo.totalPaginas();
-    const std::chrono::duration<double> indice = std::chrono::steady_clock::now() - inicio;
+    int total = 0;
+    const double indice = indiceEntero(largo, {}, total);
     std::printf("one page drawn into an image (96 dpi): %.4f s; one page read from the file: %.5f s; "
                 "whole 10,000-page file indexed: %.3f s (%d pages)\n",
-                dibujo, lectura, indice.count(), total);
+                dibujo, lectura, indice, total);
+    const double basePropio = primeraPagina(corto, pintor, huellaCorto);
+    const double propio = primeraPagina(largo, pintor, huellaLargo);
+    const double indicePropio = indiceEntero(largo, huellaLargo, total);
+    std::printf("as written by this program: first page of 100 pages %.4f s, of 10,000 pages %.4f s (ratio %.2f); "
+                "whole 10,000-page file indexed: %.3f s (%d pages)\n",
+                basePropio, propio, propio / basePropio, indicePropio, total);
     BenchReport::printRatio("preview", nuestro, base);
     return 0;
 }

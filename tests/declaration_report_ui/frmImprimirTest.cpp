@@ -12,12 +12,21 @@
 #include "ScriptedMessageService.h"
 #include "ImpresoraReporte.h"
 #include "PaginasReporte.h"
+#include "Reportes.h"
+#include "RewriteInPlace.h"
+#include "frmImpxPag.h"
 #include "frmImprimir.h"
+#include "frmPreview.h"
 
 #include "../controls/GridShowsWhole.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -27,6 +36,8 @@
 #include <QTableView>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -322,6 +333,106 @@ TEST_F(frmImprimirTest, SampleDeclarationWithAllAnnexesPrintsToPdfWithItsAnnounc
     EXPECT_EQ(paginasPdf, anunciadas);
     if (const char* copia = std::getenv("ZEL_KEEP_PDF")) std::filesystem::copy_file(pdf, copia,
                                                                                     std::filesystem::copy_options::overwrite_existing);
+}
+
+// The report is written, counted, and the page range waits for the person (the program's
+// own dialogs, modal as they are); meanwhile another program halves the report or rewrites
+// it in place at the same size with its times put back, or a hard-link backup gives it a
+// second name. The range the person types is previewed, and printed from the preview, only
+// with the bytes written: a changed report gives the box naming it instead (no preview, no
+// sheet printed); a second name changes nothing, the range is previewed and printed. A
+// report cut before it is counted is named in a box, and no range is offered.
+TEST_F(frmImprimirTest, WhatIsPreviewedOrPrintedFromTheRangeIsTheReportWrittenOrTheMessage)
+{
+    const std::string cambiado = "El reporte 00000001.PRN cambió mientras se leía: otro programa lo acortó o lo "
+                                 "reescribió. Genere el reporte de nuevo para verlo o imprimirlo.";
+    const auto parteEnDos = [](const std::filesystem::path& ruta) {
+        return ::truncate(ruta.c_str(), static_cast<off_t>(std::filesystem::file_size(ruta) / 2)) == 0;
+    };
+    const auto reescribe = [](const std::filesystem::path& ruta) {
+        return rewriteInPlaceTimesKept(ruta, "20501234011", "20509999011");
+    };
+    const auto enlaza = [this](const std::filesystem::path& ruta) {
+        std::filesystem::create_directories(carpeta.root() / "copia");
+        std::filesystem::create_hard_link(ruta, carpeta.root() / "copia" / ruta.filename());
+        return true;
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<bool(const std::filesystem::path&)> antesDeContar; // then no range is offered
+        std::function<bool(const std::filesystem::path&)> mientrasElRango;
+        bool seMuestra; // else the preview gives the box
+    };
+    const std::vector<Caso> casos{
+        {"halved before it is counted", parteEnDos, {}, false},
+        {"halved while the range waits", {}, parteEnDos, false},
+        {"rewritten at the same size, its times put back, while the range waits", {}, reescribe, false},
+        {"given a second name while the range waits", {}, enlaza, true},
+    };
+    const auto pdf = carpeta.root() / "declaracion.pdf";
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        std::filesystem::remove(pdf);
+        std::filesystem::remove_all(carpeta.sysPath() / "RPT");
+        std::filesystem::create_directories(carpeta.sysPath() / "RPT");
+        state.db().execute("DELETE FROM SPOOL");
+        state.gEnviadas = false;
+        bool cambioHecho = true;
+        std::vector<std::string> vistas; // the first text of each page shown
+        auto via = [&](QWidget* dialogo) {
+            auto reportes = std::make_shared<Reportes>(state, mensajes, dialogo, [&pdf](QWidget*) {
+                auto impresora = std::make_unique<QPrinter>(QPrinter::HighResolution);
+                impresora->setOutputFormat(QPrinter::PdfFormat);
+                impresora->setOutputFileName(QString::fromStdString(pdf.string()));
+                return impresora;
+            });
+            return frmImprimir::ViaReporte{
+                [&, reportes](const std::function<void()>& construye) {
+                    const bool hecho = reportes->ImprimeReporte(construye);
+                    if (hecho && caso.antesDeContar) cambioHecho = caso.antesDeContar(state.gRutaReporte);
+                    return hecho;
+                },
+                [reportes](std::shared_ptr<const ReporteEscrito> escrito, int paginas) {
+                    reportes->MuestraRango(std::move(escrito), paginas);
+                }};
+        };
+        frmImprimir f(state, mensajes, via, nullptr, &reloj);
+        elige(f, "20501234011");
+        int rangos = 0;
+        // The page range is up: the file changes, the person types the range and asks for
+        // its preview, then leaves the range.
+        QTimer::singleShot(0, &f, [&] {
+            auto* rango = qobject_cast<frmImpxPag*>(QApplication::activeModalWidget());
+            if (!rango) return;
+            ++rangos;
+            if (caso.mientrasElRango) cambioHecho = caso.mientrasElRango(state.gRutaReporte);
+            for (QLineEdit* caja : {rango->txtPagDesde(), rango->txtPagHasta()}) {
+                caja->selectAll();
+                QTest::keyClicks(caja, QStringLiteral("1"));
+            }
+            // A preview that opens is looked at, printed from, and left.
+            QTimer::singleShot(0, rango, [&] {
+                auto* vista = qobject_cast<frmPreview*>(QApplication::activeModalWidget());
+                if (!vista) return;
+                vistas.push_back(vista->paginaEnVista() == 0 && !vista->picPrevia()->imagen().isNull() ? "page 1"
+                                                                                                      : "nothing");
+                vista->boton(4)->trigger();
+                vista->done(QDialog::Rejected);
+            });
+            if (!caso.seMuestra) mensajes.expectBox({cambiado, frmPreview::kCaption, MsgIcon::Critical});
+            rango->cmdAccion(0)->click();
+            rango->cmdAccion(1)->click();
+        });
+        if (caso.antesDeContar) mensajes.expectBox({cambiado, "Impresión", MsgIcon::Critical});
+        f.CmdImprimir(frmImprimir::kPreliminar)->click();
+        QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+
+        EXPECT_TRUE(cambioHecho);
+        EXPECT_EQ(rangos, caso.antesDeContar ? 0 : 1);
+        EXPECT_EQ(vistas, caso.seMuestra ? std::vector<std::string>{"page 1"} : std::vector<std::string>{});
+        EXPECT_EQ(std::filesystem::exists(pdf), caso.seMuestra);
+        EXPECT_EQ(mensajes.pending(), 0u);
+    }
 }
 
 } // namespace

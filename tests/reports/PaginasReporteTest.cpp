@@ -1,8 +1,10 @@
 #include "PaginasReporte.h"
 
+#include "HuellaReporte.h"
 #include "ImpLinea.h"
 #include "LegacyError.h"
 #include "MarcadoReporte.h"
+#include "RewriteInPlace.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +14,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <functional>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,8 +221,9 @@ TEST(PaginasReporte, ReadsWhatTheWriterWroteFromTheFile)
 
 namespace {
 
-// A report of `hojas` pages of 40 lines each, written through the writer.
-void escribeLargo(const std::filesystem::path& ruta, int hojas)
+// A report of `hojas` pages of 40 lines each, written through the writer; answers what
+// the writer wrote.
+std::shared_ptr<const HuellaReporte> escribeLargo(const std::filesystem::path& ruta, int hojas)
 {
     ImpLinea out(ruta);
     out.ImprimeEtiqueta(MarcadoReporte::tagHojas(hojas));
@@ -233,28 +234,34 @@ void escribeLargo(const std::filesystem::path& ruta, int hojas)
                            false, 8, hoja);
     }
     out.close();
+    return std::make_shared<const HuellaReporte>(out.huella());
 }
 
-// Reads the first page of the report, lets another program change the file (`cambia`
-// answers whether it could), then asks for the pages `numeros`; answers, for each, the
-// error's text (or what was read instead).
+// Reads the first page of the report (and, with `todo`, counts its pages, which reads the
+// whole file), lets another program change the file (`cambia` answers whether it could),
+// then asks for the pages `numeros`; answers, for each, the error's text or what was read
+// instead: its number of commands and its first text.
 std::vector<std::string> leeCambiado(PaginasReporte& paginas, const std::function<bool()>& cambia,
-                                     const std::vector<int>& numeros)
+                                     const std::vector<int>& numeros, bool todo = false)
 {
     std::vector<std::string> respuestas;
     if (paginas.pagina(0).comandos.size() != 40) return {"the first page was not read whole"};
+    if (todo) paginas.totalPaginas();
     if (!cambia()) return {"the change failed"};
     for (int numero : numeros) {
         try {
             const PaginaReporte pagina = paginas.pagina(numero);
-            respuestas.push_back("page " + std::to_string(numero) + " read with " + std::to_string(pagina.comandos.size())
-                                 + " commands");
+            respuestas.push_back("page " + std::to_string(numero) + ": " + std::to_string(pagina.comandos.size())
+                                 + " commands, " + (pagina.comandos.empty() ? "" : pagina.comandos[0].texto));
         } catch (const std::exception& e) {
             respuestas.push_back(e.what());
         }
     }
     return respuestas;
 }
+
+const std::string kCambiado = "El reporte 00000012.PRN cambió mientras se leía: otro programa lo acortó o lo "
+                              "reescribió. Genere el reporte de nuevo para verlo o imprimirlo.";
 
 } // namespace
 
@@ -265,25 +272,23 @@ std::vector<std::string> leeCambiado(PaginasReporte& paginas, const std::functio
 // child process, so that the crash fails this test alone.
 TEST(PaginasReporte, AReportShortenedWhileReadGivesAMessageNamingIt)
 {
-    const std::string mensaje = "El reporte 00000012.PRN cambió mientras se leía: otro programa lo acortó o lo "
-                                "reescribió. Genere el reporte de nuevo para verlo o imprimirlo.";
-    for (bool porDescriptor : {false, true}) {
-        SCOPED_TRACE(porDescriptor ? "held open by its writer" : "opened by its name");
+    for (bool propio : {false, true}) {
+        SCOPED_TRACE(propio ? "written by this program" : "opened by its name");
         TempDir dir;
         const auto ruta = dir / "00000012.PRN";
-        escribeLargo(ruta, 800);
+        const auto huella = escribeLargo(ruta, 800);
         ASSERT_GT(std::filesystem::file_size(ruta), 1u << 20);
         EXPECT_EXIT(
             {
                 const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-                auto paginas = porDescriptor ? std::make_unique<PaginasReporte>(fd, "00000012.PRN")
-                                             : std::make_unique<PaginasReporte>(ruta);
+                auto paginas = propio ? std::make_unique<PaginasReporte>(fd, "00000012.PRN", huella)
+                                      : std::make_unique<PaginasReporte>(ruta);
                 const std::vector<std::string> respuestas = leeCambiado(
                     *paginas, [&ruta] { return ::truncate(ruta.c_str(), 1024) == 0; }, {700, 1, 0});
                 bool todas = respuestas.size() == 3;
                 for (const std::string& r : respuestas) {
                     std::fprintf(stderr, "%s\n", r.c_str());
-                    todas = todas && r == mensaje;
+                    todas = todas && r == kCambiado;
                 }
                 ::_exit(todas ? 0 : 1);
             },
@@ -293,78 +298,67 @@ TEST(PaginasReporte, AReportShortenedWhileReadGivesAMessageNamingIt)
 
 namespace {
 
-// Rewrites the report in place, byte for byte the same size ("hoja" becomes "HOJA"), and
-// puts its access and modification times back as they were (as `touch -d` can). The
-// rewrite comes after the tick of the file system's clock the report was written in: a
-// change within that tick changes no time of the file.
-bool reescribeIgualDeLargo(const std::filesystem::path& ruta)
+// A second name for the report in a backup folder, as a hard-link backup gives it.
+bool enlazaEnCopia(const std::filesystem::path& ruta)
 {
-    struct stat antes {};
-    if (::stat(ruta.c_str(), &antes) != 0) return false;
-    timespec ahora {};
-    do {
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &ahora);
-    } while (ahora.tv_sec < antes.st_ctim.tv_sec
-             || (ahora.tv_sec == antes.st_ctim.tv_sec && ahora.tv_nsec <= antes.st_ctim.tv_nsec));
-
-    std::string texto;
-    {
-        std::ifstream entrada(ruta, std::ios::binary);
-        texto.assign(std::istreambuf_iterator<char>(entrada), {});
-    }
-    for (std::size_t pos = texto.find("hoja"); pos != std::string::npos; pos = texto.find("hoja", pos))
-        texto.replace(pos, 4, "HOJA");
-    const int fd = ::open(ruta.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool escrito = ::pwrite(fd, texto.data(), texto.size(), 0) == static_cast<ssize_t>(texto.size());
-    const timespec tiempos[2] = {antes.st_atim, antes.st_mtim};
-    const bool puesto = ::futimens(fd, tiempos) == 0;
-    ::close(fd);
-    struct stat despues {};
-    return escrito && puesto && ::stat(ruta.c_str(), &despues) == 0 && despues.st_size == antes.st_size
-           && despues.st_mtim.tv_sec == antes.st_mtim.tv_sec && despues.st_mtim.tv_nsec == antes.st_mtim.tv_nsec;
+    const auto copia = ruta.parent_path() / "copia";
+    std::filesystem::create_directory(copia);
+    std::filesystem::create_hard_link(ruta, copia / ruta.filename());
+    return true;
 }
 
 } // namespace
 
-// Another program changes the report in place while it is read, leaving its size and its
-// modification time as they were: the next page asked for, and every one after it, read
-// before or not, gives the message naming the report. A second name given to the report
-// (as a hard-link backup gives it) and its permissions changed leave its bytes as they
-// were: it reads on.
-TEST(PaginasReporte, AReportRewrittenAtTheSameSizeGivesTheMessageAndANewNameDoesNot)
+// Another program changes a report of 3,000 pages in place while it is read, leaving its
+// size and its modification time as they were, maybe its permissions changed too: page
+// 2,501, not read yet, or every page. Whatever was read before, the next page asked for,
+// and every one after it, gives the message naming the report, never the new bytes. A
+// second name given to the report and its permissions changed leave its bytes as they
+// were: the report this program wrote reads on; one opened by its name reads on when it
+// had been read whole, and gives the message when it had not (what it had not read yet
+// cannot be told from a rewrite made with the same change).
+TEST(PaginasReporte, AReportRewrittenAtTheSameSizeIsNeverShownWithTheNewBytes)
 {
-    const std::string mensaje = "El reporte 00000012.PRN cambió mientras se leía: otro programa lo acortó o lo "
-                                "reescribió. Genere el reporte de nuevo para verlo o imprimirlo.";
+    const auto permisos = [](const std::filesystem::path& ruta) { return ::chmod(ruta.c_str(), 0400) == 0; };
+    const std::vector<std::string> sigue{"page 2500: 40 commands, hoja 2501 fila 1", "page 1: 40 commands, hoja 2 fila 1",
+                                         "page 0: 40 commands, hoja 1 fila 1"};
+    const std::vector<std::string> cambiado{kCambiado, kCambiado, kCambiado};
     struct Caso {
         const char* nombre;
         std::function<bool(const std::filesystem::path&)> cambia;
-        std::vector<std::string> esperadas;
+        bool esRenombre; // leaves the bytes as they were
     };
     const std::vector<Caso> casos{
-        {"rewritten in place at the same size, its times put back", reescribeIgualDeLargo,
-         {mensaje, mensaje, mensaje}},
-        {"given a second name in a backup folder, its permissions changed",
-         [](const std::filesystem::path& ruta) {
-             const auto copia = ruta.parent_path() / "copia";
-             std::filesystem::create_directory(copia);
-             std::filesystem::create_hard_link(ruta, copia / ruta.filename());
-             return ::chmod(ruta.c_str(), 0400) == 0;
+        {"every page rewritten in place, its times put back",
+         [](const std::filesystem::path& ruta) { return rewriteInPlaceTimesKept(ruta, "hoja", "HOJA"); }, false},
+        {"page 2,501 rewritten in place, its times put back",
+         [](const std::filesystem::path& ruta) { return rewriteInPlaceTimesKept(ruta, "hoja 2501 ", "HOJA 2501 "); },
+         false},
+        {"page 2,501 rewritten in place, its times put back, its permissions changed",
+         [&](const std::filesystem::path& ruta) {
+             return rewriteInPlaceTimesKept(ruta, "hoja 2501 ", "HOJA 2501 ") && permisos(ruta);
          },
-         {"page 700 read with 40 commands", "page 1 read with 40 commands", "page 0 read with 40 commands"}},
+         false},
+        {"given a second name in a backup folder, its permissions changed",
+         [&](const std::filesystem::path& ruta) { return enlazaEnCopia(ruta) && permisos(ruta); }, true},
     };
     for (const Caso& caso : casos) {
-        for (bool porDescriptor : {false, true}) {
-            SCOPED_TRACE(std::string(caso.nombre) + (porDescriptor ? ", held open by its writer" : ", opened by its name"));
-            TempDir dir;
-            const auto ruta = dir / "00000012.PRN";
-            escribeLargo(ruta, 800);
-            const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-            ASSERT_GE(fd, 0);
-            auto paginas = porDescriptor ? std::make_unique<PaginasReporte>(fd, "00000012.PRN")
-                                         : std::make_unique<PaginasReporte>(ruta);
-            EXPECT_EQ(leeCambiado(*paginas, [&] { return caso.cambia(ruta); }, {700, 1, 0}), caso.esperadas);
-            ::close(fd);
+        for (bool propio : {false, true}) {
+            for (bool todo : {false, true}) {
+                SCOPED_TRACE(std::string(caso.nombre) + (propio ? ", written by this program" : ", opened by its name")
+                             + (todo ? ", read whole before" : ", its first page read"));
+                TempDir dir;
+                const auto ruta = dir / "00000012.PRN";
+                const auto huella = escribeLargo(ruta, 3000);
+                const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                auto paginas = propio ? std::make_unique<PaginasReporte>(fd, "00000012.PRN", huella)
+                                      : std::make_unique<PaginasReporte>(ruta);
+                const bool legible = caso.esRenombre && (propio || todo);
+                EXPECT_EQ(leeCambiado(*paginas, [&] { return caso.cambia(ruta); }, {2500, 1, 0}, todo),
+                          legible ? sigue : cambiado);
+                ::close(fd);
+            }
         }
     }
 }

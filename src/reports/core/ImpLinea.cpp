@@ -147,6 +147,7 @@ void ImpLinea::vacia()
     } catch (const OutputFile::Error& e) {
         throw LegacyError(57, std::string("Device I/O error: ") + e.what(), "ImpLinea");
     }
+    huella_.agrega(bloque);
 }
 
 void ImpLinea::escribe(std::string_view linea)

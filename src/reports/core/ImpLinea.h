@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "HuellaReporte.h"
 #include "OutputFile.h"
 
 // The report writer: every report of the module (the declaration with its annexes, the
@@ -109,6 +110,9 @@ public:
     void close();
     // The report file (not open for a caller's stream).
     OutputFile& archivo() { return archivo_; }
+    // What has been written into the report file so far (nothing for a caller's stream):
+    // whole once close() has returned.
+    const HuellaReporte& huella() const { return huella_; }
 
 private:
     // Lines are composed straight into one block of pending bytes. The block goes to the
@@ -127,6 +131,7 @@ private:
     void cuentaLinea();
 
     OutputFile archivo_;
+    HuellaReporte huella_;
     std::ostream* salida_ = nullptr; // a caller's stream; null for the report file
     std::unique_ptr<char[]> bloque_;
     std::size_t capacidad_ = 0;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -61,7 +62,8 @@ PaginasReporte::PaginasReporte(const std::filesystem::path& ruta) : nombre_(ruta
     abre(fd);
 }
 
-PaginasReporte::PaginasReporte(int descriptor, std::string nombre) : nombre_(std::move(nombre))
+PaginasReporte::PaginasReporte(int descriptor, std::string nombre, std::shared_ptr<const HuellaReporte> huella)
+    : nombre_(std::move(nombre)), huella_(std::move(huella))
 {
     const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) sinAcceso();
@@ -75,7 +77,7 @@ void PaginasReporte::abre(int fd)
         struct stat info {};
         if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) sinAcceso();
         sello_ = sello();
-        tamano_ = static_cast<std::size_t>(sello_.tamano);
+        tamano_ = huella_ ? huella_->tamano() : static_cast<std::size_t>(sello_.tamano);
         leeBloque();
     } catch (...) {
         ::close(std::exchange(fd_, -1));
@@ -119,9 +121,9 @@ bool PaginasReporte::compruebaSello()
     Sello soloCambio = sello_;
     soloCambio.segundosCambio = ahora.segundosCambio;
     soloCambio.nanosCambio = ahora.nanosCambio;
-    if (ahora == soloCambio) {
+    if (ahora == soloCambio && leidoHasta_ >= tamano_) {
         // Only the change time moved: a name given or taken, or the permissions changed. The
-        // report is the same when the bytes indexed so far are.
+        // report is the same when its bytes, all read into the index, are.
         std::string lectura;
         const bool iguales = std::all_of(leidos_.begin(), leidos_.end(), [&](const Leido& leido) {
             lectura.resize(leido.cuantos);
@@ -138,6 +140,10 @@ bool PaginasReporte::compruebaSello()
 
 void PaginasReporte::leeArchivo(std::size_t desde, std::size_t cuantos, char* destino)
 {
+    if (huella_) {
+        leeVerificado(desde, cuantos, destino);
+        return;
+    }
     compruebaSello();
     // The file may change during the read: its stamp is asked again after it. When only a
     // name or the permissions changed meanwhile, the bytes are read again.
@@ -147,6 +153,39 @@ void PaginasReporte::leeArchivo(std::size_t desde, std::size_t cuantos, char* de
         if (compruebaSello()) return;
     }
     throw ReporteCambiado(MensajesReporte::reporteCambiado(nombre_));
+}
+
+void PaginasReporte::leeVerificado(std::size_t desde, std::size_t cuantos, char* destino)
+{
+    // Once the file is found other than written, it is changed for every read after.
+    const auto cambiado = [this] {
+        cambiado_ = true;
+        throw ReporteCambiado(MensajesReporte::reporteCambiado(nombre_));
+    };
+    if (cambiado_) cambiado();
+    constexpr std::size_t kVerificado = HuellaReporte::kBloque;
+    while (cuantos > 0) {
+        const std::size_t indice = desde / kVerificado;
+        const std::size_t inicio = indice * kVerificado;
+        if (indice != bloqueVerificado_) {
+            bloqueVerificado_ = static_cast<std::size_t>(-1);
+            verificado_.resize(std::min(kVerificado, tamano_ - std::min(inicio, tamano_)));
+            try {
+                leeBytes(inicio, verificado_.size(), verificado_.data());
+            } catch (const ReporteCambiado&) {
+                cambiado();
+            }
+            if (!huella_->coincide(indice, verificado_)) cambiado();
+            bloqueVerificado_ = indice;
+        }
+        const std::size_t dentro = desde - inicio;
+        if (dentro >= verificado_.size()) cambiado();
+        const std::size_t parte = std::min(cuantos, verificado_.size() - dentro);
+        std::memcpy(destino, verificado_.data() + dentro, parte);
+        destino += parte;
+        desde += parte;
+        cuantos -= parte;
+    }
 }
 
 void PaginasReporte::leeBytes(std::size_t desde, std::size_t cuantos, char* destino) const
@@ -177,7 +216,9 @@ void PaginasReporte::leeBloque()
         bloque_.resize(tenia);
         throw;
     }
+    if (huella_) return;
     leidos_.push_back({desde, cuantos, std::hash<std::string_view>{}(std::string_view(bloque_).substr(tenia))});
+    leidoHasta_ = desde + cuantos;
 }
 
 std::string_view PaginasReporte::lineaDelIndice()

@@ -3,11 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "HuellaReporte.h"
 
 // One drawing command of a page, positions in twips, size in points.
 struct ComandoReporte {
@@ -50,17 +53,27 @@ struct LineaIlegible {
 // from the file each time the page is asked for. So the first page of a report of
 // thousands of pages is ready as soon as the second one begins in the file.
 //
-// The file is read in blocks into memory (never mapped), within the size it had when it
-// was opened. Another program may shorten or rewrite it meanwhile (the preview holds it
-// for as long as it shows it): every read of the file is checked against the file as it
-// was opened, before and after the read, by its size, modification time and change time
-// (which no user can set back, so a rewrite at the same size with its time put back is
-// found too). A read that finds the file changed or cut short throws ReporteCambiado,
-// naming the report; what was read before stays as it was. When only the change time
-// moved (a name given or taken, as a hard-link backup or the writer's temporary name
-// does, or its permissions), the bytes indexed so far are read again: the same bytes keep
-// the report readable, other bytes are a change. The file read is the one opened: a
-// report another program puts at its name by renaming is another file, and leaves it.
+// The file is read in blocks into memory (never mapped). Another program may shorten or
+// rewrite it meanwhile (the preview holds it for as long as it shows it), and a report is
+// shown only with the bytes it held when it was opened (a report this program wrote: when
+// it was written): a read that cannot vouch for its bytes throws ReporteCambiado, naming
+// the report; what was read before stays as it was.
+// - A report this program wrote (opened with what its writer wrote, HuellaReporte) is
+//   read within the size written, and every block read is checked against what was
+//   written into it: other bytes, or a file cut short, are a change, for that read and
+//   every one after it. Nothing else about the file matters: a second name (a hard-link
+//   backup), a chmod or a time put back leave it readable for as long as its bytes are
+//   those written.
+// - Any other report is read within the size it had when it was opened, and every read
+//   is checked against the file as it was opened, before and after the read, by its size,
+//   modification time and change time (which no user can set back, so a rewrite at the
+//   same size with its time put back is found too). When only the change time moved (a
+//   name given or taken, as a hard-link backup does, or its permissions), the bytes are
+//   vouched for only when the whole file has been read into the index: they are read
+//   again, and the same bytes keep the report readable. Before that, what has not been
+//   read yet may have been rewritten with the same change, so it is a change.
+// The file read is the one opened: a report another program puts at its name by renaming
+// is another file, and leaves it.
 //
 // Pages are the commands' page fields that hold something: a page holds every command
 // whose page field is its own (the "pNuevaHoja" lines only separate them). A page field
@@ -80,9 +93,10 @@ public:
     // The report file, held open; LegacyError 53 "File not found" when there is no such
     // file, 75 "Path/File access error" when it cannot be read.
     explicit PaginasReporte(const std::filesystem::path& ruta);
-    // The report file open on `descriptor` (the caller keeps its own; this object reads
-    // through a duplicate of it); 75 when it cannot be read. `nombre` names it.
-    PaginasReporte(int descriptor, std::string nombre);
+    // The report file this program wrote, open on `descriptor` (the caller keeps its own;
+    // this object reads through a duplicate of it), checked against `huella`, what its
+    // writer wrote into it; 75 when it cannot be read. `nombre` names it.
+    PaginasReporte(int descriptor, std::string nombre, std::shared_ptr<const HuellaReporte> huella);
     // A report held in memory (tests, fuzzing); `nombre` names it in messages.
     PaginasReporte(std::string contenido, std::string nombre);
     PaginasReporte(const PaginasReporte&) = delete;
@@ -133,9 +147,12 @@ private:
     void leeBloque();
     // The file's bytes [desde, desde + cuantos), read now (for a file, into `lectura`).
     std::string_view bytes(std::size_t desde, std::size_t cuantos, std::string& lectura);
-    // Reads exactly `cuantos` bytes at `desde` into `destino`, the file's stamp checked
-    // before and after; ReporteCambiado when the file changed or ends before them.
+    // Reads exactly `cuantos` bytes at `desde` into `destino`, checked: against what was
+    // written (huella_), else against the file's stamp before and after; ReporteCambiado
+    // when the file changed or ends before them.
     void leeArchivo(std::size_t desde, std::size_t cuantos, char* destino);
+    // The same read through whole blocks checked against huella_.
+    void leeVerificado(std::size_t desde, std::size_t cuantos, char* destino);
     // The same read, unchecked.
     void leeBytes(std::size_t desde, std::size_t cuantos, char* destino) const;
     std::string decodifica(std::string_view bytes) const;
@@ -143,7 +160,13 @@ private:
     std::string nombre_;
     std::string contenido_; // the in-memory report
     int fd_ = -1;           // the report file
-    std::size_t tamano_ = 0; // bytes of the report (of the file when it was opened)
+    std::size_t tamano_ = 0; // bytes of the report (written, or of the file when it was opened)
+    // What the writer wrote into the file, for a report this program wrote; the last block
+    // of the file checked against it, and its bytes.
+    std::shared_ptr<const HuellaReporte> huella_;
+    std::size_t bloqueVerificado_ = static_cast<std::size_t>(-1);
+    std::string verificado_;
+    bool cambiado_ = false; // a read found the file other than written
     // What tells the file as it was opened from a changed one.
     struct Sello {
         long long tamano = 0;
@@ -157,8 +180,8 @@ private:
     // The file's stamp now (LegacyError 75 when it cannot be asked).
     Sello sello() const;
     // Whether the file is as it was opened: true when its stamp is the same; false when only
-    // its change time moved and the bytes indexed so far are the same (the stamp is taken
-    // as the new one); ReporteCambiado otherwise.
+    // its change time moved, the whole file has been read into the index and its bytes are
+    // the same (the stamp is taken as the new one); ReporteCambiado otherwise.
     bool compruebaSello();
     // A run of the file's bytes read into the index, and a hash of them.
     struct Leido {
@@ -167,6 +190,7 @@ private:
         std::size_t hash = 0;
     };
     std::vector<Leido> leidos_;
+    std::size_t leidoHasta_ = 0; // the bytes before it have all been read into leidos_
     std::string bloque_;     // the file's bytes from inicioBloque_ on, being indexed
     std::size_t inicioBloque_ = 0;
     bool utf8_ = false;

@@ -24,6 +24,7 @@ std::shared_ptr<const ReporteEscrito> ReporteEscrito::registra(Database& db, con
     }
     escribe(out);
     out.close();
+    escrito->huella_ = std::make_shared<const HuellaReporte>(out.huella());
     escrito->nombre_ = RegistraSpool(db, reloj, usuario, rptDir, out.archivo(), codRep, tipDoc, docId);
     return escrito;
 }
@@ -32,5 +33,5 @@ ReporteEscrito::~ReporteEscrito() { ::close(fd_); }
 
 std::unique_ptr<PaginasReporte> ReporteEscrito::paginas() const
 {
-    return std::make_unique<PaginasReporte>(fd_, nombre_);
+    return std::make_unique<PaginasReporte>(fd_, nombre_, huella_);
 }

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "HuellaReporte.h"
 #include "ImpLinea.h"
 #include "PaginasReporte.h"
 
@@ -43,7 +44,10 @@ public:
 
     // The report's name in the report folder ("00000124.PRN").
     const std::string& nombre() const { return nombre_; }
-    // Its pages as they stand now (LegacyError 75 when it cannot be read).
+    // Its pages, read through its file and checked against what was written into it, for
+    // every reader this gives, however long after the writing: a page whose bytes are no
+    // longer those written gives ReporteCambiado (LegacyError 75 when the file cannot be
+    // read).
     std::unique_ptr<PaginasReporte> paginas() const;
 
 private:
@@ -52,4 +56,5 @@ private:
 
     int fd_;
     std::string nombre_;
+    std::shared_ptr<const HuellaReporte> huella_; // what the writer wrote
 };

@@ -48,6 +48,9 @@ void Reportes::MuestraReporte(const std::string& archivo, std::string_view tipo,
     } catch (const std::invalid_argument&) {
         mensajes_.show(MensajesReporte::kNoExiste, MensajesReporte::kTituloNoExiste, MsgIcon::Critical);
         return;
+    } catch (const ReporteCambiado& e) {
+        cambiado(e, tipo);
+        return;
     }
     muestra(std::move(paginas), tipo, rango);
 }
@@ -55,7 +58,20 @@ void Reportes::MuestraReporte(const std::string& archivo, std::string_view tipo,
 void Reportes::MuestraReporte(const ReporteEscrito& escrito, std::string_view tipo,
                               const std::optional<RangoPaginas>& rango)
 {
-    muestra(escrito.paginas(), tipo, rango);
+    std::unique_ptr<PaginasReporte> paginas;
+    try {
+        paginas = escrito.paginas();
+    } catch (const ReporteCambiado& e) {
+        cambiado(e, tipo);
+        return;
+    }
+    muestra(std::move(paginas), tipo, rango);
+}
+
+void Reportes::cambiado(const ReporteCambiado& e, std::string_view tipo)
+{
+    mensajes_.show(e.what(), tipo == "Vprevia" ? frmPreview::kCaption : MensajesReporte::kTituloImpresion,
+                   MsgIcon::Critical);
 }
 
 void Reportes::muestra(std::unique_ptr<PaginasReporte> paginas, std::string_view tipo,
@@ -70,7 +86,7 @@ void Reportes::muestra(std::unique_ptr<PaginasReporte> paginas, std::string_view
         preview = std::make_unique<frmPreview>(std::move(paginas), rango, state_, mensajes_, impresora_, owner_);
     } catch (const ReporteCambiado& e) {
         // The first page could not be read: no window, the box says why.
-        mensajes_.show(e.what(), frmPreview::kCaption, MsgIcon::Critical);
+        cambiado(e, tipo);
         return;
     }
     preview->setWindowModality(Qt::ApplicationModal);

@@ -12,6 +12,7 @@
 class MessageService;
 class PaginasReporte;
 class QWidget;
+class ReporteCambiado;
 class ReporteEscrito;
 struct ProgramState;
 
@@ -47,7 +48,8 @@ public:
     // preview, or "Impresión") saying so; its pages stop there.
     void MuestraReporte(const std::string& archivo, std::string_view tipo,
                         const std::optional<RangoPaginas>& rango = std::nullopt);
-    // The same for a report this run has just written.
+    // The same for a report this run has just written, checked against what was written
+    // into it (ReporteEscrito::paginas).
     void MuestraReporte(const ReporteEscrito& escrito, std::string_view tipo,
                         const std::optional<RangoPaginas>& rango = std::nullopt);
 
@@ -58,6 +60,8 @@ public:
 private:
     void muestra(std::unique_ptr<PaginasReporte> paginas, std::string_view tipo,
                  const std::optional<RangoPaginas>& rango);
+    // The box naming a report that changed before its first page could be read.
+    void cambiado(const ReporteCambiado& e, std::string_view tipo);
 
     ProgramState& state_;
     MessageService& mensajes_;

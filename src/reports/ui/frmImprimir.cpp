@@ -9,6 +9,7 @@
 #include "HourglassCursor.h"
 #include "ImpLinea.h"
 #include "LegacyText.h"
+#include "MensajesReporte.h"
 #include "MessageService.h"
 #include "PaginasReporte.h"
 #include "ProgramState.h"
@@ -279,8 +280,16 @@ void frmImprimir::imprime(int /*index: "&Imprimir" does what "&Preliminar" does*
         }))
         return;
 
-    // The count the range is chosen in: the pages of the report that hold something.
-    via.MuestraRango(escrito, escrito->paginas()->totalPaginas());
+    // The count the range is chosen in: the pages of the report that hold something. A
+    // report changed already by another program is named in the box, and not offered.
+    int paginas = 0;
+    try {
+        paginas = escrito->paginas()->totalPaginas();
+    } catch (const ReporteCambiado& e) {
+        messages_.show(e.what(), MensajesReporte::kTituloImpresion, MsgIcon::Critical);
+        return;
+    }
+    via.MuestraRango(escrito, paginas);
 
     // The report stays in the spool; the dialog has done its work.
     leaving_ = true;
