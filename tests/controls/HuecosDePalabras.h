@@ -37,8 +37,9 @@
 // one those columns leave. A letter moved to the nearest whole pixel, or drawn narrower or
 // wider than its outline, opens or closes a gap beyond that. A hinted font (the screens'
 // font where a pixel of the window is a pixel of the screen) fits each letter to the
-// pixels by its own instructions and sets it on a whole pixel: there a letter is measured
-// against itself drawn alone on a whole pixel.
+// pixels by its own instructions and sets it on a whole pixel by whole advance widths:
+// where every letter of a line stands on a whole pixel, a letter is measured against
+// itself drawn alone on a whole pixel.
 //
 // A scaled screen places a line between its pixels wherever the window's layout puts it
 // (a caption centred on a button, a label's left edge): each line is measured starting
@@ -58,12 +59,12 @@ public:
         std::vector<std::string> faltas;
         if (texto.trimmed().isEmpty()) return faltas;
         std::set<std::string> dichas;
-        const bool ajustada = letra.hintingPreference() == QFont::PreferFullHinting ||
-                              letra.hintingPreference() == QFont::PreferDefaultHinting;
-        const int inicios = ajustada ? 1 : kInicios;
-        for (int inicio = 0; inicio < inicios; ++inicio)
-            faltasDesde(texto, letra, escala, ajustada, (2 + static_cast<double>(inicio) / kInicios) / escala, faltas,
-                        dichas);
+        letra_ = letra.key();
+        // Letters set on whole pixels (a hinted font's) move all alike wherever the line
+        // starts: one start is enough for them.
+        for (int inicio = 0; inicio < kInicios; ++inicio)
+            if (faltasDesde(texto, letra, escala, (2 + static_cast<double>(inicio) / kInicios) / escala, faltas, dichas))
+                break;
         return faltas;
     }
 
@@ -104,12 +105,14 @@ private:
         }
     };
 
-    // One glyph of one font on a screen of one scale, at a step of a pixel across.
-    using Clave = std::tuple<QString, qreal, int, quint32, int>;
+    // One glyph of one font (as the text asks for it and as it is found) on a screen of
+    // one scale, at a step of a pixel across.
+    using Clave = std::tuple<QString, QString, int, qreal, int, quint32, int>;
 
-    static Clave clave(const QRawFont& fuente, quint32 glifo, double escala, int x)
+    Clave clave(const QRawFont& fuente, quint32 glifo, double escala, int x) const
     {
-        return {fuente.familyName(), fuente.pixelSize(), static_cast<int>(std::lround(escala * kPasos)), glifo, x};
+        return {letra_, fuente.familyName() + QLatin1Char(',') + fuente.styleName(), fuente.weight(),
+                fuente.pixelSize(), static_cast<int>(std::lround(escala * kPasos)), glifo, x};
     }
 
     // The step of a pixel a place falls on.
@@ -236,8 +239,9 @@ private:
         return t;
     }
 
-    // The faults of one line laid out from `origen` (in the window's pixels).
-    void faltasDesde(const QString& texto, const QFont& letra, double escala, bool ajustada, double origen,
+    // The faults of one line laid out from `origen` (in the window's pixels); answers
+    // whether its letters stand on whole pixels.
+    bool faltasDesde(const QString& texto, const QFont& letra, double escala, double origen,
                      std::vector<std::string>& faltas, std::set<std::string>& dichas)
     {
         QTextLayout linea(texto, letra);
@@ -250,6 +254,10 @@ private:
         linea.endLayout();
         const double espacio = QFontMetricsF(letra).horizontalAdvance(QLatin1Char(' ')) * escala;
         const std::string espacioTexto = QString::number(espacio, 'f', 2).toStdString();
+        bool ajustada = true;
+        for (const QGlyphRun& glifos : linea.glyphRuns())
+            for (const QPointF& lugar : glifos.positions())
+                ajustada = ajustada && std::abs(lugar.x() * escala - std::round(lugar.x() * escala)) < 1e-3;
         std::vector<Tinta> tintas(texto.size());
         for (int i = 0; i < texto.size(); ++i)
             if (!texto[i].isSpace()) tintas[i] = tinta(linea.glyphRuns(i, 1), escala, ajustada);
@@ -294,8 +302,10 @@ private:
             anterior = i;
             blanco = false;
         }
+        return ajustada;
     }
 
+    QString letra_; // the font measured
     std::map<Clave, Columnas> dibujos_;
     std::map<Clave, std::array<Columnas, kPasos>> contornos_;
 };
