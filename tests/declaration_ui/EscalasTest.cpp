@@ -5,7 +5,7 @@
 //
 // Each scale runs in a child process of this test program on the offscreen platform,
 // given a screen of that size and resolution: there the whole-text and contrast tests
-// run again, and the tests of windows, word gaps, even letters and focus marks below.
+// run again, and the test of windows, word gaps and focus marks below.
 #include "TodasLasPantallas.h"
 
 #include "../controls/HuecosDePalabras.h"
@@ -219,6 +219,17 @@ const Registro kRetenciones[] = {Registro::Segunda, Registro::Tercera, Registro:
 
 } // namespace
 
+// The window of each message box at the scale this process runs at (each scale in the
+// child processes of the test below): each set of buttons, its question and its buttons'
+// captions, their word gaps and letters.
+TEST(Escalas, EveryWindowOfAMessageBoxFitsItsScreenAndKeepsItsWordGapsAndLetters)
+{
+    ArranqueQt arranque(*qApp);
+    Escala escala;
+    TodasLasPantallas::recorreCajasDeMensaje([&](QWidget& caja, const std::string& nombre) { escala.mira(&caja, nombre); });
+    for (const std::string& falta : escala.faltas()) ADD_FAILURE() << falta;
+}
+
 // At the scale this process runs at (100 % on the test's own screen; each scale in the
 // child processes of the test below).
 TEST(Escalas, EveryWindowFitsItsScreenKeepsItsWordGapsAndShowsTheFocusOfEachBox)
@@ -262,18 +273,8 @@ TEST(Escalas, EveryWindowFitsItsScreenKeepsItsWordGapsAndShowsTheFocusOfEachBox)
     for (const std::string& falta : escala.faltas()) ADD_FAILURE() << falta;
 }
 
-// The message boxes at the scale this process runs at: each set of buttons, its question
-// and its buttons' captions.
-TEST(Escalas, EveryMessageBoxFitsItsScreenAndKeepsItsWordGapsAndLetters)
-{
-    ArranqueQt arranque(*qApp);
-    Escala escala;
-    TodasLasPantallas::recorreCajasDeMensaje([&](QWidget& caja, const std::string& nombre) { escala.mira(&caja, nombre); });
-    for (const std::string& falta : escala.faltas()) ADD_FAILURE() << falta;
-}
-
-// Each scale on a 1024x768 screen, in a child process: the tests above, the whole-text
-// test and the contrast test there.
+// Each scale on a 1024x768 screen, in a child process: this test, the whole-text test and
+// the contrast test there.
 TEST(Escalas, EveryScreenAt100_125And150PercentOnA1024x768Screen)
 {
     if (qEnvironmentVariableIsSet(kHijo)) GTEST_SKIP() << "a child process runs no children";
@@ -298,7 +299,7 @@ TEST(Escalas, EveryScreenAt100_125And150PercentOnA1024x768Screen)
         hijo.setProcessEnvironment(env);
         hijo.setProcessChannelMode(QProcess::MergedChannels);
         hijo.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=Escalas.EveryWindow*:Escalas.EveryMessageBox*:TextosEnteros.*:Contrast.*")});
+                   {QStringLiteral("--gtest_filter=Escalas.EveryWindow*:TextosEnteros.*:Contrast.*")});
         ASSERT_TRUE(hijo.waitForFinished(600000)) << "the screens at " << dpi << " dpi did not finish";
         const QByteArray salida = hijo.readAll();
         EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << dpi << " dpi:\n" << salida.toStdString();
