@@ -115,8 +115,13 @@ private:
                 fuente.pixelSize(), static_cast<int>(std::lround(escala * kPasos)), glifo, x};
     }
 
-    // The step of a pixel a place falls on.
-    static int paso(double x) { return static_cast<int>(std::lround((x - std::floor(x)) * kPasos)) % kPasos; }
+    // The whole pixel a place falls in and its step within it, the place taken to a step.
+    static std::pair<int, int> lugar(double x)
+    {
+        const long pasos = std::lround(x * kPasos);
+        const long entero = pasos >= 0 ? pasos / kPasos : -((-pasos + kPasos - 1) / kPasos);
+        return {static_cast<int>(entero), static_cast<int>(pasos - entero * kPasos)};
+    }
 
     static Columnas columnas(const QImage& hoja, int margen)
     {
@@ -204,8 +209,8 @@ private:
                 t.glifos.push_back(indices[g]);
                 t.glifos.push_back(lugares[g].x());
                 const double x = lugares[g].x() * escala;
-                const int entero = static_cast<int>(std::floor(x));
-                const Columnas dibujo = dibujado(glifos.rawFont(), indices[g], escala, paso(x));
+                const auto [entero, paso] = lugar(x);
+                const Columnas dibujo = dibujado(glifos.rawFont(), indices[g], escala, paso);
                 if (!dibujo) continue;
                 Tinta glifo;
                 glifo.izquierda = entero + dibujo->first;
@@ -219,7 +224,7 @@ private:
                     // Its outline at each place up to a quarter of a pixel either way.
                     const std::array<Columnas, kPasos>& pasos = contorno(glifos.rawFont(), indices[g], escala);
                     bool primero = true;
-                    for (int p = paso(x) - kLugar; p <= paso(x) + kLugar; ++p) {
+                    for (int p = paso - kLugar; p <= paso + kLugar; ++p) {
                         // A place in the pixel before or after: the same columns, one over.
                         const int vuelta = p < 0 ? -1 : (p >= kPasos ? 1 : 0);
                         const Columnas& c = pasos[p - vuelta * kPasos];
