@@ -14,7 +14,7 @@ ArranqueQt::ArranqueQt(QApplication& app) : app_(app)
     app_.installEventFilter(&cabe_);
     app_.installEventFilter(&marca_);
     // Boxes made before the start-up was in place.
-    for (QWidget* widget : QApplication::allWidgets()) CajasLegibles::ajusta(widget);
+    for (QWidget* widget : QApplication::allWidgets()) cajas_.ajusta(widget);
 }
 
 ArranqueQt::~ArranqueQt()

@@ -1,5 +1,7 @@
 #include "CajasLegibles.h"
 
+#include "LetraPantallas.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -133,16 +135,17 @@ double CajasLegibles::contraste(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor CajasLegibles::textoLegible(const QColor& texto, const QColor& fondo)
+QColor CajasLegibles::textoLegible(const QColor& texto, const QColor& fondo, double tinta)
 {
-    return textoLegible(texto, std::vector<QColor>{fondo});
+    return textoLegible(texto, std::vector<QColor>{fondo}, tinta);
 }
 
-QColor CajasLegibles::textoLegible(const QColor& texto, const std::vector<QColor>& fondos)
+QColor CajasLegibles::textoLegible(const QColor& texto, const std::vector<QColor>& fondos, double tinta)
 {
-    const auto peor = [&fondos](const QColor& color) {
+    // The text at its faintest letter's darkest pixel on each background.
+    const auto peor = [&fondos, tinta](const QColor& color) {
         double menor = 21.0;
-        for (const QColor& fondo : fondos) menor = std::min(menor, contraste(color, fondo));
+        for (const QColor& fondo : fondos) menor = std::min(menor, contraste(mezcla(fondo, color, tinta), fondo));
         return menor;
     };
     if (fondos.empty() || peor(texto) >= kContrasteMinimo) return texto;
@@ -162,12 +165,16 @@ QColor CajasLegibles::textoLegible(const QColor& texto, const std::vector<QColor
 void CajasLegibles::ajusta(QWidget* widget)
 {
     if (!widget) return;
+    const double escala = widget->devicePixelRatioF();
+    const auto [medida, nueva] = tintas_.try_emplace({widget->font().key(), escala}, 1.0);
+    if (nueva) medida->second = LetraPantallas::tinta(widget->font(), escala);
+    const double tinta = medida->second;
     QPalette paleta = widget->palette();
     bool cambia = false;
     for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         for (const Texto& texto : textosDe(widget, grupo)) {
             const QColor actual = paleta.color(grupo, texto.rol);
-            const QColor legible = textoLegible(actual, texto.fondos);
+            const QColor legible = textoLegible(actual, texto.fondos, tinta);
             if (legible == actual) continue;
             paleta.setColor(grupo, texto.rol, legible);
             cambia = true;
@@ -181,8 +188,9 @@ bool CajasLegibles::eventFilter(QObject* watched, QEvent* event)
     // A widget's palette is final once the style has polished it, and changes only with a
     // PaletteChange (a screen's back colour, the desktop's palette, its parent's, which it
     // inherits); setting the corrected palette sends one more, which then finds nothing
-    // to correct.
-    if ((event->type() == QEvent::Polish || event->type() == QEvent::PaletteChange) && watched->isWidgetType())
+    // to correct. A FontChange may draw its letters fainter.
+    const QEvent::Type tipo = event->type();
+    if ((tipo == QEvent::Polish || tipo == QEvent::PaletteChange || tipo == QEvent::FontChange) && watched->isWidgetType())
         ajusta(static_cast<QWidget*>(watched));
     return QObject::eventFilter(watched, event);
 }

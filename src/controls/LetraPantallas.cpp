@@ -2,7 +2,14 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
 #include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 
 QFont LetraPantallas::fuente()
 {
@@ -18,17 +25,61 @@ QFont LetraPantallas::fuente(double escala)
     letra.setPointSizeF(kPuntos);
     letra.setWeight(QFont::Normal);
     letra.setStyle(QFont::StyleNormal);
-    // Drawn on whole pixels, as the dialog font is: at this size a smoothed stroke spread
-    // over two pixels reaches neither in the text's own colour, and the text reads fainter
-    // than its colour.
-    letra.setStyleStrategy(QFont::NoAntialias);
-    // Fitted to the pixels where a pixel of the window is a pixel of the screen. On a
-    // scaled screen the text is laid out in the window's pixels and drawn in the screen's:
-    // a letter fitted to the screen's pixels is narrower or wider than the room the layout
-    // gave it, so letters crowd and word gaps close ("SALDOA PAGAR"); there each letter is
-    // drawn at its own width.
-    letra.setHintingPreference(escala == 1.0 ? QFont::PreferFullHinting : QFont::PreferNoHinting);
+    if (escala == 1.0) {
+        // Where a pixel of the window is a pixel of the screen, drawn on whole pixels and
+        // fitted to them, as the dialog font is: at this size a smoothed stroke spread over
+        // two pixels reaches neither in the text's own colour, and the text reads fainter
+        // than its colour.
+        letra.setStyleStrategy(QFont::NoAntialias);
+        letra.setHintingPreference(QFont::PreferFullHinting);
+    } else {
+        // On a scaled screen the text is laid out in the window's pixels and drawn in the
+        // screen's. A letter fitted to the screen's pixels is narrower or wider than the
+        // room the layout gave it, so letters crowd and word gaps close ("SALDOA PAGAR");
+        // a letter drawn on whole pixels stands up to half a pixel off its place, and the
+        // gaps within a word open and close by a pixel ("Ace ptar"). There each letter is
+        // drawn at its own width and smoothed, at its place to a quarter of a pixel; its
+        // strokes, a pixel and a half wide and more, keep a core in the text's own colour.
+        letra.setStyleStrategy(QFont::PreferAntialias);
+        letra.setHintingPreference(QFont::PreferNoHinting);
+    }
     return letra;
+}
+
+double LetraPantallas::tinta(const QFont& letra, double escala)
+{
+    if (letra.styleStrategy() & QFont::NoAntialias) return 1.0;
+    // Each letter and digit a text of the screens may hold, at each quarter of a pixel
+    // smoothed text is placed on: its darkest pixel.
+    const QRawFont fuente = QRawFont::fromFont(letra);
+    const int lado = static_cast<int>(std::ceil(fuente.pixelSize() * 3 * escala));
+    QImage hoja(lado, lado, QImage::Format_ARGB32_Premultiplied);
+    hoja.setDevicePixelRatio(escala);
+    int menor = 255;
+    for (char16_t c = 0x21; c <= 0xFF; ++c) {
+        if (!QChar(c).isLetterOrNumber()) continue;
+        const QList<quint32> glifo = fuente.glyphIndexesForString(QString(QChar(c)));
+        if (glifo.size() != 1 || glifo.front() == 0) continue;
+        for (int cuarto = 0; cuarto < 4; ++cuarto) {
+            hoja.fill(Qt::transparent);
+            QGlyphRun run;
+            run.setRawFont(fuente);
+            run.setGlyphIndexes(glifo);
+            run.setPositions({QPointF((lado / 3 + cuarto / 4.0) / escala, lado * 2 / 3 / escala)});
+            {
+                QPainter p(&hoja);
+                p.setPen(Qt::black);
+                p.drawGlyphRun(QPointF(0, 0), run);
+            }
+            int mayor = 0;
+            for (int y = 0; y < hoja.height(); ++y) {
+                const auto* fila = reinterpret_cast<const QRgb*>(hoja.constScanLine(y));
+                for (int x = 0; x < hoja.width(); ++x) mayor = std::max(mayor, qAlpha(fila[x]));
+            }
+            menor = std::min(menor, mayor);
+        }
+    }
+    return menor / 255.0;
 }
 
 LetraPantallas::LetraPantallas(QObject* parent) : QObject(parent), anterior_(QApplication::font())

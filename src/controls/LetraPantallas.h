@@ -28,6 +28,12 @@ public:
     static QFont fuente();
     // ... or on a screen of this many device pixels to a pixel of the window.
     static QFont fuente(double escala);
+    // How dark the faintest letter or digit of `letra` is drawn at its darkest pixel, on a
+    // screen of `escala` device pixels to a pixel of the window: the share of the text's
+    // own colour that pixel takes over the background, from 0 to 1. Letters drawn on whole
+    // pixels ink whole pixels (1); smoothed letters whose strokes fall across two pixels,
+    // less.
+    static double tinta(const QFont& letra, double escala);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,34 @@ TEST(CajasLegibles, TextStandsOutFromEveryShadeOfAFace)
             const std::string caso = texto.name().toStdString() + " on " + face.name().toStdString();
             EXPECT_GE(best(legible), 4.5) << caso;
             if (best(texto) >= 4.5) EXPECT_EQ(legible, texto) << caso;
+        }
+    }
+}
+
+// Smoothed letters whose darkest pixel takes only part of the text's colour over the
+// background (as the screens' letters at 125 % and 150 %): that pixel stands out, the
+// text moved no further than it must, and left alone where it already does.
+TEST(CajasLegibles, TextOfFaintLettersStandsOutAtItsDarkestPixel)
+{
+    for (const double tinta : {0.63, 0.82}) {
+        const auto darkest = [tinta](const QColor& texto, const QColor& fondo) {
+            const auto canal = [tinta](int t, int f) { return static_cast<int>(std::lround(f + (t - f) * tinta)); };
+            return CajasLegibles::contraste(
+                QColor(canal(texto.red(), fondo.red()), canal(texto.green(), fondo.green()),
+                       canal(texto.blue(), fondo.blue())),
+                fondo);
+        };
+        for (int g = 0; g <= 255; g += 5) {
+            const QColor fondo(g, g, g);
+            if (std::max(darkest(Qt::black, fondo), darkest(Qt::white, fondo)) < 4.6) continue;
+            for (const QColor& texto : {QColor(110, 110, 110), QColor(107, 107, 107), QColor(230, 230, 230), fondo}) {
+                const QColor legible = CajasLegibles::textoLegible(texto, fondo, tinta);
+                const std::string caso =
+                    texto.name().toStdString() + " on " + fondo.name().toStdString() + " at " + std::to_string(tinta);
+                EXPECT_GE(darkest(legible, fondo), 4.5) << caso;
+                if (darkest(texto, fondo) >= 4.5) EXPECT_EQ(legible, texto) << caso;
+                else EXPECT_LT(darkest(legible, fondo), 5.5) << caso;
+            }
         }
     }
 }

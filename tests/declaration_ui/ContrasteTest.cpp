@@ -1,7 +1,7 @@
 // Every text a person reads on every screen of QV747 stands at least 4.5:1 from what is
 // drawn behind it, measured on the pixels the screens draw, under the default palette
 // and under a dark desktop palette: labels, frame captions, buttons' and tabs' captions,
-// boxes, list and grid cells and their headers, the menu bar.
+// boxes, list and grid cells and their headers, the menu bar, and the message boxes.
 #include "TodasLasPantallas.h"
 
 #include "../controls/PixelContrast.h"
@@ -294,6 +294,15 @@ TEST_F(Contrast, EveryTextOfEveryScreenStandsOutUnderEachPalette)
             f.recorreDialogosRetencion([&](QDialog& dialogo, const std::string& nombre) { measure(&dialogo, nombre, p); });
             EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
         }
+    }
+    report();
+}
+
+TEST_F(Contrast, EveryMessageBoxStandsOutUnderEachPalette)
+{
+    for (const Palette& p : kPalettes) {
+        use(p);
+        TodasLasPantallas::recorreCajasDeMensaje([&](QWidget& caja, const std::string& nombre) { measure(&caja, nombre, p); });
     }
     report();
 }

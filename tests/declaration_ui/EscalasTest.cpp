@@ -110,7 +110,7 @@ public:
         for (QWidget* w : ventana->findChildren<QWidget*>()) {
             if (!w->isVisibleTo(ventana)) continue;
             for (const QString& linea : textosDe(w))
-                for (const std::string& f : HuecosDePalabras::faltas(linea, w->font(), w->devicePixelRatioF()))
+                for (const std::string& f : medida_.faltas(linea, w->font(), w->devicePixelRatioF()))
                     faltas_.push_back(pantalla + ": " + w->objectName().toStdString() + " " + f);
         }
     }
@@ -165,6 +165,7 @@ private:
                std::to_string(r.y());
     }
 
+    HuecosDePalabras::Medida medida_;
     std::vector<std::string> faltas_;
     int cajas_ = 0;
 };
@@ -227,6 +228,17 @@ TamanoPropio tamanoPropio(Pantalla p)
 const Registro kRetenciones[] = {Registro::Segunda, Registro::Tercera, Registro::Dividendos, Registro::NoDomiciliados};
 
 } // namespace
+
+// The window of each message box at the scale this process runs at (each scale in the
+// child processes of the test below): each set of buttons, its question and its buttons'
+// captions, their word gaps and letters.
+TEST(Escalas, EveryWindowOfAMessageBoxFitsItsScreenAndKeepsItsWordGapsAndLetters)
+{
+    ArranqueQt arranque(*qApp);
+    Escala escala;
+    TodasLasPantallas::recorreCajasDeMensaje([&](QWidget& caja, const std::string& nombre) { escala.mira(&caja, nombre); });
+    for (const std::string& falta : escala.faltas()) ADD_FAILURE() << falta;
+}
 
 // At the scale this process runs at (100 % on the test's own screen; each scale in the
 // child processes of the test below).

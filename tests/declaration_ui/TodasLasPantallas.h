@@ -23,11 +23,16 @@
 #include "frmModFor.h"
 #include "frmPreview.h"
 
+#include "QtMessageService.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +198,27 @@ struct TodasLasPantallas : ScreensFixture {
         form.registerButton(Registro::Segunda, 1)->click();
         screens.onShow = nullptr;
         return abiertos;
+    }
+
+    // Each set of buttons a message box shows, the box asked for as the screens ask, with
+    // a question: `visita` gets each box once it is up, with a name; the box then closes.
+    static void recorreCajasDeMensaje(const std::function<void(QWidget&, const std::string&)>& visita)
+    {
+        for (const MsgButtons botones : {MsgButtons::OK, MsgButtons::OKCancel, MsgButtons::AbortRetryIgnore,
+                                         MsgButtons::YesNoCancel, MsgButtons::YesNo, MsgButtons::RetryCancel}) {
+            const std::string nombre = std::string("message box ") + toString(botones);
+            bool vista = false;
+            QTimer::singleShot(0, [&] {
+                auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(caja, nullptr) << nombre;
+                visita(*caja, nombre);
+                vista = true;
+                caja->defaultButton()->click();
+            });
+            QtMessageService().show({"¿Desea eliminar la declaración?", "Eliminar Formularios", MsgIcon::Question,
+                                     botones, 1});
+            EXPECT_TRUE(vista) << nombre;
+        }
     }
 
     QPrinter impresora{QPrinter::HighResolution};
