@@ -2,15 +2,37 @@
 
 #include "CajasLegibles.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
+
+#include <algorithm>
+
+namespace {
+
+// A grid or a list of items that takes the focus of its own (a header does not; a list's
+// drop-down shows its current item by the highlight alone).
+const QAbstractItemView* vista(const QWidget* widget)
+{
+    const auto* v = qobject_cast<const QAbstractItemView*>(widget);
+    if (!v || qobject_cast<const QHeaderView*>(v)) return nullptr;
+    for (const QWidget* w = v->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const QComboBox*>(w)) return nullptr;
+    return v;
+}
+
+bool activo(const QWidget* widget) { return widget && widget->isEnabled() && widget->hasFocus(); }
+
+} // namespace
 
 MarcaDeFoco::MarcaDeFoco() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
 {
@@ -29,8 +51,9 @@ void MarcaDeFoco::marcaCaja(QWidget* widget)
     // A box's own entry (a list's, a number box's) is drawn by its box.
     const bool caja = qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
                       (qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget->parentWidget()) &&
-                       !qobject_cast<QAbstractSpinBox*>(widget->parentWidget()));
-    // A box a screen gave a style of its own keeps it.
+                       !qobject_cast<QAbstractSpinBox*>(widget->parentWidget())) ||
+                      qobject_cast<QTabBar*>(widget) || vista(widget);
+    // A control a screen gave a style of its own keeps it.
     if (caja && !widget->testAttribute(Qt::WA_SetStyle)) widget->setStyle(this);
 }
 
@@ -42,39 +65,79 @@ bool MarcaDeFoco::eventFilter(QObject* watched, QEvent* event)
 
 QColor MarcaDeFoco::color(const QPalette& palette)
 {
-    return CajasLegibles::textoLegible(palette.color(QPalette::Active, QPalette::Highlight),
-                                       {palette.color(QPalette::Active, QPalette::Base),
-                                        palette.color(QPalette::Active, QPalette::Window)});
+    return color(palette, {palette.color(QPalette::Active, QPalette::Base),
+                           palette.color(QPalette::Active, QPalette::Window),
+                           palette.color(QPalette::Active, QPalette::Button)});
 }
 
-void MarcaDeFoco::marca(const QStyleOption* option, QPainter* painter)
+QColor MarcaDeFoco::color(const QPalette& palette, const std::vector<QColor>& fondos)
 {
-    if (!(option->state & State_HasFocus) || !(option->state & State_Enabled)) return;
+    return CajasLegibles::textoLegible(palette.color(QPalette::Active, QPalette::Highlight), fondos);
+}
+
+void MarcaDeFoco::marca(QPainter* painter, const QRect& rect, const QColor& color, int hondo)
+{
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setBrush(Qt::NoBrush);
     // Two pixels wide, so that it shows whole on a screen whose pixels are scaled.
-    QPen pluma(color(option->palette), 2);
+    QPen pluma(color, 2);
     pluma.setJoinStyle(Qt::MiterJoin);
     painter->setPen(pluma);
-    painter->drawRect(QRectF(option->rect).adjusted(2, 2, -2, -2));
+    painter->drawRect(QRectF(rect).adjusted(hondo, hondo, -hondo, -hondo));
     painter->restore();
+}
+
+int MarcaDeFoco::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    // A grid's frame two pixels wide, room for its ring whole.
+    const int medida = QProxyStyle::pixelMetric(metric, option, widget);
+    return metric == PM_DefaultFrameWidth && vista(widget) ? std::max(medida, 2) : medida;
 }
 
 void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                 const QWidget* widget) const
 {
+    // A tab bar and a grid ring their current tab or cell themselves, wherever the focus came from.
+    if (element == PE_FrameFocusRect && (qobject_cast<const QTabBar*>(widget) || vista(widget))) return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     // An entry box with a frame of its own (a list's or a number box's inner box has none:
     // its outer control is ringed).
-    if (element == PE_PanelLineEdit)
+    if (element == PE_PanelLineEdit && (option->state & State_HasFocus) && (option->state & State_Enabled))
         if (const auto* marco = qstyleoption_cast<const QStyleOptionFrame*>(option); marco && marco->lineWidth > 0)
-            marca(option, painter);
+            marca(painter, option->rect, color(option->palette), 2);
+}
+
+void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    if (element == CE_TabBarTab && (option->state & State_Selected) && activo(widget) &&
+        qobject_cast<const QTabBar*>(widget)) {
+        // Inside the tab's face, clear of its rounded border.
+        marca(painter, option->rect, color(option->palette), 3);
+    } else if (element == CE_ShapedFrame && activo(vista(widget))) {
+        // Over the grid's own frame, around its header and cells.
+        marca(painter, option->rect, color(option->palette), 1);
+    } else if (element == CE_ItemViewItem) {
+        const auto* celda = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+        const QAbstractItemView* v = vista(widget);
+        if (!celda || !activo(v) || celda->index != v->currentIndex()) return;
+        const QPalette& p = option->palette;
+        const std::vector<QColor> fondos =
+            option->state & State_Selected
+                ? std::vector<QColor>{p.color(QPalette::Active, QPalette::Highlight)}
+                : std::vector<QColor>{p.color(QPalette::Active, QPalette::Base),
+                                      p.color(QPalette::Active, QPalette::AlternateBase)};
+        marca(painter, option->rect, color(p, fondos), 1);
+    }
 }
 
 void MarcaDeFoco::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                      const QWidget* widget) const
 {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
-    if (control == CC_ComboBox || control == CC_SpinBox) marca(option, painter);
+    if ((control == CC_ComboBox || control == CC_SpinBox) && (option->state & State_HasFocus) &&
+        (option->state & State_Enabled))
+        marca(painter, option->rect, color(option->palette), 2);
 }
