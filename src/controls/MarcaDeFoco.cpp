@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -30,7 +32,65 @@ const QAbstractItemView* vista(const QWidget* widget)
     return v;
 }
 
+// A control whose frame is ringed: a grid, a list of items, a box of many lines.
+const QWidget* enmarcado(const QWidget* widget)
+{
+    if (vista(widget) || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget))
+        return widget;
+    return nullptr;
+}
+
 bool activo(const QWidget* widget) { return widget && widget->isEnabled() && widget->hasFocus(); }
+
+// The ring of a box of many lines that has no frame to draw it on: a clear layer over the
+// box, beside it in its window (over its lines and scroll bars alike), that draws the ring
+// just inside the box's edge while the box has the focus and lets the mouse through.
+class AnilloEncima final : public QWidget {
+public:
+    explicit AnilloEncima(QAbstractScrollArea* caja) : QWidget(caja->parentWidget()), caja_(caja)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        caja->installEventFilter(this);
+        QObject::connect(caja, &QObject::destroyed, this, &QObject::deleteLater);
+        sigue();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == caja_) switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::ZOrderChange: sigue(); break;
+            case QEvent::FocusIn:
+            case QEvent::FocusOut:
+            case QEvent::EnabledChange: update(); break;
+            default: break;
+            }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!activo(caja_) || caja_->frameWidth() > 0) return;
+        QPainter painter(this);
+        MarcaDeFoco::marca(&painter, rect(), MarcaDeFoco::color(caja_->palette()), 2);
+    }
+
+private:
+    // Where the box is, over it.
+    void sigue()
+    {
+        setGeometry(caja_->geometry());
+        setVisible(!caja_->isHidden());
+        raise();
+    }
+
+    QAbstractScrollArea* caja_;
+};
 
 } // namespace
 
@@ -41,8 +101,10 @@ MarcaDeFoco::MarcaDeFoco() : QProxyStyle(QStyleFactory::create(QApplication::sty
 
 MarcaDeFoco::~MarcaDeFoco()
 {
-    for (QWidget* widget : QApplication::allWidgets())
-        if (widget->style() == this) widget->setStyle(nullptr);
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (dynamic_cast<AnilloEncima*>(widget)) delete widget;
+        else if (widget->style() == this) widget->setStyle(nullptr);
+    }
 }
 
 void MarcaDeFoco::marcaCaja(QWidget* widget)
@@ -52,9 +114,13 @@ void MarcaDeFoco::marcaCaja(QWidget* widget)
     const bool caja = qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
                       (qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget->parentWidget()) &&
                        !qobject_cast<QAbstractSpinBox*>(widget->parentWidget())) ||
-                      qobject_cast<QTabBar*>(widget) || vista(widget);
+                      qobject_cast<QTabBar*>(widget) || enmarcado(widget);
     // A control a screen gave a style of its own keeps it.
-    if (caja && !widget->testAttribute(Qt::WA_SetStyle)) widget->setStyle(this);
+    if (!caja || widget->testAttribute(Qt::WA_SetStyle)) return;
+    widget->setStyle(this);
+    if (auto* marco = qobject_cast<QAbstractScrollArea*>(widget);
+        marco && marco->frameWidth() == 0 && marco->parentWidget() && !vista(widget))
+        new AnilloEncima(marco);
 }
 
 bool MarcaDeFoco::eventFilter(QObject* watched, QEvent* event)
@@ -92,7 +158,7 @@ int MarcaDeFoco::pixelMetric(PixelMetric metric, const QStyleOption* option, con
 {
     // A grid's frame two pixels wide, room for its ring whole.
     const int medida = QProxyStyle::pixelMetric(metric, option, widget);
-    return metric == PM_DefaultFrameWidth && vista(widget) ? std::max(medida, 2) : medida;
+    return metric == PM_DefaultFrameWidth && enmarcado(widget) ? std::max(medida, 2) : medida;
 }
 
 void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -116,8 +182,8 @@ void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option
         qobject_cast<const QTabBar*>(widget)) {
         // Inside the tab's face, clear of its rounded border.
         marca(painter, option->rect, color(option->palette), 3);
-    } else if (element == CE_ShapedFrame && activo(vista(widget))) {
-        // Over the grid's own frame, around its header and cells.
+    } else if (element == CE_ShapedFrame && activo(enmarcado(widget))) {
+        // Over the control's own frame, around a grid's header and cells.
         marca(painter, option->rect, color(option->palette), 1);
     } else if (element == CE_ItemViewItem) {
         const auto* celda = qstyleoption_cast<const QStyleOptionViewItem*>(option);

@@ -11,7 +11,8 @@ class QPalette;
 // (a key, a click, the window opening): the control that has the focus is ringed, in a
 // colour that stands at least 3:1 from what it is drawn on. An entry box, a list or a
 // number box is ringed just inside its frame; a tab bar rings its current tab; a grid or
-// a list of items rings its frame and its current cell. The desktop's style draws
+// a list of items rings its frame and its current cell; a box of many lines its frame, or
+// its edge where it has none. The desktop's style draws
 // everything else as before. Installed on the application by ArranqueQt, it draws each
 // such control as the control is first shown; the application's own style stays
 // (setting another would also forget the fonts the desktop gave classes of widgets,
@@ -37,12 +38,13 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
 
+    // A two-pixel ring in `color` along the inside of `rect`, `hondo` pixels in.
+    static void marca(QPainter* painter, const QRect& rect, const QColor& color, int hondo);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Draws `widget` when it is a control this style marks (nothing for other widgets).
     void marcaCaja(QWidget* widget);
-    // A two-pixel ring in `color` along the inside of `rect`, `hondo` pixels in.
-    static void marca(QPainter* painter, const QRect& rect, const QColor& color, int hondo);
 };

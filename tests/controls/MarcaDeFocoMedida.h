@@ -13,11 +13,15 @@
 // How plainly a control shows that it has the focus, on the pixels it draws: the control
 // drawn with the focus elsewhere and with the focus, in the screen's pixels.
 
-// A control's pixels as the screen shows them now.
+// A control's pixels as the screen shows them now: its window's over its place, with
+// whatever lies over it.
 inline QImage dibujoDe(QWidget* control)
 {
     QCoreApplication::processEvents();
-    return control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QWidget* ventana = control->window();
+    return ventana->grab(QRect(control->mapTo(ventana, QPoint(0, 0)), control->size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // Within `area` of the two drawings (in the screen's pixels), along each of its four sides,
@@ -57,36 +61,48 @@ inline double marcaEn(const QImage& sin, const QImage& con, QRect area, int hond
 }
 
 // The outer few pixels of a control (a box, a grid's frame).
-inline double marcaDelBorde(QWidget* control, const QImage& sin, const QImage& con, double minimo = 3.0)
+inline double marcaDelBorde(QWidget* control, const QImage& sin, const QImage& con)
 {
-    return marcaEn(sin, con, con.rect(), std::max(2, static_cast<int>(5 * control->devicePixelRatioF())), minimo);
+    return marcaEn(sin, con, con.rect(), std::max(2, static_cast<int>(5 * control->devicePixelRatioF())));
 }
 
 // A tab bar's current tab.
-inline double marcaDePestana(QTabBar* barra, const QImage& sin, const QImage& con, double minimo = 3.0)
+inline double marcaDePestana(QTabBar* barra, const QImage& sin, const QImage& con)
 {
     const double escala = con.devicePixelRatio();
     const QRectF tab = barra->tabRect(barra->currentIndex());
     const QRect area = QRectF(tab.topLeft() * escala, tab.size() * escala).toAlignedRect();
-    return marcaEn(sin, con, area, std::max(2, static_cast<int>(6 * escala)), minimo);
+    return marcaEn(sin, con, area, std::max(2, static_cast<int>(6 * escala)));
 }
 
-// A grid's current cell (0 when it has none).
-inline double marcaDeCelda(QAbstractItemView* vista, const QImage& sin, const QImage& con, double minimo = 3.0)
+// A grid's current cell, or the cell that was current when `con` was drawn (0 when it has none).
+inline double marcaDeCelda(QAbstractItemView* vista, const QImage& sin, const QImage& con, QModelIndex actual = {})
 {
-    if (!vista->currentIndex().isValid()) return 0.0;
+    if (!actual.isValid()) actual = vista->currentIndex();
+    if (!actual.isValid()) return 0.0;
     const double escala = con.devicePixelRatio();
-    const QRectF celda = vista->visualRect(vista->currentIndex()).translated(vista->viewport()->pos());
+    const QRectF celda = vista->visualRect(actual).translated(vista->viewport()->pos());
     const QRect area = QRectF(celda.topLeft() * escala, celda.size() * escala).toAlignedRect();
-    return marcaEn(sin, con, area, std::max(2, static_cast<int>(3 * escala)), minimo);
+    return marcaEn(sin, con, area, std::max(2, static_cast<int>(3 * escala)));
 }
 
-// The focus given to `caja` from `otra`: the share its border shows.
-inline double marcaDeFoco(QWidget* caja, QWidget* otra, double minimo = 3.0)
+// Whatever kind of control it is: a box's border, a tab bar's current tab, a grid's frame
+// and its current cell (`actual`, when it is no longer current); the weakest of them.
+inline double marcaDe(QWidget* control, const QImage& sin, const QImage& con, const QModelIndex& actual = {})
+{
+    if (auto* barra = qobject_cast<QTabBar*>(control)) return marcaDePestana(barra, sin, con);
+    const double borde = marcaDelBorde(control, sin, con);
+    if (auto* vista = qobject_cast<QAbstractItemView*>(control); vista && vista->currentIndex().isValid())
+        return std::min(borde, marcaDeCelda(vista, sin, con, actual));
+    return borde;
+}
+
+// The focus given to `caja` from `otra`: the share its mark shows.
+inline double marcaDeFoco(QWidget* caja, QWidget* otra)
 {
     otra->setFocus(Qt::OtherFocusReason);
     const QImage sin = dibujoDe(caja);
     caja->setFocus(Qt::OtherFocusReason);
     if (!caja->hasFocus()) return 0.0;
-    return marcaDelBorde(caja, sin, dibujoDe(caja), minimo);
+    return marcaDe(caja, sin, dibujoDe(caja));
 }
