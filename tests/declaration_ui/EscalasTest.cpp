@@ -1,7 +1,8 @@
 // Every screen of QV747 on a 1024x768 screen at 100 %, 125 % and 150 % (the desktop's
 // 96, 120 and 144 dots per inch): each window at its own size, or the screen's free area where
-// that is smaller, every text whole and legible, word gaps kept, the focus of every box plain
-// to see under the default and a dark palette.
+// that is smaller, every text whole and legible, word gaps kept, the focus of every box, tab
+// bar and grid (its current cell too) plain to see under the default and a dark palette, as
+// the window opens and as the keys move it.
 //
 // Each scale runs in a child process of this test program on the offscreen platform,
 // given a screen of that size and resolution: there the whole-text and contrast tests
@@ -90,6 +91,13 @@ bool marcaElFoco(const QWidget* w)
            (qobject_cast<const QAbstractItemView*>(w) && !qobject_cast<const QHeaderView*>(w));
 }
 
+// A control by its name and class; a tab control's bar by its control's name.
+std::string cualEs(const QWidget* w)
+{
+    const QString nombre = w->objectName().isEmpty() && w->parentWidget() ? w->parentWidget()->objectName() : w->objectName();
+    return nombre.toStdString() + " (" + w->metaObject()->className() + ")";
+}
+
 class Escala {
 public:
     // The window as it shows now: its place, its texts and its boxes.
@@ -128,7 +136,7 @@ public:
             faltas_.push_back(donde + "the window opens with the focus nowhere");
             return;
         }
-        const std::string cual = foco->objectName().toStdString() + " (" + foco->metaObject()->className() + ")";
+        const std::string cual = cualEs(foco);
         auto* grilla = qobject_cast<QAbstractItemView*>(foco);
         std::vector<std::pair<std::string, QImage>> marcados;
         std::vector<QModelIndex> celdas;
@@ -184,8 +192,7 @@ public:
             ++cajas_;
             if (parte < 0.9)
                 faltas_.push_back(pantalla + " under the " + paleta + " palette: the focus of " +
-                                  caja->objectName().toStdString() + " (" + caja->metaObject()->className() +
-                                  ") shows at 3:1 along " + std::to_string(static_cast<int>(parte * 100)) +
+                                  cualEs(caja) + " shows at 3:1 along " + std::to_string(static_cast<int>(parte * 100)) +
                                   " % of its weakest side");
         }
     }
