@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -143,6 +144,7 @@ public:
         const auto toma = [&](const std::string& cuando) {
             celdas.push_back(grilla ? grilla->currentIndex() : QModelIndex());
             marcados.emplace_back(cuando, dibujoDe(foco));
+            captura(ventana, donde + cuando);
         };
         toma("as the window opens");
         QTest::keyClick(foco, Qt::Key_Tab);
@@ -189,6 +191,7 @@ public:
                 }
             if (!otra) continue;
             const double parte = marcaDeFoco(caja, otra);
+            if (qobject_cast<QAbstractItemView*>(caja)) captura(ventana, pantalla + " " + paleta + " " + cualEs(caja));
             ++cajas_;
             if (parte < 0.9)
                 faltas_.push_back(pantalla + " under the " + paleta + " palette: the focus of " +
@@ -215,6 +218,16 @@ public:
     int cajas() const { return cajas_; }
 
 private:
+    // ESCALAS_CAPTURAS=folder keeps the window's image as each mark of the focus is measured.
+    static void captura(QWidget* ventana, std::string nombre)
+    {
+        const QString carpeta = qEnvironmentVariable("ESCALAS_CAPTURAS");
+        if (carpeta.isEmpty()) return;
+        for (char& c : nombre)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+        ventana->grab().save(carpeta + QLatin1Char('/') + QString::fromStdString(nombre) + QStringLiteral(".png"));
+    }
+
     static std::string texto(const QRect& r)
     {
         return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
