@@ -42,6 +42,11 @@ const QWidget* enmarcado(const QWidget* widget)
 
 bool activo(const QWidget* widget) { return widget && widget->isEnabled() && widget->hasFocus(); }
 
+bool activo(const QStyleOption* option)
+{
+    return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_Enabled);
+}
+
 // The ring of a box of many lines that has no frame to draw it on: a clear layer over the
 // box, beside it in its window (over its lines and scroll bars alike), that draws the ring
 // just inside the box's edge while the box has the focus and lets the mouse through.
@@ -156,7 +161,7 @@ void MarcaDeFoco::marca(QPainter* painter, const QRect& rect, const QColor& colo
 
 int MarcaDeFoco::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
-    // A grid's frame two pixels wide, room for its ring whole.
+    // The frame of a grid or a box of many lines two pixels wide: room for its ring whole.
     const int medida = QProxyStyle::pixelMetric(metric, option, widget);
     return metric == PM_DefaultFrameWidth && enmarcado(widget) ? std::max(medida, 2) : medida;
 }
@@ -169,7 +174,7 @@ void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     // An entry box with a frame of its own (a list's or a number box's inner box has none:
     // its outer control is ringed).
-    if (element == PE_PanelLineEdit && (option->state & State_HasFocus) && (option->state & State_Enabled))
+    if (element == PE_PanelLineEdit && activo(option))
         if (const auto* marco = qstyleoption_cast<const QStyleOptionFrame*>(option); marco && marco->lineWidth > 0)
             marca(painter, option->rect, color(option->palette), 2);
 }
@@ -203,7 +208,6 @@ void MarcaDeFoco::drawComplexControl(ComplexControl control, const QStyleOptionC
                                      const QWidget* widget) const
 {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
-    if ((control == CC_ComboBox || control == CC_SpinBox) && (option->state & State_HasFocus) &&
-        (option->state & State_Enabled))
+    if ((control == CC_ComboBox || control == CC_SpinBox) && activo(option))
         marca(painter, option->rect, color(option->palette), 2);
 }

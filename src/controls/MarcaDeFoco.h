@@ -12,11 +12,11 @@ class QPalette;
 // colour that stands at least 3:1 from what it is drawn on. An entry box, a list or a
 // number box is ringed just inside its frame; a tab bar rings its current tab; a grid or
 // a list of items rings its frame and its current cell; a box of many lines its frame, or
-// its edge where it has none. The desktop's style draws
-// everything else as before. Installed on the application by ArranqueQt, it draws each
-// such control as the control is first shown; the application's own style stays
-// (setting another would also forget the fonts the desktop gave classes of widgets,
-// which LetraPantallas answers for). Undone when it goes.
+// its edge where it has none. The desktop's style draws everything else as before.
+// Installed on the application by ArranqueQt, it draws each such control as the control is
+// first shown; the application's own style stays (setting another would also forget the
+// fonts the desktop gave classes of widgets, which LetraPantallas answers for). Undone
+// when it goes.
 class MarcaDeFoco : public QProxyStyle {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
 
-    // A two-pixel ring in `color` along the inside of `rect`, `hondo` pixels in.
+    // A ring two pixels wide in `color` inside `rect`, its middle line `hondo` pixels in.
     static void marca(QPainter* painter, const QRect& rect, const QColor& color, int hondo);
 
 protected:
