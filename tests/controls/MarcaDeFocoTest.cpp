@@ -10,13 +10,14 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -57,12 +58,14 @@ const char* nombre(Via v)
     return "";
 }
 
-// A window with a box, a tab bar and a grid whose second row is chosen.
+// A window with a box, a tab bar, a grid whose second row is chosen and a box of many
+// lines without a frame.
 struct Ventana {
     QWidget ventana;
     QLineEdit* caja = new QLineEdit(&ventana);
     QTabBar* pestanas = new QTabBar(&ventana);
     QTableView* grilla = new QTableView(&ventana);
+    QPlainTextEdit* lineas = new QPlainTextEdit(QStringLiteral("Falta registrar el importe a pagar"), &ventana);
     QLineEdit* otra = new QLineEdit(&ventana);
     QStandardItemModel modelo{3, 3};
 
@@ -75,11 +78,10 @@ struct Ventana {
         grilla->setSelectionBehavior(QAbstractItemView::SelectRows);
         grilla->setSelectionMode(QAbstractItemView::SingleSelection);
         grilla->setCurrentIndex(modelo.index(1, 1));
+        lineas->setFrameShape(QFrame::NoFrame);
         auto* layout = new QHBoxLayout(&ventana);
-        for (QWidget* w : {static_cast<QWidget*>(otra), static_cast<QWidget*>(caja), static_cast<QWidget*>(pestanas),
-                           static_cast<QWidget*>(grilla)})
-            layout->addWidget(w);
-        ventana.resize(700, 160);
+        for (QWidget* w : std::initializer_list<QWidget*>{otra, caja, pestanas, grilla, lineas}) layout->addWidget(w);
+        ventana.resize(900, 160);
     }
 };
 
@@ -92,6 +94,7 @@ const Control kControles[] = {
     {"entry box", [](Ventana& v) -> QWidget* { return v.caja; }},
     {"tab bar", [](Ventana& v) -> QWidget* { return v.pestanas; }},
     {"grid", [](Ventana& v) -> QWidget* { return v.grilla; }},
+    {"frameless box of many lines", [](Ventana& v) -> QWidget* { return v.lineas; }},
 };
 
 // Gives `control` the focus the way `via` says, in a window shown for the purpose.
