@@ -2,15 +2,102 @@
 
 #include "CajasLegibles.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace {
+
+// A grid or a list of items that takes the focus of its own (a header does not; a list's
+// drop-down shows its current item by the highlight alone).
+const QAbstractItemView* vista(const QWidget* widget)
+{
+    const auto* v = qobject_cast<const QAbstractItemView*>(widget);
+    if (!v || qobject_cast<const QHeaderView*>(v)) return nullptr;
+    for (const QWidget* w = v->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const QComboBox*>(w)) return nullptr;
+    return v;
+}
+
+// A control whose frame is ringed: a grid, a list of items, a box of many lines.
+const QWidget* enmarcado(const QWidget* widget)
+{
+    if (vista(widget) || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget))
+        return widget;
+    return nullptr;
+}
+
+bool activo(const QWidget* widget) { return widget && widget->isEnabled() && widget->hasFocus(); }
+
+bool activo(const QStyleOption* option)
+{
+    return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_Enabled);
+}
+
+// The ring of a box of many lines that has no frame to draw it on: a clear layer over the
+// box, beside it in its window (over its lines and scroll bars alike), that draws the ring
+// just inside the box's edge while the box has the focus and lets the mouse through.
+class AnilloEncima final : public QWidget {
+public:
+    explicit AnilloEncima(QAbstractScrollArea* caja) : QWidget(caja->parentWidget()), caja_(caja)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        caja->installEventFilter(this);
+        QObject::connect(caja, &QObject::destroyed, this, &QObject::deleteLater);
+        sigue();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == caja_) switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::ZOrderChange: sigue(); break;
+            case QEvent::FocusIn:
+            case QEvent::FocusOut:
+            case QEvent::EnabledChange: update(); break;
+            default: break;
+            }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!activo(caja_) || caja_->frameWidth() > 0) return;
+        QPainter painter(this);
+        MarcaDeFoco::marca(&painter, rect(), MarcaDeFoco::color(caja_->palette()), 2);
+    }
+
+private:
+    // Where the box is, over it.
+    void sigue()
+    {
+        setGeometry(caja_->geometry());
+        setVisible(!caja_->isHidden());
+        raise();
+    }
+
+    QAbstractScrollArea* caja_;
+};
+
+} // namespace
 
 MarcaDeFoco::MarcaDeFoco() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
 {
@@ -19,8 +106,10 @@ MarcaDeFoco::MarcaDeFoco() : QProxyStyle(QStyleFactory::create(QApplication::sty
 
 MarcaDeFoco::~MarcaDeFoco()
 {
-    for (QWidget* widget : QApplication::allWidgets())
-        if (widget->style() == this) widget->setStyle(nullptr);
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (dynamic_cast<AnilloEncima*>(widget)) delete widget;
+        else if (widget->style() == this) widget->setStyle(nullptr);
+    }
 }
 
 void MarcaDeFoco::marcaCaja(QWidget* widget)
@@ -29,9 +118,14 @@ void MarcaDeFoco::marcaCaja(QWidget* widget)
     // A box's own entry (a list's, a number box's) is drawn by its box.
     const bool caja = qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
                       (qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget->parentWidget()) &&
-                       !qobject_cast<QAbstractSpinBox*>(widget->parentWidget()));
-    // A box a screen gave a style of its own keeps it.
-    if (caja && !widget->testAttribute(Qt::WA_SetStyle)) widget->setStyle(this);
+                       !qobject_cast<QAbstractSpinBox*>(widget->parentWidget())) ||
+                      qobject_cast<QTabBar*>(widget) || enmarcado(widget);
+    // A control a screen gave a style of its own keeps it.
+    if (!caja || widget->testAttribute(Qt::WA_SetStyle)) return;
+    widget->setStyle(this);
+    if (auto* marco = qobject_cast<QAbstractScrollArea*>(widget);
+        marco && marco->frameWidth() == 0 && marco->parentWidget() && !vista(widget))
+        new AnilloEncima(marco);
 }
 
 bool MarcaDeFoco::eventFilter(QObject* watched, QEvent* event)
@@ -42,39 +136,78 @@ bool MarcaDeFoco::eventFilter(QObject* watched, QEvent* event)
 
 QColor MarcaDeFoco::color(const QPalette& palette)
 {
-    return CajasLegibles::textoLegible(palette.color(QPalette::Active, QPalette::Highlight),
-                                       {palette.color(QPalette::Active, QPalette::Base),
-                                        palette.color(QPalette::Active, QPalette::Window)});
+    return color(palette, {palette.color(QPalette::Active, QPalette::Base),
+                           palette.color(QPalette::Active, QPalette::Window),
+                           palette.color(QPalette::Active, QPalette::Button)});
 }
 
-void MarcaDeFoco::marca(const QStyleOption* option, QPainter* painter)
+QColor MarcaDeFoco::color(const QPalette& palette, const std::vector<QColor>& fondos)
 {
-    if (!(option->state & State_HasFocus) || !(option->state & State_Enabled)) return;
+    return CajasLegibles::textoLegible(palette.color(QPalette::Active, QPalette::Highlight), fondos);
+}
+
+void MarcaDeFoco::marca(QPainter* painter, const QRect& rect, const QColor& color, int hondo)
+{
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setBrush(Qt::NoBrush);
     // Two pixels wide, so that it shows whole on a screen whose pixels are scaled.
-    QPen pluma(color(option->palette), 2);
+    QPen pluma(color, 2);
     pluma.setJoinStyle(Qt::MiterJoin);
     painter->setPen(pluma);
-    painter->drawRect(QRectF(option->rect).adjusted(2, 2, -2, -2));
+    painter->drawRect(QRectF(rect).adjusted(hondo, hondo, -hondo, -hondo));
     painter->restore();
+}
+
+int MarcaDeFoco::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    // The frame of a grid or a box of many lines two pixels wide: room for its ring whole.
+    const int medida = QProxyStyle::pixelMetric(metric, option, widget);
+    return metric == PM_DefaultFrameWidth && enmarcado(widget) ? std::max(medida, 2) : medida;
 }
 
 void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                 const QWidget* widget) const
 {
+    // A tab bar and a grid ring their current tab or cell themselves, wherever the focus came from.
+    if (element == PE_FrameFocusRect && (qobject_cast<const QTabBar*>(widget) || vista(widget))) return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     // An entry box with a frame of its own (a list's or a number box's inner box has none:
     // its outer control is ringed).
-    if (element == PE_PanelLineEdit)
+    if (element == PE_PanelLineEdit && activo(option))
         if (const auto* marco = qstyleoption_cast<const QStyleOptionFrame*>(option); marco && marco->lineWidth > 0)
-            marca(option, painter);
+            marca(painter, option->rect, color(option->palette), 2);
+}
+
+void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    if (element == CE_TabBarTab && (option->state & State_Selected) && activo(widget) &&
+        qobject_cast<const QTabBar*>(widget)) {
+        // Inside the tab's face, clear of its rounded border.
+        marca(painter, option->rect, color(option->palette), 3);
+    } else if (element == CE_ShapedFrame && activo(enmarcado(widget))) {
+        // Over the control's own frame, around a grid's header and cells.
+        marca(painter, option->rect, color(option->palette), 1);
+    } else if (element == CE_ItemViewItem) {
+        const auto* celda = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+        const QAbstractItemView* v = vista(widget);
+        if (!celda || !activo(v) || celda->index != v->currentIndex()) return;
+        const QPalette& p = option->palette;
+        const std::vector<QColor> fondos =
+            option->state & State_Selected
+                ? std::vector<QColor>{p.color(QPalette::Active, QPalette::Highlight)}
+                : std::vector<QColor>{p.color(QPalette::Active, QPalette::Base),
+                                      p.color(QPalette::Active, QPalette::AlternateBase)};
+        marca(painter, option->rect, color(p, fondos), 1);
+    }
 }
 
 void MarcaDeFoco::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                      const QWidget* widget) const
 {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
-    if (control == CC_ComboBox || control == CC_SpinBox) marca(option, painter);
+    if ((control == CC_ComboBox || control == CC_SpinBox) && activo(option))
+        marca(painter, option->rect, color(option->palette), 2);
 }

@@ -2,40 +2,48 @@
 
 #include "PixelContrast.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
-#include <QPalette>
+#include <QTabBar>
 #include <QWidget>
 
 #include <algorithm>
 
-// How plainly a box shows that it has the focus, on the pixels it draws: the box drawn
-// with the focus elsewhere and with the focus, in the screen's pixels. Along each of its
-// four sides, within the outer few pixels, the line of pixels that best shows the focus;
-// a pixel shows it when it changed with the focus and stands at least `minimo` from the
-// box's back. Answers the share (0 to 1) of its side the weakest of those lines covers.
-inline double marcaDeFoco(QWidget* caja, QWidget* otra, double minimo = 3.0)
+// How plainly a control shows that it has the focus, on the pixels it draws: the control
+// drawn with the focus elsewhere and with the focus, in the screen's pixels.
+
+// A control's pixels as the screen shows them now: its window's over its place, with
+// whatever lies over it.
+inline QImage dibujoDe(QWidget* control)
 {
-    const auto dibujo = [caja] {
-        QCoreApplication::processEvents();
-        return caja->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    otra->setFocus(Qt::OtherFocusReason);
-    const QImage sin = dibujo();
-    caja->setFocus(Qt::OtherFocusReason);
-    if (!caja->hasFocus()) return 0.0;
-    const QImage con = dibujo();
-    const QRgb fondo = caja->palette().color(QPalette::Active, QPalette::Base).rgb();
-    const int ancho = con.width();
-    const int alto = con.height();
-    const int hondo = std::max(2, static_cast<int>(5 * caja->devicePixelRatioF()));
+    QCoreApplication::processEvents();
+    QWidget* ventana = control->window();
+    return ventana->grab(QRect(control->mapTo(ventana, QPoint(0, 0)), control->size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Within `area` of the two drawings (in the screen's pixels), along each of its four sides,
+// within the outer `hondo` pixels, the line of pixels that best shows the focus; a pixel
+// shows it when it changed with the focus and stands at least `minimo` from what the area
+// shows most within those outer pixels, without the focus (its back). Answers the share (0 to 1) of its side the weakest of those lines
+// covers.
+inline double marcaEn(const QImage& sin, const QImage& con, QRect area, int hondo, double minimo = 3.0)
+{
+    area &= con.rect();
+    if (area.isEmpty() || sin.size() != con.size()) return 0.0;
+    const QRect dentro = area.adjusted(hondo, hondo, -hondo, -hondo);
+    const QRgb fondo = drawn(sin, dentro.isEmpty() ? area : dentro).background;
+    const int ancho = area.width();
+    const int alto = area.height();
     // The share of the middle four fifths of a line of pixels that shows the focus.
     const auto linea = [&](int x0, int y0, int dx, int dy, int largo) {
         int marcados = 0;
         int total = 0;
         for (int i = largo / 10; i < largo - largo / 10; ++i, ++total) {
-            const int x = x0 + dx * i;
-            const int y = y0 + dy * i;
+            const int x = area.x() + x0 + dx * i;
+            const int y = area.y() + y0 + dy * i;
             const QRgb a = sin.pixel(x, y);
             const QRgb b = con.pixel(x, y);
             if (a != b && ratio(b, fondo) >= minimo) ++marcados;
@@ -50,4 +58,51 @@ inline double marcaDeFoco(QWidget* caja, QWidget* otra, double minimo = 3.0)
         derecha = std::max(derecha, linea(ancho - 1 - d, 0, 0, 1, alto));
     }
     return std::min({arriba, abajo, izquierda, derecha});
+}
+
+// The outer few pixels of a control (a box, a grid's frame).
+inline double marcaDelBorde(QWidget* control, const QImage& sin, const QImage& con)
+{
+    return marcaEn(sin, con, con.rect(), std::max(2, static_cast<int>(5 * control->devicePixelRatioF())));
+}
+
+// A tab bar's current tab.
+inline double marcaDePestana(QTabBar* barra, const QImage& sin, const QImage& con)
+{
+    const double escala = con.devicePixelRatio();
+    const QRectF tab = barra->tabRect(barra->currentIndex());
+    const QRect area = QRectF(tab.topLeft() * escala, tab.size() * escala).toAlignedRect();
+    return marcaEn(sin, con, area, std::max(2, static_cast<int>(6 * escala)));
+}
+
+// A grid's current cell, or the cell that was current when `con` was drawn (0 when it has none).
+inline double marcaDeCelda(QAbstractItemView* vista, const QImage& sin, const QImage& con, QModelIndex actual = {})
+{
+    if (!actual.isValid()) actual = vista->currentIndex();
+    if (!actual.isValid()) return 0.0;
+    const double escala = con.devicePixelRatio();
+    const QRectF celda = vista->visualRect(actual).translated(vista->viewport()->pos());
+    const QRect area = QRectF(celda.topLeft() * escala, celda.size() * escala).toAlignedRect();
+    return marcaEn(sin, con, area, std::max(2, static_cast<int>(3 * escala)));
+}
+
+// Whatever kind of control it is: a box's border, a tab bar's current tab, a grid's frame
+// and its current cell (`actual`, when it is no longer current); the weakest of them.
+inline double marcaDe(QWidget* control, const QImage& sin, const QImage& con, const QModelIndex& actual = {})
+{
+    if (auto* barra = qobject_cast<QTabBar*>(control)) return marcaDePestana(barra, sin, con);
+    const double borde = marcaDelBorde(control, sin, con);
+    if (auto* vista = qobject_cast<QAbstractItemView*>(control); vista && vista->currentIndex().isValid())
+        return std::min(borde, marcaDeCelda(vista, sin, con, actual));
+    return borde;
+}
+
+// The focus given to `caja` from `otra`: the share its mark shows.
+inline double marcaDeFoco(QWidget* caja, QWidget* otra)
+{
+    otra->setFocus(Qt::OtherFocusReason);
+    const QImage sin = dibujoDe(caja);
+    caja->setFocus(Qt::OtherFocusReason);
+    if (!caja->hasFocus()) return 0.0;
+    return marcaDe(caja, sin, dibujoDe(caja));
 }

@@ -1,7 +1,8 @@
 // Every screen of QV747 on a 1024x768 screen at 100 %, 125 % and 150 % (the desktop's
 // 96, 120 and 144 dots per inch): each window at its own size, or the screen's free area where
-// that is smaller, every text whole and legible, word gaps kept, the focus of every box plain
-// to see under the default and a dark palette.
+// that is smaller, every text whole and legible, word gaps kept, the focus of every box, tab
+// bar and grid (its current cell too) plain to see under the default and a dark palette, as
+// the window opens and as the keys move it.
 //
 // Each scale runs in a child process of this test program on the offscreen platform,
 // given a screen of that size and resolution: there the whole-text and contrast tests
@@ -22,6 +23,7 @@
 #include "Twips.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -30,6 +32,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -45,6 +48,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,13 +89,23 @@ QStringList textosDe(const QWidget* w)
     return texto.split(QLatin1Char('\n'));
 }
 
-// A box that shows the focus with a frame of its own.
-bool esCaja(const QWidget* w)
+// A control that shows the focus with a mark of its own: a box with a frame, a tab bar,
+// a grid or a list of items.
+bool marcaElFoco(const QWidget* w)
 {
     if (auto* e = qobject_cast<const QLineEdit*>(w))
         return e->hasFrame() && !qobject_cast<const QComboBox*>(e->parentWidget()) &&
                !qobject_cast<const QAbstractSpinBox*>(e->parentWidget());
-    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QTabBar*>(w) ||
+           (qobject_cast<const QAbstractItemView*>(w) && !qobject_cast<const QHeaderView*>(w));
+}
+
+// A control by its name and class; a tab control's bar by its control's name.
+std::string cualEs(const QWidget* w)
+{
+    const QString nombre = w->objectName().isEmpty() && w->parentWidget() ? w->parentWidget()->objectName() : w->objectName();
+    return nombre.toStdString() + " (" + w->metaObject()->className() + ")";
 }
 
 class Escala {
@@ -115,12 +130,65 @@ public:
         }
     }
 
-    // The focus of each box on show, under the palette in use.
+    // The focus where the window puts it as it opens; in a grid, on the cell Tab moves it
+    // to; and again when the focus has gone and Shift+Tab brings it back. Under the palette
+    // in use.
+    void alAbrir(QWidget* ventana, const std::string& pantalla, const char* paleta)
+    {
+        const std::string donde = pantalla + " under the " + paleta + " palette: ";
+        const auto tomaFoco = [ventana](QWidget* w) {
+            return w->isVisibleTo(ventana) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+        };
+        const QList<QWidget*> hijos = ventana->findChildren<QWidget*>();
+        if (std::none_of(hijos.begin(), hijos.end(), tomaFoco)) return;
+        QWidget* foco = nullptr;
+        if (!QTest::qWaitFor([&] { return (foco = QApplication::focusWidget()) && foco->window() == ventana; })) {
+            faltas_.push_back(donde + "the window opens with the focus nowhere");
+            return;
+        }
+        const std::string cual = cualEs(foco);
+        auto* grilla = qobject_cast<QAbstractItemView*>(foco);
+        std::vector<std::pair<std::string, QImage>> marcados;
+        std::vector<QModelIndex> celdas;
+        const auto toma = [&](const std::string& cuando) {
+            celdas.push_back(grilla ? grilla->currentIndex() : QModelIndex());
+            marcados.emplace_back(cuando, dibujoDe(foco));
+            captura(ventana, donde + cuando);
+        };
+        toma("as the window opens");
+        QTest::keyClick(foco, Qt::Key_Tab);
+        if (foco->hasFocus()) {
+            // A grid keeps Tab for its cells; a person then clicks elsewhere.
+            if (grilla) toma("after Tab in the grid");
+            QWidget* otro = foco->nextInFocusChain();
+            while (otro != foco && (!tomaFoco(otro) || foco->isAncestorOf(otro))) otro = otro->nextInFocusChain();
+            if (otro == foco) return; // nothing else takes the focus
+            otro->setFocus(Qt::MouseFocusReason);
+        }
+        if (!QTest::qWaitFor([&] { return !foco->hasFocus(); })) {
+            faltas_.push_back(donde + "the focus does not leave " + cual);
+            return;
+        }
+        const QImage sin = dibujoDe(foco);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        if (QTest::qWaitFor([&] { return foco->hasFocus(); }))
+            toma("after Shift+Tab");
+        else
+            faltas_.push_back(donde + "Shift+Tab does not bring the focus back to " + cual);
+        for (std::size_t i = 0; i < marcados.size(); ++i) {
+            ++cajas_;
+            if (const double parte = marcaDe(foco, sin, marcados[i].second, celdas[i]); parte < 0.9)
+                faltas_.push_back(donde + marcados[i].first + ", the focus of " + cual + " shows at 3:1 along " +
+                                  std::to_string(static_cast<int>(parte * 100)) + " % of its weakest side");
+        }
+    }
+
+    // The focus of each control on show that marks it, under the palette in use.
     void focos(QWidget* ventana, const std::string& pantalla, const char* paleta)
     {
         std::vector<QWidget*> cajas;
         for (QWidget* w : ventana->findChildren<QWidget*>())
-            if (w->isVisibleTo(ventana) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && esCaja(w))
+            if (w->isVisibleTo(ventana) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && marcaElFoco(w))
                 cajas.push_back(w);
         for (QWidget* caja : cajas) {
             QWidget* otra = nullptr;
@@ -132,11 +200,11 @@ public:
                 }
             if (!otra) continue;
             const double parte = marcaDeFoco(caja, otra);
+            if (qobject_cast<QAbstractItemView*>(caja)) captura(ventana, pantalla + " " + paleta + " " + cualEs(caja));
             ++cajas_;
             if (parte < 0.9)
                 faltas_.push_back(pantalla + " under the " + paleta + " palette: the focus of " +
-                                  caja->objectName().toStdString() + " (" + caja->metaObject()->className() +
-                                  ") shows at 3:1 along " + std::to_string(static_cast<int>(parte * 100)) +
+                                  cualEs(caja) + " shows at 3:1 along " + std::to_string(static_cast<int>(parte * 100)) +
                                   " % of its weakest side");
         }
     }
@@ -159,6 +227,16 @@ public:
     int cajas() const { return cajas_; }
 
 private:
+    // ESCALAS_CAPTURAS=folder keeps the window's image as each mark of the focus is measured.
+    static void captura(QWidget* ventana, std::string nombre)
+    {
+        const QString carpeta = qEnvironmentVariable("ESCALAS_CAPTURAS");
+        if (carpeta.isEmpty()) return;
+        for (char& c : nombre)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+        ventana->grab().save(carpeta + QLatin1Char('/') + QString::fromStdString(nombre) + QStringLiteral(".png"));
+    }
+
     static std::string texto(const QRect& r)
     {
         return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
@@ -255,6 +333,7 @@ TEST(Escalas, EveryWindowFitsItsScreenKeepsItsWordGapsAndShowsTheFocusOfEachBox)
             TodasLasPantallas f;
             std::unique_ptr<QWidget> w = f.abre(p);
             enCadaPestana(w.get(), [&](const std::string& pestana) {
+                if (pestana.empty()) escala.alAbrir(w.get(), nombre(p), nombrePaleta);
                 if (primera && pestana.empty())
                     escala.tamano(w.get(), nombre(p), tamanoPropio(p).twips, tamanoPropio(p).conMarco);
                 if (primera) escala.mira(w.get(), nombre(p) + pestana);

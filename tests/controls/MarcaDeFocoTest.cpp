@@ -1,0 +1,160 @@
+// The focus ring of every kind of control that takes the focus (an entry box, a tab bar,
+// a grid with its current cell), measured on the pixels drawn, under palettes whose
+// highlight stands out and palettes whose highlight does not (a pale one, one the colour
+// of the window), whichever way the focus came.
+#include "MarcaDeFocoMedida.h"
+
+#include "../shell_ui/WindowActivation.h"
+
+#include "ArranqueQt.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+// The default palette with its highlight changed.
+QPalette conResalte(const QColor& resalte)
+{
+    QPalette p = QApplication::palette();
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        p.setColor(g, QPalette::Highlight, resalte);
+    return p;
+}
+
+struct Paleta {
+    const char* nombre;
+    QPalette paleta;
+};
+
+std::vector<Paleta> paletas()
+{
+    const QPalette normal = QApplication::palette();
+    return {{"default", normal},
+            {"dark", darkPalette()},
+            {"pale highlight", conResalte(QColor(0xd6, 0xe4, 0xf0))},
+            {"highlight as the window", conResalte(normal.color(QPalette::Active, QPalette::Window))},
+            {"highlight as the boxes", conResalte(normal.color(QPalette::Active, QPalette::Base))}};
+}
+
+enum class Via { Tecla, Raton, Apertura };
+
+const char* nombre(Via v)
+{
+    switch (v) {
+    case Via::Tecla: return "Tab";
+    case Via::Raton: return "a click";
+    case Via::Apertura: return "the window opening";
+    }
+    return "";
+}
+
+// A window with a box, a tab bar, a grid whose second row is chosen and a box of many
+// lines without a frame.
+struct Ventana {
+    QWidget ventana;
+    QLineEdit* caja = new QLineEdit(&ventana);
+    QTabBar* pestanas = new QTabBar(&ventana);
+    QTableView* grilla = new QTableView(&ventana);
+    QPlainTextEdit* lineas = new QPlainTextEdit(QStringLiteral("Falta registrar el importe a pagar"), &ventana);
+    QLineEdit* otra = new QLineEdit(&ventana);
+    QStandardItemModel modelo{3, 3};
+
+    Ventana()
+    {
+        for (const char* t : {"Datos", "Segunda", "Tercera"}) pestanas->addTab(QString::fromLatin1(t));
+        for (int f = 0; f < 3; ++f)
+            for (int c = 0; c < 3; ++c) modelo.setItem(f, c, new QStandardItem(QStringLiteral("%1-%2").arg(f).arg(c)));
+        grilla->setModel(&modelo);
+        grilla->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grilla->setSelectionMode(QAbstractItemView::SingleSelection);
+        grilla->setCurrentIndex(modelo.index(1, 1));
+        lineas->setFrameShape(QFrame::NoFrame);
+        auto* layout = new QHBoxLayout(&ventana);
+        for (QWidget* w : std::initializer_list<QWidget*>{otra, caja, pestanas, grilla, lineas}) layout->addWidget(w);
+        ventana.resize(900, 160);
+    }
+};
+
+struct Control {
+    const char* nombre;
+    QWidget* (*de)(Ventana&);
+};
+
+const Control kControles[] = {
+    {"entry box", [](Ventana& v) -> QWidget* { return v.caja; }},
+    {"tab bar", [](Ventana& v) -> QWidget* { return v.pestanas; }},
+    {"grid", [](Ventana& v) -> QWidget* { return v.grilla; }},
+    {"frameless box of many lines", [](Ventana& v) -> QWidget* { return v.lineas; }},
+};
+
+// Gives `control` the focus the way `via` says, in a window shown for the purpose.
+bool enfoca(Ventana& v, QWidget* control, Via via)
+{
+    if (via == Via::Apertura) control->setFocus();
+    v.ventana.show();
+    if (!activate(&v.ventana)) return false;
+    if (via == Via::Tecla) {
+        QWidget::setTabOrder(v.otra, control);
+        v.otra->setFocus();
+        if (!QTest::qWaitFor([&] { return v.otra->hasFocus(); })) return false;
+        QTest::keyClick(v.otra, Qt::Key_Tab);
+    } else if (via == Via::Raton) {
+        v.otra->setFocus();
+        if (!QTest::qWaitFor([&] { return v.otra->hasFocus(); })) return false;
+        // Where a person clicks: the grid's chosen cell, the tab already current, the box.
+        if (control == v.grilla)
+            QTest::mouseClick(v.grilla->viewport(), Qt::LeftButton, {}, v.grilla->visualRect(v.grilla->currentIndex()).center());
+        else if (control == v.pestanas)
+            QTest::mouseClick(v.pestanas, Qt::LeftButton, {}, v.pestanas->tabRect(v.pestanas->currentIndex()).center());
+        else
+            QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    }
+    return QTest::qWaitFor([&] { return control->hasFocus(); });
+}
+
+TEST(MarcaDeFoco, EveryControlShowsItsFocusAt3To1UnderAnyPaletteHoweverTheFocusCame)
+{
+    ArranqueQt arranque(*qApp);
+    const QPalette original = QApplication::palette();
+    for (const Paleta& p : paletas()) {
+        QApplication::setPalette(p.paleta);
+        for (const Control& c : kControles)
+            for (const Via via : {Via::Apertura, Via::Raton, Via::Tecla}) {
+                const std::string caso = std::string(c.nombre) + " under the " + p.nombre + " palette, focused by " +
+                                         nombre(via);
+                Ventana v;
+                QWidget* control = c.de(v);
+                // A tab bar takes the focus by the keyboard only.
+                if (via == Via::Raton && !(control->focusPolicy() & Qt::ClickFocus)) continue;
+                if (!enfoca(v, control, via)) {
+                    ADD_FAILURE() << caso << ": the focus did not come";
+                    continue;
+                }
+                const QImage con = dibujoDe(control);
+                v.otra->setFocus();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !control->hasFocus(); })) << caso;
+                const QImage sin = dibujoDe(control);
+                if (control == v.pestanas) {
+                    EXPECT_GE(marcaDePestana(v.pestanas, sin, con), 0.9) << caso << ": its current tab";
+                } else if (control == v.grilla) {
+                    EXPECT_GE(marcaDelBorde(control, sin, con), 0.9) << caso << ": its frame";
+                    EXPECT_GE(marcaDeCelda(v.grilla, sin, con), 0.9) << caso << ": its current cell";
+                } else {
+                    EXPECT_GE(marcaDelBorde(control, sin, con), 0.9) << caso;
+                }
+            }
+    }
+    QApplication::setPalette(original);
+}
+
+} // namespace
