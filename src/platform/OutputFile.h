@@ -142,10 +142,20 @@ public:
 private:
     OutputFile(std::filesystem::path file, int fd, std::filesystem::path temporary);
     // Opens `file` (Replace or Append, `flags`) as a file with that one name, giving it a
-    // file of its own when it has others (its bytes copied when `keepBytes`).
-    static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes);
-    // A file written in place with other names: writes go on into a file of its own.
-    void keepOwn();
+    // file of its own when it has others (its bytes copied when `keepBytes`); a writer
+    // holding it up is waited for until `end`.
+    static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes,
+                       std::chrono::steady_clock::time_point end);
+    // Makes `step` on the file written in place while it is the file at its name with
+    // that one name, under a shared lock on it that the writer giving the name a file of
+    // its own (openOwn) needs exclusively: the look and the step are one. A file with
+    // other names, or no longer at its name, is first replaced by the file of its own
+    // at the name. Waits for other writers until `end`.
+    void inPlace(std::chrono::steady_clock::time_point end, const std::function<void()>& step);
+    // Takes the shared lock on the file written in place (waiting until `end`) and keeps
+    // it when the file is the one at its name with that one name; false, released, when
+    // not.
+    bool holdsItsName(std::chrono::steady_clock::time_point end);
     void closeChecked();
 
     std::filesystem::path file_;
