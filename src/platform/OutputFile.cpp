@@ -660,13 +660,13 @@ void OutputFile::removeAbandoned(const fs::path& file)
         if (namesInFolder(file, path, st, names, temporaries).empty()) ::unlink(path.c_str());
 }
 
-void OutputFile::settleAbandoned(const fs::path& file, const std::function<bool(const fs::path&)>& keep)
+void OutputFile::settleAbandoned(const fs::path& file, const std::function<bool(const fs::path&)>& remove)
 {
     const Entries names = entries(file);
     const Temporaries temporaries = abandonedTemporaries(file, names);
     for (const auto& [temporary, st] : temporaries) {
-        for (const fs::path& placed : namesInFolder(file, temporary, st, names, temporaries))
-            if (!keep(placed)) ::unlink(placed.c_str());
+        for (const fs::path& name : namesInFolder(file, temporary, st, names, temporaries))
+            if (remove(name)) ::unlink(name.c_str());
         ::unlink(temporary.c_str());
     }
 }

@@ -129,11 +129,12 @@ public:
     // stored.
     void settle() noexcept;
     // For the files written aside for `file` and put in place by commitNew() whose writer
-    // is known to have ended (see above) before settle(): each name the file was put in
-    // place under is removed unless `keep` answers true for it, and the temporary is
-    // removed.
+    // is known to have ended (see above) before settle(): each other name of the file in
+    // its folder is removed only when `remove` answers true for it (a name the caller
+    // puts such files in place under, whose record is missing); any other name (one a
+    // person gave the file) stays, with the file. The temporary is removed.
     static void settleAbandoned(const std::filesystem::path& file,
-                                const std::function<bool(const std::filesystem::path&)>& keep);
+                                const std::function<bool(const std::filesystem::path&)>& remove);
     // Removes the temporaries of `file` whose writer is known to have ended (see above;
     // aside() does it first), whatever names other folders give them; one that also names
     // a file put in place in its folder (commitNew) is left to settleAbandoned().

@@ -541,7 +541,7 @@ TEST(OutputFileTest, AReportPutInPlaceByAKilledWriterIsSettledByTheNext)
     std::vector<std::string> asked;
     OutputFile::settleAbandoned(aside, [&asked](const fs::path& placed) {
         asked.push_back(placed.filename().string());
-        return placed.filename() == "00000002.PRN";
+        return placed.filename() != "00000002.PRN";
     });
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<std::string>{"00000001.PRN", "00000002.PRN"}));

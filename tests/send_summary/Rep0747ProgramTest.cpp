@@ -348,6 +348,28 @@ TEST_F(Rep0747ProgramTest, AReportLeftWithoutItsRowIsSettledAlsoAfterABackupName
     EXPECT_EQ(fileText(copia / "RPT" / "00000001.PRN"), reporte);
 }
 
+// A writer that has ended left its report's temporary, which also stands as a numbered
+// report without a row and under a name a person gave it (ln): the next run takes the
+// numbered report and the temporary away and registers its own; the person's name keeps
+// the file and its bytes.
+TEST_F(Rep0747ProgramTest, ARegistrationRemovesOnlyTheNumberedReportItPlaces)
+{
+    grabaDeclaracion();
+    const EndedProcess terminado;
+    const fs::path temporal = rpt() / terminado.temporaryName(rpt() / "ZRB002.PRN");
+    std::ofstream(temporal, std::ios::binary) << "informe a medias\r\n";
+    fs::create_hard_link(temporal, rpt() / "00000050.PRN");
+    fs::create_hard_link(temporal, rpt() / "mi-copia.PRN");
+
+    const auto r = corre(kLinea);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(archivosRpt(),
+              (std::vector<std::string>{"00000001.PRN", kBase + ".PRN", kBase + ".txt", "mi-copia.PRN"}));
+    EXPECT_EQ(fileText(rpt() / "mi-copia.PRN"), "informe a medias\r\n");
+    EXPECT_EQ(fs::hard_link_count(rpt() / "mi-copia.PRN"), 1u);
+    EXPECT_EQ(filasSpool(), 1);
+}
+
 // Temporaries left by a writer that has ended (a real process, gone) for each file a run
 // writes aside, which a hard-link backup of the folder (cp -al) also names: the next run
 // removes them from the folder whatever names the backup gives them; the backup keeps
