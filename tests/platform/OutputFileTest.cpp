@@ -413,6 +413,74 @@ TEST(OutputFileTest, WritersAppendingAtOnceToAFileWithOtherNamesLoseNoLine)
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Trace.txt", "backup"}));
 }
 
+// Two processes writing one log each through a file they keep open (as two imports write
+// theirs), while hard-link backups of it are taken: each round a backup name is made,
+// then each writer writes its line, one after the other (the first writer of a round
+// gives the name a file of its own, the other finds its file taken from the name). Every
+// line reaches the name, and each backup keeps what the log held when it was made.
+TEST(OutputFileTest, WritersKeepingALogOpenLoseNoLineToItsBackups)
+{
+    constexpr int kRounds = 4;
+    TempDir dir;
+    const fs::path log = dir / "RPT20501234011.Log";
+    writeBytes(log, "first\r\n");
+    fs::create_directory(dir / "backup");
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    std::vector<std::pair<pid_t, int>> writers; // process, its "go" pipe
+    for (int w = 0; w < 2; ++w) {
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(go[1]);
+            for (const auto& other : writers) ::close(other.second);
+            char answer = 'o';
+            try {
+                OutputFile out(log, OutputFile::Mode::Append);
+                char byte = 0;
+                for (int round = 0; ::read(go[0], &byte, 1) == 1; ++round) {
+                    out.write("writer " + std::to_string(w) + " round " + std::to_string(round) + "\r\n");
+                    if (::write(done[1], &answer, 1) != 1) ::_exit(1);
+                }
+            } catch (const OutputFile::Error&) {
+                answer = 'f';
+                if (::write(done[1], &answer, 1) != 1) ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::close(go[0]);
+        writers.emplace_back(pid, go[1]);
+    }
+    ::close(done[1]);
+
+    std::string expected = "first\r\n";
+    for (int round = 0; round < kRounds; ++round) {
+        const fs::path backup = dir / "backup" / std::to_string(round);
+        fs::create_hard_link(log, backup);
+        const std::string held = expected;
+        // The writers take turns in another order each round.
+        for (int turn = 0; turn < 2; ++turn) {
+            const int w = (round + turn) % 2;
+            ASSERT_EQ(::write(writers[static_cast<std::size_t>(w)].second, "x", 1), 1);
+            char answer = 0;
+            ASSERT_EQ(::read(done[0], &answer, 1), 1);
+            ASSERT_EQ(answer, 'o') << "writer " << w << " round " << round;
+            expected += "writer " + std::to_string(w) + " round " + std::to_string(round) + "\r\n";
+        }
+        EXPECT_EQ(fileText(backup), held) << backup;
+    }
+    for (const auto& [pid, go] : writers) {
+        ::close(go);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ::close(done[0]);
+    EXPECT_EQ(fileText(log), expected);
+    EXPECT_EQ(fs::hard_link_count(log), 1u);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"RPT20501234011.Log", "backup"}));
+}
+
 // A writer stopped or hung while it gives the name a file of its own (here a process
 // holding the file's lock): the next one waits for it a bounded time, then fails naming
 // the file; neither name is changed.
