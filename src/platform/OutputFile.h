@@ -20,9 +20,12 @@
 //     and group, and the copy is put in place under the name by a rename, so that the
 //     other names keep the file as it was. A file kept open and written through a
 //     long run (a log) is looked at before each write, and given a file of its own the
-//     same way as soon as it has another name. Two writers doing so at once take turns
-//     under a lock on that file, each waiting at most kOwnFileWait, so that no
-//     writer's lines go to a file that no longer has the name;
+//     same way as soon as it has another name, or written at its name again once
+//     another writer has given the name a file of its own. The look and the write are
+//     one step: made under a shared lock on the file, which the writer giving the name
+//     a file of its own takes exclusively from before its copy until the copy has the
+//     name. Each waits at most kOwnFileWait, so that no writer's line goes to a file
+//     that no longer has the name;
 //   - every failure throws OutputFile::Error naming the file.
 // Every write and the close are checked: a short write, a full disk or a file grown past
 // its size limit throws as well, never passes in silence.
@@ -96,7 +99,9 @@ public:
 
     // A file written in place that has been given other names since it was opened is
     // first given a file of its own under its name (see above), which `bytes` and the
-    // writes after them go into.
+    // writes after them go into; one taken from its name by another writer meanwhile
+    // is left for the file at the name. Fails when another writer holds the file up for
+    // kOwnFileWait.
     void write(std::string_view bytes);
     // Sets the permission bits of the file (a file written aside takes those of the file
     // it replaces this way).

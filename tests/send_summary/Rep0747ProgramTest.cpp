@@ -433,6 +433,9 @@ TEST_F(Rep0747ProgramTest, ATraceHeldByAStoppedProgramCostsARunOneWaitAndOneMess
     fs::create_hard_link(traza, carpeta_.root() / "Trace-respaldo.txt");
     LockHolder detenido(traza);
     detenido.stop();
+    // The trace's file, to see that the stopped program still holds its lock.
+    const int trazaRetenida = ::open(traza.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(trazaRetenida, 0);
     const fs::path cuenta = runtime_ / "aperturas";
     const int fd = ::open(cuenta.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
@@ -456,7 +459,9 @@ TEST_F(Rep0747ProgramTest, ATraceHeldByAStoppedProgramCostsARunOneWaitAndOneMess
         EXPECT_NE(salida.find("Se omiti\xC3\xB3 el reporte ZRB002 del SPOOL"), std::string::npos) << salida;
         EXPECT_TRUE(fs::exists(entrega()));
         EXPECT_EQ(fs::file_size(cuenta), static_cast<std::uintmax_t>(corrida)) << "the trace opened once a run";
+        ASSERT_NE(::flock(trazaRetenida, LOCK_SH | LOCK_NB), 0) << "the stopped program no longer holds the lock";
     }
+    ::close(trazaRetenida);
     ::close(fd);
     EXPECT_EQ(fileText(traza), "antes\r\n");
     EXPECT_EQ(fs::hard_link_count(traza), 2u);
