@@ -16,6 +16,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,72 @@ public:
 
 private:
     pid_t pid_ = -1;
+};
+
+// Processes that each make a step (a write) when told to, a byte on their own pipe,
+// and answer 'o' once it is made or 'f' when it failed. `writer(w)`, run in process w,
+// gives its step for each round. The processes end with the object.
+class WriterProcesses {
+public:
+    using Step = std::function<void(int round)>;
+
+    WriterProcesses(int count, const std::function<Step(int w)>& writer)
+    {
+        if (::pipe(done_) != 0) throw std::runtime_error("pipe");
+        for (int w = 0; w < count; ++w) {
+            int go[2];
+            if (::pipe(go) != 0) throw std::runtime_error("pipe");
+            const pid_t pid = ::fork();
+            if (pid < 0) throw std::runtime_error("fork");
+            if (pid == 0) {
+                // Only the test holds the writing ends: a writer ends when its own is closed.
+                ::close(go[1]);
+                for (const auto& other : writers_) ::close(other.second);
+                Step step;
+                try {
+                    step = writer(w);
+                } catch (const OutputFile::Error&) {
+                }
+                char byte = 0;
+                for (int round = 0; ::read(go[0], &byte, 1) == 1; ++round) {
+                    char answer = step ? 'o' : 'f';
+                    try {
+                        if (step) step(round);
+                    } catch (const OutputFile::Error&) {
+                        answer = 'f';
+                    }
+                    if (::write(done_[1], &answer, 1) != 1) ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            ::close(go[0]);
+            writers_.emplace_back(pid, go[1]);
+        }
+        ::close(done_[1]);
+    }
+    WriterProcesses(const WriterProcesses&) = delete;
+    WriterProcesses& operator=(const WriterProcesses&) = delete;
+    ~WriterProcesses()
+    {
+        for (const auto& [pid, go] : writers_) {
+            ::close(go);
+            ::waitpid(pid, nullptr, 0);
+        }
+        ::close(done_[0]);
+    }
+
+    // Tells writer `w` to make its step.
+    bool go(int w) { return ::write(writers_[static_cast<std::size_t>(w)].second, "x", 1) == 1; }
+    // The next answer of a writer: 'o' or 'f' (0 when none came).
+    char answer()
+    {
+        char answer = 0;
+        return ::read(done_[0], &answer, 1) == 1 ? answer : 0;
+    }
+
+private:
+    int done_[2] = {-1, -1};
+    std::vector<std::pair<pid_t, int>> writers_; // process, its "go" pipe
 };
 
 // Where this test runs, as a temporary's name gives it: "<boot id>-<PID namespace>".
@@ -345,57 +412,28 @@ TEST(OutputFileTest, WritersAppendingAtOnceToAFileWithOtherNamesLoseNoLine)
     const fs::path trace = dir / "Trace.txt";
     writeBytes(trace, "first\r\n");
     fs::create_directory(dir / "backup");
-    int done[2];
-    ASSERT_EQ(::pipe(done), 0);
-    std::vector<std::pair<pid_t, int>> writers; // process, its "go" pipe
-    for (int w = 0; w < kProcesses; ++w) {
-        int go[2];
-        ASSERT_EQ(::pipe(go), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // Only the test holds the writing ends: a writer ends when its own is closed.
-            ::close(go[1]);
-            for (const auto& other : writers) ::close(other.second);
-            char byte = 0;
-            for (int round = 0; ::read(go[0], &byte, 1) == 1; ++round) {
-                char answer = 'o';
-                try {
-                    OutputFile out(trace, OutputFile::Mode::Append);
-                    out.write("writer " + std::to_string(w) + " round " + std::to_string(round) + "\r\n");
-                    out.close();
-                } catch (const OutputFile::Error&) {
-                    answer = 'f';
-                }
-                if (::write(done[1], &answer, 1) != 1) ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        ::close(go[0]);
-        writers.emplace_back(pid, go[1]);
-    }
-    ::close(done[1]);
-
     std::vector<std::string> expected{"first"};
     std::vector<std::pair<fs::path, std::string>> backups;
     int failures = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        const fs::path backup = dir / "backup" / ("Trace.txt." + std::to_string(round));
-        fs::create_hard_link(trace, backup);
-        backups.emplace_back(backup, fileText(trace));
-        for (const auto& [pid, go] : writers) ASSERT_EQ(::write(go, "x", 1), 1);
-        for (int w = 0; w < kProcesses; ++w) {
-            char answer = 0;
-            ASSERT_EQ(::read(done[0], &answer, 1), 1);
-            failures += answer != 'o';
-            expected.push_back("writer " + std::to_string(w) + " round " + std::to_string(round));
+    {
+        WriterProcesses writers(kProcesses, [&trace](int w) -> WriterProcesses::Step {
+            return [&trace, w](int round) {
+                OutputFile out(trace, OutputFile::Mode::Append);
+                out.write("writer " + std::to_string(w) + " round " + std::to_string(round) + "\r\n");
+                out.close();
+            };
+        });
+        for (int round = 0; round < kRounds; ++round) {
+            const fs::path backup = dir / "backup" / ("Trace.txt." + std::to_string(round));
+            fs::create_hard_link(trace, backup);
+            backups.emplace_back(backup, fileText(trace));
+            for (int w = 0; w < kProcesses; ++w) ASSERT_TRUE(writers.go(w));
+            for (int w = 0; w < kProcesses; ++w) {
+                failures += writers.answer() != 'o';
+                expected.push_back("writer " + std::to_string(w) + " round " + std::to_string(round));
+            }
         }
     }
-    for (const auto& [pid, go] : writers) {
-        ::close(go);
-        ::waitpid(pid, nullptr, 0);
-    }
-    ::close(done[0]);
 
     EXPECT_EQ(failures, 0);
     std::vector<std::string> lines;
@@ -425,57 +463,28 @@ TEST(OutputFileTest, WritersKeepingALogOpenLoseNoLineToItsBackups)
     const fs::path log = dir / "RPT20501234011.Log";
     writeBytes(log, "first\r\n");
     fs::create_directory(dir / "backup");
-    int done[2];
-    ASSERT_EQ(::pipe(done), 0);
-    std::vector<std::pair<pid_t, int>> writers; // process, its "go" pipe
-    for (int w = 0; w < 2; ++w) {
-        int go[2];
-        ASSERT_EQ(::pipe(go), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(go[1]);
-            for (const auto& other : writers) ::close(other.second);
-            char answer = 'o';
-            try {
-                OutputFile out(log, OutputFile::Mode::Append);
-                char byte = 0;
-                for (int round = 0; ::read(go[0], &byte, 1) == 1; ++round) {
-                    out.write("writer " + std::to_string(w) + " round " + std::to_string(round) + "\r\n");
-                    if (::write(done[1], &answer, 1) != 1) ::_exit(1);
-                }
-            } catch (const OutputFile::Error&) {
-                answer = 'f';
-                if (::write(done[1], &answer, 1) != 1) ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        ::close(go[0]);
-        writers.emplace_back(pid, go[1]);
-    }
-    ::close(done[1]);
-
     std::string expected = "first\r\n";
-    for (int round = 0; round < kRounds; ++round) {
-        const fs::path backup = dir / "backup" / std::to_string(round);
-        fs::create_hard_link(log, backup);
-        const std::string held = expected;
-        // The writers take turns in another order each round.
-        for (int turn = 0; turn < 2; ++turn) {
-            const int w = (round + turn) % 2;
-            ASSERT_EQ(::write(writers[static_cast<std::size_t>(w)].second, "x", 1), 1);
-            char answer = 0;
-            ASSERT_EQ(::read(done[0], &answer, 1), 1);
-            ASSERT_EQ(answer, 'o') << "writer " << w << " round " << round;
-            expected += "writer " + std::to_string(w) + " round " + std::to_string(round) + "\r\n";
+    {
+        WriterProcesses writers(2, [&log](int w) -> WriterProcesses::Step {
+            auto out = std::make_shared<OutputFile>(log, OutputFile::Mode::Append);
+            return [out, w](int round) {
+                out->write("writer " + std::to_string(w) + " round " + std::to_string(round) + "\r\n");
+            };
+        });
+        for (int round = 0; round < kRounds; ++round) {
+            const fs::path backup = dir / "backup" / std::to_string(round);
+            fs::create_hard_link(log, backup);
+            const std::string held = expected;
+            // The writers take turns in another order each round.
+            for (int turn = 0; turn < 2; ++turn) {
+                const int w = (round + turn) % 2;
+                ASSERT_TRUE(writers.go(w));
+                ASSERT_EQ(writers.answer(), 'o') << "writer " << w << " round " << round;
+                expected += "writer " + std::to_string(w) + " round " + std::to_string(round) + "\r\n";
+            }
+            EXPECT_EQ(fileText(backup), held) << backup;
         }
-        EXPECT_EQ(fileText(backup), held) << backup;
     }
-    for (const auto& [pid, go] : writers) {
-        ::close(go);
-        ::waitpid(pid, nullptr, 0);
-    }
-    ::close(done[0]);
     EXPECT_EQ(fileText(log), expected);
     EXPECT_EQ(fs::hard_link_count(log), 1u);
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"RPT20501234011.Log", "backup"}));
