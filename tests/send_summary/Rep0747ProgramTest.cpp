@@ -103,6 +103,7 @@ private:
 };
 
 const std::string kLinea = "0620501234011    0747201100112345678";
+const std::string kBase = "0747201100112345678";
 
 // The lines of `texto`, each ended by CR LF (one not ended is taken as it is).
 std::vector<std::string> lineasDe(const std::string& texto)
@@ -115,7 +116,6 @@ std::vector<std::string> lineasDe(const std::string& texto)
     }
     return lineas;
 }
-const std::string kBase = "0747201100112345678";
 
 class Rep0747ProgramTest : public ::testing::Test {
 protected:
