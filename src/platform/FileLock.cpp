@@ -50,15 +50,30 @@ std::optional<FileLock> FileLock::tryAcquire(const std::filesystem::path& file) 
 
 std::optional<FileLock> FileLock::acquire(const std::filesystem::path& file, std::chrono::milliseconds limit)
 {
+    const int fd = openLockFile(file);
+    if (lockWithin(fd, LOCK_EX, file, limit)) return FileLock(fd);
+    ::close(fd);
+    return std::nullopt;
+}
+
+bool FileLock::share(int fd, const std::filesystem::path& file, std::chrono::milliseconds limit)
+{
+    return lockWithin(fd, LOCK_SH, file, limit);
+}
+
+bool FileLock::lockWithin(int fd, int operation, const std::filesystem::path& file, std::chrono::milliseconds limit)
+{
     // flock() has no time limit of its own: the lock is tried again, at growing intervals
     // (a holder normally keeps it for a moment), until it is ours or the time is up.
     using namespace std::chrono_literals;
     const auto end = std::chrono::steady_clock::now() + limit;
     std::chrono::milliseconds pause = 1ms;
     for (;;) {
-        if (std::optional<FileLock> held = lock(file, false)) return held;
+        if (::flock(fd, operation | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) fail(errno, "cannot lock", file);
         const auto now = std::chrono::steady_clock::now();
-        if (now >= end) return std::nullopt;
+        if (now >= end) return false;
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, end - now));
         pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }

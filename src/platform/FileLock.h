@@ -20,6 +20,11 @@ public:
     // nullopt at once when another holder has the lock (another process, or another live
     // FileLock of this one on the same file). Throws as acquire().
     static std::optional<FileLock> tryAcquire(const std::filesystem::path& file);
+    // A shared lock on the open file `fd` (the lock acquire() takes on it is exclusive),
+    // waiting at most `limit`: false when a holder of the exclusive lock still has it
+    // then. Released by flock(fd, LOCK_UN) or when the file is closed. Throws as
+    // acquire().
+    static bool share(int fd, const std::filesystem::path& file, std::chrono::milliseconds limit);
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;
@@ -33,5 +38,7 @@ public:
 private:
     explicit FileLock(int fd) : fd_(fd) {}
     static std::optional<FileLock> lock(const std::filesystem::path& file, bool wait);
+    // flock(fd, operation) tried until it is taken or `limit` has passed.
+    static bool lockWithin(int fd, int operation, const std::filesystem::path& file, std::chrono::milliseconds limit);
     int fd_ = -1;
 };

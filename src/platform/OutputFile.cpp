@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,6 +276,27 @@ OutputFile::Error placingFailure(const fs::path& temporary, const fs::path& name
     return OutputFile::Error(name, code, std::strerror(code));
 }
 
+// Another writer has held the lock of `file` for kOwnFileWait while giving the name a
+// file of its own (it may be stopped or hung): the write is given up.
+[[noreturn]] void heldUp(const fs::path& file)
+{
+    fail(file, EAGAIN,
+         "has more than one name (a hard link), and another program has held it for "
+             + std::to_string(OutputFile::kOwnFileWait.count()) + " seconds while giving it a file of its own: not written");
+}
+
+// Releases the lock taken on `fd` (when not -1) as it goes.
+struct Unlock {
+    explicit Unlock(int descriptor) : fd(descriptor) {}
+    int fd;
+    Unlock(const Unlock&) = delete;
+    Unlock& operator=(const Unlock&) = delete;
+    ~Unlock()
+    {
+        if (fd >= 0) ::flock(fd, LOCK_UN);
+    }
+};
+
 // Refuses a name where something other than a regular file stands.
 void requireRegularOrNothing(const fs::path& file)
 {
@@ -308,18 +330,26 @@ OutputFile::OutputFile(fs::path file, int fd, fs::path temporary)
 
 OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
 {
+    const auto end = std::chrono::steady_clock::now() + kOwnFileWait;
     switch (mode) {
     case Mode::Replace:
-        fd_ = openOwn(file, O_CREAT, false);
-        // Emptied only once it is known to be a regular file.
-        if (::ftruncate(fd_, 0) != 0) {
-            const int code = errno;
+        fd_ = openOwn(file, O_CREAT, false, end);
+        // Emptied only once it is known to be a regular file, and only while it is the
+        // file with this one name.
+        try {
+            inPlace(end, [this] {
+                if (::ftruncate(fd_, 0) != 0) {
+                    const int code = errno;
+                    fail(file_, code, std::strerror(code));
+                }
+            });
+        } catch (const Error&) {
             discard();
-            fail(file, code, std::strerror(code));
+            throw;
         }
         break;
     case Mode::Append:
-        fd_ = openOwn(file, O_CREAT | O_APPEND, true);
+        fd_ = openOwn(file, O_CREAT | O_APPEND, true, end);
         break;
     case Mode::CreateNew:
         fd_ = openRegular(file, O_CREAT | O_EXCL);
@@ -327,10 +357,9 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
     }
 }
 
-int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes)
+int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, std::chrono::steady_clock::time_point end)
 {
     using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + kOwnFileWait;
     for (;;) {
         struct stat st {};
         const int fd = openRegular(file, flags, st);
@@ -351,10 +380,7 @@ int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes)
         } catch (const std::system_error& e) {
             fail(file, e.code().value(), e.what());
         }
-        if (!lock)
-            fail(file, EAGAIN,
-                 "has more than one name (a hard link), and another program has held it for "
-                     + std::to_string(kOwnFileWait.count()) + " seconds while giving it a file of its own: not written");
+        if (!lock) heldUp(file);
         struct stat locked {};
         if (::fstat(lock->descriptor(), &locked) != 0 || !sameFile(locked, st) || locked.st_nlink == 1
             || !standsAt(file, locked))
@@ -447,45 +473,77 @@ void OutputFile::discard() noexcept
     if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
 }
 
-void OutputFile::keepOwn()
+void OutputFile::inPlace(std::chrono::steady_clock::time_point end, const std::function<void()>& step)
 {
+    for (;;) {
+        if (holdsItsName(end)) {
+            const Unlock unlock(fd_);
+            step();
+            return;
+        }
+        // Given another name since (a hard-link backup taken meanwhile), or taken from the
+        // name: the name is given a file of its own with what this one holds (when it still
+        // has the name), and the step is made there, at its end, so that the other names
+        // keep the file as it was.
+        const int status = ::fcntl(fd_, F_GETFL);
+        if (status < 0) {
+            const int code = errno;
+            fail(file_, code, std::strerror(code));
+        }
+        const int own = openOwn(file_, O_CREAT | (status & O_APPEND), true, end);
+        ::close(std::exchange(fd_, own));
+        if (::lseek(fd_, 0, SEEK_END) < 0) {
+            const int code = errno;
+            fail(file_, code, std::strerror(code));
+        }
+    }
+}
+
+bool OutputFile::holdsItsName(std::chrono::steady_clock::time_point end)
+{
+    // The shared lock keeps a writer giving the name a file of its own (openOwn, which
+    // takes it exclusively) from taking this file away between the look and the step.
+    const auto left = std::max<std::chrono::steady_clock::duration>(end - std::chrono::steady_clock::now(), {});
+    bool shared = false;
+    try {
+        shared = FileLock::share(fd_, file_, std::chrono::ceil<std::chrono::milliseconds>(left));
+    } catch (const std::system_error& e) {
+        fail(file_, e.code().value(), e.what());
+    }
+    if (!shared) heldUp(file_);
+    Unlock unlock(fd_);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         const int code = errno;
         fail(file_, code, std::strerror(code));
     }
-    if (st.st_nlink <= 1) return;
-    // Given another name since it was opened (a hard-link backup taken meanwhile): the
-    // name is given a file of its own with what this one holds, and the writing goes on
-    // there at its end, so that the other names keep the file as it was.
-    const int status = ::fcntl(fd_, F_GETFL);
-    if (status < 0) {
-        const int code = errno;
-        fail(file_, code, std::strerror(code));
-    }
-    const int own = openOwn(file_, O_CREAT | (status & O_APPEND), true);
-    ::close(std::exchange(fd_, own));
-    if (::lseek(fd_, 0, SEEK_END) < 0) {
-        const int code = errno;
-        fail(file_, code, std::strerror(code));
-    }
+    // Its one name, and still the file at that name: another writer may have given the
+    // name a file of its own since it was opened, leaving this one to a backup's name.
+    if (st.st_nlink != 1 || !standsAt(file_, st)) return false;
+    unlock.fd = -1; // held on for the step
+    return true;
 }
 
 void OutputFile::write(std::string_view bytes)
 {
     if (fd_ < 0) fail(file_, EBADF, "the file is not open");
-    if (temporary_.empty()) keepOwn();
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int code = errno;
-            fail(file_, code, std::strerror(code));
+    const auto put = [this, &bytes] {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                const int code = errno;
+                fail(file_, code, std::strerror(code));
+            }
+            // A write that takes nothing is a full disk that did not say so.
+            if (n == 0) fail(file_, ENOSPC, std::strerror(ENOSPC));
+            bytes.remove_prefix(static_cast<std::size_t>(n));
         }
-        // A write that takes nothing is a full disk that did not say so.
-        if (n == 0) fail(file_, ENOSPC, std::strerror(ENOSPC));
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    };
+    if (temporary_.empty())
+        inPlace(std::chrono::steady_clock::now() + kOwnFileWait, put);
+    else
+        put();
 }
 
 void OutputFile::setMode(unsigned mode)
@@ -602,13 +660,13 @@ void OutputFile::removeAbandoned(const fs::path& file)
         if (namesInFolder(file, path, st, names, temporaries).empty()) ::unlink(path.c_str());
 }
 
-void OutputFile::settleAbandoned(const fs::path& file, const std::function<bool(const fs::path&)>& keep)
+void OutputFile::settleAbandoned(const fs::path& file, const std::function<bool(const fs::path&)>& remove)
 {
     const Entries names = entries(file);
     const Temporaries temporaries = abandonedTemporaries(file, names);
     for (const auto& [temporary, st] : temporaries) {
-        for (const fs::path& placed : namesInFolder(file, temporary, st, names, temporaries))
-            if (!keep(placed)) ::unlink(placed.c_str());
+        for (const fs::path& name : namesInFolder(file, temporary, st, names, temporaries))
+            if (remove(name)) ::unlink(name.c_str());
         ::unlink(temporary.c_str());
     }
 }

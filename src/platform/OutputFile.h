@@ -20,9 +20,12 @@
 //     and group, and the copy is put in place under the name by a rename, so that the
 //     other names keep the file as it was. A file kept open and written through a
 //     long run (a log) is looked at before each write, and given a file of its own the
-//     same way as soon as it has another name. Two writers doing so at once take turns
-//     under a lock on that file, each waiting at most kOwnFileWait, so that no
-//     writer's lines go to a file that no longer has the name;
+//     same way as soon as it has another name, or written at its name again once
+//     another writer has given the name a file of its own. The look and the write are
+//     one step: made under a shared lock on the file, which the writer giving the name
+//     a file of its own takes exclusively from before its copy until the copy has the
+//     name. Each waits at most kOwnFileWait, so that no writer's line goes to a file
+//     that no longer has the name;
 //   - every failure throws OutputFile::Error naming the file.
 // Every write and the close are checked: a short write, a full disk or a file grown past
 // its size limit throws as well, never passes in silence.
@@ -96,7 +99,9 @@ public:
 
     // A file written in place that has been given other names since it was opened is
     // first given a file of its own under its name (see above), which `bytes` and the
-    // writes after them go into.
+    // writes after them go into; one taken from its name by another writer meanwhile
+    // is left for the file at the name. Fails when another writer holds the file up for
+    // kOwnFileWait.
     void write(std::string_view bytes);
     // Sets the permission bits of the file (a file written aside takes those of the file
     // it replaces this way).
@@ -129,11 +134,12 @@ public:
     // stored.
     void settle() noexcept;
     // For the files written aside for `file` and put in place by commitNew() whose writer
-    // is known to have ended (see above) before settle(): each name the file was put in
-    // place under is removed unless `keep` answers true for it, and the temporary is
-    // removed.
+    // is known to have ended (see above) before settle(): each other name of the file in
+    // its folder is removed only when `remove` answers true for it (a name the caller
+    // puts such files in place under, whose record is missing); any other name (one a
+    // person gave the file) stays, with the file. The temporary is removed.
     static void settleAbandoned(const std::filesystem::path& file,
-                                const std::function<bool(const std::filesystem::path&)>& keep);
+                                const std::function<bool(const std::filesystem::path&)>& remove);
     // Removes the temporaries of `file` whose writer is known to have ended (see above;
     // aside() does it first), whatever names other folders give them; one that also names
     // a file put in place in its folder (commitNew) is left to settleAbandoned().
@@ -142,10 +148,20 @@ public:
 private:
     OutputFile(std::filesystem::path file, int fd, std::filesystem::path temporary);
     // Opens `file` (Replace or Append, `flags`) as a file with that one name, giving it a
-    // file of its own when it has others (its bytes copied when `keepBytes`).
-    static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes);
-    // A file written in place with other names: writes go on into a file of its own.
-    void keepOwn();
+    // file of its own when it has others (its bytes copied when `keepBytes`); a writer
+    // holding it up is waited for until `end`.
+    static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes,
+                       std::chrono::steady_clock::time_point end);
+    // Makes `step` on the file written in place while it is the file at its name with
+    // that one name, under a shared lock on it that the writer giving the name a file of
+    // its own (openOwn) needs exclusively: the look and the step are one. A file with
+    // other names, or no longer at its name, is first replaced by the file of its own
+    // at the name. Waits for other writers until `end`.
+    void inPlace(std::chrono::steady_clock::time_point end, const std::function<void()>& step);
+    // Takes the shared lock on the file written in place (waiting until `end`) and keeps
+    // it when the file is the one at its name with that one name; false, released, when
+    // not.
+    bool holdsItsName(std::chrono::steady_clock::time_point end);
     void closeChecked();
 
     std::filesystem::path file_;

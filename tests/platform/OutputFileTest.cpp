@@ -16,6 +16,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,72 @@ public:
 
 private:
     pid_t pid_ = -1;
+};
+
+// Processes that each make a step (a write) when told to, a byte on their own pipe,
+// and answer 'o' once it is made or 'f' when it failed. `writer(w)`, run in process w,
+// gives its step for each round. The processes end with the object.
+class WriterProcesses {
+public:
+    using Step = std::function<void(int round)>;
+
+    WriterProcesses(int count, const std::function<Step(int w)>& writer)
+    {
+        if (::pipe(done_) != 0) throw std::runtime_error("pipe");
+        for (int w = 0; w < count; ++w) {
+            int go[2];
+            if (::pipe(go) != 0) throw std::runtime_error("pipe");
+            const pid_t pid = ::fork();
+            if (pid < 0) throw std::runtime_error("fork");
+            if (pid == 0) {
+                // Only the test holds the writing ends: a writer ends when its own is closed.
+                ::close(go[1]);
+                for (const auto& other : writers_) ::close(other.second);
+                Step step;
+                try {
+                    step = writer(w);
+                } catch (const OutputFile::Error&) {
+                }
+                char byte = 0;
+                for (int round = 0; ::read(go[0], &byte, 1) == 1; ++round) {
+                    char answer = step ? 'o' : 'f';
+                    try {
+                        if (step) step(round);
+                    } catch (const OutputFile::Error&) {
+                        answer = 'f';
+                    }
+                    if (::write(done_[1], &answer, 1) != 1) ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            ::close(go[0]);
+            writers_.emplace_back(pid, go[1]);
+        }
+        ::close(done_[1]);
+    }
+    WriterProcesses(const WriterProcesses&) = delete;
+    WriterProcesses& operator=(const WriterProcesses&) = delete;
+    ~WriterProcesses()
+    {
+        for (const auto& [pid, go] : writers_) {
+            ::close(go);
+            ::waitpid(pid, nullptr, 0);
+        }
+        ::close(done_[0]);
+    }
+
+    // Tells writer `w` to make its step.
+    bool go(int w) { return ::write(writers_[static_cast<std::size_t>(w)].second, "x", 1) == 1; }
+    // The next answer of a writer: 'o' or 'f' (0 when none came).
+    char answer()
+    {
+        char answer = 0;
+        return ::read(done_[0], &answer, 1) == 1 ? answer : 0;
+    }
+
+private:
+    int done_[2] = {-1, -1};
+    std::vector<std::pair<pid_t, int>> writers_; // process, its "go" pipe
 };
 
 // Where this test runs, as a temporary's name gives it: "<boot id>-<PID namespace>".
@@ -345,57 +412,28 @@ TEST(OutputFileTest, WritersAppendingAtOnceToAFileWithOtherNamesLoseNoLine)
     const fs::path trace = dir / "Trace.txt";
     writeBytes(trace, "first\r\n");
     fs::create_directory(dir / "backup");
-    int done[2];
-    ASSERT_EQ(::pipe(done), 0);
-    std::vector<std::pair<pid_t, int>> writers; // process, its "go" pipe
-    for (int w = 0; w < kProcesses; ++w) {
-        int go[2];
-        ASSERT_EQ(::pipe(go), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // Only the test holds the writing ends: a writer ends when its own is closed.
-            ::close(go[1]);
-            for (const auto& other : writers) ::close(other.second);
-            char byte = 0;
-            for (int round = 0; ::read(go[0], &byte, 1) == 1; ++round) {
-                char answer = 'o';
-                try {
-                    OutputFile out(trace, OutputFile::Mode::Append);
-                    out.write("writer " + std::to_string(w) + " round " + std::to_string(round) + "\r\n");
-                    out.close();
-                } catch (const OutputFile::Error&) {
-                    answer = 'f';
-                }
-                if (::write(done[1], &answer, 1) != 1) ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        ::close(go[0]);
-        writers.emplace_back(pid, go[1]);
-    }
-    ::close(done[1]);
-
     std::vector<std::string> expected{"first"};
     std::vector<std::pair<fs::path, std::string>> backups;
     int failures = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        const fs::path backup = dir / "backup" / ("Trace.txt." + std::to_string(round));
-        fs::create_hard_link(trace, backup);
-        backups.emplace_back(backup, fileText(trace));
-        for (const auto& [pid, go] : writers) ASSERT_EQ(::write(go, "x", 1), 1);
-        for (int w = 0; w < kProcesses; ++w) {
-            char answer = 0;
-            ASSERT_EQ(::read(done[0], &answer, 1), 1);
-            failures += answer != 'o';
-            expected.push_back("writer " + std::to_string(w) + " round " + std::to_string(round));
+    {
+        WriterProcesses writers(kProcesses, [&trace](int w) -> WriterProcesses::Step {
+            return [&trace, w](int round) {
+                OutputFile out(trace, OutputFile::Mode::Append);
+                out.write("writer " + std::to_string(w) + " round " + std::to_string(round) + "\r\n");
+                out.close();
+            };
+        });
+        for (int round = 0; round < kRounds; ++round) {
+            const fs::path backup = dir / "backup" / ("Trace.txt." + std::to_string(round));
+            fs::create_hard_link(trace, backup);
+            backups.emplace_back(backup, fileText(trace));
+            for (int w = 0; w < kProcesses; ++w) ASSERT_TRUE(writers.go(w));
+            for (int w = 0; w < kProcesses; ++w) {
+                failures += writers.answer() != 'o';
+                expected.push_back("writer " + std::to_string(w) + " round " + std::to_string(round));
+            }
         }
     }
-    for (const auto& [pid, go] : writers) {
-        ::close(go);
-        ::waitpid(pid, nullptr, 0);
-    }
-    ::close(done[0]);
 
     EXPECT_EQ(failures, 0);
     std::vector<std::string> lines;
@@ -411,6 +449,45 @@ TEST(OutputFileTest, WritersAppendingAtOnceToAFileWithOtherNamesLoseNoLine)
     EXPECT_EQ(lines, expected);
     for (const auto& [backup, held] : backups) EXPECT_EQ(fileText(backup), held) << backup;
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Trace.txt", "backup"}));
+}
+
+// Two processes writing one log each through a file they keep open (as two imports write
+// theirs), while hard-link backups of it are taken: each round a backup name is made,
+// then each writer writes its line, one after the other (the first writer of a round
+// gives the name a file of its own, the other finds its file taken from the name). Every
+// line reaches the name, and each backup keeps what the log held when it was made.
+TEST(OutputFileTest, WritersKeepingALogOpenLoseNoLineToItsBackups)
+{
+    constexpr int kRounds = 4;
+    TempDir dir;
+    const fs::path log = dir / "RPT20501234011.Log";
+    writeBytes(log, "first\r\n");
+    fs::create_directory(dir / "backup");
+    std::string expected = "first\r\n";
+    {
+        WriterProcesses writers(2, [&log](int w) -> WriterProcesses::Step {
+            auto out = std::make_shared<OutputFile>(log, OutputFile::Mode::Append);
+            return [out, w](int round) {
+                out->write("writer " + std::to_string(w) + " round " + std::to_string(round) + "\r\n");
+            };
+        });
+        for (int round = 0; round < kRounds; ++round) {
+            const fs::path backup = dir / "backup" / std::to_string(round);
+            fs::create_hard_link(log, backup);
+            const std::string held = expected;
+            // The writers take turns in another order each round.
+            for (int turn = 0; turn < 2; ++turn) {
+                const int w = (round + turn) % 2;
+                ASSERT_TRUE(writers.go(w));
+                ASSERT_EQ(writers.answer(), 'o') << "writer " << w << " round " << round;
+                expected += "writer " + std::to_string(w) + " round " + std::to_string(round) + "\r\n";
+            }
+            EXPECT_EQ(fileText(backup), held) << backup;
+        }
+    }
+    EXPECT_EQ(fileText(log), expected);
+    EXPECT_EQ(fs::hard_link_count(log), 1u);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"RPT20501234011.Log", "backup"}));
 }
 
 // A writer stopped or hung while it gives the name a file of its own (here a process
@@ -541,7 +618,7 @@ TEST(OutputFileTest, AReportPutInPlaceByAKilledWriterIsSettledByTheNext)
     std::vector<std::string> asked;
     OutputFile::settleAbandoned(aside, [&asked](const fs::path& placed) {
         asked.push_back(placed.filename().string());
-        return placed.filename() == "00000002.PRN";
+        return placed.filename() != "00000002.PRN";
     });
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<std::string>{"00000001.PRN", "00000002.PRN"}));

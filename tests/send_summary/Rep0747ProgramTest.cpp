@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -104,6 +105,18 @@ private:
 const std::string kLinea = "0620501234011    0747201100112345678";
 const std::string kBase = "0747201100112345678";
 
+// The lines of `texto`, each ended by CR LF (one not ended is taken as it is).
+std::vector<std::string> lineasDe(const std::string& texto)
+{
+    std::vector<std::string> lineas;
+    for (std::size_t at = 0; at < texto.size();) {
+        const std::size_t fin = texto.find("\r\n", at);
+        lineas.push_back(texto.substr(at, fin == std::string::npos ? std::string::npos : fin - at));
+        at = fin == std::string::npos ? texto.size() : fin + 2;
+    }
+    return lineas;
+}
+
 class Rep0747ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -113,14 +126,15 @@ protected:
 
     void grabaDeclaracion() { carpeta_.addSummaryDeclaration(); }
 
-    // The run under a watch of its system calls (TracedRun).
-    TracedRun vigilado(const std::string& salida, TracedRun::Watch watch)
+    // The run under a watch of its system calls (TracedRun); with `usuario`, the run of
+    // another user (its own single-copy lock folder).
+    TracedRun vigilado(const std::string& salida, TracedRun::Watch watch, const TempDir* usuario = nullptr)
     {
         return TracedRun(fs::path(ZEL_BINARY_DIR) / "bin" / "0747REP", {kLinea},
                          {{"DISPLAY", std::nullopt},
                           {"WAYLAND_DISPLAY", std::nullopt},
                           {"WINDIR", carpeta_.windowsDir().string()},
-                          {"XDG_RUNTIME_DIR", runtime_.path().string()}},
+                          {"XDG_RUNTIME_DIR", (usuario ? *usuario : runtime_).path().string()}},
                          carpeta_.sysPath(), runtime_ / salida, false, std::move(watch));
     }
 
@@ -348,6 +362,28 @@ TEST_F(Rep0747ProgramTest, AReportLeftWithoutItsRowIsSettledAlsoAfterABackupName
     EXPECT_EQ(fileText(copia / "RPT" / "00000001.PRN"), reporte);
 }
 
+// A writer that has ended left its report's temporary, which also stands as a numbered
+// report without a row and under a name a person gave it (ln): the next run takes the
+// numbered report and the temporary away and registers its own; the person's name keeps
+// the file and its bytes.
+TEST_F(Rep0747ProgramTest, ARegistrationRemovesOnlyTheNumberedReportItPlaces)
+{
+    grabaDeclaracion();
+    const EndedProcess terminado;
+    const fs::path temporal = rpt() / terminado.temporaryName(rpt() / "ZRB002.PRN");
+    std::ofstream(temporal, std::ios::binary) << "informe a medias\r\n";
+    fs::create_hard_link(temporal, rpt() / "00000050.PRN");
+    fs::create_hard_link(temporal, rpt() / "mi-copia.PRN");
+
+    const auto r = corre(kLinea);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(archivosRpt(),
+              (std::vector<std::string>{"00000001.PRN", kBase + ".PRN", kBase + ".txt", "mi-copia.PRN"}));
+    EXPECT_EQ(fileText(rpt() / "mi-copia.PRN"), "informe a medias\r\n");
+    EXPECT_EQ(fs::hard_link_count(rpt() / "mi-copia.PRN"), 1u);
+    EXPECT_EQ(filasSpool(), 1);
+}
+
 // Temporaries left by a writer that has ended (a real process, gone) for each file a run
 // writes aside, which a hard-link backup of the folder (cp -al) also names: the next run
 // removes them from the folder whatever names the backup gives them; the backup keeps
@@ -397,6 +433,9 @@ TEST_F(Rep0747ProgramTest, ATraceHeldByAStoppedProgramCostsARunOneWaitAndOneMess
     fs::create_hard_link(traza, carpeta_.root() / "Trace-respaldo.txt");
     LockHolder detenido(traza);
     detenido.stop();
+    // The trace's file, to see that the stopped program still holds its lock.
+    const int trazaRetenida = ::open(traza.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(trazaRetenida, 0);
     const fs::path cuenta = runtime_ / "aperturas";
     const int fd = ::open(cuenta.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
@@ -420,10 +459,78 @@ TEST_F(Rep0747ProgramTest, ATraceHeldByAStoppedProgramCostsARunOneWaitAndOneMess
         EXPECT_NE(salida.find("Se omiti\xC3\xB3 el reporte ZRB002 del SPOOL"), std::string::npos) << salida;
         EXPECT_TRUE(fs::exists(entrega()));
         EXPECT_EQ(fs::file_size(cuenta), static_cast<std::uintmax_t>(corrida)) << "the trace opened once a run";
+        ASSERT_NE(::flock(trazaRetenida, LOCK_SH | LOCK_NB), 0) << "the stopped program no longer holds the lock";
     }
+    ::close(trazaRetenida);
     ::close(fd);
     EXPECT_EQ(fileText(traza), "antes\r\n");
     EXPECT_EQ(fs::hard_link_count(traza), 2u);
+}
+
+// A run held inside its first write to the trace (it has looked at the trace's names, the
+// bytes are not in yet), then a hard-link backup of the trace and a second run (another
+// user's) that gives the trace a file of its own. The held run is let go once the second
+// has ended or is trying the trace's lock again (waiting for the first). Both runs end
+// as alone, and every line of both reaches the live trace; the backup keeps what it held
+// with at most the line then being written.
+TEST_F(Rep0747ProgramTest, ALineWrittenWhileAnotherRunGivesTheTraceAFileOfItsOwnReachesTheTrace)
+{
+    grabaDeclaracion();
+    ASSERT_EQ(corre(kLinea).status, 0);
+    const fs::path traza = carpeta_.sysPath() / "Trace.txt";
+    const std::string lineasDeUnaCorrida = fileText(traza);
+    std::ofstream(traza, std::ios::binary) << "antes\r\n";
+    const auto esLaTraza = [](const TracedRun::Call& call, unsigned long fd) {
+        return call.fileOf(fd).ends_with("/Trace.txt");
+    };
+    int enEscritura[2], sigue[2], reintenta[2];
+    ASSERT_EQ(::pipe2(enEscritura, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(sigue, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(reintenta, O_CLOEXEC), 0);
+    // Held at the entry of its first write into the trace until the test lets it go.
+    TracedRun primera = vigilado("primera.txt", [esLaTraza, avisa = enEscritura[1], espera = sigue[0],
+                                                 retenida = false](const TracedRun::Call& call) mutable {
+        if (!retenida && call.number == SYS_write && esLaTraza(call, call.args[0])) {
+            retenida = true;
+            char go = 0;
+            if (::write(avisa, "w", 1) != 1 || ::read(espera, &go, 1) != 1) return TracedRun::Action::Kill;
+        }
+        return TracedRun::Action::Go;
+    });
+    pollfd retenida{enEscritura[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&retenida, 1, 60000), 1) << primera.output();
+    const TempDir respaldo;
+    fs::create_hard_link(traza, respaldo / "Trace.txt");
+
+    const TempDir otroUsuario;
+    TracedRun segunda = vigilado("segunda.txt", [esLaTraza, avisa = reintenta[1], intentos = 0](
+                                                    const TracedRun::Call& call) mutable {
+        if (call.number == SYS_flock && call.args[1] == (LOCK_EX | LOCK_NB) && esLaTraza(call, call.args[0])
+            && ++intentos == 2 && ::write(avisa, "r", 1) != 1)
+            return TracedRun::Action::Kill;
+        return TracedRun::Action::Go;
+    }, &otroUsuario);
+    pollfd reintento{reintenta[0], POLLIN, 0};
+    while (::poll(&reintento, 1, 20) == 0 && !segunda.wait(std::chrono::milliseconds(0))) {
+    }
+    ASSERT_EQ(::write(sigue[1], "g", 1), 1);
+
+    for (TracedRun* corrida : {&primera, &segunda}) {
+        EXPECT_EQ(corrida->wait(std::chrono::seconds(120)), 0) << corrida->output();
+        EXPECT_EQ(corrida->output(), "");
+    }
+    for (int* tubo : {enEscritura, sigue, reintenta}) {
+        ::close(tubo[0]);
+        ::close(tubo[1]);
+    }
+    std::vector<std::string> esperadas = lineasDe("antes\r\n" + lineasDeUnaCorrida + lineasDeUnaCorrida);
+    std::vector<std::string> vivas = lineasDe(fileText(traza));
+    std::sort(esperadas.begin(), esperadas.end());
+    std::sort(vivas.begin(), vivas.end());
+    EXPECT_EQ(vivas, esperadas);
+    EXPECT_EQ(fs::hard_link_count(traza), 1u);
+    const std::string respaldado = fileText(respaldo / "Trace.txt");
+    EXPECT_EQ(respaldado, "antes\r\n" + lineasDeUnaCorrida.substr(0, lineasDeUnaCorrida.find("\r\n") + 2));
 }
 
 // Killed after storing the SPOOL row of its report and before taking its temporary away

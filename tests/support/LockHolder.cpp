@@ -23,6 +23,11 @@ LockHolder::LockHolder(const std::filesystem::path& file)
     }
     if (pid_ == 0) {
         // Only system calls from here: the test process may have other threads.
+        // A stopped process is hung up (SIGHUP, then SIGCONT) when the command that
+        // started the tests ends before them; the holder stays, with its lock.
+        struct sigaction hangUp {};
+        hangUp.sa_handler = SIG_IGN;
+        if (::sigaction(SIGHUP, &hangUp, nullptr) != 0) ::_exit(1);
         const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
         if (::write(ready[1], "1", 1) != 1) ::_exit(1);

@@ -19,7 +19,8 @@ public:
     ~LockHolder();
 
     // Stops the process (SIGSTOP) as a program stopped while holding the lock; returns once
-    // it is stopped. The lock stays held.
+    // it is stopped. The lock stays held, also when the process is hung up and continued
+    // (as a stopped process is when the command that started the tests ends before them).
     void stop();
 
 private:

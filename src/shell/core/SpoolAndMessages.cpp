@@ -6,6 +6,7 @@
 #include "OutputFile.h"
 #include "Paths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -55,16 +56,25 @@ std::optional<std::filesystem::path> colocaReporte(OutputFile& reporte, const st
     return resuelta;
 }
 
+// Whether `nombre` is a name the registration puts a report in place under: eight
+// digits and ".PRN".
+bool esReporteNumerado(const std::string& nombre)
+{
+    return nombre.size() == 12 && nombre.ends_with(".PRN")
+           && std::all_of(nombre.begin(), nombre.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // A report of a registration killed between putting its file in place and storing its
-// row is taken away, so that a numbered report stays only with its row. Run under the
-// registration's transaction: no live registration is between the two steps then.
+// row is taken away, so that a numbered report stays only with its row. Only such a
+// numbered name is taken away: another name of the file (one a person gave it) stays.
+// Run under the registration's transaction: no live registration is between the two
+// steps then.
 void quitaReportesSinFila(Database& db, const std::filesystem::path& aparte)
 {
     OutputFile::settleAbandoned(aparte, [&db](const std::filesystem::path& colocado) {
-        return db.queryInt("SELECT count(*) FROM SPOOL WHERE Archivo = ?1 COLLATE NOCASE",
-                           colocado.filename().string())
-                   .value_or(0)
-               > 0;
+        const std::string nombre = colocado.filename().string();
+        return esReporteNumerado(nombre)
+               && db.queryInt("SELECT count(*) FROM SPOOL WHERE Archivo = ?1 COLLATE NOCASE", nombre).value_or(0) == 0;
     });
 }
 
