@@ -6,7 +6,6 @@
 #include "OutputFile.h"
 #include "Paths.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -60,8 +59,7 @@ std::optional<std::filesystem::path> colocaReporte(OutputFile& reporte, const st
 // digits and ".PRN".
 bool esReporteNumerado(const std::string& nombre)
 {
-    return nombre.size() == 12 && nombre.ends_with(".PRN")
-           && std::all_of(nombre.begin(), nombre.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
+    return nombre.size() == 12 && nombre.ends_with(".PRN") && LegacyText::allDigits(std::string_view(nombre).substr(0, 8));
 }
 
 // A report of a registration killed between putting its file in place and storing its
