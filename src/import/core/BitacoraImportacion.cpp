@@ -94,11 +94,12 @@ bool BitacoraImportacion::escribe(OutputFile& archivo, const std::filesystem::pa
     try {
         if (!archivo.isOpen())
             archivo = OutputFile(ruta, iniciado_ ? OutputFile::Mode::Append : OutputFile::Mode::Replace);
-        // The text and its line end written apart: a long line is not copied once more.
-        const std::string bytes = LegacyText::encodeWindows1252(texto);
+        // The line and its end in one write: another writer of the log (another run
+        // for the same taxpayer) never puts its line between them.
+        std::string bytes = LegacyText::encodeWindows1252(texto);
+        bytes += "\r\n";
         archivo.write(bytes);
-        archivo.write("\r\n");
-        if (copia) copia->append(bytes).append("\r\n");
+        if (copia) copia->append(bytes);
         return true;
     } catch (const OutputFile::Error& error) {
         const int e = error.code();
