@@ -117,6 +117,10 @@ void GridModel::applyLayout(QTableView* view)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab and Shift+Tab leave the grid as they leave any other control; within it the
+    // arrows, Page Up/Down, Home and End move. So the row a person chose stays chosen while
+    // the keyboard goes on to the buttons that act on it.
+    view->setTabKeyNavigation(false);
     QHeaderView* header = view->horizontalHeader();
     for (int column = 0; column < static_cast<int>(columns_.size()); ++column) {
         const GridColumn& layout = columns_[column];

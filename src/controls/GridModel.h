@@ -64,7 +64,7 @@ public:
     // The text the cell shows (translation and number format applied).
     QString text(int row, int column) const;
 
-    // Applies the layout to a view: read-only whole-row selection, hidden columns,
+    // Applies the layout to a view: read-only whole-row selection that Tab leaves, hidden columns,
     // widths (twips; a column on show is never narrower than its caption, its widest
     // value or any of its value items) and the display order of the columns. From then on, whenever
     // the rows are set and there are any, the view's first row is current, as a
