@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         Rejilla{"frmModFor delete", P::EliminarGuardadas, "GrdContrib", -1, "CmdOpciones_0", "CmdOpciones_1"},
         Rejilla{"frmModFor delete sent", P::EliminarEnviadas, "GrdContrib", -1, "CmdOpciones_0", "CmdOpciones_1"},
         Rejilla{"frmAbrirEnv", P::RegistrarOrden, "grdContrib", -1, "CmdOpciones_0", "CmdOpciones_1"},
+        // Tab comes into the options at the first of them, Shift+Tab at the last; the
+        // arrows then choose (see the print dialog's test below).
         Rejilla{"frmImprimir", P::ImprimirAnexos, "grdContrib", -1, "OptImp_0", "CmdImprimir_2"},
         Rejilla{"frmImprimir sent", P::ImprimirEnviadas, "grdContrib", -1, "OptImp_0", "CmdImprimir_2"},
         Rejilla{"frmBancos", P::Bancos, "grdBancos", -1, "CmdSalir", "CmdSalir"},
