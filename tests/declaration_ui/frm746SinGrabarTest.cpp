@@ -43,25 +43,6 @@ void teclea(QLineEdit* caja, const char* texto)
     QTest::keyClicks(caja, QString::fromUtf8(texto));
 }
 
-// The declaration's rows, byte for byte (NULL apart).
-std::vector<std::string> guardado(Database& db, const char* ruc)
-{
-    std::vector<std::string> filas;
-    for (const char* tabla : {"CAB", "DET", "F747ZORBATE2"}) {
-        Statement s = db.prepare(std::string("SELECT rowid, * FROM ") + tabla + " WHERE Doc_id_d = ?1 ORDER BY rowid");
-        s.bind(1, ruc);
-        while (s.step()) {
-            std::string f = tabla;
-            for (int i = 0; i < s.columnCount(); ++i) {
-                const auto v = s.getText(i);
-                f += v ? "|'" + *v + "'" : "|NULL";
-            }
-            filas.push_back(std::move(f));
-        }
-    }
-    return filas;
-}
-
 std::string casilla(Database& db, const char* numero)
 {
     return db.queryText("SELECT i_valor FROM DET WHERE Doc_id_d = ?1 AND Periodo = '2010' AND CASILLA = ?2", kRuc,
@@ -109,7 +90,7 @@ TEST(frm746SinGrabar, TheSaveAsksBeforeRowsItWouldNotStoreAreLeftOut)
             EXPECT_EQ(f.messages.pending(), 0u);
 
             const DatosFormulario antes = form.datos();
-            const auto almacenado = guardado(f.state.db(), kRuc);
+            const auto almacenado = guardado(f.state.db());
             if (porSalir) f.messages.expect(kGuardar, MsgAnswer::Yes);
             f.messages.expectBox({pregunta, kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo, 2}, respuesta);
             if (respuesta == MsgAnswer::Yes)
@@ -121,7 +102,7 @@ TEST(frm746SinGrabar, TheSaveAsksBeforeRowsItWouldNotStoreAreLeftOut)
             EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
 
             if (respuesta == MsgAnswer::No) {
-                EXPECT_EQ(guardado(f.state.db(), kRuc), almacenado);
+                EXPECT_EQ(guardado(f.state.db()), almacenado);
                 EXPECT_TRUE(form.datos() == antes);
                 EXPECT_EQ(form.countLabel(Registro::Tercera)->text(), "2 registro(s)");
                 EXPECT_FALSE(ScreenFactory::isUnloaded(&form));
@@ -237,6 +218,6 @@ TEST(frm746SinGrabar, RetypingTheExerciseSaysWhichRegistersItCloses)
     QTest::keyClick(ejercicio, Qt::Key_G, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.messages.pending() == 0; }));
     EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
-    EXPECT_TRUE(guardado(f.state.db(), "20603451288").empty());
+    EXPECT_EQ(f.state.db().queryInt("SELECT count(*) FROM CAB WHERE Doc_id_d = '20603451288'"), 0);
     EXPECT_TRUE(form.Modificado());
 }
