@@ -1,5 +1,6 @@
 #include "SinGrabar.h"
 
+#include "GrabaRegistros.h"
 #include "LegacyText.h"
 #include "ValoresCasilla.h"
 
