@@ -416,10 +416,11 @@ TEST_F(Rep0747ProgramTest, AnEndedWritersTemporaryIsRemovedWhateverNamesABackupG
     }
 }
 
-// A program stopped while it holds the lock of a hard-linked trace (as one stopped while
-// giving the trace a file of its own): each run with two trace lines (the query, then its
-// spool report passed over) waits for it once, passes its whole trace over with one
-// message, and hands its summary over. The watch counts the run's opens of the trace.
+// A program stopped while it holds the writers' lock of a hard-linked trace (as one stopped
+// while giving the trace a file of its own, its copy no longer growing): each run with two
+// trace lines (the query, then its spool report passed over) waits for it once, passes its
+// whole trace over with one message that says what it saw, and hands its summary over.
+// The watch counts the run's opens of the trace.
 TEST_F(Rep0747ProgramTest, ATraceHeldByAStoppedProgramCostsARunOneWaitAndOneMessage)
 {
     grabaDeclaracion();
@@ -431,7 +432,7 @@ TEST_F(Rep0747ProgramTest, ATraceHeldByAStoppedProgramCostsARunOneWaitAndOneMess
     const fs::path traza = carpeta_.sysPath() / "Trace.txt";
     std::ofstream(traza, std::ios::binary) << "antes\r\n";
     fs::create_hard_link(traza, carpeta_.root() / "Trace-respaldo.txt");
-    LockHolder detenido(traza);
+    LockHolder detenido(traza, {.lock = LockHolder::Lock::Writer});
     detenido.stop();
     // The trace's file, to see that the stopped program still holds its lock.
     const int trazaRetenida = ::open(traza.c_str(), O_RDONLY | O_CLOEXEC);
@@ -456,10 +457,17 @@ TEST_F(Rep0747ProgramTest, ATraceHeldByAStoppedProgramCostsARunOneWaitAndOneMess
              at = salida.find("No se escribi\xC3\xB3 la traza", at + 1))
             ++mensajes;
         EXPECT_EQ(mensajes, 1u) << salida;
+        EXPECT_NE(salida.find("another program holds an exclusive lock on it, and it has another name (a hard link): "
+                              "waited 5."),
+                  std::string::npos)
+            << salida;
         EXPECT_NE(salida.find("Se omiti\xC3\xB3 el reporte ZRB002 del SPOOL"), std::string::npos) << salida;
         EXPECT_TRUE(fs::exists(entrega()));
         EXPECT_EQ(fs::file_size(cuenta), static_cast<std::uintmax_t>(corrida)) << "the trace opened once a run";
-        ASSERT_NE(::flock(trazaRetenida, LOCK_SH | LOCK_NB), 0) << "the stopped program no longer holds the lock";
+        struct flock retenida {};
+        retenida.l_type = F_RDLCK;
+        ASSERT_EQ(::fcntl(trazaRetenida, F_OFD_GETLK, &retenida), 0);
+        ASSERT_EQ(retenida.l_type, F_WRLCK) << "the stopped program no longer holds the lock";
     }
     ::close(trazaRetenida);
     ::close(fd);
@@ -505,7 +513,7 @@ TEST_F(Rep0747ProgramTest, ALineWrittenWhileAnotherRunGivesTheTraceAFileOfItsOwn
     const TempDir otroUsuario;
     TracedRun segunda = vigilado("segunda.txt", [esLaTraza, avisa = reintenta[1], intentos = 0](
                                                     const TracedRun::Call& call) mutable {
-        if (call.number == SYS_flock && call.args[1] == (LOCK_EX | LOCK_NB) && esLaTraza(call, call.args[0])
+        if (call.number == SYS_fcntl && call.args[1] == F_OFD_SETLK && esLaTraza(call, call.args[0])
             && ++intentos == 2 && ::write(avisa, "r", 1) != 1)
             return TracedRun::Action::Kill;
         return TracedRun::Action::Go;
