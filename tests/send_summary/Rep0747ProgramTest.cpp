@@ -578,7 +578,7 @@ TEST_F(Rep0747ProgramTest, ThreeRunsBesideALongCopyOfTheTraceLoseNoLine)
     const fs::path traza = carpeta_.sysPath() / "Trace.txt";
     const std::string unaCorrida = fileText(traza);
     std::string grande;
-    for (int i = 0; grande.size() < (6u << 20); ++i) grande += "SELECT " + std::to_string(i) + std::string(100, '.') + "\r\n";
+    for (int i = 0; grande.size() < (16u << 20); ++i) grande += "SELECT " + std::to_string(i) + std::string(100, '.') + "\r\n";
     std::ofstream(traza, std::ios::binary | std::ios::trunc) << grande;
     fs::create_hard_link(traza, carpeta_.root() / "Trace-respaldo.txt");
     const auto esLaTraza = [](const TracedRun::Call& call, unsigned long fd) {
@@ -594,10 +594,9 @@ TEST_F(Rep0747ProgramTest, ThreeRunsBesideALongCopyOfTheTraceLoseNoLine)
         }
         return TracedRun::Action::Go;
     });
-    char visto = 0;
+    // The waiting runs start once the copy is under way.
     pollfd bloque{enCopia[0], POLLIN, 0};
     ASSERT_EQ(::poll(&bloque, 1, 60000), 1) << copia.output();
-    ASSERT_EQ(::read(enCopia[0], &visto, 1), 1);
 
     // The waiting runs tell each look at the trace's folder made while they wait for its
     // lock (after a try to take it, before their next write into the trace).
@@ -617,29 +616,34 @@ TEST_F(Rep0747ProgramTest, ThreeRunsBesideALongCopyOfTheTraceLoseNoLine)
     const TempDir usuario1, usuario2;
     TracedRun espera1 = vigilado("espera1.txt", mira('1'), &usuario1);
     TracedRun espera2 = vigilado("espera2.txt", mira('2'), &usuario2);
+    // Each look of a waiting run lets one more block of the copy go (once the copy is held
+    // at its next one): between two looks of a run the copy has grown. Until each run has
+    // looked three times (as it starts waiting, then twice after the copy had not grown for
+    // a while), or one has ended.
     int vistos[2] = {0, 0};
-    // Until each waiting run has looked `n` times, or one has ended.
-    const auto hastaVistazos = [&](int n) {
-        while (std::min(vistos[0], vistos[1]) < n) {
-            pollfd p{vistazos[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) == 1) {
-                char quien = 0;
-                if (::read(vistazos[0], &quien, 1) == 1) ++vistos[quien - '1'];
-                continue;
-            }
-            if (espera1.wait(std::chrono::milliseconds(0)) || espera2.wait(std::chrono::milliseconds(0))) return false;
+    int bloquesDebidos = 0;
+    bool retenida = false;
+    bool esperaron = true;
+    while (esperaron && std::min(vistos[0], vistos[1]) < 3) {
+        if (retenida && bloquesDebidos > 0) {
+            ASSERT_EQ(::write(sigue[1], "g", 1), 1);
+            retenida = false;
+            --bloquesDebidos;
         }
-        return true;
-    };
-    // The first look as each starts waiting; then one block of the copy before each next.
-    bool esperaron = hastaVistazos(1);
-    for (int vistazo = 2; esperaron && vistazo <= 3; ++vistazo) {
-        ASSERT_EQ(::write(sigue[1], "g", 1), 1);
-        ASSERT_EQ(::poll(&bloque, 1, 60000), 1) << copia.output();
-        ASSERT_EQ(::read(enCopia[0], &visto, 1), 1);
-        esperaron = hastaVistazos(vistazo);
+        pollfd avisos[2] = {{enCopia[0], POLLIN, 0}, {vistazos[0], POLLIN, 0}};
+        if (::poll(avisos, 2, 100) > 0) {
+            char visto = 0;
+            if ((avisos[0].revents & POLLIN) != 0 && ::read(enCopia[0], &visto, 1) == 1) retenida = true;
+            if ((avisos[1].revents & POLLIN) != 0 && ::read(vistazos[0], &visto, 1) == 1) {
+                ++vistos[visto - '1'];
+                ++bloquesDebidos;
+            }
+            continue;
+        }
+        esperaron = !espera1.wait(std::chrono::milliseconds(0)) && !espera2.wait(std::chrono::milliseconds(0))
+                    && !copia.wait(std::chrono::milliseconds(0));
     }
-    EXPECT_TRUE(esperaron) << "a waiting run ended before the copy was through: " << espera1.output() << espera2.output();
+    EXPECT_TRUE(esperaron) << "a run ended before the copy was through: " << espera1.output() << espera2.output();
     // The rest of the copy at once.
     const std::string libre(4096, 'g');
     ASSERT_EQ(::write(sigue[1], libre.data(), libre.size()), static_cast<ssize_t>(libre.size()));
