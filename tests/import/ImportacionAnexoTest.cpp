@@ -409,7 +409,8 @@ TEST_F(ImportacionFixture, ALogThatCannotBeWrittenStopsTheRunAndKeepsTheSavedRow
 // namespace. The run takes no notice: every refused line is in both logs, no message.
 TEST_F(ImportacionFixture, ALockOfAPersonOrAReaderOnTheLogsCostsNoLine)
 {
-    if (::geteuid() != 0) GTEST_SKIP() << "runs a process as another user and in another PID namespace: needs root";
+    if (const std::string why = LockHolder::unusable({.readOnly = true, .user = 65534, .ownPidNamespace = true}); !why.empty())
+        GTEST_SKIP() << "no lock holder as another user in another PID namespace: " << why;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     escribeAnexo(1, {"antes|"});
     importa(1);
@@ -435,7 +436,8 @@ TEST_F(ImportacionFixture, ALockOfAPersonOrAReaderOnTheLogsCostsNoLine)
 // was seen.
 TEST_F(ImportacionFixture, TheTwoLogsOfARunBelongTogether)
 {
-    if (::geteuid() != 0) GTEST_SKIP() << "runs a process as another user: needs root";
+    if (const std::string why = LockHolder::unusable({.readOnly = true, .user = 65534}); !why.empty())
+        GTEST_SKIP() << "no lock holder as another user: " << why;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::vector<std::pair<const char*, const char*>> casos = {
         {"a folder at its name", "Error tecnico:  75"},

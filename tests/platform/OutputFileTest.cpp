@@ -523,9 +523,12 @@ TEST(OutputFileTest, ALogKeptOpenWritesAtTheEndOfTheFileItsNameTakes)
     EXPECT_EQ(fileText(dir / "backup"), line(0, 0));
 }
 
-// Only the super-user may run a process as another user or in a PID namespace of its own.
-#define REQUIRE_SUPER_USER()                                                                         \
-    if (::geteuid() != 0) GTEST_SKIP() << "runs processes as another user and in another PID namespace: needs root"
+// Holders of locks run as another user and in a PID namespace of their own (which needs
+// the super-user).
+#define REQUIRE_OTHER_USER_AND_NAMESPACE()                                                                      \
+    if (const std::string why = LockHolder::unusable({.readOnly = true, .user = 65534, .ownPidNamespace = true}); \
+        !why.empty())                                                                                           \
+    GTEST_SKIP() << "no lock holder as another user in another PID namespace: " << why
 
 constexpr uid_t kNobody = 65534;
 
@@ -535,7 +538,7 @@ constexpr uid_t kNobody = 65534;
 // appended, a log is emptied, a log kept open writes its next line.
 TEST(OutputFileTest, ALockOfAnotherToolOrOfAReaderHoldsNoWriterUp)
 {
-    REQUIRE_SUPER_USER();
+    REQUIRE_OTHER_USER_AND_NAMESPACE();
     using Lock = LockHolder::Lock;
     struct Holder {
         const char* who;
@@ -581,7 +584,7 @@ TEST(OutputFileTest, ALockOfAnotherToolOrOfAReaderHoldsNoWriterUp)
 // stopped or hung, or a program that may write the file.
 TEST(OutputFileTest, AWriterHeldUpSaysWhatItSaw)
 {
-    REQUIRE_SUPER_USER();
+    REQUIRE_OTHER_USER_AND_NAMESPACE();
     using Lock = LockHolder::Lock;
     struct Case {
         const char* what;

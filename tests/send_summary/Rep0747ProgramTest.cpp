@@ -546,7 +546,8 @@ TEST_F(Rep0747ProgramTest, ALineWrittenWhileAnotherRunGivesTheTraceAFileOfItsOwn
 // run takes no notice: every line of its trace is appended, and it says nothing.
 TEST_F(Rep0747ProgramTest, ALockOfAPersonOrAReaderOnTheTraceCostsNoLine)
 {
-    if (::geteuid() != 0) GTEST_SKIP() << "runs a process as another user and in another PID namespace: needs root";
+    if (const std::string why = LockHolder::unusable({.readOnly = true, .user = 65534, .ownPidNamespace = true}); !why.empty())
+        GTEST_SKIP() << "no lock holder as another user in another PID namespace: " << why;
     grabaDeclaracion();
     ASSERT_EQ(corre(kLinea).status, 0);
     const fs::path traza = carpeta_.sysPath() / "Trace.txt";

@@ -6,10 +6,12 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -100,6 +102,23 @@ LockHolder::LockHolder(const std::filesystem::path& file, const How& how)
         reap(child);
         throw std::runtime_error("cannot hold the lock on " + name);
     }
+}
+
+std::string LockHolder::unusable(const How& how)
+{
+    char name[] = "/tmp/zel-lock-probe-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) return "cannot make a file to try it on";
+    ::close(fd);
+    std::string why;
+    if (::chmod(name, 0644) != 0) why = "cannot make a file to try it on";
+    try {
+        if (why.empty()) LockHolder probe(name, how);
+    } catch (const std::runtime_error& e) {
+        why = e.what();
+    }
+    ::unlink(name);
+    return why;
 }
 
 LockHolder::~LockHolder()

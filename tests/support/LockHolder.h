@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 // A process of its own holding a lock on `file` for the life of the object, as a program
 // stopped or hung while holding it would. The lock is held once the constructor returns;
@@ -30,6 +31,10 @@ public:
         // Run as the first process of a PID namespace of its own (needs the super-user).
         bool ownPidNamespace = false;
     };
+
+    // Why a holder of this kind cannot run here (another user or a PID namespace of its
+    // own refused), tried on a file of its own; "" when it can.
+    static std::string unusable(const How& how);
 
     // Throws std::runtime_error when the process cannot take the lock.
     explicit LockHolder(const std::filesystem::path& file) : LockHolder(file, How{}) {}
