@@ -40,6 +40,21 @@ const QWidget* enmarcado(const QWidget* widget)
     return nullptr;
 }
 
+// A button's face as the style shades it from the palette.
+std::vector<QColor> cara(const QPalette& palette)
+{
+    return CajasLegibles::cara(palette.color(QPalette::Active, QPalette::Button));
+}
+
+// The same with a box's back: a box ringed across its button (a list's arrow, a number
+// box's steps).
+std::vector<QColor> caraYFondo(const QPalette& palette)
+{
+    std::vector<QColor> fondos = cara(palette);
+    fondos.push_back(palette.color(QPalette::Active, QPalette::Base));
+    return fondos;
+}
+
 bool activo(const QWidget* widget) { return widget && widget->isEnabled() && widget->hasFocus(); }
 
 bool activo(const QStyleOption* option)
@@ -136,9 +151,11 @@ bool MarcaDeFoco::eventFilter(QObject* watched, QEvent* event)
 
 QColor MarcaDeFoco::color(const QPalette& palette)
 {
-    return color(palette, {palette.color(QPalette::Active, QPalette::Base),
-                           palette.color(QPalette::Active, QPalette::Window),
-                           palette.color(QPalette::Active, QPalette::Button)});
+    // A button's face as the style shades it, which on a dark palette is lighter than the
+    // palette's button colour.
+    std::vector<QColor> fondos = caraYFondo(palette);
+    fondos.push_back(palette.color(QPalette::Active, QPalette::Window));
+    return color(palette, fondos);
 }
 
 QColor MarcaDeFoco::color(const QPalette& palette, const std::vector<QColor>& fondos)
@@ -175,8 +192,10 @@ void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     // An entry box with a frame of its own (a list's or a number box's inner box has none:
     // its outer control is ringed).
     if (element == PE_PanelLineEdit && activo(option))
-        if (const auto* marco = qstyleoption_cast<const QStyleOptionFrame*>(option); marco && marco->lineWidth > 0)
-            marca(painter, option->rect, color(option->palette), 2);
+        if (const auto* marco = qstyleoption_cast<const QStyleOptionFrame*>(option); marco && marco->lineWidth > 0) {
+            const QPalette& p = option->palette;
+            marca(painter, option->rect, color(p, {p.color(QPalette::Active, QPalette::Base)}), 2);
+        }
 }
 
 void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -185,8 +204,10 @@ void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option
     QProxyStyle::drawControl(element, option, painter, widget);
     if (element == CE_TabBarTab && (option->state & State_Selected) && activo(widget) &&
         qobject_cast<const QTabBar*>(widget)) {
-        // Inside the tab's face, clear of its rounded border.
-        marca(painter, option->rect, color(option->palette), 3);
+        // Inside the tab's face (the window's colour or a button's), clear of its rounded border.
+        std::vector<QColor> fondos = cara(option->palette);
+        fondos.push_back(option->palette.color(QPalette::Active, QPalette::Window));
+        marca(painter, option->rect, color(option->palette, fondos), 3);
     } else if (element == CE_ShapedFrame && activo(enmarcado(widget))) {
         // Over the control's own frame, around a grid's header and cells.
         marca(painter, option->rect, color(option->palette), 1);
@@ -208,6 +229,13 @@ void MarcaDeFoco::drawComplexControl(ComplexControl control, const QStyleOptionC
                                      const QWidget* widget) const
 {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
-    if ((control == CC_ComboBox || control == CC_SpinBox) && activo(option))
-        marca(painter, option->rect, color(option->palette), 2);
+    if (!activo(option)) return;
+    if (control == CC_ComboBox || control == CC_SpinBox) {
+        // Just inside the frame, across the box and its button; a list that cannot be typed
+        // into is a button's face all through.
+        const auto* lista = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        const bool boton = control == CC_ComboBox && lista && !lista->editable;
+        const QPalette& p = option->palette;
+        marca(painter, option->rect, color(p, boton ? cara(p) : caraYFondo(p)), 2);
+    }
 }

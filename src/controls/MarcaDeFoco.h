@@ -24,7 +24,8 @@ public:
     ~MarcaDeFoco() override;
 
     // The mark's colour under a palette: its highlight, moved toward black or white as far
-    // as it must to stand out from a box's back, a button's face and the window.
+    // as it must to stand out from a box's back, a button's face as the style shades it and
+    // the window.
     static QColor color(const QPalette& palette);
     // The same on the given backgrounds (a chosen cell's highlight, say).
     static QColor color(const QPalette& palette, const std::vector<QColor>& fondos);
