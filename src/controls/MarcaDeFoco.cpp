@@ -2,6 +2,7 @@
 
 #include "CajasLegibles.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -134,7 +135,7 @@ void MarcaDeFoco::marcaCaja(QWidget* widget)
     const bool caja = qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
                       (qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget->parentWidget()) &&
                        !qobject_cast<QAbstractSpinBox*>(widget->parentWidget())) ||
-                      qobject_cast<QTabBar*>(widget) || enmarcado(widget);
+                      qobject_cast<QTabBar*>(widget) || enmarcado(widget) || qobject_cast<QAbstractButton*>(widget);
     // A control a screen gave a style of its own keeps it.
     if (!caja || widget->testAttribute(Qt::WA_SetStyle)) return;
     widget->setStyle(this);
@@ -186,8 +187,11 @@ int MarcaDeFoco::pixelMetric(PixelMetric metric, const QStyleOption* option, con
 void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                 const QWidget* widget) const
 {
-    // A tab bar and a grid ring their current tab or cell themselves, wherever the focus came from.
-    if (element == PE_FrameFocusRect && (qobject_cast<const QTabBar*>(widget) || vista(widget))) return;
+    // A tab bar, a grid and a button of any kind ring themselves (their current tab or cell),
+    // wherever the focus came from.
+    if (element == PE_FrameFocusRect &&
+        (qobject_cast<const QTabBar*>(widget) || vista(widget) || qobject_cast<const QAbstractButton*>(widget)))
+        return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     // An entry box with a frame of its own (a list's or a number box's inner box has none:
     // its outer control is ringed).
@@ -208,6 +212,19 @@ void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option
         std::vector<QColor> fondos = cara(option->palette);
         fondos.push_back(option->palette.color(QPalette::Active, QPalette::Window));
         marca(painter, option->rect, color(option->palette, fondos), 3);
+    } else if (element == CE_PushButton && activo(option)) {
+        // Inside the button's face, clear of its border, whether or not it is the default
+        // button (which the style draws alike with the focus and without).
+        const auto* boton = qstyleoption_cast<const QStyleOptionButton*>(option);
+        std::vector<QColor> fondos = cara(option->palette);
+        if (boton && (boton->features & QStyleOptionButton::Flat))
+            fondos.push_back(option->palette.color(QPalette::Active, QPalette::Window));
+        marca(painter, option->rect, color(option->palette, fondos), 3);
+    } else if ((element == CE_CheckBox || element == CE_RadioButton) && activo(option)) {
+        // Around a check or option box's caption, where the desktop's style leaves room for
+        // its own mark, clear of the square or circle.
+        const SubElement rotulo = element == CE_CheckBox ? SE_CheckBoxFocusRect : SE_RadioButtonFocusRect;
+        marca(painter, proxy()->subElementRect(rotulo, option, widget), color(option->palette), 1);
     } else if (element == CE_ShapedFrame && activo(enmarcado(widget))) {
         // Over the control's own frame, around a grid's header and cells.
         marca(painter, option->rect, color(option->palette), 1);
@@ -237,5 +254,8 @@ void MarcaDeFoco::drawComplexControl(ComplexControl control, const QStyleOptionC
         const bool boton = control == CC_ComboBox && lista && !lista->editable;
         const QPalette& p = option->palette;
         marca(painter, option->rect, color(p, boton ? cara(p) : caraYFondo(p)), 2);
+    } else if (control == CC_ToolButton) {
+        // A toolbar's button along its edge, on the toolbar's back or its own face.
+        marca(painter, option->rect, color(option->palette), 1);
     }
 }

@@ -4,7 +4,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QWidget>
 
@@ -103,12 +107,30 @@ inline double marcaDeCelda(QAbstractItemView* vista, const QImage& sin, const QI
     return marcaEn(sin, con, area, std::max(2, static_cast<int>(3 * escala)));
 }
 
+// A check or option box's caption, with the room the style leaves around it for the focus.
+inline double marcaDeRotulo(QAbstractButton* boton, const QImage& sin, const QImage& con)
+{
+    QStyleOptionButton opcion;
+    opcion.initFrom(boton);
+    opcion.text = boton->text();
+    opcion.icon = boton->icon();
+    opcion.iconSize = boton->iconSize();
+    const QStyle::SubElement rotulo =
+        qobject_cast<QRadioButton*>(boton) ? QStyle::SE_RadioButtonFocusRect : QStyle::SE_CheckBoxFocusRect;
+    const double escala = con.devicePixelRatio();
+    const QRectF donde = boton->style()->subElementRect(rotulo, &opcion, boton);
+    const QRect area = QRectF(donde.topLeft() * escala, donde.size() * escala).toAlignedRect();
+    return marcaEn(sin, con, area, std::max(2, static_cast<int>(3 * escala)));
+}
+
 // Whatever kind of control it is: a box's or a button's border, a tab bar's current tab, a
 // check or option box's caption, a grid's frame and its current cell (`actual`, when it is
 // no longer current); the weakest of them.
 inline double marcaDe(QWidget* control, const QImage& sin, const QImage& con, const QModelIndex& actual = {})
 {
     if (auto* barra = qobject_cast<QTabBar*>(control)) return marcaDePestana(barra, sin, con);
+    if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control))
+        return marcaDeRotulo(static_cast<QAbstractButton*>(control), sin, con);
     const double borde = marcaDelBorde(control, sin, con);
     if (auto* vista = qobject_cast<QAbstractItemView*>(control); vista && vista->currentIndex().isValid())
         return std::min(borde, marcaDeCelda(vista, sin, con, actual));

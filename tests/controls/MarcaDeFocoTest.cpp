@@ -140,6 +140,11 @@ const Control kControles[] = {
     {"grid", [](Ventana& v) -> QWidget* { return v.grilla; }},
     {"frameless box of many lines", [](Ventana& v) -> QWidget* { return v.lineas; }},
     {"list", [](Ventana& v) -> QWidget* { return v.lista; }},
+    {"button", [](Ventana& v) -> QWidget* { return v.boton; }},
+    {"default button", [](Ventana& v) -> QWidget* { return v.porDefecto; }},
+    {"check box", [](Ventana& v) -> QWidget* { return v.casilla; }},
+    {"option box", [](Ventana& v) -> QWidget* { return v.opcion; }},
+    {"toolbar's button", [](Ventana& v) -> QWidget* { return v.herramienta; }},
 };
 
 // Gives `control` the focus the way `via` says, in a window shown for the purpose.
