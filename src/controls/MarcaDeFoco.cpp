@@ -222,9 +222,11 @@ void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option
         marca(painter, option->rect, color(option->palette, fondos), 3);
     } else if ((element == CE_CheckBox || element == CE_RadioButton) && activo(option)) {
         // Around a check or option box's caption, where the desktop's style leaves room for
-        // its own mark, clear of the square or circle.
+        // its own mark, a pixel wider on each side so that it keeps clear of the letters on
+        // a scaled screen, and of the square or circle.
         const SubElement rotulo = element == CE_CheckBox ? SE_CheckBoxFocusRect : SE_RadioButtonFocusRect;
-        marca(painter, proxy()->subElementRect(rotulo, option, widget), color(option->palette), 1);
+        const QRect donde = proxy()->subElementRect(rotulo, option, widget).adjusted(-1, 0, 1, 0) & option->rect;
+        marca(painter, donde, color(option->palette), 1);
     } else if (element == CE_ShapedFrame && activo(enmarcado(widget))) {
         // Over the control's own frame, around a grid's header and cells.
         marca(painter, option->rect, color(option->palette), 1);

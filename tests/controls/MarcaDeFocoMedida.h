@@ -107,7 +107,8 @@ inline double marcaDeCelda(QAbstractItemView* vista, const QImage& sin, const QI
     return marcaEn(sin, con, area, std::max(2, static_cast<int>(3 * escala)));
 }
 
-// A check or option box's caption, with the room the style leaves around it for the focus.
+// A check or option box's caption, with the room the style leaves around it for the focus
+// and a few pixels more, within the box.
 inline double marcaDeRotulo(QAbstractButton* boton, const QImage& sin, const QImage& con)
 {
     QStyleOptionButton opcion;
@@ -118,9 +119,9 @@ inline double marcaDeRotulo(QAbstractButton* boton, const QImage& sin, const QIm
     const QStyle::SubElement rotulo =
         qobject_cast<QRadioButton*>(boton) ? QStyle::SE_RadioButtonFocusRect : QStyle::SE_CheckBoxFocusRect;
     const double escala = con.devicePixelRatio();
-    const QRectF donde = boton->style()->subElementRect(rotulo, &opcion, boton);
+    const QRectF donde = boton->style()->subElementRect(rotulo, &opcion, boton).adjusted(-3, -3, 3, 3) & boton->rect();
     const QRect area = QRectF(donde.topLeft() * escala, donde.size() * escala).toAlignedRect();
-    return marcaEn(sin, con, area, std::max(2, static_cast<int>(3 * escala)));
+    return marcaEn(sin, con, area, std::max(2, static_cast<int>(5 * escala)));
 }
 
 // Whatever kind of control it is: a box's or a button's border, a tab bar's current tab, a
