@@ -33,6 +33,13 @@ struct Vista {
                                                f.mensajes, impresora);
     }
     void boton(int indice) { preview->boton(indice)->trigger(); }
+    // The window shown and active, as a person meets it.
+    bool activa()
+    {
+        preview->show();
+        preview->activateWindow();
+        return QTest::qWaitForWindowActive(preview.get());
+    }
 };
 
 } // namespace
@@ -165,9 +172,7 @@ TEST(frmPreview, KeysScrollThePageAndTurnItAtItsEnds)
 {
     Vista v;
     frmPreview& p = *v.preview;
-    p.show();
-    p.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    ASSERT_TRUE(v.activa());
     const auto teclea = [&p](Qt::Key tecla) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &p, tecla);
     };
@@ -218,9 +223,7 @@ TEST(frmPreview, TabWalksTheButtonsAndSpacePressesTheOneReached)
 {
     Vista v;
     frmPreview& p = *v.preview;
-    p.show();
-    p.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    ASSERT_TRUE(v.activa());
     std::vector<QWidget*> botones;
     for (int i = 2; i <= 5; ++i) botones.push_back(p.tlbPrevia()->widgetForAction(p.boton(i)));
     const auto enfocado = [&] {
