@@ -13,9 +13,9 @@ class QPalette;
 // number box is ringed just inside its frame; a tab bar rings its current tab; a grid or
 // a list of items rings its frame and its current cell; a box of many lines its frame, or
 // its edge where it has none; a button inside its face (a default button too, which looks
-// the same with the focus and without it otherwise); a check or option box around the
-// whole of it; a toolbar's button along its edge. The desktop's style draws everything
-// else as before, but its own focus marks of those controls, too faint to see.
+// the same with the focus and without it otherwise); a check or option box around its
+// caption; a toolbar's button along its edge. The desktop's style draws everything else
+// as before, but its own focus marks of those controls, too faint to see.
 // Installed on the application by ArranqueQt, it draws each such control as the control is
 // first shown; the application's own style stays (setting another would also forget the
 // fonts the desktop gave classes of widgets, which LetraPantallas answers for). Undone
