@@ -57,9 +57,8 @@ struct Texto {
 
 void une(Fondos& a, const Fondos& b) { a.insert(a.end(), b.begin(), b.end()); }
 
-// A face the style paints from a palette colour (a button, a header, a tab): shaded, up
-// to half as light again on a dark palette, a little darker on a light one.
-Fondos cara(const QColor& color) { return {color, color.lighter(150), color.darker(110)}; }
+// A face the style paints from a palette colour, as its shades (CajasLegibles::cara).
+Fondos cara(const QColor& color) { return CajasLegibles::cara(color); }
 
 // What shows behind a widget that paints no background of its own: the nearest widget
 // that does, the window at the latest; a tab page shows its tab's face.
@@ -127,6 +126,11 @@ std::vector<Texto> textosDe(const QWidget* w, QPalette::ColorGroup g)
 }
 
 } // namespace
+
+std::vector<QColor> CajasLegibles::cara(const QColor& color)
+{
+    return {color, color.lighter(150), color.darker(110)};
+}
 
 double CajasLegibles::contraste(const QColor& a, const QColor& b)
 {

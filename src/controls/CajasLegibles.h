@@ -32,6 +32,9 @@ public:
     // The contrast ratio of two colours, from 1 (the same) to 21 (black on white), by
     // their relative luminance.
     static double contraste(const QColor& a, const QColor& b);
+    // A face the style paints from a palette colour (a button, a header, a tab) as its
+    // shades: up to half as light again on a dark palette, a little darker on a light one.
+    static std::vector<QColor> cara(const QColor& color);
     // The text colour to draw on `fondo`: `texto` itself when it stands out enough, else
     // the nearest mix of it with black or white that does. Letters that ink at their
     // darkest only `tinta` of the text's colour over the background must stand out so.
