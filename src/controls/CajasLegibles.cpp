@@ -166,8 +166,12 @@ void CajasLegibles::ajusta(QWidget* widget)
 {
     if (!widget) return;
     const double escala = widget->devicePixelRatioF();
-    const auto [medida, nueva] = tintas_.try_emplace({widget->font().key(), escala}, 1.0);
-    if (nueva) medida->second = LetraPantallas::tinta(widget->font(), escala);
+    // A font's key leaves out how its letters are fitted to the pixels, which changes how
+    // dark they ink: two fonts that differ only there are told apart.
+    const QFont& letra = widget->font();
+    const QString clave = letra.key() + QLatin1Char('/') + QString::number(letra.hintingPreference());
+    const auto [medida, nueva] = tintas_.try_emplace({clave, escala}, 1.0);
+    if (nueva) medida->second = LetraPantallas::tinta(letra, escala);
     const double tinta = medida->second;
     QPalette paleta = widget->palette();
     bool cambia = false;
