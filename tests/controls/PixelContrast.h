@@ -1,7 +1,7 @@
 #pragma once
 
 // Contrast measured on the pixels a screen draws (sRGB relative luminance), and the dark
-// desktop palette the legibility tests set.
+// desktop palettes the legibility tests set.
 #include <QColor>
 #include <QImage>
 #include <QPalette>
@@ -69,6 +69,29 @@ inline QPalette darkPalette()
         for (const QPalette::ColorRole r :
              {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
             p.setColor(g, r, off ? disabled : text);
+    }
+    return p;
+}
+
+// A darker desktop: light text on boxes lighter than the window, the disabled boxes given
+// the enabled ones' back and a mid-grey text.
+inline QPalette darkerPalette()
+{
+    QPalette p;
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(g, QPalette::Window, QColor(0x22, 0x20, 0x20));
+        p.setColor(g, QPalette::Button, QColor(0x42, 0x42, 0x45));
+        p.setColor(g, QPalette::Base, QColor(0x3d, 0x3d, 0x3d));
+        p.setColor(g, QPalette::AlternateBase, QColor(0x5c, 0x5b, 0x5a));
+        p.setColor(g, QPalette::Light, QColor(0x97, 0x97, 0x97));
+        p.setColor(g, QPalette::Midlight, QColor(0x5e, 0x5c, 0x64));
+        p.setColor(g, QPalette::Mid, QColor(0x3f, 0x3f, 0x36));
+        p.setColor(g, QPalette::Dark, QColor(0x32, 0x32, 0x32));
+        p.setColor(g, QPalette::Highlight, QColor(0x12, 0x60, 0x8a));
+        const bool off = g == QPalette::Disabled;
+        for (const QPalette::ColorRole r :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
+            p.setColor(g, r, off ? QColor(0x80, 0x80, 0x80) : QColor(Qt::white));
     }
     return p;
 }
