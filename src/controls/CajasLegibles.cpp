@@ -3,21 +3,25 @@
 #include "LetraPantallas.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -63,14 +67,39 @@ void une(Fondos& a, const Fondos& b) { a.insert(a.end(), b.begin(), b.end()); }
 // to half as light again on a dark palette, a little darker on a light one.
 Fondos cara(const QColor& color) { return {color, color.lighter(150), color.darker(110)}; }
 
+// The colours the style fills a tab control's page with, as it paints it under the
+// control's palette: its inside, clear of the frame.
+Fondos hoja(const QTabWidget* pestanas, QPalette::ColorGroup grupo)
+{
+    constexpr int kLado = 48;
+    constexpr int kMarco = 6;
+    QStyleOptionTabWidgetFrame opcion;
+    opcion.initFrom(pestanas);
+    opcion.palette.setCurrentColorGroup(grupo);
+    opcion.rect = QRect(0, 0, kLado, kLado);
+    QImage imagen(kLado, kLado, QImage::Format_RGB32);
+    imagen.fill(pestanas->palette().color(grupo, QPalette::Window));
+    {
+        QPainter pintor(&imagen);
+        pestanas->style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opcion, &pintor, pestanas);
+    }
+    Fondos fondos;
+    for (int y = kMarco; y < kLado - kMarco; ++y)
+        for (int x = kMarco; x < kLado - kMarco; ++x) {
+            const QColor color = imagen.pixelColor(x, y);
+            if (std::find(fondos.begin(), fondos.end(), color) == fondos.end()) fondos.push_back(color);
+        }
+    return fondos;
+}
+
 // What shows behind a widget that paints no background of its own: the nearest widget
-// that does, the window at the latest; a tab page shows its tab's face.
+// that does, the window at the latest; a tab page shows the page its tab control paints.
 Fondos detras(const QWidget* widget, QPalette::ColorGroup grupo)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if ((w->autoFillBackground() || w->isWindow()) && w->backgroundRole() != QPalette::NoRole)
             return {w->palette().color(grupo, w->backgroundRole())};
-        if (qobject_cast<const QTabWidget*>(w)) return cara(w->palette().color(grupo, QPalette::Button));
+        if (const auto* pestanas = qobject_cast<const QTabWidget*>(w)) return hoja(pestanas, grupo);
         if (w->isWindow()) break;
     }
     return {widget->palette().color(grupo, QPalette::Window)};
