@@ -68,11 +68,12 @@ void une(Fondos& a, const Fondos& b) { a.insert(a.end(), b.begin(), b.end()); }
 Fondos cara(const QColor& color) { return {color, color.lighter(150), color.darker(110)}; }
 
 // The colours the style fills a tab control's page with, as it paints it under the
-// control's palette: its inside, clear of the frame.
+// control's palette: its inside, clear of the frame, looked at every few pixels.
 Fondos hoja(const QTabWidget* pestanas, QPalette::ColorGroup grupo)
 {
-    constexpr int kLado = 48;
+    constexpr int kLado = 32;
     constexpr int kMarco = 6;
+    constexpr int kPaso = 4;
     QStyleOptionTabWidgetFrame opcion;
     opcion.initFrom(pestanas);
     opcion.palette.setCurrentColorGroup(grupo);
@@ -84,8 +85,8 @@ Fondos hoja(const QTabWidget* pestanas, QPalette::ColorGroup grupo)
         pestanas->style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opcion, &pintor, pestanas);
     }
     Fondos fondos;
-    for (int y = kMarco; y < kLado - kMarco; ++y)
-        for (int x = kMarco; x < kLado - kMarco; ++x) {
+    for (int y = kMarco; y < kLado - kMarco; y += kPaso)
+        for (int x = kMarco; x < kLado - kMarco; x += kPaso) {
             const QColor color = imagen.pixelColor(x, y);
             if (std::find(fondos.begin(), fondos.end(), color) == fondos.end()) fondos.push_back(color);
         }
@@ -178,6 +179,13 @@ bool esCara(const QWidget* w)
 {
     if (const auto* lista = qobject_cast<const QComboBox*>(w)) return !lista->isEditable();
     return qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w) || qobject_cast<const QTabBar*>(w);
+}
+
+// Sets a colour only where it changes: one the widget inherits stays inherited, and
+// follows a later change of the desktop's palette.
+void cambia(QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol, const QColor& color)
+{
+    if (paleta.color(grupo, rol) != color) paleta.setColor(grupo, rol, color);
 }
 
 // The disabled colour of a role this filter gave a widget, kept on the widget so that it
@@ -298,8 +306,7 @@ std::optional<QColor> CajasLegibles::inhabilitadoNatural(const QWidget* widget, 
 
 void CajasLegibles::pon(QWidget* widget, QPalette& paleta, QPalette::ColorRole rol, const QColor& color)
 {
-    // A colour the widget only inherits stays inherited where it is the one wanted.
-    if (paleta.color(QPalette::Disabled, rol) != color) paleta.setColor(QPalette::Disabled, rol, color);
+    cambia(paleta, QPalette::Disabled, rol, color);
     if (propio(paleta, QPalette::Disabled, rol)) widget->setProperty(propiedad(rol), color);
 }
 
@@ -314,11 +321,11 @@ bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta,
             // toward black or white, as far as it can, to make it.
             const QColor aparte = textoHabilitadoAparte(habilitado, legible);
             for (const QPalette::ColorGroup activo : {QPalette::Active, QPalette::Inactive})
-                if (paleta.color(activo, texto.rol) == habilitado) paleta.setColor(activo, texto.rol, aparte);
+                if (paleta.color(activo, texto.rol) == habilitado) cambia(paleta, activo, texto.rol, aparte);
             legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), aparte, texto.fondos, tinta);
             distintos = distintos && contraste(legible, aparte) >= kObjetivoDistinto;
         }
-        paleta.setColor(QPalette::Disabled, texto.rol, legible);
+        cambia(paleta, QPalette::Disabled, texto.rol, legible);
     }
     return distintos;
 }
@@ -343,7 +350,7 @@ void CajasLegibles::ajusta(QWidget* widget)
     // The enabled texts first: a disabled text stays fainter than its enabled one.
     for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
         for (const Texto& texto : textosDe(widget, paleta, grupo))
-            paleta.setColor(grupo, texto.rol, textoLegible(paleta.color(grupo, texto.rol), texto.fondos, tinta));
+            cambia(paleta, grupo, texto.rol, textoLegible(paleta.color(grupo, texto.rol), texto.fondos, tinta));
     const std::optional<QColor> cara = esCara(widget) ? inhabilitadoNatural(widget, paleta, QPalette::Button) : std::nullopt;
     if (cara && *cara != paleta.color(QPalette::Disabled, QPalette::Button))
         paleta.setColor(QPalette::Disabled, QPalette::Button, *cara);

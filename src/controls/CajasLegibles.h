@@ -22,9 +22,9 @@ class QWidget;
 // Smoothed letters (on a scaled screen) reach their own colour only where a stroke covers
 // a whole pixel: there a text's colour is taken as dark as its faintest letter is drawn
 // (LetraPantallas::tinta), though never so far that a disabled text looks like its
-// enabled one: the disabled state stays plain to see. Installed on the application (ArranqueQt), it
-// looks at each widget when it is first shown and whenever its palette or font changes,
-// so a screen only sets the colours it wants.
+// enabled one: the disabled state stays plain to see. Installed on the application
+// (ArranqueQt), it looks at each widget when it is first shown and whenever its palette
+// or font changes, so a screen only sets the colours it wants.
 class CajasLegibles : public QObject {
     Q_OBJECT
 public:
