@@ -255,15 +255,15 @@ TEST(Escalas, TheFormShowsItsDisabledControlsAtAGlance)
             QLineEdit* escrita = forma->txtvalor(520);
             for (int i = 0; i < forma->SSTab1()->count(); ++i)
                 if (forma->SSTab1()->widget(i)->isAncestorOf(escrita)) forma->SSTab1()->setCurrentIndex(i);
+            // Each box showing an amount, whatever the declaration stores.
             if (escrita->text().isEmpty()) escrita->setText(QStringLiteral("100"));
             std::vector<Gemelos> cajas;
             for (int n : {356, 359, 360, 521, 523}) {
                 QLineEdit* calculada = forma->txtvalor(n);
                 EXPECT_FALSE(calculada->isEnabled()) << n;
-                if (calculada->text().isEmpty()) continue;
+                if (calculada->text().isEmpty()) calculada->setText(QStringLiteral("1,000"));
                 cajas.push_back({"box " + std::to_string(n) + " beside 520", en(forma, escrita), en(forma, calculada), true});
             }
-            EXPECT_FALSE(cajas.empty());
             compara(forma, cajas, "frm746" + bajo);
         }
     }
