@@ -32,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -362,25 +363,46 @@ TEST_F(Rep0747ProgramTest, AReportLeftWithoutItsRowIsSettledAlsoAfterABackupName
     EXPECT_EQ(fileText(copia / "RPT" / "00000001.PRN"), reporte);
 }
 
-// A writer that has ended left its report's temporary, which also stands as a numbered
-// report without a row and under a name a person gave it (ln): the next run takes the
-// numbered report and the temporary away and registers its own; the person's name keeps
-// the file and its bytes.
+// Writers that have ended (real processes, gone) left their reports' temporaries, each
+// also standing as a numbered report without a row and under a name a person gave it (ln):
+// not a numbered one, however near (a copy's name), or another numbered one. The next run
+// registers its own report and takes the temporaries away; a numbered report goes with
+// its temporary only when it is its file's one numbered name: which of two numbered names
+// was placed cannot be told, so both stay. Every name a person gave keeps its bytes.
 TEST_F(Rep0747ProgramTest, ARegistrationRemovesOnlyTheNumberedReportItPlaces)
 {
     grabaDeclaracion();
-    const EndedProcess terminado;
-    const fs::path temporal = rpt() / terminado.temporaryName(rpt() / "ZRB002.PRN");
-    std::ofstream(temporal, std::ios::binary) << "informe a medias\r\n";
-    fs::create_hard_link(temporal, rpt() / "00000050.PRN");
-    fs::create_hard_link(temporal, rpt() / "mi-copia.PRN");
+    struct Caso {
+        const char* colocado;
+        const char* dePersona;
+        bool quitado; // the placed name is removed
+    };
+    const std::vector<Caso> casos{
+        {"00000050.PRN", "mi-copia.PRN", true},
+        {"00000060.PRN", "00000060-copia.PRN", true},
+        {"00000070.PRN", "00000078.PRN", false},
+    };
+    std::vector<std::unique_ptr<EndedProcess>> terminados;
+    std::vector<std::string> quedan{"00000001.PRN", kBase + ".PRN", kBase + ".txt"};
+    for (const Caso& caso : casos) {
+        terminados.push_back(std::make_unique<EndedProcess>());
+        const fs::path temporal = rpt() / terminados.back()->temporaryName(rpt() / "ZRB002.PRN");
+        std::ofstream(temporal, std::ios::binary) << "informe a medias " << caso.colocado << "\r\n";
+        fs::create_hard_link(temporal, rpt() / caso.colocado);
+        fs::create_hard_link(temporal, rpt() / caso.dePersona);
+        quedan.push_back(caso.dePersona);
+        if (!caso.quitado) quedan.push_back(caso.colocado);
+    }
+    std::sort(quedan.begin(), quedan.end());
 
     const auto r = corre(kLinea);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(archivosRpt(),
-              (std::vector<std::string>{"00000001.PRN", kBase + ".PRN", kBase + ".txt", "mi-copia.PRN"}));
-    EXPECT_EQ(fileText(rpt() / "mi-copia.PRN"), "informe a medias\r\n");
-    EXPECT_EQ(fs::hard_link_count(rpt() / "mi-copia.PRN"), 1u);
+    EXPECT_EQ(archivosRpt(), quedan);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.dePersona);
+        EXPECT_EQ(fileText(rpt() / caso.dePersona), std::string("informe a medias ") + caso.colocado + "\r\n");
+        EXPECT_EQ(fs::hard_link_count(rpt() / caso.dePersona), caso.quitado ? 1u : 2u);
+    }
     EXPECT_EQ(filasSpool(), 1);
 }
 
