@@ -171,6 +171,8 @@ TEST_F(GrabarFormTest, CountsByExerciseAndRectification)
         datos.mkeperiodo = c.periodo;
         datos.rectifica = c.rectifica;
         datos.ChkRectifica = c.conceptos;
+        // Every case but the first leaves rows out, which the save asks about first.
+        if (&c != &cases[0]) mensajes.expect(std::nullopt, MsgAnswer::Yes);
         esperaFinal();
         ASSERT_TRUE(graba().completado);
         sinFallos();
@@ -556,6 +558,25 @@ TEST_F(GrabarFormTest, AnotherDesksOrderNumberIsNeverReplacedUnasked)
     EXPECT_FALSE(GrabarForm({db, mientrasPregunta, estado, reloj, conocida}, datos).completado);
     sinFallos();
     EXPECT_EQ(norden(), "44444444");
+
+    // After a Yes the form knows the number it stored: its next save of another number,
+    // nobody else writing, asks nothing.
+    guardaOtra(std::nullopt);
+    conocida.orden = std::nullopt;
+    guardaOtra("11111111");
+    mensajes.expectBox({PreguntaOtroNumeroOrden("11111111"), kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo, 2},
+                       MsgAnswer::Yes);
+    mensajes.expect(exito);
+    EXPECT_TRUE(graba().completado);
+    EXPECT_EQ(conocida.orden, "22222222");
+    datos.txtOrden = "33333333";
+    datos.txtverifica = CalculaVerificador("12345678", "33333333");
+    mensajes.expect(exito);
+    EXPECT_TRUE(graba().completado);
+    sinFallos();
+    EXPECT_EQ(norden(), "33333333");
+    datos.txtOrden = "22222222";
+    datos.txtverifica = CalculaVerificador("12345678", "22222222");
 
     // The other desk deleted the sending: said, nothing stored.
     SelectorDeclaraciones::Elimina(otra, {kRuc, "2010", "0747", "002"}, true);

@@ -33,18 +33,20 @@ namespace {
 const fs::path kBin = fs::path(ZEL_BINARY_DIR) / "bin";
 constexpr const char* kRuc = "20501234011";
 
-// The two findings of the pre-send check that a declaration the form saved as consistent
-// may still get; the user mends them on the screens (see the walk below).
-constexpr const char* kRescatadas =
-    ") El valor de la casilla 360 no coincide con las retenciones rescatadas tercera categoría.";
+// The finding of the pre-send check that a declaration the form saved as consistent may
+// still get; the user mends it on the screens (see the walk below).
 constexpr const char* kCarnes = ") Para este periodo no debe tener información de registros declarados con Carné de "
                                 "Fuerzas Armadas y  Carné de fuerzas Policiales ";
 
-// Answers every box with its default and keeps nothing: the walk judges what was stored.
+// Answers every box with its default, but agrees to save without the rows a save does not
+// store, and keeps nothing: the walk judges what was stored.
 class AceptaTodo final : public MessageService {
 public:
     using MessageService::show;
-    int show(const MessageBoxRequest& request) override { return request.defaultAnswer(); }
+    int show(const MessageBoxRequest& request) override
+    {
+        return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : request.defaultAnswer();
+    }
 };
 
 // One case of the walk.
@@ -186,11 +188,8 @@ protected:
 // What must hold on every case: the save completes; the count boxes 592-595 and 662 and
 // the third-category boxes 356 and 359 agree with the rows stored (the pre-send check
 // finds no count or base/retention difference); and a declaration saved with Estado 0
-// has no pre-send finding and is sent, except for two findings the user mends on the
-// screens, both named by the message the check gives:
-//   - a rectifying declaration that does not rectify the third category stores none of
-//     that register's rows, yet box 360 keeps their rescued retentions (the message on
-//     box 360): tick "Retenciones de 3ra. Categoria" or delete the register's rows;
+// has no pre-send finding and is sent, except for one finding the user mends on the
+// screens, named by the message the check gives:
 //   - for the exercise 2006 the withholding dialogs still offer the armed forces' and
 //     the police's identity cards, which the check refuses from 2006 on (the message on
 //     those cards): enter the person with another document.
@@ -229,7 +228,6 @@ TEST_F(SendChain, EveryDeclarationSavedAsConsistentCanBeSent)
     const auto pendientes = [](const Caso& c) {
         std::vector<std::string> p;
         const bool terceraGrabada = !c.rectifica || c.conceptos[1];
-        if (c.filas[1] && !terceraGrabada) p.emplace_back(kRescatadas);
         if (c.filas[1] && terceraGrabada && c.tipDocTercera == 2 && c.periodo >= "2006") p.emplace_back(kCarnes);
         return p;
     };
@@ -268,10 +266,10 @@ TEST_F(SendChain, EveryDeclarationSavedAsConsistentCanBeSent)
             EXPECT_EQ(enviadas(c.periodo), antes + (enviable ? 1 : 0));
         }
     }
-    // The walk saw both outcomes of the form's check, and both findings left to the user.
+    // The walk saw both outcomes of the form's check, and the finding left to the user.
     EXPECT_GT(consistentes, 0);
     EXPECT_GT(inconsistentes, 0);
-    EXPECT_EQ(enviosRechazados, (std::set<std::string>{kRescatadas, kCarnes}));
+    EXPECT_EQ(enviosRechazados, (std::set<std::string>{kCarnes}));
 
     // A rectifying declaration of 2012 with only the third category ticked stands sent,
     // as rectifying, in the history.

@@ -1,5 +1,6 @@
 #include "VerificaInformacion.h"
 
+#include "CarneFuerzas.h"
 #include "ConsultasDeclaracion.h"
 #include "DbErrorText.h"
 #include "LegacyNumber.h"
@@ -176,7 +177,7 @@ std::vector<std::string> reglas(Lector& lector, const std::string& ejercicio)
                                 [](ConsultasDeclaracion& c) { return c.CuentaComprobantes(3); })))
             rotas.push_back(") Para este periodo no debe tener información de retención de dividendos ");
     }
-    if (ejercicio >= "2006") {
+    if (!CarneFuerzas::admitido(ejercicio)) {
         if (positivo(lector.lee("el número de registros declarados con Carné de Fuerzas Armadas o Policiales "
                                 "(F747ZORBATE2)",
                                 [](ConsultasDeclaracion& c) { return c.CuentaCarneFuerzas(); })))
