@@ -100,6 +100,13 @@ const GridValueItem* GridModel::itemFor(int row, int column) const
     return found == items.end() ? nullptr : &*found;
 }
 
+const GridValueItem* GridModel::pictureAlone(int row, int column) const
+{
+    if (column < 0 || column >= static_cast<int>(columns_.size()) || !columns_[column].picturesOnly) return nullptr;
+    const GridValueItem* item = itemFor(row, column);
+    return item && !item->picture.isNull() ? item : nullptr;
+}
+
 QString GridModel::text(int row, int column) const
 {
     if (column < 0 || column >= static_cast<int>(columns_.size())) return {};
@@ -117,19 +124,29 @@ void GridModel::applyLayout(QTableView* view)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab and Shift+Tab leave the grid as they leave any other control; within it the
+    // arrows, Page Up/Down, Home and End move. So the row a person chose stays chosen while
+    // the keyboard goes on to the buttons that act on it.
+    view->setTabKeyNavigation(false);
     QHeaderView* header = view->horizontalHeader();
     for (int column = 0; column < static_cast<int>(columns_.size()); ++column) {
         const GridColumn& layout = columns_[column];
         view->setColumnHidden(column, layout.hidden);
-        int width = layout.widthTwips > 0 ? Twips::toPixelsX(layout.widthTwips, view) : header->defaultSectionSize();
+        // A column the screen gives no width is as wide as what it shows (below, and its
+        // rows as they come): a width of the view's own would push the columns after it past
+        // the grid's edge for nothing.
+        int width = layout.widthTwips > 0 ? Twips::toPixelsX(layout.widthTwips, view) : 0;
         // Never narrower than its caption in the header's font, its widest value or any of
         // its value items (the rows are not measured: a grid may hold a great many of them).
         if (!layout.hidden) {
             width = std::max(width, header->sectionSizeHint(column));
             if (!layout.widest.isEmpty())
                 width = std::max(width, itemWidth(view, {{}, layout.widest, {}}, layout.alignment));
-            for (const GridValueItem& item : layout.valueItems)
-                width = std::max(width, itemWidth(view, item, layout.alignment));
+            for (const GridValueItem& item : layout.valueItems) {
+                const bool alone = layout.picturesOnly && !item.picture.isNull();
+                width = std::max(width, itemWidth(view, alone ? GridValueItem{item.value, {}, item.picture} : item,
+                                                  layout.alignment));
+            }
         }
         view->setColumnWidth(column, width);
     }
@@ -162,10 +179,19 @@ void GridModel::applyLayout(QTableView* view)
     if (!view->property(kFollows).toBool()) {
         view->setProperty(kFollows, true);
         connect(this, &QAbstractItemModel::modelReset, view, [this, view] {
-            if (view->model() == this && !rows_.empty()) setCurrentRow(view, 0);
+            if (view->model() != this) return;
+            fitUnsizedColumns(view);
+            if (!rows_.empty()) setCurrentRow(view, 0);
         });
     }
+    fitUnsizedColumns(view);
     if (!rows_.empty() && currentRow(view) < 0) setCurrentRow(view, 0);
+}
+
+void GridModel::fitUnsizedColumns(QTableView* view) const
+{
+    for (int column = 0; column < static_cast<int>(columns_.size()); ++column)
+        if (columns_[column].widthTwips <= 0 && !view->isColumnHidden(column)) fitColumnToRows(view, column);
 }
 
 void GridModel::fitColumnToRows(QTableView* view, int column) const
@@ -188,6 +214,7 @@ void GridModel::fitColumnToRows(QTableView* view, int column) const
     bounds.reserve(rows_.size());
     for (int row = 0; row < rowCount(); ++row) {
         double bound = 0;
+        if (pictureAlone(row, column)) continue; // measured with the column's items
         for (const QChar c : text(row, column))
             bound += c.unicode() < latin1.size() ? latin1[c.unicode()] : advances.horizontalAdvance(c);
         bounds.emplace_back(bound + spare, row);
@@ -277,6 +304,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: {
         const GridValueItem* item = itemFor(row, column);
         if (item && !item->picture.isNull() && item->display.isEmpty()) return {};
+        if (pictureAlone(row, column)) return {};
         return text(row, column);
     }
     case Qt::DecorationRole:
@@ -288,6 +316,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::UserRole:
         return QString::fromStdString(storedText(row, column));
     case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole:
         return text(row, column);
     default:
         return {};

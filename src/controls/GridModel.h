@@ -31,6 +31,7 @@ struct GridColumn {
     int widthTwips = 0;     // 0 leaves the view's default width
     QString widest;         // a text as wide as the column's widest value ("00/00/0000"), when known
     std::vector<GridValueItem> valueItems;
+    bool picturesOnly = false; // a value item with a picture shows it alone, its text as the cell's tip
     std::string numberFormat; // legacy Format pattern ("###,###,###,##0.00"); empty: shown as stored
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int displayPosition = -1; // place (visual index) in the view; -1: the first free place in column order
@@ -61,14 +62,17 @@ public:
     DbValue value(int row, int column) const;
     // The stored value as text ("" for NULL).
     std::string storedText(int row, int column) const;
-    // The text the cell shows (translation and number format applied).
+    // The text of the cell (translation and number format applied), also where it is
+    // only the cell's tip.
     QString text(int row, int column) const;
 
-    // Applies the layout to a view: read-only whole-row selection, hidden columns,
+    // Applies the layout to a view: read-only whole-row selection that Tab leaves, hidden columns,
     // widths (twips; a column on show is never narrower than its caption, its widest
-    // value or any of its value items) and the display order of the columns. From then on, whenever
-    // the rows are set and there are any, the view's first row is current, as a
-    // refreshed data source stands on its first record.
+    // value or any of its value items, and one without a width of its own is as wide as
+    // that and its rows) and the display order of the columns. From then on, whenever
+    // the rows are set, the columns without a width widen to their rows and, when there
+    // are any, the view's first row is current, as a refreshed data source stands on its
+    // first record.
     void applyLayout(QTableView* view);
 
     // The current row of a view of this model (-1: none, or another model's view).
@@ -92,6 +96,9 @@ public:
     static std::string toText(const DbValue& value);
 
 private:
+    void fitUnsizedColumns(QTableView* view) const;
+    // The item of a cell whose picture shows without its text (nullptr for other cells).
+    const GridValueItem* pictureAlone(int row, int column) const;
     const GridValueItem* itemFor(int row, int column) const;
 
     std::vector<GridColumn> columns_;

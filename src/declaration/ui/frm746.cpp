@@ -84,6 +84,9 @@ constexpr std::array<DefRegistro, 4> kRegistrosUi = {{
     {"cmdNoDomiciliados", "Dta_NoDom", "LblCtd_Reg_NoDom", "frmNodomici"},
 }};
 
+// Room before each total's caption in a register's footer (twips).
+constexpr int kAireTotal = 165;
+
 // The layout of a register grid for the grid model.
 std::vector<GridColumn> columnasGrilla(Registro registro)
 {
@@ -313,6 +316,9 @@ void frm746::construyeRegistro(Registro registro, QWidget* tab)
     pie->addWidget(conteo);
     pie->addStretch();
     auto total = [&](const char* caption, const char* nombre) {
+        // Room between a total and the caption after it: the amount is right-aligned, and
+        // the next caption would otherwise stand at a layout's spacing from its last digit.
+        pie->addSpacing(Twips::toPixelsX(kAireTotal, this));
         pie->addWidget(etiqueta(caption, tab));
         auto* l = new QLabel(QStringLiteral("0.00"), tab);
         l->setObjectName(QString::fromLatin1(nombre));

@@ -51,13 +51,15 @@ std::vector<GridColumn> columnas(bool enviadas)
         cols.push_back(c);
     }
     cols[S::kNombre].widthTwips = 3300;
-    // The state shows as a picture (and a word, for the reader of the grid).
+    // The state shows as a picture, its word as the cell's tip: so narrow, the columns on
+    // show fit the grid beside the name's own width.
     QStyle* style = QApplication::style();
     cols[S::kEstado].valueItems = {
         {"0", QStringLiteral("Consistente"), style->standardIcon(QStyle::SP_DialogApplyButton)},
         {"9", QStringLiteral("Con inconsistencias"), style->standardIcon(QStyle::SP_MessageBoxWarning)},
         {"1", QStringLiteral("Enviada"), style->standardIcon(QStyle::SP_DialogYesButton)},
     };
+    cols[S::kEstado].picturesOnly = true;
     return cols;
 }
 
