@@ -159,7 +159,8 @@ public:
         toma("as the window opens");
         QTest::keyClick(foco, Qt::Key_Tab);
         if (foco->hasFocus()) {
-            // A grid keeps Tab for its cells; a person then clicks elsewhere.
+            // A control that keeps Tab for itself; a person then clicks elsewhere (a grid no longer
+            // does: Tab leaves it).
             if (grilla) toma("after Tab in the grid");
             QWidget* otro = foco->nextInFocusChain();
             while (otro != foco && (!tomaFoco(otro) || foco->isAncestorOf(otro))) otro = otro->nextInFocusChain();
