@@ -557,6 +557,25 @@ TEST_F(GrabarFormTest, AnotherDesksOrderNumberIsNeverReplacedUnasked)
     sinFallos();
     EXPECT_EQ(norden(), "44444444");
 
+    // After a Yes the form knows the number it stored: its next save of another number,
+    // nobody else writing, asks nothing.
+    guardaOtra(std::nullopt);
+    conocida.orden = std::nullopt;
+    guardaOtra("11111111");
+    mensajes.expectBox({PreguntaOtroNumeroOrden("11111111"), kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo, 2},
+                       MsgAnswer::Yes);
+    mensajes.expect(exito);
+    EXPECT_TRUE(graba().completado);
+    EXPECT_EQ(conocida.orden, "22222222");
+    datos.txtOrden = "33333333";
+    datos.txtverifica = CalculaVerificador("12345678", "33333333");
+    mensajes.expect(exito);
+    EXPECT_TRUE(graba().completado);
+    sinFallos();
+    EXPECT_EQ(norden(), "33333333");
+    datos.txtOrden = "22222222";
+    datos.txtverifica = CalculaVerificador("12345678", "22222222");
+
     // The other desk deleted the sending: said, nothing stored.
     SelectorDeclaraciones::Elimina(otra, {kRuc, "2010", "0747", "002"}, true);
     mensajes.expectBox({"No se encontró la declaración enviada; el número de orden no fue grabado.", kTituloFrm746,

@@ -349,3 +349,47 @@ TEST(frm746TwoDesks, TheSentViewAsksBeforeReplacingAnotherDesksOrderNumber)
         EXPECT_FALSE(ScreenFactory::isUnloaded(&form));
     }
 }
+
+// The sent view knows the number it shows and the number it last stored: a corrected
+// number saved over the one it opened on, or over the one it stored after a "Sí", asks
+// nothing while nobody else writes.
+TEST(frm746TwoDesks, TheSentViewReplacesTheNumberItKnowsWithoutAsking)
+{
+    struct Caso {
+        const char* que;
+        std::optional<std::string> alAbrir;  // HCAB.norden when the view opens
+        bool otroGraba;                      // another QV747 stores 11111111 before the first save
+    };
+    const Caso casos[] = {
+        {"opened on a stored number", "11111111", false},
+        {"after a Yes over another desk's number", std::nullopt, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ScreensFixture f;
+        f.vistaEnviada2009();
+        f.state.db().execute("UPDATE HCAB SET norden = ?1 WHERE correl = '001' AND periodo = '2009'", c.alAbrir);
+        f.state.gNorden = c.alAbrir.value_or("");
+        frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+        auto* orden = form.findChild<QLineEdit*>("txtOrden");
+        ASSERT_EQ(orden->text().toStdString(), c.alAbrir.value_or("0"));
+        if (c.otroGraba) OtroQV747(f).grabaSuOrden(f.state, "11111111");
+        bool primera = true;
+        for (const char* corregido : {"22222222", "33333333"}) {
+            SCOPED_TRACE(corregido);
+            teclea(orden, corregido);
+            teclea(form.findChild<QLineEdit*>("txtverifica"), CalculaVerificador(f.state.gControl, corregido).c_str());
+            if (c.otroGraba && primera)
+                f.messages.expectBox({PreguntaOtroNumeroOrden("11111111"), kTituloFrm746, MsgIcon::Question,
+                                      MsgButtons::YesNo, 2},
+                                     MsgAnswer::Yes);
+            primera = false;
+            f.messages.expect(kOrdenGrabado);
+            form.cmdGeneral(1)->click();
+            EXPECT_TRUE(f.messages.failures().empty());
+            EXPECT_EQ(f.messages.pending(), 0u);
+            EXPECT_EQ(f.state.db().queryText("SELECT norden FROM HCAB WHERE correl = '001' AND periodo = '2009'"),
+                      corregido);
+        }
+    }
+}

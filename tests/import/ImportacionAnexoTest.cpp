@@ -74,6 +74,46 @@ TEST_F(ImportacionFixture, SecondCategoryFileRowsLogsAndCounts)
                                          carpeta / (std::string("07472008") + kRucDeclarante + ".2da"))));
 }
 
+// The armed forces' and the police cards identify a withheld person only in the
+// exercises whose declarations the integrator sends with them (before 2006); in a later
+// one their lines are refused as a line with a document type out of use is.
+TEST_F(ImportacionFixture, CardLinesAreAcceptedOnlyInTheExercisesThatAdmitThem)
+{
+    const std::string fuerzasArmadas = "1|1|2|1234567|1|SOTO|RIOS|MARIO||2000|0|||";
+    const std::string policia = "1|1|3|7654321|1|ROJAS||ANA||1000|0|||";
+    const std::string dni = "1|1|1|41237785|1|QUISPE|MAMANI|ROSA||500|0|||";
+    const std::pair<const char*, bool> casos[] = {{"2005", true},  {"2006", false}, {"2007", false},
+                                                  {"2008", false}, {"2009", false}, {"2010", false},
+                                                  {"2011", false}, {"2012", false}, {"2013", false}};
+    const std::string b14(14, ' ');
+    for (const auto& [ejercicio, conCarnes] : casos) {
+        SCOPED_TRACE(ejercicio);
+        state.gPeriodo = ejercicio;
+        state.db().exec("DELETE FROM x0747_tmp1");
+        std::filesystem::remove(logPlano());
+        std::filesystem::remove(logErrores());
+        escribeAnexo(2, {fuerzasArmadas, policia, dni});
+        mensajes.clear();
+        const ResultadoImportacion r = importa(2);
+        EXPECT_TRUE(mensajes.failures().empty());
+        EXPECT_EQ(r.fin, Fin::Completa);
+        if (conCarnes) {
+            EXPECT_EQ(r.transferidos, 3);
+            EXPECT_EQ(filas("TIP_DOC_R, NUM_DOC_R"),
+                      (std::vector<std::string>{"2|1234567", "3|7654321", "1|41237785"}));
+            EXPECT_FALSE(std::filesystem::exists(logErrores()));
+        } else {
+            EXPECT_EQ(r.transferidos, 1);
+            EXPECT_EQ(r.rechazados, 2);
+            EXPECT_EQ(filas("TIP_DOC_R, NUM_DOC_R"), (std::vector<std::string>{"1|41237785"}));
+            EXPECT_EQ(fileText(logPlano()), fuerzasArmadas + "\r\n" + policia + "\r\n");
+            EXPECT_EQ(fileText(logErrores()),
+                      LegacyText::encodeWindows1252("         1" + b14 + "Debe ingresar un tipo de documento válido\r\n"
+                                                    "         2" + b14 + "Debe ingresar un tipo de documento válido\r\n"));
+        }
+    }
+}
+
 // A natural person not domiciled: the income type is not checked, and its numeric value
 // is stored; a value that does not fit the byte column refuses the line.
 TEST_F(ImportacionFixture, ANonDomiciledPersonsIncomeTypeIsStoredAsItsNumericValue)

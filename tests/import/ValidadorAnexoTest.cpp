@@ -63,7 +63,7 @@ const Caso kCasos[] = {
     {1, {{3, "X"}}, "0009", "document type not a number"},
     {1, {{3, "99"}}, "0009", "document type not in list 044"},
     {1, {{3, "11"}}, "0009", "document type not usable for a withheld person"},
-    {1, {{3, "2"}}, "0009", "armed-forces card refused from 2007 on"},
+    {1, {{3, "2"}}, "0009", "armed-forces card refused from 2006 on"},
     {1, {{3, "0"}}, "0358", "domiciled without document"},
     {1, noDomiciliado({{3, "1"}}), "0353", "not domiciled with a document"},
     {1, noDomiciliado({{3, "99"}}), "0353", "the later rule's code stands"},
@@ -263,11 +263,11 @@ TEST_F(ValidadorAnexoTest, ThirdCategoryNamesTheAmountOfCode0370)
     }
 }
 
-TEST_F(ValidadorAnexoTest, DocumentTypesTwoAndThreeServeBefore2007Only)
+TEST_F(ValidadorAnexoTest, DocumentTypesTwoAndThreeServeBefore2006Only)
 {
     const std::string linea = unir({"1", "1", "2", "12345678", "1", "QUISPE", "", "ROSA", "", "1", "1"});
-    EXPECT_TRUE(examina(1, linea, kRucDeclarante, "2006").aceptada);
-    EXPECT_EQ(examina(1, linea, kRucDeclarante, "2007").codigo, "0009");
+    EXPECT_TRUE(examina(1, linea, kRucDeclarante, "2005").aceptada);
+    EXPECT_EQ(examina(1, linea, kRucDeclarante, "2006").codigo, "0009");
 }
 
 TEST_F(ValidadorAnexoTest, DocumentNumbersOfUpToFifteenCharacters)

@@ -42,7 +42,7 @@ TEST_F(ValidadorLegadoTest, SecondCategoryFieldsByPosition)
     const Caso casos[] = {
         {"sound line", {}, ""},
         {"unknown document type", {{0, "9"}}, "0009"},
-        {"police card from 2007 on", {{0, "3"}}, "0009"},
+        {"police card from 2006 on", {{0, "3"}}, "0009"},
         {"short DNI", {{1, "123"}}, "0010"},
         {"RUC with a wrong check digit", {{0, "6"}, {1, "20100000008"}, {2, "2"}, {3, ""}, {4, ""}, {5, ""}, {6, "ACME"}},
          "0010"},

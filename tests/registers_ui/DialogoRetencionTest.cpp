@@ -467,3 +467,25 @@ TEST_F(Dialogo, EveryEditOfAnAmountMakesSalirAsk)
     pulsa("cmd3raCateg_1");
     EXPECT_FALSE(dialogo->isVisible());
 }
+
+// The armed forces' and the police cards are offered for a withheld person only in the
+// exercises whose declarations the integrator sends with them: before 2006. Every
+// register's dialog offers the same types.
+TEST_F(Dialogo, TheCardsAreOfferedOnlyInTheExercisesThatAdmitThem)
+{
+    const std::pair<const char*, bool> casos[] = {{"2005", true},  {"2006", false}, {"2007", false},
+                                                  {"2008", false}, {"2009", false}, {"2010", false},
+                                                  {"2011", false}, {"2012", false}, {"2013", false}};
+    for (const auto& [ejercicio, conCarnes] : casos) {
+        for (const Registro registro : kRegistros) {
+            SCOPED_TRACE(std::string(ejercicio) + " register " + std::to_string(static_cast<int>(registro)));
+            state.gPeriodo = ejercicio;
+            abre(registro, "0");
+            auto* tipos = control<QComboBox>("cboCodDoc");
+            std::string codigos;
+            for (int i = 0; i < tipos->count(); ++i) codigos += tipos->itemText(i).left(2).toStdString() + " ";
+            EXPECT_EQ(codigos, conCarnes ? "01 04 07 02 03 " : "01 04 07 ");
+            dialogo->close();
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,36 @@ TEST_F(ZelvantoSend, AnInconsistentDeclarationIsNotSent)
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("inconsistencias"), std::string::npos) << r.output;
     EXPECT_EQ(abre().queryInt("SELECT count(*) FROM HCAB WHERE Doc_id_d = '20501234011'"), 0);
+}
+
+TEST_F(ZelvantoSend, ADeclarationSavedWithInconsistenciesIsRefusedBeforeAnythingRuns)
+{
+    const auto spool = abre().queryInt("SELECT count(*) FROM SPOOL");
+    const auto antes = entregados();
+    // 9 is what the form's save stores for an inconsistent declaration; any other value
+    // than 0, or none, is not a declaration the form called sendable.
+    for (const std::optional<int> estado : {std::optional<int>(9), std::optional<int>(1), std::optional<int>()}) {
+        SCOPED_TRACE(estado ? std::to_string(*estado) : "NULL");
+        abre().execute("UPDATE CAB SET Estado = ?1 WHERE Doc_id_d = '20501234011' AND Periodo = '2010'", estado);
+        const auto r = corre("zelvanto", {"send", "20501234011", "2010"});
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("se grabó con inconsistencias"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("ábrala en QV747, corríjala y grábela de nuevo"), std::string::npos) << r.output;
+        // Neither the check nor the summary ran; nothing was copied.
+        EXPECT_EQ(r.output.find("Línea de comandos"), std::string::npos) << r.output;
+        EXPECT_EQ(entregados(), antes);
+        Database db = abre();
+        EXPECT_EQ(db.queryInt("SELECT count(*) FROM SPOOL"), spool);
+        for (const char* historia : {"HCAB", "HDET", "HF747ZORBATE2"})
+            EXPECT_EQ(db.queryInt(std::string("SELECT count(*) FROM ") + historia + " WHERE Doc_id_d = '20501234011'"), 0)
+                << historia;
+    }
+
+    // Saved again as consistent, the same declaration is sent.
+    abre().execute("UPDATE CAB SET Estado = 0 WHERE Doc_id_d = '20501234011' AND Periodo = '2010'");
+    const auto r = corre("zelvanto", {"send", "20501234011", "2010"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(abre().queryInt("SELECT count(*) FROM HCAB WHERE Doc_id_d = '20501234011'"), 1);
 }
 
 TEST_F(ZelvantoSend, TwoSendingsAtOnceTakeTheirOwnControlNumbersAndSummaries)

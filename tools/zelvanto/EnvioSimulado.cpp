@@ -111,6 +111,22 @@ int copia(Database& db, const std::string& origen, const std::string& donde, con
 
 } // namespace
 
+std::optional<std::optional<std::int64_t>> EnvioSimulado::estadoCab(Database& db, const std::string& ruc,
+                                                                     const std::string& periodo)
+{
+    Statement lee = db.prepare(std::string("SELECT Estado FROM CAB WHERE ") + kDondeDeclaracion);
+    lee.bindAll(std::int64_t{6}, ruc, periodo, "0747");
+    if (!lee.step()) return std::nullopt;
+    return lee.getInt(0);
+}
+
+std::string EnvioSimulado::mensajeNoEnviable(const std::string& ruc, const std::string& periodo)
+{
+    return "la declaración de " + ruc + " del periodo " + periodo
+           + " se grabó con inconsistencias y no puede enviarse: ábrala en QV747, corríjala y grábela de nuevo; "
+             "la declaración no se envió";
+}
+
 std::string EnvioSimulado::lineaComando(const std::string& ruc, const std::string& periodo, const std::string& control)
 {
     std::string numero = LegacyText::Trim(ruc);
@@ -210,12 +226,23 @@ int EnvioSimulado::envia(const std::string& ruc, const std::string& periodo, con
         return kFallo;
     }
 
-    if (!db.queryInt(std::string("SELECT count(*) FROM CAB WHERE ") + kDondeDeclaracion, std::int64_t{6}, ruc,
-                     exercise, "0747")
-             .value_or(0)) {
+    std::optional<std::optional<std::int64_t>> estadoGrabado;
+    try {
+        estadoGrabado = estadoCab(db, ruc, exercise);
+    } catch (const DbError& e) {
+        errores << "zelvanto send: no se pudo leer la declaración: " << e.what() << "; la declaración no se envió\n";
+        return kFallo;
+    }
+    if (!estadoGrabado) {
         errores << "zelvanto send: no hay declaración grabada del formulario 0747 de " << ruc << " para el periodo "
                 << exercise << "\n";
         return kFallo;
+    }
+    // Only a declaration the form's save judged consistent goes out: nothing is checked,
+    // handed over or copied for any other.
+    if (*estadoGrabado != std::int64_t{0}) {
+        errores << "zelvanto send: " << mensajeNoEnviable(ruc, exercise) << "\n";
+        return kNoEnviable;
     }
     // The declaration as it goes to the check: the copy must find it so.
     std::string enviada;

@@ -8,7 +8,8 @@
 #include <ostream>
 #include <string>
 
-// What the integrator does when it sends a saved declaration of form 0747: runs the
+// What the integrator does when it sends a saved declaration of form 0747: refuses one
+// the form's save stored with `Estado` other than 0 (saved with inconsistencies); runs the
 // pre-send check 0747CNSINF and, when the declaration is consistent, the send summary
 // 0747REP, each in SysPath with the 36-character command line naming the declaration;
 // then copies the declaration into the history tables in one transaction: HCAB (a new
@@ -24,6 +25,9 @@ public:
     // Exit status of `zelvanto send`.
     static constexpr int kEnviada = 0;
     static constexpr int kInconsistente = 1; // the check found inconsistencies: nothing sent
+    // Saved with inconsistencies (CAB `Estado` not 0): refused before anything is run, as
+    // the integrator refuses it; nothing handed over, nothing copied.
+    static constexpr int kNoEnviable = kInconsistente;
     static constexpr int kFallo = 2;         // settings, database, a program that failed
 
     // `programas`: the folder holding 0747CNSINF and 0747REP. `periodo`: the exercise
@@ -31,6 +35,13 @@ public:
     // on `errores` why it stopped.
     static int envia(const std::string& ruc, const std::string& periodo, const std::filesystem::path& programas,
                      std::ostream& salida, std::ostream& errores, const Clock& reloj);
+
+    // The declaration's saved `Estado` (CAB); nullopt when it has no CAB row, an empty
+    // value when its Estado is NULL.
+    static std::optional<std::optional<std::int64_t>> estadoCab(Database& db, const std::string& ruc,
+                                                                const std::string& periodo);
+    // Why a declaration whose `Estado` is not 0 is not sent, and what the user does.
+    static std::string mensajeNoEnviable(const std::string& ruc, const std::string& periodo);
 
     // The command line naming the declaration: "06", the number in 15 characters,
     // "0747", the period of 6 ("yyyy" & "00"), Semana "1", ValorNC the control number.

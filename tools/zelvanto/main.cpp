@@ -5,7 +5,7 @@
 //   zelvanto send RUC PERIOD
 //       sends the saved declaration of RUC for PERIOD as the integrator does: the pre-send
 //       check, the send summary and the copy into the history tables (exit status 0 sent,
-//       1 inconsistent, 2 failure)
+//       1 inconsistent: saved with Estado other than 0, or found so by the check, 2 failure)
 //   zelvanto
 //       shows the window titled "Zelvanto" from which QV747 is started
 

@@ -1,5 +1,6 @@
 #include "ReferenciasImportacion.h"
 
+#include "CarneFuerzas.h"
 #include "EntryChecks.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
@@ -117,7 +118,7 @@ bool ReferenciasImportacion::existeTipoDoc(std::string_view dato, int posicion, 
     return recuerda(tiposDoc_, [&] {
     const FilaParam* f = busca("044", dato);
     if (!f || LegacyText::Mid(f->funcion, posicion, 1) != "1") return false;
-    return !(periodo >= std::string_view("2007") && (f->argumento == "2" || f->argumento == "3"));
+    return CarneFuerzas::tipoAdmitido(f->argumento, periodo);
     });
 }
 

@@ -38,7 +38,7 @@ public:
     // (nPos < 0); with nPos above 0 its Funcion must also hold the value 1 at nPos.
     bool existeParam(std::string_view numero, std::string_view dato, int nPos) const;
     // A document type (list 044) with "1" at `posicion` of its Funcion, usable in the
-    // exercise: the armed-forces and police cards (2 and 3) are refused from 2007 on.
+    // exercise: the armed-forces and police cards only where CarneFuerzas admits them.
     bool existeTipoDoc(std::string_view dato, int posicion, std::string_view periodo) const;
     // `largo` characters of Funcion from `inicio` of the row whose Argumento is
     // `argumento`; "" when there is none. (The texts answered by reference here and

@@ -4,6 +4,7 @@
 #include "LegacyNumber.h"
 #include "LegacyText.h"
 #include "NumeradorDocumentos.h"
+#include "ParamLookups.h"
 #include "ReferenciasImportacion.h"
 #include "ReglasCampo.h"
 
@@ -11,8 +12,6 @@
 
 namespace {
 
-// The withheld person's document type is read at this position of its list 044 row.
-constexpr int kPosicionRetenido = 78;
 constexpr long kLargoNombre = 20;
 constexpr long kLargoRazonSocial = 40;
 constexpr long kLargoMonto = 15;
@@ -110,7 +109,7 @@ bool ValidadorAnexo::tipoDocumento(const std::string& dato)
     const auto valor = LegacyNumber::toDouble(dato);
     if (dato.empty() || !valor) return falla("0009");
     const bool cero = *valor == 0;
-    if (!(referencias_.existeTipoDoc(dato, kPosicionRetenido, periodo_) || cero) || !valorByte(dato)) falla("0009");
+    if (!(referencias_.existeTipoDoc(dato, kTipoDocRetenido, periodo_) || cero) || !valorByte(dato)) falla("0009");
     if (domicilio_ == "1" && cero) falla("0358");
     if (domicilio_ == "2" && !cero) falla("0353");
     tipoDoc_ = dato;

@@ -1,5 +1,6 @@
 #include "DeclaracionAlmacenada.h"
 
+#include "CarneFuerzas.h"
 #include "LegacyError.h"
 #include "LegacyText.h"
 
@@ -59,7 +60,7 @@ void ResumenRegistros::agrega(const DbValue& tipRetencion, const DbValue& tipDoc
 {
     ++grupos_[4];
     const auto tipo = codigo(tipDocR);
-    if (tipo == 2 || tipo == 3) ++carneFuerzas_;
+    if (tipo && CarneFuerzas::esCarne(static_cast<int>(*tipo))) ++carneFuerzas_;
     const auto retencionCodigo = codigo(tipRetencion);
     if (!retencionCodigo) return;
     // Group of each tip_retencion: 1/2 second, 4/5 dividends, 6/7 third, 8/9 other income.

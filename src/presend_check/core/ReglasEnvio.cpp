@@ -1,5 +1,6 @@
 #include "ReglasEnvio.h"
 
+#include "CarneFuerzas.h"
 #include "DbErrorText.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
@@ -137,7 +138,7 @@ std::vector<std::string> ReglasEnvio(const DeclaracionAlmacenada& declaracion, c
         if (declaracion.registros.comprobantes(3) > 0)
             rotas.push_back("Para este periodo no debe tener información de retención de dividendos ");
     }
-    if (ejercicio >= "2006" && declaracion.registros.carneFuerzas() > 0)
+    if (!CarneFuerzas::admitido(ejercicio) && declaracion.registros.carneFuerzas() > 0)
         rotas.push_back("Para este periodo no debe tener información de registros declarados con Carné de "
                         "Fuerzas Armadas y  Carné de fuerzas Policiales ");
     return rotas;

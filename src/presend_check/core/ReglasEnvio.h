@@ -38,8 +38,8 @@ std::string NombreDeclaracion(std::string_view tipDoc, std::string_view docId, s
 //   R4      box 360 against the whole sum of mto_retencion_RR of R1's rows.
 //   R5-R8   when the exercise comes after "2011": boxes 592 and 594 must not exist,
 //           no second-category and no dividend rows.
-//   R9      from the exercise "2006" on: no rows declared with the armed forces' or the
-//           police's identity cards.
+//   R9      where CarneFuerzas does not admit them (from the exercise "2006" on): no
+//           rows declared with the armed forces' or the police's identity cards.
 // Sums are exact (cents) before they are rounded to whole units (halves away from zero).
 // A sum that does not fit in cents stops the rules: MoneyOverflow rises, naming it. A
 // value a rule needs that cannot be read (a box row without value, an amount that is

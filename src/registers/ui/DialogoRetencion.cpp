@@ -508,7 +508,7 @@ void DialogoRetencion::Form_Activate()
     {
         const QSignalBlocker bloqueo(cboCodDoc_);
         cboCodDoc_->clear();
-        ListaRegistros::llena(cboCodDoc_, CargaTiposDocumento(db, state_.gPeriodo, 78, false), kVisiblesTipoDocumento);
+        ListaRegistros::llena(cboCodDoc_, CargaTiposDocumento(db, state_.gPeriodo, kTipoDocRetenido, false), kVisiblesTipoDocumento);
         cboCodDoc_->setCurrentIndex(-1);
     }
     // The list is as wide as its widest type, so that the one chosen shows whole (each size

@@ -1,5 +1,6 @@
 #include "ParamLookups.h"
 
+#include "CarneFuerzas.h"
 #include "FuncionesComunes.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
@@ -160,14 +161,17 @@ std::vector<std::string> CargaTiposDocumento(Database& db, std::string_view peri
     if (conBlanco) items.push_back(LegacyText::Space(75));
     Statement s = db.prepare("SELECT Argumento, Funcion FROM PARAM WHERE Numero = '044' "
                              "ORDER BY substr(coalesce(Funcion, ''), 56, 2), Argumento");
-    const bool sinCarnets = periodo >= std::string_view("2007");
+    // The withheld person's cards follow the rule of the declaration's rows; the other
+    // lists (the legal representative's) lose them from 2007 on.
+    const bool sinCarnets = posicion == kTipoDocRetenido ? !CarneFuerzas::admitido(periodo)
+                                                         : periodo >= std::string_view("2007");
     while (s.step()) {
         const std::string argumento = LegacyText::Trim(s.text(0));
         const std::string funcion = funcionDe(s, 1);
         if (LegacyText::Mid(funcion, posicion, 1) != "1") continue;
         if (argumento == "6") continue; // the taxpayer number is never offered
         const std::string codigo = LegacyNumber::Format(std::string_view(argumento), "00");
-        if (sinCarnets && (codigo == "02" || codigo == "03")) continue;
+        if (sinCarnets && CarneFuerzas::esCarne(argumento)) continue;
         items.push_back(codigo + "  -  " + FuncionesComunes::RellenaDerecha(LegacyText::Mid(funcion, 1, 30), 60)
                         + LegacyText::Trim(LegacyText::Mid(funcion, 46, 2)) + " "
                         + LegacyText::Trim(LegacyText::Mid(funcion, 128, 1)) + " "

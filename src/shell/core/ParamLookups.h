@@ -41,9 +41,15 @@ bool ExisteTipoDoc(Database& db, std::string_view codigo, int posicion);
 std::vector<std::string> CargaComboParam(Database& db, std::string_view periodo, std::string_view numero,
                                          std::string_view patron, int largo, int inicio);
 
+// The position of list 044's Funcion that holds "1" when the type may identify a
+// withheld person (a row of a withholding register).
+constexpr int kTipoDocRetenido = 78;
+
 // Items of the document-type combos: the types (list 044, never "6") whose Funcion
-// holds "1" at `posicion`, in the order of Funcion 56-57; from the exercise "2007" on
-// without the types 02 and 03. With `conBlanco`, a first item of 75 blanks.
+// holds "1" at `posicion`, in the order of Funcion 56-57. The armed forces' and police
+// cards (02 and 03) are left out for a withheld person (`posicion` kTipoDocRetenido)
+// where CarneFuerzas does not admit them, and from the exercise "2007" on in the other
+// lists. With `conBlanco`, a first item of 75 blanks.
 // Item layout: 1-2 the code, 8-67 the name, 68-69 the length of the number,
 // 71 the kind of characters ("5" digits only), 73 the length kind.
 std::vector<std::string> CargaTiposDocumento(Database& db, std::string_view periodo, int posicion, bool conBlanco);
