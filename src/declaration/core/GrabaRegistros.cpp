@@ -99,7 +99,6 @@ ResumenRegistros ResumenQueSeGraba(Database& db, std::string_view periodo, const
     for (int m : kMontosResumen) sql += std::string(", ") + kMontos[static_cast<std::size_t>(m)];
     Statement lee = db.prepare(sql + " FROM x0747_tmp1 ORDER BY rowid");
     ResumenRegistros resumen;
-    const DbValue nulo;
     while (lee.step()) {
         const auto codigo = lee.getInt(0);
         const auto registro = codigo ? RegistroDeCodigo(static_cast<int>(*codigo)) : std::nullopt;
