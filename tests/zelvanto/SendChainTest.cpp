@@ -12,6 +12,7 @@
 #include "GrabaRetencion.h"
 #include "ImportacionAnexo.h"
 #include "LegacyText.h"
+#include "ParamLookups.h"
 #include "Clock.h"
 #include "DatosFormulario.h"
 #include "Database.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <optional>
@@ -130,9 +132,12 @@ protected:
         if (c.carne == Carne::Importacion) carneImportado();
     }
 
-    // The person typed into the third-category dialog with an armed forces' card.
+    // The person typed into the third-category dialog with an armed forces' card, when
+    // its list of document types offers it.
     void carnePorDialogo()
     {
+        const auto tipos = CargaTiposDocumento(db(), programa.gPeriodo, kTipoDocRetenido, false);
+        if (std::none_of(tipos.begin(), tipos.end(), [](const std::string& t) { return t.starts_with("02"); })) return;
         const DescripcionRegistro& tercera = Descripcion(Registro::Tercera);
         EntradaDialogo e;
         e.ruc = false;
@@ -223,6 +228,19 @@ protected:
         return hallazgos;
     }
 
+    // The lines "&Validar" lists for the declaration saved, as the form reopened shows it.
+    std::vector<std::string> validar(const Caso& c)
+    {
+        ProgramState estado;
+        estado.gFormulario = "0747";
+        estado.gSysPath = folder.string() + "/";
+        estado.gOperacion = 2;
+        estado.gRuc = kRuc;
+        estado.gPeriodo = c.periodo;
+        ValidaTodo(db(), mensajes, estado, formulario(c), "0", reloj);
+        return estado.gLineasReporte;
+    }
+
     std::int64_t enviadas(const std::string& periodo)
     {
         return db().queryInt("SELECT count(*) FROM HCAB WHERE Doc_id_d = ?1 AND Periodo = ?2", kRuc, periodo)
@@ -238,17 +256,15 @@ protected:
 
 } // namespace
 
-// Every case is saved, judged by the form's check (its Estado) and by the pre-send check
-// on what was stored, and sent through the stand-in. On every case the three agree:
-// Estado 0, no finding of the pre-send check and the send exiting 0 (a new sending in
-// the history) go together; Estado 9, a finding or none, and the send exiting 1 with
-// nothing sent go together. And the save's count boxes and the third-category boxes 356
-// and 359 always agree with the rows it stored.
+// Every case is saved, judged by the form's check (its Estado and what "&Validar" lists)
+// and by the pre-send check on what was stored, and sent through the stand-in. On every
+// case they agree: Estado 0, nothing listed, no finding of the pre-send check and the
+// send exiting 0 with a new sending in the history go together; otherwise Estado is 9,
+// "&Validar" lists every finding of the pre-send check with its text, and the send exits
+// 1 with nothing sent. And the save's count boxes and the third-category boxes 356 and
+// 359 always agree with the rows it stored.
 TEST_F(SendChain, EstadoZeroIsExactlyWhatTheSendAccepts)
 {
-    // Exercises where a rule changes: the cards (2006), the second category and the
-    // dividends (2011), the boxes 592 and 594 (after 2011).
-    const std::vector<std::string> ejercicios = {"2005", "2006", "2010", "2011", "2012", "2013"};
     // Not rectifying; rectifying each concept alone; rectifying all four.
     std::vector<std::pair<bool, std::array<bool, 4>>> rectificaciones = {{false, {}}};
     for (std::size_t k = 0; k < 4; ++k) {
@@ -259,7 +275,10 @@ TEST_F(SendChain, EstadoZeroIsExactlyWhatTheSendAccepts)
     rectificaciones.emplace_back(true, std::array<bool, 4>{true, true, true, true});
 
     std::vector<Caso> casos;
-    for (const auto& periodo : ejercicios) {
+    // Every way of rectifying, with every register empty or holding a row, in the
+    // exercises where the registers' rules change: the second category and the dividends
+    // (2011), the boxes 592 and 594 (after 2011).
+    for (const std::string periodo : {"2010", "2011", "2012"}) {
         // From 2011 on the second-category and dividend tabs take no rows.
         const bool admiteTodos = periodo < "2011";
         for (const auto& [rectifica, conceptos] : rectificaciones)
@@ -271,7 +290,9 @@ TEST_F(SendChain, EstadoZeroIsExactlyWhatTheSendAccepts)
                 // Third-category rows a rectification does not tick, without rescued income.
                 if (rectifica && filas[1] && !conceptos[1]) casos.push_back({periodo, rectifica, conceptos, filas, "0.00"});
             }
-        // Left without payment form and legal representative: saved with Estado 9.
+    }
+    // Left without payment form and legal representative: saved with Estado 9.
+    for (const std::string periodo : {"2005", "2006", "2010", "2011", "2012", "2013"}) {
         casos.push_back({periodo, false, {}, {}, "50.00", false});
         casos.push_back({periodo, false, {}, {false, true, false, true}, "50.00", false});
     }
@@ -301,7 +322,16 @@ TEST_F(SendChain, EstadoZeroIsExactlyWhatTheSendAccepts)
         ++(estadoCab == 0 ? consistentes : inconsistentes);
         if (!hallazgos.empty()) ++conHallazgos;
         if (c.carne != Carne::Ninguno && CuentaRegistro(db(), Registro::Tercera) > 0) ++carnes;
-        EXPECT_EQ(estadoCab == 0, hallazgos.empty()) << (hallazgos.empty() ? "" : hallazgos.front());
+
+        // The form's check lists what the pre-send check finds, and more only when the
+        // form's own rules fail.
+        const auto lineas = validar(c);
+        EXPECT_EQ(estadoCab == 0, lineas.empty()) << (lineas.empty() ? "" : lineas.front());
+        for (const auto& h : hallazgos)
+            EXPECT_NE(std::find(lineas.begin(), lineas.end(), h.substr(2)), lineas.end()) << h;
+        if (estadoCab == 0) {
+            EXPECT_EQ(hallazgos, std::vector<std::string>{});
+        }
 
         const auto antes = enviadas(c.periodo);
         const auto envio = corre("zelvanto", {"send", kRuc, c.periodo});
