@@ -523,7 +523,7 @@ std::optional<std::int64_t> centsOf(const DbValue& value)
         }
     }
     const std::string& text = std::get<std::string>(value);
-    if (LegacyText::Trim(text).empty()) return 0;
+    if (LegacyText::TrimView(text).empty()) return 0;
     if (const auto amount = Money::parse(text)) return amount->cents();
     throw std::invalid_argument("not an amount: '" + text + "'");
 }

@@ -60,10 +60,15 @@ decltype(DeclaracionAlmacenada::casillas) ConsultasDeclaracion::Casillas()
 
 ResumenRegistros ConsultasDeclaracion::Registros()
 {
-    Statement s = db_.prepare("SELECT tip_retencion, tip_doc_r, tip_renta, mto_pagado, mto_retencion, mto_retencion_RR"
-                              + std::string(kDeclaracion));
-    bindClave(s);
+    // Rows counted by groups; the sums read only the rows they take.
     ResumenRegistros resumen;
-    while (s.step()) resumen.agrega(s.value(0), s.value(1), s.value(2), s.value(3), s.value(4), s.value(5));
+    Statement cuentas = db_.prepare("SELECT tip_retencion, tip_doc_r, count(*)" + std::string(kDeclaracion)
+                                    + " GROUP BY tip_retencion, tip_doc_r");
+    bindClave(cuentas);
+    while (cuentas.step()) resumen.cuenta(cuentas.value(0), cuentas.value(1), cuentas.getInt(2).value_or(0));
+    Statement montos = db_.prepare("SELECT mto_pagado, mto_retencion, mto_retencion_RR" + std::string(kDeclaracion)
+                                   + " AND tip_retencion IN (6, 7) AND tip_renta = 0");
+    bindClave(montos);
+    while (montos.step()) resumen.suma(montos.value(0), montos.value(1), montos.value(2));
     return resumen;
 }

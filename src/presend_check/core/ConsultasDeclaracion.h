@@ -26,7 +26,8 @@ public:
     // The declaration's box rows: box -> i_valor (std::nullopt for NULL); of two rows of
     // one box (document numbers that differ in trailing blanks) the first read.
     decltype(DeclaracionAlmacenada::casillas) Casillas();
-    // The counts and sums of the declaration's withholding rows, in one pass over them.
+    // The counts and sums of the declaration's withholding rows: the rows counted by groups, the
+    // amounts read of the rows summed only.
     ResumenRegistros Registros();
 
 private:

@@ -58,24 +58,34 @@ void ResumenRegistros::Suma::confirma() const
 void ResumenRegistros::agrega(const DbValue& tipRetencion, const DbValue& tipDocR, const DbValue& tipRenta,
                               const DbValue& pagado, const DbValue& retencion, const DbValue& rescatada)
 {
-    ++grupos_[4];
+    cuenta(tipRetencion, tipDocR, 1);
+    const auto retencionCodigo = codigo(tipRetencion);
+    if ((retencionCodigo == 6 || retencionCodigo == 7) && codigo(tipRenta) == 0) suma(pagado, retencion, rescatada);
+}
+
+void ResumenRegistros::cuenta(const DbValue& tipRetencion, const DbValue& tipDocR, std::int64_t filas)
+{
+    grupos_[4] += filas;
     const auto tipo = codigo(tipDocR);
-    if (tipo && CarneFuerzas::esCarne(static_cast<int>(*tipo))) ++carneFuerzas_;
+    if (tipo && CarneFuerzas::esCarne(static_cast<int>(*tipo))) carneFuerzas_ += filas;
     const auto retencionCodigo = codigo(tipRetencion);
     if (!retencionCodigo) return;
-    // Group of each tip_retencion: 1/2 second, 4/5 dividends, 6/7 third, 8/9 other income.
+    // Group of each tip_retencion: 6/7 third, 1/2 second, 4/5 dividends, 8/9 other income.
     switch (*retencionCodigo) {
-    case 1:
-    case 2: ++grupos_[1]; return;
-    case 4:
-    case 5: ++grupos_[2]; return;
-    case 8:
-    case 9: ++grupos_[3]; return;
     case 6:
-    case 7: ++grupos_[0]; break;
+    case 7: grupos_[0] += filas; return;
+    case 1:
+    case 2: grupos_[1] += filas; return;
+    case 4:
+    case 5: grupos_[2] += filas; return;
+    case 8:
+    case 9: grupos_[3] += filas; return;
     default: return;
     }
-    if (codigo(tipRenta) != 0) return;
+}
+
+void ResumenRegistros::suma(const DbValue& pagado, const DbValue& retencion, const DbValue& rescatada)
+{
     baseRetencion_.agrega({&pagado, &retencion},
                           {"la base imponible de tercera categoría", "la retención de tercera categoría"});
     rescatada_.agrega({&rescatada, nullptr}, {"las retenciones rescatadas de tercera categoría", ""});

@@ -21,6 +21,11 @@ public:
     // columns mto_pagado, mto_retencion and mto_retencion_RR, as the table holds them.
     void agrega(const DbValue& tipRetencion, const DbValue& tipDocR, const DbValue& tipRenta, const DbValue& pagado,
                 const DbValue& retencion, const DbValue& rescatada);
+    // The same in two parts, for a reader that counts rows by groups: `filas` rows with
+    // those codes, and the amounts of one third-category row (tip_retencion 6 or 7) of
+    // tip_renta 0, the rows the sums take.
+    void cuenta(const DbValue& tipRetencion, const DbValue& tipDocR, std::int64_t filas);
+    void suma(const DbValue& pagado, const DbValue& retencion, const DbValue& rescatada);
 
     // Rows of a register group: 1 third category (tip_retencion 6, 7), 2 second (1, 2),
     // 3 dividends (4, 5), 4 other income (8, 9), 5 every row.
