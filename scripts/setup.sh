@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6widgets6 libqt6printsupport6 libqt6test6 qt6-qpa-plugins
   libsqlite3-dev sqlite3
+  libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxcb1-dev
   fonts-liberation

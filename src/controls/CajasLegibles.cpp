@@ -5,18 +5,23 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -24,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -57,28 +63,52 @@ struct Texto {
 
 void une(Fondos& a, const Fondos& b) { a.insert(a.end(), b.begin(), b.end()); }
 
-// A face the style paints from a palette colour (a button, a header, a tab): shaded, up
-// to half as light again on a dark palette, a little darker on a light one.
-Fondos cara(const QColor& color) { return {color, color.lighter(150), color.darker(110)}; }
+// A face the style paints from a palette colour, as its shades (CajasLegibles::cara).
+Fondos cara(const QColor& color) { return CajasLegibles::cara(color); }
+
+// The colours the style fills a tab control's page with, as it paints it under the
+// control's palette: its inside, clear of the frame, looked at every few pixels.
+Fondos hoja(const QTabWidget* pestanas, QPalette::ColorGroup grupo)
+{
+    constexpr int kLado = 32;
+    constexpr int kMarco = 6;
+    constexpr int kPaso = 4;
+    QStyleOptionTabWidgetFrame opcion;
+    opcion.initFrom(pestanas);
+    opcion.palette.setCurrentColorGroup(grupo);
+    opcion.rect = QRect(0, 0, kLado, kLado);
+    QImage imagen(kLado, kLado, QImage::Format_RGB32);
+    imagen.fill(pestanas->palette().color(grupo, QPalette::Window));
+    {
+        QPainter pintor(&imagen);
+        pestanas->style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opcion, &pintor, pestanas);
+    }
+    Fondos fondos;
+    for (int y = kMarco; y < kLado - kMarco; y += kPaso)
+        for (int x = kMarco; x < kLado - kMarco; x += kPaso) {
+            const QColor color = imagen.pixelColor(x, y);
+            if (std::find(fondos.begin(), fondos.end(), color) == fondos.end()) fondos.push_back(color);
+        }
+    return fondos;
+}
 
 // What shows behind a widget that paints no background of its own: the nearest widget
-// that does, the window at the latest; a tab page shows its tab's face.
+// that does, the window at the latest; a tab page shows the page its tab control paints.
 Fondos detras(const QWidget* widget, QPalette::ColorGroup grupo)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if ((w->autoFillBackground() || w->isWindow()) && w->backgroundRole() != QPalette::NoRole)
             return {w->palette().color(grupo, w->backgroundRole())};
-        if (qobject_cast<const QTabWidget*>(w)) return cara(w->palette().color(grupo, QPalette::Button));
+        if (const auto* pestanas = qobject_cast<const QTabWidget*>(w)) return hoja(pestanas, grupo);
         if (w->isWindow()) break;
     }
     return {widget->palette().color(grupo, QPalette::Window)};
 }
 
-// The texts a widget draws of its own, each role once with all it is drawn on (nothing
-// for a widget without texts: a container, a window's back).
-std::vector<Texto> textosDe(const QWidget* w, QPalette::ColorGroup g)
+// The texts a widget draws of its own, each role once with all it is drawn on under the
+// palette `p` it is given (nothing for a widget without texts: a container, a window's back).
+std::vector<Texto> textosDe(const QWidget* w, const QPalette& p, QPalette::ColorGroup g)
 {
-    const QPalette& p = w->palette();
     const auto color = [&](QPalette::ColorRole rol) { return p.color(g, rol); };
     // A chosen item or text on the highlight, which the style shades where the focus is.
     const Texto seleccion{QPalette::HighlightedText, cara(color(QPalette::Highlight))};
@@ -126,7 +156,47 @@ std::vector<Texto> textosDe(const QWidget* w, QPalette::ColorGroup g)
     return {};
 }
 
+// A box a person types into or reads a value from: its back is the palette's Base (a
+// list's or a number box's own inner box goes with its outer control).
+bool esCaja(const QWidget* w)
+{
+    if (qobject_cast<const QLineEdit*>(w))
+        return !qobject_cast<const QComboBox*>(w->parentWidget()) && !qobject_cast<const QAbstractSpinBox*>(w->parentWidget());
+    if (const auto* lista = qobject_cast<const QComboBox*>(w)) return lista->isEditable();
+    return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w);
+}
+
+bool propio(const QPalette& p, QPalette::ColorGroup g, QPalette::ColorRole rol)
+{
+    return p.resolveMask() & (QPalette::ResolveMask(1) << (rol + g * QPalette::NColorRoles));
+}
+
+// A face the style paints from the palette's Button colour with a caption on it: a
+// button, a tab bar's tabs, a list that cannot be typed into.
+bool esCara(const QWidget* w)
+{
+    if (const auto* lista = qobject_cast<const QComboBox*>(w)) return !lista->isEditable();
+    return qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w) || qobject_cast<const QTabBar*>(w);
+}
+
+// Sets a colour only where it changes: one the widget inherits stays inherited, and
+// follows a later change of the desktop's palette.
+void cambia(QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol, const QColor& color)
+{
+    if (paleta.color(grupo, rol) != color) paleta.setColor(grupo, rol, color);
+}
+
+// The disabled colour of a role this filter gave a widget, kept on the widget so that it
+// is told from one the screen chose.
+QByteArray propiedad(QPalette::ColorRole rol) { return "cajasLegiblesInhabilitado" + QByteArray::number(rol); }
+
 } // namespace
+
+std::vector<QColor> CajasLegibles::cara(const QColor& color)
+{
+    return {color, color.lighter(150), color.darker(110)};
+}
 
 double CajasLegibles::contraste(const QColor& a, const QColor& b)
 {
@@ -162,25 +232,151 @@ QColor CajasLegibles::textoLegible(const QColor& texto, const std::vector<QColor
     return extremo;
 }
 
+QColor CajasLegibles::textoInhabilitado(const QColor& texto, const QColor& habilitado, const std::vector<QColor>& fondos,
+                                        double tinta)
+{
+    // Legible where a stroke inks whole pixels, and at the faintest letter's darkest pixel.
+    const QColor entero = textoLegible(texto, fondos);
+    const QColor tenue = textoLegible(texto, fondos, tinta);
+    const auto distinto = [&habilitado](const QColor& color) { return contraste(color, habilitado) >= kObjetivoDistinto; };
+    if (distinto(tenue)) return tenue;
+    if (!distinto(entero)) {
+        // Even where its strokes ink whole pixels it looks like the enabled text (a
+        // desktop's disabled colour near the enabled one): it goes back, away from the
+        // enabled text, as far as makes it fainter, where it stays legible there.
+        const QColor lejos = luminancia(habilitado) >= luminancia(entero) ? QColor(Qt::black) : QColor(Qt::white);
+        constexpr int kPasos = 64;
+        for (int paso = 1; paso <= kPasos; ++paso) {
+            const QColor candidato = mezcla(entero, lejos, static_cast<double>(paso) / kPasos);
+            if (!distinto(candidato)) continue;
+            return textoLegible(candidato, fondos) == candidato ? candidato : entero;
+        }
+        return entero;
+    }
+    // The faint letters' darkening goes only as far as keeps the text fainter than the
+    // enabled one: the furthest colour from `entero` toward `tenue` that does, to a
+    // 256th of the way (less than a unit of any channel), so that correcting the result
+    // again finds it as it is.
+    int dentro = 0;
+    int fuera = 256;
+    while (fuera - dentro > 1) {
+        const int medio = (dentro + fuera) / 2;
+        (distinto(mezcla(entero, tenue, medio / 256.0)) ? dentro : fuera) = medio;
+    }
+    return mezcla(entero, tenue, dentro / 256.0);
+}
+
+QColor CajasLegibles::textoHabilitadoAparte(const QColor& habilitado, const QColor& inhabilitado)
+{
+    // Only toward the black or white it is nearer to, which stands further from what it is
+    // drawn on, and only where that is away from the disabled text.
+    const bool claro = contraste(habilitado, Qt::white) < contraste(habilitado, Qt::black);
+    if (claro != (luminancia(habilitado) > luminancia(inhabilitado))) return habilitado;
+    const QColor extremo = claro ? QColor(Qt::white) : QColor(Qt::black);
+    constexpr int kPasos = 64;
+    for (int paso = 0; paso < kPasos; ++paso) {
+        const QColor candidato = mezcla(habilitado, extremo, static_cast<double>(paso) / kPasos);
+        if (contraste(candidato, inhabilitado) >= kObjetivoDistinto) return candidato;
+    }
+    return extremo;
+}
+
+QColor CajasLegibles::fondoInhabilitado(const QColor& fondo, const QColor& habilitado, const QColor& ventana)
+{
+    if (contraste(fondo, habilitado) >= kFondoDistinto) return fondo;
+    if (contraste(ventana, habilitado) >= kFondoDistinto) return ventana;
+    // The enabled back moved toward black or white, whichever it stands further from.
+    const QColor extremo =
+        contraste(habilitado, Qt::black) >= contraste(habilitado, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+    constexpr int kPasos = 64;
+    for (int paso = 1; paso < kPasos; ++paso) {
+        const QColor candidato = mezcla(habilitado, extremo, static_cast<double>(paso) / kPasos);
+        if (contraste(candidato, habilitado) >= kFondoDistinto) return candidato;
+    }
+    return extremo;
+}
+
+std::optional<QColor> CajasLegibles::inhabilitadoNatural(const QWidget* widget, const QPalette& paleta,
+                                                        QPalette::ColorRole rol)
+{
+    // A colour the screen chose (a grey it gives a computed box) is the screen's; one this
+    // filter gave is looked at again from what the widget inherits.
+    const QColor actual = paleta.color(QPalette::Disabled, rol);
+    if (!propio(paleta, QPalette::Disabled, rol)) return actual;
+    if (widget->property(propiedad(rol)).value<QColor>() != actual) return std::nullopt;
+    const QWidget* padre = widget->isWindow() ? nullptr : widget->parentWidget();
+    return (padre ? padre->palette() : QApplication::palette(widget)).color(QPalette::Disabled, rol);
+}
+
+void CajasLegibles::pon(QWidget* widget, QPalette& paleta, QPalette::ColorRole rol, const QColor& color)
+{
+    cambia(paleta, QPalette::Disabled, rol, color);
+    if (propio(paleta, QPalette::Disabled, rol)) widget->setProperty(propiedad(rol), color);
+}
+
+bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta, double tinta)
+{
+    bool distintos = true;
+    for (const Texto& texto : textosDe(widget, paleta, QPalette::Disabled)) {
+        const QColor habilitado = paleta.color(QPalette::Active, texto.rol);
+        QColor legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), habilitado, texto.fondos, tinta);
+        if (contraste(legible, habilitado) < kObjetivoDistinto) {
+            // No room between legible and the enabled text: the enabled one goes further
+            // toward black or white, as far as it can, to make it.
+            const QColor aparte = textoHabilitadoAparte(habilitado, legible);
+            for (const QPalette::ColorGroup activo : {QPalette::Active, QPalette::Inactive})
+                if (paleta.color(activo, texto.rol) == habilitado) cambia(paleta, activo, texto.rol, aparte);
+            legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), aparte, texto.fondos, tinta);
+            distintos = distintos && contraste(legible, aparte) >= kObjetivoDistinto;
+        }
+        cambia(paleta, QPalette::Disabled, texto.rol, legible);
+    }
+    return distintos;
+}
+
 void CajasLegibles::ajusta(QWidget* widget)
 {
     if (!widget) return;
     const double escala = widget->devicePixelRatioF();
-    const auto [medida, nueva] = tintas_.try_emplace({widget->font().key(), escala}, 1.0);
-    if (nueva) medida->second = LetraPantallas::tinta(widget->font(), escala);
+    // A font's key leaves out how its letters are fitted to the pixels, which changes how
+    // dark they ink: two fonts that differ only there are told apart.
+    const QFont& letra = widget->font();
+    const QString clave = letra.key() + QLatin1Char('/') + QString::number(letra.hintingPreference());
+    const auto [medida, nueva] = tintas_.try_emplace({clave, escala}, 1.0);
+    if (nueva) medida->second = LetraPantallas::tinta(letra, escala);
     const double tinta = medida->second;
     QPalette paleta = widget->palette();
-    bool cambia = false;
-    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        for (const Texto& texto : textosDe(widget, grupo)) {
-            const QColor actual = paleta.color(grupo, texto.rol);
-            const QColor legible = textoLegible(actual, texto.fondos, tinta);
-            if (legible == actual) continue;
-            paleta.setColor(grupo, texto.rol, legible);
-            cambia = true;
+    if (esCaja(widget))
+        if (const std::optional<QColor> natural = inhabilitadoNatural(widget, paleta, QPalette::Base))
+            pon(widget, paleta, QPalette::Base,
+                fondoInhabilitado(*natural, paleta.color(QPalette::Active, QPalette::Base),
+                                  paleta.color(QPalette::Disabled, QPalette::Window)));
+    // The enabled texts first: a disabled text stays fainter than its enabled one.
+    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+        for (const Texto& texto : textosDe(widget, paleta, grupo))
+            cambia(paleta, grupo, texto.rol, textoLegible(paleta.color(grupo, texto.rol), texto.fondos, tinta));
+    const std::optional<QColor> cara = esCara(widget) ? inhabilitadoNatural(widget, paleta, QPalette::Button) : std::nullopt;
+    if (cara && *cara != paleta.color(QPalette::Disabled, QPalette::Button))
+        paleta.setColor(QPalette::Disabled, QPalette::Button, *cara);
+    QPalette inhabilitada = paleta;
+    if (!ajustaInhabilitados(widget, inhabilitada, tinta) && cara) {
+        // A face whose lighter shades leave no room for a disabled caption both legible and
+        // fainter than the enabled one: the disabled face moves away from the captions'
+        // colour, as little as makes the room.
+        const QColor texto = paleta.color(QPalette::Active, QPalette::ButtonText);
+        const QColor extremo = luminancia(texto) >= luminancia(*cara) ? QColor(Qt::black) : QColor(Qt::white);
+        constexpr int kPasos = 32;
+        for (int paso = 1; paso <= kPasos / 2; ++paso) {
+            QPalette prueba = paleta;
+            prueba.setColor(QPalette::Disabled, QPalette::Button, mezcla(*cara, extremo, static_cast<double>(paso) / kPasos));
+            if (!ajustaInhabilitados(widget, prueba, tinta)) continue;
+            inhabilitada = prueba;
+            break;
         }
     }
-    if (cambia) widget->setPalette(paleta);
+    if (cara) pon(widget, paleta, QPalette::Button, inhabilitada.color(QPalette::Disabled, QPalette::Button));
+    paleta = inhabilitada;
+    if (paleta != widget->palette()) widget->setPalette(paleta);
 }
 
 bool CajasLegibles::eventFilter(QObject* watched, QEvent* event)

@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,11 +18,13 @@ class QWidget;
 // grid's cells and headers, the menu bar. Wherever a text, as its letters are drawn, and
 // the colour it is drawn on stand less than kContrasteMinimo apart, the text is moved
 // toward black or white until they do; back colours stay as the screen and the desktop
-// give them. Smoothed letters (on a scaled screen) reach their own colour only where a
-// stroke covers a whole pixel: there a text's colour is taken as dark as its faintest
-// letter is drawn (LetraPantallas::tinta). Installed on the application (ArranqueQt), it
-// looks at each widget when it is first shown and whenever its palette or font changes,
-// so a screen only sets the colours it wants.
+// give them, but for a disabled box's where the desktop gives it the enabled one's.
+// Smoothed letters (on a scaled screen) reach their own colour only where a stroke covers
+// a whole pixel: there a text's colour is taken as dark as its faintest letter is drawn
+// (LetraPantallas::tinta), though never so far that a disabled text looks like its
+// enabled one: the disabled state stays plain to see. Installed on the application
+// (ArranqueQt), it looks at each widget when it is first shown and whenever its palette
+// or font changes, so a screen only sets the colours it wants.
 class CajasLegibles : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +36,9 @@ public:
     // The contrast ratio of two colours, from 1 (the same) to 21 (black on white), by
     // their relative luminance.
     static double contraste(const QColor& a, const QColor& b);
+    // A face the style paints from a palette colour (a button, a header, a tab) as its
+    // shades: up to half as light again on a dark palette, a little darker on a light one.
+    static std::vector<QColor> cara(const QColor& color);
     // The text colour to draw on `fondo`: `texto` itself when it stands out enough, else
     // the nearest mix of it with black or white that does. Letters that ink at their
     // darkest only `tinta` of the text's colour over the background must stand out so.
@@ -39,6 +46,27 @@ public:
     // The same on each of several backgrounds at once (a face the style shades): the
     // text stands out from every one of them where black or white can.
     static QColor textoLegible(const QColor& texto, const std::vector<QColor>& fondos, double tinta = 1.0);
+    // A disabled text and its enabled one (their luminance) stand at least this far apart,
+    // so the disabled state is seen at a glance...
+    static constexpr double kTextoDistinto = 1.5;
+    // ... and a disabled box's back and an enabled one's at least this far: the light
+    // desktop palette's own step (#FFFFFF to #EFEFEF, 1.15:1) passes.
+    static constexpr double kFondoDistinto = 1.12;
+
+    // The colour of a disabled text drawn on `fondos`: legible as textoLegible makes it,
+    // but the faint letters' darkening goes only as far as keeps it kTextoDistinto from
+    // the enabled text's colour `habilitado`. Where even a text whose strokes ink whole
+    // pixels cannot be both, it is kept as faint as that legibility allows.
+    static QColor textoInhabilitado(const QColor& texto, const QColor& habilitado, const std::vector<QColor>& fondos,
+                                    double tinta = 1.0);
+    // The enabled text's colour moved away from the disabled one's, toward the black or
+    // white it is nearer to, until the two stand kTextoDistinto apart (that black or white
+    // where they cannot); unchanged where that would bring it nearer the disabled one.
+    static QColor textoHabilitadoAparte(const QColor& habilitado, const QColor& inhabilitado);
+    // The back of a disabled box: `fondo` where it stands kFondoDistinto from the enabled
+    // back `habilitado`, else the window's colour where that does, else the enabled back
+    // moved toward black or white until it does.
+    static QColor fondoInhabilitado(const QColor& fondo, const QColor& habilitado, const QColor& ventana);
     // Corrects the text colours of one widget in every colour group (nothing for a widget
     // that shows no text of its own), for its font as drawn on its screen.
     void ajusta(QWidget* widget);
@@ -47,6 +75,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A little past kTextoDistinto, for the screen's rounding.
+    static constexpr double kObjetivoDistinto = kTextoDistinto + 0.05;
+
+    // The disabled colour of `rol` the widget would show but for this filter; nothing where
+    // the screen chose it.
+    static std::optional<QColor> inhabilitadoNatural(const QWidget* widget, const QPalette& paleta,
+                                                     QPalette::ColorRole rol);
+    // Gives the widget's disabled `rol` this filter's colour, and remembers it gave it.
+    static void pon(QWidget* widget, QPalette& paleta, QPalette::ColorRole rol, const QColor& color);
+    // Corrects the disabled texts of `paleta` (and the enabled ones where they need room);
+    // false where a disabled text cannot stand both legible and kTextoDistinto apart.
+    static bool ajustaInhabilitados(const QWidget* widget, QPalette& paleta, double tinta);
+
     // LetraPantallas::tinta of each font on each screen's scale met.
     std::map<std::pair<QString, double>, double> tintas_;
 };

@@ -2,6 +2,7 @@
 
 #include "CajasLegibles.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -38,6 +39,21 @@ const QWidget* enmarcado(const QWidget* widget)
     if (vista(widget) || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget))
         return widget;
     return nullptr;
+}
+
+// A button's face as the style shades it from the palette.
+std::vector<QColor> cara(const QPalette& palette)
+{
+    return CajasLegibles::cara(palette.color(QPalette::Active, QPalette::Button));
+}
+
+// The same with a box's back: a box ringed across its button (a list's arrow, a number
+// box's steps).
+std::vector<QColor> caraYFondo(const QPalette& palette)
+{
+    std::vector<QColor> fondos = cara(palette);
+    fondos.push_back(palette.color(QPalette::Active, QPalette::Base));
+    return fondos;
 }
 
 bool activo(const QWidget* widget) { return widget && widget->isEnabled() && widget->hasFocus(); }
@@ -119,7 +135,7 @@ void MarcaDeFoco::marcaCaja(QWidget* widget)
     const bool caja = qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
                       (qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget->parentWidget()) &&
                        !qobject_cast<QAbstractSpinBox*>(widget->parentWidget())) ||
-                      qobject_cast<QTabBar*>(widget) || enmarcado(widget);
+                      qobject_cast<QTabBar*>(widget) || enmarcado(widget) || qobject_cast<QAbstractButton*>(widget);
     // A control a screen gave a style of its own keeps it.
     if (!caja || widget->testAttribute(Qt::WA_SetStyle)) return;
     widget->setStyle(this);
@@ -136,9 +152,11 @@ bool MarcaDeFoco::eventFilter(QObject* watched, QEvent* event)
 
 QColor MarcaDeFoco::color(const QPalette& palette)
 {
-    return color(palette, {palette.color(QPalette::Active, QPalette::Base),
-                           palette.color(QPalette::Active, QPalette::Window),
-                           palette.color(QPalette::Active, QPalette::Button)});
+    // A button's face as the style shades it, which on a dark palette is lighter than the
+    // palette's button colour.
+    std::vector<QColor> fondos = caraYFondo(palette);
+    fondos.push_back(palette.color(QPalette::Active, QPalette::Window));
+    return color(palette, fondos);
 }
 
 QColor MarcaDeFoco::color(const QPalette& palette, const std::vector<QColor>& fondos)
@@ -169,14 +187,19 @@ int MarcaDeFoco::pixelMetric(PixelMetric metric, const QStyleOption* option, con
 void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                 const QWidget* widget) const
 {
-    // A tab bar and a grid ring their current tab or cell themselves, wherever the focus came from.
-    if (element == PE_FrameFocusRect && (qobject_cast<const QTabBar*>(widget) || vista(widget))) return;
+    // A tab bar, a grid and a button of any kind ring themselves (their current tab or cell),
+    // wherever the focus came from.
+    if (element == PE_FrameFocusRect &&
+        (qobject_cast<const QTabBar*>(widget) || vista(widget) || qobject_cast<const QAbstractButton*>(widget)))
+        return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     // An entry box with a frame of its own (a list's or a number box's inner box has none:
     // its outer control is ringed).
     if (element == PE_PanelLineEdit && activo(option))
-        if (const auto* marco = qstyleoption_cast<const QStyleOptionFrame*>(option); marco && marco->lineWidth > 0)
-            marca(painter, option->rect, color(option->palette), 2);
+        if (const auto* marco = qstyleoption_cast<const QStyleOptionFrame*>(option); marco && marco->lineWidth > 0) {
+            const QPalette& p = option->palette;
+            marca(painter, option->rect, color(p, {p.color(QPalette::Active, QPalette::Base)}), 2);
+        }
 }
 
 void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -185,8 +208,25 @@ void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option
     QProxyStyle::drawControl(element, option, painter, widget);
     if (element == CE_TabBarTab && (option->state & State_Selected) && activo(widget) &&
         qobject_cast<const QTabBar*>(widget)) {
-        // Inside the tab's face, clear of its rounded border.
-        marca(painter, option->rect, color(option->palette), 3);
+        // Inside the tab's face (the window's colour or a button's), clear of its rounded border.
+        std::vector<QColor> fondos = cara(option->palette);
+        fondos.push_back(option->palette.color(QPalette::Active, QPalette::Window));
+        marca(painter, option->rect, color(option->palette, fondos), 3);
+    } else if (element == CE_PushButton && activo(option)) {
+        // Inside the button's face, clear of its border, whether or not it is the default
+        // button (which the style draws alike with the focus and without).
+        const auto* boton = qstyleoption_cast<const QStyleOptionButton*>(option);
+        std::vector<QColor> fondos = cara(option->palette);
+        if (boton && (boton->features & QStyleOptionButton::Flat))
+            fondos.push_back(option->palette.color(QPalette::Active, QPalette::Window));
+        marca(painter, option->rect, color(option->palette, fondos), 3);
+    } else if ((element == CE_CheckBox || element == CE_RadioButton) && activo(option)) {
+        // Around a check or option box's caption, where the desktop's style leaves room for
+        // its own mark, a pixel wider on each side so that it keeps clear of the letters on
+        // a scaled screen, and of the square or circle.
+        const SubElement rotulo = element == CE_CheckBox ? SE_CheckBoxFocusRect : SE_RadioButtonFocusRect;
+        const QRect donde = proxy()->subElementRect(rotulo, option, widget).adjusted(-1, 0, 1, 0) & option->rect;
+        marca(painter, donde, color(option->palette), 1);
     } else if (element == CE_ShapedFrame && activo(enmarcado(widget))) {
         // Over the control's own frame, around a grid's header and cells.
         marca(painter, option->rect, color(option->palette), 1);
@@ -208,6 +248,16 @@ void MarcaDeFoco::drawComplexControl(ComplexControl control, const QStyleOptionC
                                      const QWidget* widget) const
 {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
-    if ((control == CC_ComboBox || control == CC_SpinBox) && activo(option))
-        marca(painter, option->rect, color(option->palette), 2);
+    if (!activo(option)) return;
+    if (control == CC_ComboBox || control == CC_SpinBox) {
+        // Just inside the frame, across the box and its button; a list that cannot be typed
+        // into is a button's face all through.
+        const auto* lista = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        const bool boton = control == CC_ComboBox && lista && !lista->editable;
+        const QPalette& p = option->palette;
+        marca(painter, option->rect, color(p, boton ? cara(p) : caraYFondo(p)), 2);
+    } else if (control == CC_ToolButton) {
+        // A toolbar's button along its edge, on the toolbar's back or its own face.
+        marca(painter, option->rect, color(option->palette), 1);
+    }
 }

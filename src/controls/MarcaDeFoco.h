@@ -12,7 +12,10 @@ class QPalette;
 // colour that stands at least 3:1 from what it is drawn on. An entry box, a list or a
 // number box is ringed just inside its frame; a tab bar rings its current tab; a grid or
 // a list of items rings its frame and its current cell; a box of many lines its frame, or
-// its edge where it has none. The desktop's style draws everything else as before.
+// its edge where it has none; a button inside its face (a default button too, which looks
+// the same with the focus and without it otherwise); a check or option box around its
+// caption; a toolbar's button along its edge. The desktop's style draws everything else
+// as before, but its own focus marks of those controls, too faint to see.
 // Installed on the application by ArranqueQt, it draws each such control as the control is
 // first shown; the application's own style stays (setting another would also forget the
 // fonts the desktop gave classes of widgets, which LetraPantallas answers for). Undone
@@ -24,7 +27,8 @@ public:
     ~MarcaDeFoco() override;
 
     // The mark's colour under a palette: its highlight, moved toward black or white as far
-    // as it must to stand out from a box's back, a button's face and the window.
+    // as it must to stand out from a box's back, a button's face as the style shades it and
+    // the window.
     static QColor color(const QPalette& palette);
     // The same on the given backgrounds (a chosen cell's highlight, say).
     static QColor color(const QPalette& palette, const std::vector<QColor>& fondos);

@@ -56,9 +56,50 @@ std::optional<FileLock> FileLock::acquire(const std::filesystem::path& file, std
     return std::nullopt;
 }
 
-bool FileLock::share(int fd, const std::filesystem::path& file, std::chrono::milliseconds limit)
+namespace {
+
+// The whole file, as one range: the writers' locks cover all of it.
+struct flock wholeFile(short type)
 {
-    return lockWithin(fd, LOCK_SH, file, limit);
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 0;
+    return range;
+}
+
+short lockType(int fd, FileLock::Kind kind)
+{
+    if (kind == FileLock::Kind::Exclusive) return F_WRLCK;
+    const int status = ::fcntl(fd, F_GETFL);
+    return status >= 0 && (status & O_ACCMODE) == O_WRONLY ? F_WRLCK : F_RDLCK;
+}
+
+} // namespace
+
+bool FileLock::tryHold(int fd, Kind kind, const std::filesystem::path& file)
+{
+    struct flock range = wholeFile(lockType(fd, kind));
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EACCES) return false;
+        fail(errno, "cannot lock", file);
+    }
+}
+
+void FileLock::release(int fd) noexcept
+{
+    struct flock range = wholeFile(F_UNLCK);
+    ::fcntl(fd, F_OFD_SETLK, &range);
+}
+
+std::optional<FileLock::Kind> FileLock::heldAgainst(int fd, Kind kind)
+{
+    struct flock range = wholeFile(lockType(fd, kind));
+    if (::fcntl(fd, F_OFD_GETLK, &range) != 0 || range.l_type == F_UNLCK) return std::nullopt;
+    return range.l_type == F_WRLCK ? Kind::Exclusive : Kind::Shared;
 }
 
 bool FileLock::lockWithin(int fd, int operation, const std::filesystem::path& file, std::chrono::milliseconds limit)

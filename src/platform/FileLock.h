@@ -20,11 +20,21 @@ public:
     // nullopt at once when another holder has the lock (another process, or another live
     // FileLock of this one on the same file). Throws as acquire().
     static std::optional<FileLock> tryAcquire(const std::filesystem::path& file);
-    // A shared lock on the open file `fd` (the lock acquire() takes on it is exclusive),
-    // waiting at most `limit`: false when a holder of the exclusive lock still has it
-    // then. Released by flock(fd, LOCK_UN) or when the file is closed. Throws as
-    // acquire().
-    static bool share(int fd, const std::filesystem::path& file, std::chrono::milliseconds limit);
+    // The lock the programs' own writers of a shared file take on it (see OutputFile): an
+    // open-file-description lock (fcntl) on an open descriptor of the file itself, released
+    // by release() or when that descriptor is closed. It never meets the flock() locks
+    // other tools take (a person's `flock -x` on the file), and an exclusive one needs the
+    // file open for writing: a user who may only read the file can take only a shared one,
+    // which keeps no writer from its shared lock.
+    enum class Kind { Shared, Exclusive };
+    // Takes `kind` on `fd` at once: false when another holder's lock keeps it from being
+    // taken. A shared lock on a descriptor open for writing only is taken exclusively (a
+    // shared one needs the file open for reading). Throws as acquire().
+    static bool tryHold(int fd, Kind kind, const std::filesystem::path& file);
+    static void release(int fd) noexcept;
+    // The kind of lock another holder has that keeps `kind` from being taken on `fd`;
+    // nullopt when none does (by now).
+    static std::optional<Kind> heldAgainst(int fd, Kind kind);
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;

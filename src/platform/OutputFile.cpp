@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "FileLock.h"
+#include "LegacyText.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -56,7 +58,12 @@ std::string openFailure(const fs::path& file, int code)
 // pipe or a device, only a regular file kept open; `st` takes its state.
 int openRegular(const fs::path& file, int flags, struct stat& st)
 {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | flags, 0666);
+    // Opened for reading too where the user may read the file: the writers' shared lock on
+    // it needs that (see FileLock::tryHold), and the copy of a file given a file of its own
+    // is read through it.
+    constexpr int common = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(file.c_str(), O_RDWR | common | flags, 0666);
+    if (fd < 0 && errno == EACCES) fd = ::open(file.c_str(), O_WRONLY | common | flags, 0666);
     if (fd < 0) {
         const int code = errno;
         fail(file, code, openFailure(file, code));
@@ -276,16 +283,19 @@ OutputFile::Error placingFailure(const fs::path& temporary, const fs::path& name
     return OutputFile::Error(name, code, std::strerror(code));
 }
 
-// Another writer has held the lock of `file` for kOwnFileWait while giving the name a
-// file of its own (it may be stopped or hung): the write is given up.
-[[noreturn]] void heldUp(const fs::path& file)
-{
-    fail(file, EAGAIN,
-         "has more than one name (a hard link), and another program has held it for "
-             + std::to_string(OutputFile::kOwnFileWait.count()) + " seconds while giving it a file of its own: not written");
-}
+// Closes a descriptor as it goes (when not -1).
+struct Closer {
+    explicit Closer(int descriptor) : fd(descriptor) {}
+    int fd;
+    Closer(const Closer&) = delete;
+    Closer& operator=(const Closer&) = delete;
+    ~Closer()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
-// Releases the lock taken on `fd` (when not -1) as it goes.
+// Releases the writers' lock taken on `fd` (when not -1) as it goes.
 struct Unlock {
     explicit Unlock(int descriptor) : fd(descriptor) {}
     int fd;
@@ -293,9 +303,96 @@ struct Unlock {
     Unlock& operator=(const Unlock&) = delete;
     ~Unlock()
     {
-        if (fd >= 0) ::flock(fd, LOCK_UN);
+        if (fd >= 0) FileLock::release(fd);
     }
 };
+
+// What a step that was given up would have written: its first line (the files written in
+// place are Windows-1252 text) and its size.
+std::string bytesNotWritten(std::string_view bytes)
+{
+    constexpr std::size_t shown = 60;
+    std::string_view whole = bytes;
+    while (!whole.empty() && (whole.back() == '\r' || whole.back() == '\n')) whole.remove_suffix(1);
+    const std::string_view line = whole.substr(0, whole.find_first_of("\r\n"));
+    std::string text = LegacyText::decodeWindows1252(line.substr(0, shown));
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    const bool cut = line.size() > shown || line.size() < whole.size();
+    return "not written: \"" + text + (cut ? "...\"" : "\"") + " (" + std::to_string(bytes.size())
+           + (bytes.size() == 1 ? " byte)" : " bytes)");
+}
+
+// The sizes of the temporaries of `file` in its folder, with their inode numbers: a file
+// being given a file of its own is copied into one of them (see openOwn).
+std::vector<std::pair<ino_t, off_t>> copiesAside(const fs::path& file)
+{
+    std::vector<std::pair<ino_t, off_t>> found;
+    const std::string prefix = "." + file.filename().string() + ".";
+    for (const auto& [name, inode] : entries(file)) {
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+        struct stat st {};
+        if (::lstat((file.parent_path() / name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            found.emplace_back(st.st_ino, st.st_size);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Takes the writers' lock `kind` on `fd`, the file written at `file`. One of the programs'
+// own writers holds it exclusively only while it copies the file aside, giving its name a
+// file of its own, and a copy that visibly goes on (a temporary of the file growing) is
+// waited for however long it takes; once nothing has grown for kOwnFileWait (the holder
+// may be stopped or hung, or no writer of ours), `notDone` is given up with a message
+// that says what was seen.
+void hold(int fd, FileLock::Kind kind, const fs::path& file, const std::string& notDone)
+{
+    using Clock = std::chrono::steady_clock;
+    using namespace std::chrono_literals;
+    const auto take = [&] {
+        try {
+            return FileLock::tryHold(fd, kind, file);
+        } catch (const std::system_error& e) {
+            fail(file, e.code().value(), e.what());
+        }
+    };
+    if (take()) return;
+    const auto start = Clock::now();
+    auto copies = copiesAside(file);
+    bool copyGrew = false;
+    auto stall = start + OutputFile::kOwnFileWait;
+    std::chrono::milliseconds pause = 1ms;
+    for (;;) {
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, std::max<Clock::duration>(stall - Clock::now(), {})));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        if (take()) return;
+        const auto now = Clock::now();
+        if (now < stall) continue;
+        auto seen = copiesAside(file);
+        if (seen != copies) {
+            copies = std::move(seen);
+            copyGrew = true;
+            stall = now + OutputFile::kOwnFileWait;
+            continue;
+        }
+        // Given up: what holds it, as far as this process can see.
+        struct stat st {};
+        const bool otherNames = ::fstat(fd, &st) == 0 && st.st_nlink > 1;
+        const auto holder = FileLock::heldAgainst(fd, kind);
+        std::string reason = "another program holds ";
+        reason += holder == FileLock::Kind::Shared ? "a shared lock" : holder ? "an exclusive lock" : "a lock";
+        reason += " on it";
+        if (otherNames) reason += ", and it has another name (a hard link)";
+        char waited[32];
+        std::snprintf(waited, sizeof waited, "%.1f",
+                      std::chrono::duration<double>(now - start).count());
+        reason += ": waited " + std::string(waited) + " s";
+        if (copyGrew)
+            reason += ", while a copy of it made aside grew, until it stopped growing for "
+                      + std::to_string(OutputFile::kOwnFileWait.count()) + " s";
+        fail(file, EAGAIN, reason + "; " + notDone);
+    }
+}
 
 // Refuses a name where something other than a regular file stands.
 void requireRegularOrNothing(const fs::path& file)
@@ -330,26 +427,20 @@ OutputFile::OutputFile(fs::path file, int fd, fs::path temporary)
 
 OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
 {
-    const auto end = std::chrono::steady_clock::now() + kOwnFileWait;
     switch (mode) {
     case Mode::Replace:
-        fd_ = openOwn(file, O_CREAT, false, end);
+        fd_ = openOwn(file, O_CREAT | O_APPEND, false, "not emptied: nothing written");
         // Emptied only once it is known to be a regular file, and only while it is the
         // file with this one name.
         try {
-            inPlace(end, [this] {
-                if (::ftruncate(fd_, 0) != 0) {
-                    const int code = errno;
-                    fail(file_, code, std::strerror(code));
-                }
-            });
+            empty();
         } catch (const Error&) {
             discard();
             throw;
         }
         break;
     case Mode::Append:
-        fd_ = openOwn(file, O_CREAT | O_APPEND, true, end);
+        fd_ = openOwn(file, O_CREAT | O_APPEND, true, "not opened: nothing written");
         break;
     case Mode::CreateNew:
         fd_ = openRegular(file, O_CREAT | O_EXCL);
@@ -357,48 +448,44 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
     }
 }
 
-int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, std::chrono::steady_clock::time_point end)
+void OutputFile::empty()
+{
+    if (fd_ < 0 || !temporary_.empty()) fail(file_, EBADF, "the file is not open in place");
+    inPlace(
+        [this] {
+            if (::ftruncate(fd_, 0) != 0) {
+                const int code = errno;
+                fail(file_, code, std::strerror(code));
+            }
+        },
+        "not emptied");
+}
+
+int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, const std::string& notDone)
 {
     using Clock = std::chrono::steady_clock;
+    auto end = Clock::now() + kOwnFileWait;
     for (;;) {
         struct stat st {};
-        const int fd = openRegular(file, flags, st);
+        Closer fd(openRegular(file, flags, st));
         // The file must still stand at the name: another writer may have given the name a
         // file of its own since it was opened, leaving this one to the other names.
-        if (st.st_nlink == 1 && standsAt(file, st)) return fd;
-        ::close(fd);
-        const auto now = Clock::now();
-        if (now >= end) fail(file, EAGAIN, "other programs kept giving its name another file: not written");
+        if (st.st_nlink == 1 && standsAt(file, st)) return std::exchange(fd.fd, -1);
+        if (Clock::now() >= end) fail(file, EAGAIN, "other programs kept giving its name another file: " + notDone);
         if (st.st_nlink == 1) continue;
 
         // Other names (a hard-link backup, or a link someone made): the writers that would
-        // give the name a file of its own take turns under a lock on this file, and only
-        // the one holding it may take the file away from the name.
-        std::optional<FileLock> lock;
-        try {
-            lock = FileLock::acquire(file, std::chrono::ceil<std::chrono::milliseconds>(end - now));
-        } catch (const std::system_error& e) {
-            fail(file, e.code().value(), e.what());
-        }
-        if (!lock) heldUp(file);
+        // give the name a file of its own take turns under the writers' lock on this file,
+        // and only the one holding it exclusively may take the file away from the name.
+        hold(fd.fd, FileLock::Kind::Exclusive, file, notDone);
+        const Unlock unlock(fd.fd);
+        end = Clock::now() + kOwnFileWait;
         struct stat locked {};
-        if (::fstat(lock->descriptor(), &locked) != 0 || !sameFile(locked, st) || locked.st_nlink == 1
-            || !standsAt(file, locked))
+        if (::fstat(fd.fd, &locked) != 0 || locked.st_nlink == 1 || !standsAt(file, locked))
             continue; // changed meanwhile: opened again
 
         OutputFile own = aside(file);
-        if (keepBytes) {
-            char buffer[65536];
-            for (;;) {
-                const ssize_t n = ::read(lock->descriptor(), buffer, sizeof buffer);
-                if (n == 0) break;
-                if (n < 0 && errno != EINTR) {
-                    const int code = errno;
-                    fail(file, code, std::strerror(code));
-                }
-                if (n > 0) own.write(std::string_view(buffer, static_cast<std::size_t>(n)));
-            }
-        }
+        if (keepBytes) copyTo(fd.fd, file, own.fd_);
         // Its owner and group where this user may give them (the super-user, or a member
         // of the group), so that whoever wrote it through them still does; its
         // permission bits after them (a change of owner clears the set-id bits).
@@ -415,14 +502,52 @@ int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, std::ch
             fail(file, code, std::strerror(code));
         }
         own.temporary_.clear();
-        const int ownFd = std::exchange(own.fd_, -1);
-        const int status = ::fcntl(ownFd, F_GETFL);
-        if (status < 0 || ::fcntl(ownFd, F_SETFL, status | (flags & O_APPEND)) != 0) {
+        Closer ownFd(std::exchange(own.fd_, -1));
+        const int status = ::fcntl(ownFd.fd, F_GETFL);
+        if (status < 0 || ::fcntl(ownFd.fd, F_SETFL, status | (flags & O_APPEND)) != 0) {
             const int code = errno;
-            ::close(ownFd);
             fail(file, code, std::strerror(code));
         }
-        return ownFd;
+        return std::exchange(ownFd.fd, -1);
+    }
+}
+
+void OutputFile::copyTo(int from, const fs::path& file, int to)
+{
+    // In large blocks, each handed to the disk as the next is copied, so that the copy
+    // grows as fast as it reaches the disk and its last save before the rename is short:
+    // the writers waiting for it see it grow all along (see hold()).
+    constexpr std::size_t kBlock = 1 << 20;
+    constexpr off_t kFlushed = 8 << 20;
+    std::vector<char> buffer(kBlock);
+    off_t at = 0;
+    off_t handed = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buffer.data(), buffer.size(), at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            fail(file, code, code == EBADF ? "cannot be read to be copied aside" : std::strerror(code));
+        }
+        if (n == 0) return;
+        for (std::string_view rest(buffer.data(), static_cast<std::size_t>(n)); !rest.empty();) {
+            const ssize_t w = ::write(to, rest.data(), rest.size());
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                const int code = w < 0 ? errno : ENOSPC;
+                fail(file, code, std::strerror(code));
+            }
+            rest.remove_prefix(static_cast<std::size_t>(w));
+        }
+        at += n;
+        if (at - handed >= kFlushed) {
+            // This block on its way to the disk; the one before it there.
+            ::sync_file_range(to, handed, at - handed, SYNC_FILE_RANGE_WRITE);
+            if (handed > 0)
+                ::sync_file_range(to, 0, handed,
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            handed = at;
+        }
     }
 }
 
@@ -473,44 +598,27 @@ void OutputFile::discard() noexcept
     if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
 }
 
-void OutputFile::inPlace(std::chrono::steady_clock::time_point end, const std::function<void()>& step)
+void OutputFile::inPlace(const std::function<void()>& step, const std::string& notDone)
 {
     for (;;) {
-        if (holdsItsName(end)) {
+        if (holdsItsName(notDone)) {
             const Unlock unlock(fd_);
             step();
             return;
         }
         // Given another name since (a hard-link backup taken meanwhile), or taken from the
         // name: the name is given a file of its own with what this one holds (when it still
-        // has the name), and the step is made there, at its end, so that the other names
-        // keep the file as it was.
-        const int status = ::fcntl(fd_, F_GETFL);
-        if (status < 0) {
-            const int code = errno;
-            fail(file_, code, std::strerror(code));
-        }
-        const int own = openOwn(file_, O_CREAT | (status & O_APPEND), true, end);
-        ::close(std::exchange(fd_, own));
-        if (::lseek(fd_, 0, SEEK_END) < 0) {
-            const int code = errno;
-            fail(file_, code, std::strerror(code));
-        }
+        // has the name), and the step is made there. Other writers write at its end as well
+        // by then: it is written at its end, whatever this one was opened for.
+        ::close(std::exchange(fd_, openOwn(file_, O_CREAT | O_APPEND, true, notDone)));
     }
 }
 
-bool OutputFile::holdsItsName(std::chrono::steady_clock::time_point end)
+bool OutputFile::holdsItsName(const std::string& notDone)
 {
     // The shared lock keeps a writer giving the name a file of its own (openOwn, which
     // takes it exclusively) from taking this file away between the look and the step.
-    const auto left = std::max<std::chrono::steady_clock::duration>(end - std::chrono::steady_clock::now(), {});
-    bool shared = false;
-    try {
-        shared = FileLock::share(fd_, file_, std::chrono::ceil<std::chrono::milliseconds>(left));
-    } catch (const std::system_error& e) {
-        fail(file_, e.code().value(), e.what());
-    }
-    if (!shared) heldUp(file_);
+    hold(fd_, FileLock::Kind::Shared, file_, notDone);
     Unlock unlock(fd_);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
@@ -527,7 +635,7 @@ bool OutputFile::holdsItsName(std::chrono::steady_clock::time_point end)
 void OutputFile::write(std::string_view bytes)
 {
     if (fd_ < 0) fail(file_, EBADF, "the file is not open");
-    const auto put = [this, &bytes] {
+    auto put = [this, bytes]() mutable {
         while (!bytes.empty()) {
             const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
             if (n < 0) {
@@ -541,7 +649,7 @@ void OutputFile::write(std::string_view bytes)
         }
     };
     if (temporary_.empty())
-        inPlace(std::chrono::steady_clock::now() + kOwnFileWait, put);
+        inPlace(put, bytesNotWritten(bytes));
     else
         put();
 }

@@ -21,11 +21,16 @@
 //     other names keep the file as it was. A file kept open and written through a
 //     long run (a log) is looked at before each write, and given a file of its own the
 //     same way as soon as it has another name, or written at its name again once
-//     another writer has given the name a file of its own. The look and the write are
-//     one step: made under a shared lock on the file, which the writer giving the name
-//     a file of its own takes exclusively from before its copy until the copy has the
-//     name. Each waits at most kOwnFileWait, so that no writer's line goes to a file
-//     that no longer has the name;
+//     another writer has given the name a file of its own. A file written in place is
+//     always written at its end (other writers write into it too). The look and the
+//     write are one step: made under the writers' shared lock on the file (see
+//     FileLock::tryHold: a lock that other tools' flock() never meets and that a user
+//     who may only read the file cannot take exclusively), which the writer giving the
+//     name a file of its own takes exclusively from before its copy until the copy has
+//     the name. A writer waits for it as long as that copy grows, and gives its step up
+//     once nothing has grown for kOwnFileWait, with a message that says what it saw
+//     (the lock, the file's other names if it has any, the wait, what was not
+//     written), so that no writer's line goes to a file that no longer has the name;
 //   - every failure throws OutputFile::Error naming the file.
 // Every write and the close are checked: a short write, a full disk or a file grown past
 // its size limit throws as well, never passes in silence.
@@ -76,9 +81,9 @@ public:
     OutputFile() = default;
     OutputFile(const std::filesystem::path& file, Mode mode);
 
-    // How long a writer waits for another one giving the file at the same name a file
-    // of its own (see above); past it, the write fails (the other may be stopped or
-    // hung while it holds the file).
+    // How long a writer waits for the writers' lock on a file while no copy of it made
+    // aside grows (see above); past it, the step fails (the holder may be stopped or hung
+    // while it holds the file, or be no writer of ours).
     static constexpr std::chrono::seconds kOwnFileWait{5};
     // A file to be written aside for `file` (see above): the temporary is created now.
     static OutputFile aside(const std::filesystem::path& file);
@@ -100,9 +105,12 @@ public:
     // A file written in place that has been given other names since it was opened is
     // first given a file of its own under its name (see above), which `bytes` and the
     // writes after them go into; one taken from its name by another writer meanwhile
-    // is left for the file at the name. Fails when another writer holds the file up for
-    // kOwnFileWait.
+    // is left for the file at the name. Fails when the writers' lock cannot be had (see
+    // above).
     void write(std::string_view bytes);
+    // Empties a file written in place (as Mode::Replace does as it opens it), under the
+    // same look at its names as write().
+    void empty();
     // Sets the permission bits of the file (a file written aside takes those of the file
     // it replaces this way).
     void setMode(unsigned mode);
@@ -148,20 +156,20 @@ public:
 private:
     OutputFile(std::filesystem::path file, int fd, std::filesystem::path temporary);
     // Opens `file` (Replace or Append, `flags`) as a file with that one name, giving it a
-    // file of its own when it has others (its bytes copied when `keepBytes`); a writer
-    // holding it up is waited for until `end`.
-    static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes,
-                       std::chrono::steady_clock::time_point end);
+    // file of its own when it has others (its bytes copied when `keepBytes`); `notDone`
+    // says what is given up when the writers' lock cannot be had (see hold()).
+    static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes, const std::string& notDone);
+    // Copies the bytes of the file open as `from` (at `file`) into `to`.
+    static void copyTo(int from, const std::filesystem::path& file, int to);
     // Makes `step` on the file written in place while it is the file at its name with
-    // that one name, under a shared lock on it that the writer giving the name a file of
-    // its own (openOwn) needs exclusively: the look and the step are one. A file with
-    // other names, or no longer at its name, is first replaced by the file of its own
-    // at the name. Waits for other writers until `end`.
-    void inPlace(std::chrono::steady_clock::time_point end, const std::function<void()>& step);
-    // Takes the shared lock on the file written in place (waiting until `end`) and keeps
-    // it when the file is the one at its name with that one name; false, released, when
-    // not.
-    bool holdsItsName(std::chrono::steady_clock::time_point end);
+    // that one name, under the writers' shared lock on it, which the writer giving the
+    // name a file of its own (openOwn) needs exclusively: the look and the step are one. A
+    // file with other names, or no longer at its name, is first replaced by the file of
+    // its own at the name, written at its end from then on.
+    void inPlace(const std::function<void()>& step, const std::string& notDone);
+    // Takes the shared lock on the file written in place and keeps it when the file is the
+    // one at its name with that one name; false, released, when not.
+    bool holdsItsName(const std::string& notDone);
     void closeChecked();
 
     std::filesystem::path file_;

@@ -2,9 +2,11 @@
 // box that follows a later back colour and a later desktop palette.
 #include "ArranqueQt.h"
 #include "CajasLegibles.h"
+#include "LetraPantallas.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 
@@ -106,6 +108,38 @@ TEST(CajasLegibles, TextOfFaintLettersStandsOutAtItsDarkestPixel)
                 else EXPECT_LT(darkest(legible, fondo), 5.5) << caso;
             }
         }
+    }
+}
+
+// A label shown, then given the screens' smoothed letters: its text darkened again until
+// the faintest of them stands out, whatever letters it had before (drawn on whole pixels,
+// or smoothed and fitted to the pixels, which ink darker).
+TEST(CajasLegibles, LabelGivenSmoothedLettersAfterItShowsIsDarkenedForThem)
+{
+    const QFont suave = LetraPantallas::fuente(1.25);
+    QFont ajustadaSuave = suave;
+    ajustadaSuave.setHintingPreference(QFont::PreferFullHinting);
+    const std::pair<const char*, QFont> antes[] = {{"whole pixels", LetraPantallas::fuente(1.0)},
+                                                   {"smoothed and fitted", ajustadaSuave}};
+    for (const auto& [nombre, letra] : antes) {
+        ArranqueQt arranque(*qApp);
+        QWidget window;
+        window.setFont(letra);
+        auto* label = new QLabel(QStringLiteral("Ejercicio:"), &window);
+        QPalette grey = label->palette();
+        grey.setColor(QPalette::WindowText, QColor(0x6b, 0x6b, 0x6b));
+        label->setPalette(grey);
+        window.show();
+        label->setFont(suave);
+        const double tinta = LetraPantallas::tinta(suave, label->devicePixelRatioF());
+        const QColor fondo = window.palette().color(QPalette::Window);
+        const QColor texto = label->palette().color(QPalette::Active, QPalette::WindowText);
+        const auto ink = [&](int t, int f) { return static_cast<int>(std::lround(f + (t - f) * tinta)); };
+        const QColor faintest(ink(texto.red(), fondo.red()), ink(texto.green(), fondo.green()),
+                              ink(texto.blue(), fondo.blue()));
+        EXPECT_TRUE(CajasLegibles::contraste(faintest, fondo) >= 4.5 || texto == QColor(Qt::black))
+            << "before: " << nombre << ", " << texto.name().toStdString() << " on " << fondo.name().toStdString()
+            << " inks its faintest letter " << faintest.name().toStdString();
     }
 }
 

@@ -4,11 +4,16 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 // How plainly a control shows that it has the focus, on the pixels it draws: the control
 // drawn with the focus elsewhere and with the focus, in the screen's pixels.
@@ -24,17 +29,33 @@ inline QImage dibujoDe(QWidget* control)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// What most of an area shows, by its light: the pixel of middle luminance there. A face the
+// style shades from top to bottom has no one commonest colour, and its letters are fewer
+// than it.
+inline QRgb fondoDe(const QImage& imagen, const QRect& area)
+{
+    std::vector<QRgb> pixeles;
+    const QRect r = area & imagen.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) pixeles.push_back(imagen.pixel(x, y));
+    if (pixeles.empty()) return 0;
+    const auto medio = pixeles.begin() + static_cast<std::ptrdiff_t>(pixeles.size() / 2);
+    std::nth_element(pixeles.begin(), medio, pixeles.end(),
+                     [](QRgb a, QRgb b) { return luminance(a) < luminance(b); });
+    return *medio;
+}
+
 // Within `area` of the two drawings (in the screen's pixels), along each of its four sides,
 // within the outer `hondo` pixels, the line of pixels that best shows the focus; a pixel
-// shows it when it changed with the focus and stands at least `minimo` from what the area
-// shows most within those outer pixels, without the focus (its back). Answers the share (0 to 1) of its side the weakest of those lines
-// covers.
+// shows it when the focus changed it by at least `minimo` and it stands at least `minimo`
+// from the area's back without the focus (what most of it shows inside those outer pixels).
+// Answers the share (0 to 1) of its side the weakest of those lines covers.
 inline double marcaEn(const QImage& sin, const QImage& con, QRect area, int hondo, double minimo = 3.0)
 {
     area &= con.rect();
     if (area.isEmpty() || sin.size() != con.size()) return 0.0;
     const QRect dentro = area.adjusted(hondo, hondo, -hondo, -hondo);
-    const QRgb fondo = drawn(sin, dentro.isEmpty() ? area : dentro).background;
+    const QRgb fondo = fondoDe(sin, dentro.isEmpty() ? area : dentro);
     const int ancho = area.width();
     const int alto = area.height();
     // The share of the middle four fifths of a line of pixels that shows the focus.
@@ -46,7 +67,7 @@ inline double marcaEn(const QImage& sin, const QImage& con, QRect area, int hond
             const int y = area.y() + y0 + dy * i;
             const QRgb a = sin.pixel(x, y);
             const QRgb b = con.pixel(x, y);
-            if (a != b && ratio(b, fondo) >= minimo) ++marcados;
+            if (ratio(a, b) >= minimo && ratio(b, fondo) >= minimo) ++marcados;
         }
         return total ? static_cast<double>(marcados) / total : 0.0;
     };
@@ -86,11 +107,31 @@ inline double marcaDeCelda(QAbstractItemView* vista, const QImage& sin, const QI
     return marcaEn(sin, con, area, std::max(2, static_cast<int>(3 * escala)));
 }
 
-// Whatever kind of control it is: a box's border, a tab bar's current tab, a grid's frame
-// and its current cell (`actual`, when it is no longer current); the weakest of them.
+// A check or option box's caption, with the room the style leaves around it for the focus
+// and a few pixels more, within the box.
+inline double marcaDeRotulo(QAbstractButton* boton, const QImage& sin, const QImage& con)
+{
+    QStyleOptionButton opcion;
+    opcion.initFrom(boton);
+    opcion.text = boton->text();
+    opcion.icon = boton->icon();
+    opcion.iconSize = boton->iconSize();
+    const QStyle::SubElement rotulo =
+        qobject_cast<QRadioButton*>(boton) ? QStyle::SE_RadioButtonFocusRect : QStyle::SE_CheckBoxFocusRect;
+    const double escala = con.devicePixelRatio();
+    const QRectF donde = boton->style()->subElementRect(rotulo, &opcion, boton).adjusted(-3, -3, 3, 3) & boton->rect();
+    const QRect area = QRectF(donde.topLeft() * escala, donde.size() * escala).toAlignedRect();
+    return marcaEn(sin, con, area, std::max(2, static_cast<int>(5 * escala)));
+}
+
+// Whatever kind of control it is: a box's or a button's border, a tab bar's current tab, a
+// check or option box's caption, a grid's frame and its current cell (`actual`, when it is
+// no longer current); the weakest of them.
 inline double marcaDe(QWidget* control, const QImage& sin, const QImage& con, const QModelIndex& actual = {})
 {
     if (auto* barra = qobject_cast<QTabBar*>(control)) return marcaDePestana(barra, sin, con);
+    if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control))
+        return marcaDeRotulo(static_cast<QAbstractButton*>(control), sin, con);
     const double borde = marcaDelBorde(control, sin, con);
     if (auto* vista = qobject_cast<QAbstractItemView*>(control); vista && vista->currentIndex().isValid())
         return std::min(borde, marcaDeCelda(vista, sin, con, actual));

@@ -1,19 +1,27 @@
-// The focus ring of every kind of control that takes the focus (an entry box, a tab bar,
-// a grid with its current cell), measured on the pixels drawn, under palettes whose
-// highlight stands out and palettes whose highlight does not (a pale one, one the colour
-// of the window), whichever way the focus came.
+// The focus ring of every kind of control that takes the focus (an entry box, a list, a tab
+// bar, a grid with its current cell, a box of many lines, a button, the default one, a check
+// box, an option box, a toolbar's button), measured on the pixels drawn, under palettes whose
+// highlight stands out and palettes whose highlight does not (a pale one, one the colour of
+// the window, one near a button face unlike the window), whichever way the focus came.
 #include "MarcaDeFocoMedida.h"
 
 #include "../shell_ui/WindowActivation.h"
 
 #include "ArranqueQt.h"
 
-#include <QHBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -36,11 +44,26 @@ struct Paleta {
     QPalette paleta;
 };
 
+// A dark window whose buttons' face is a mid grey, unlike the window and the boxes, and a
+// highlight of nearly that grey: the style shades the face lighter than the palette's
+// button colour.
+QPalette caraAparte()
+{
+    QPalette p = darkPalette();
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Button, QColor(0x70, 0x70, 0x70));
+        p.setColor(g, QPalette::Highlight, QColor(0x74, 0x74, 0x78));
+    }
+    return p;
+}
+
 std::vector<Paleta> paletas()
 {
     const QPalette normal = QApplication::palette();
     return {{"default", normal},
             {"dark", darkPalette()},
+            {"darker", darkerPalette()},
+            {"grey button face apart, highlight near it", caraAparte()},
             {"pale highlight", conResalte(QColor(0xd6, 0xe4, 0xf0))},
             {"highlight as the window", conResalte(normal.color(QPalette::Active, QPalette::Window))},
             {"highlight as the boxes", conResalte(normal.color(QPalette::Active, QPalette::Base))}};
@@ -58,19 +81,32 @@ const char* nombre(Via v)
     return "";
 }
 
-// A window with a box, a tab bar, a grid whose second row is chosen and a box of many
-// lines without a frame.
+// A dialog with a box, a list, a tab bar, a grid whose second row is chosen, a box of many
+// lines without a frame, a button, the default button, a check box, an option box and a
+// toolbar whose buttons take the focus by Tab.
 struct Ventana {
-    QWidget ventana;
+    QDialog ventana;
     QLineEdit* caja = new QLineEdit(&ventana);
+    QComboBox* lista = new QComboBox(&ventana);
     QTabBar* pestanas = new QTabBar(&ventana);
     QTableView* grilla = new QTableView(&ventana);
     QPlainTextEdit* lineas = new QPlainTextEdit(QStringLiteral("Falta registrar el importe a pagar"), &ventana);
+    QPushButton* boton = new QPushButton(QStringLiteral("&Validar"), &ventana);
+    QPushButton* porDefecto = new QPushButton(QStringLiteral("Aceptar"), &ventana);
+    QCheckBox* casilla = new QCheckBox(QStringLiteral("Anexos"), &ventana);
+    QRadioButton* opcion = new QRadioButton(QStringLiteral("Si"), &ventana);
+    QToolBar* barra = new QToolBar(&ventana);
+    QToolButton* herramienta = nullptr;
     QLineEdit* otra = new QLineEdit(&ventana);
     QStandardItemModel modelo{3, 3};
 
     Ventana()
     {
+        lista->addItems({QStringLiteral("Declaración"), QStringLiteral("Anexos")});
+        porDefecto->setDefault(true);
+        barra->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        herramienta = qobject_cast<QToolButton*>(barra->widgetForAction(barra->addAction(QStringLiteral("Imprimir"))));
+        herramienta->setFocusPolicy(Qt::TabFocus);
         for (const char* t : {"Datos", "Segunda", "Tercera"}) pestanas->addTab(QString::fromLatin1(t));
         for (int f = 0; f < 3; ++f)
             for (int c = 0; c < 3; ++c) modelo.setItem(f, c, new QStandardItem(QStringLiteral("%1-%2").arg(f).arg(c)));
@@ -79,9 +115,17 @@ struct Ventana {
         grilla->setSelectionMode(QAbstractItemView::SingleSelection);
         grilla->setCurrentIndex(modelo.index(1, 1));
         lineas->setFrameShape(QFrame::NoFrame);
-        auto* layout = new QHBoxLayout(&ventana);
-        for (QWidget* w : std::initializer_list<QWidget*>{otra, caja, pestanas, grilla, lineas}) layout->addWidget(w);
-        ventana.resize(900, 160);
+        // Two rows of controls, the grid below them.
+        auto* layout = new QGridLayout(&ventana);
+        int i = 0;
+        const std::initializer_list<QWidget*> controles{otra,  caja,       lista,   pestanas, lineas,
+                                                        boton, porDefecto, casilla, opcion,   barra};
+        for (QWidget* w : controles) {
+            layout->addWidget(w, i / 5, i % 5);
+            ++i;
+        }
+        layout->addWidget(grilla, 2, 0, 1, 5);
+        ventana.resize(900, 300);
     }
 };
 
@@ -95,6 +139,12 @@ const Control kControles[] = {
     {"tab bar", [](Ventana& v) -> QWidget* { return v.pestanas; }},
     {"grid", [](Ventana& v) -> QWidget* { return v.grilla; }},
     {"frameless box of many lines", [](Ventana& v) -> QWidget* { return v.lineas; }},
+    {"list", [](Ventana& v) -> QWidget* { return v.lista; }},
+    {"button", [](Ventana& v) -> QWidget* { return v.boton; }},
+    {"default button", [](Ventana& v) -> QWidget* { return v.porDefecto; }},
+    {"check box", [](Ventana& v) -> QWidget* { return v.casilla; }},
+    {"option box", [](Ventana& v) -> QWidget* { return v.opcion; }},
+    {"toolbar's button", [](Ventana& v) -> QWidget* { return v.herramienta; }},
 };
 
 // Gives `control` the focus the way `via` says, in a window shown for the purpose.
@@ -134,8 +184,11 @@ TEST(MarcaDeFoco, EveryControlShowsItsFocusAt3To1UnderAnyPaletteHoweverTheFocusC
                                          nombre(via);
                 Ventana v;
                 QWidget* control = c.de(v);
-                // A tab bar takes the focus by the keyboard only.
-                if (via == Via::Raton && !(control->focusPolicy() & Qt::ClickFocus)) continue;
+                // A tab bar and a toolbar's button take the focus by the keyboard only; a click
+                // on a list opens its drop-down; a toolbar's button given the focus before its
+                // window shows does not keep it.
+                if (via == Via::Raton && (!(control->focusPolicy() & Qt::ClickFocus) || control == v.lista)) continue;
+                if (via == Via::Apertura && control == v.herramienta) continue;
                 if (!enfoca(v, control, via)) {
                     ADD_FAILURE() << caso << ": the focus did not come";
                     continue;
@@ -150,7 +203,8 @@ TEST(MarcaDeFoco, EveryControlShowsItsFocusAt3To1UnderAnyPaletteHoweverTheFocusC
                     EXPECT_GE(marcaDelBorde(control, sin, con), 0.9) << caso << ": its frame";
                     EXPECT_GE(marcaDeCelda(v.grilla, sin, con), 0.9) << caso << ": its current cell";
                 } else {
-                    EXPECT_GE(marcaDelBorde(control, sin, con), 0.9) << caso;
+                    // A check or option box around its caption, any other along its edge.
+                    EXPECT_GE(marcaDe(control, sin, con), 0.9) << caso;
                 }
             }
     }

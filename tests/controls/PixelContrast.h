@@ -1,7 +1,7 @@
 #pragma once
 
 // Contrast measured on the pixels a screen draws (sRGB relative luminance), and the dark
-// desktop palette the legibility tests set.
+// desktop palettes the legibility tests set.
 #include <QColor>
 #include <QImage>
 #include <QPalette>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 inline double luminance(QRgb p)
 {
@@ -69,6 +70,28 @@ inline QPalette darkPalette()
         for (const QPalette::ColorRole r :
              {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
             p.setColor(g, r, off ? disabled : text);
+    }
+    return p;
+}
+
+// A darker desktop, as the desktop's colour-scheme tools set one: a near-black window, its
+// boxes and its buttons' faces lighter than it and unlike each other, white texts.
+inline QPalette darkerPalette()
+{
+    QPalette p;
+    const std::pair<QPalette::ColorRole, QColor> colores[] = {
+        {QPalette::Window, QColor(0x22, 0x20, 0x20)},     {QPalette::Button, QColor(0x42, 0x42, 0x45)},
+        {QPalette::Base, QColor(0x3d, 0x3d, 0x3d)},       {QPalette::AlternateBase, QColor(0x5c, 0x5b, 0x5a)},
+        {QPalette::Light, QColor(0x97, 0x97, 0x97)},      {QPalette::Midlight, QColor(0x5e, 0x5e, 0x5e)},
+        {QPalette::Mid, QColor(0x40, 0x40, 0x40)},        {QPalette::Dark, QColor(0x2f, 0x2f, 0x2f)},
+        {QPalette::Shadow, QColor(0x00, 0x00, 0x00)},     {QPalette::Highlight, QColor(0x12, 0x60, 0x8a)},
+        {QPalette::HighlightedText, QColor(0xf9, 0xf9, 0xf9)},
+    };
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (const auto& [rol, color] : colores) p.setColor(g, rol, color);
+        const QColor texto = g == QPalette::Disabled ? QColor(0x80, 0x80, 0x80) : QColor(Qt::white);
+        for (const QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(g, r, texto);
     }
     return p;
 }

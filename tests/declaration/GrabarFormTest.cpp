@@ -171,6 +171,8 @@ TEST_F(GrabarFormTest, CountsByExerciseAndRectification)
         datos.mkeperiodo = c.periodo;
         datos.rectifica = c.rectifica;
         datos.ChkRectifica = c.conceptos;
+        // Every case but the first leaves rows out, which the save asks about first.
+        if (&c != &cases[0]) mensajes.expect(std::nullopt, MsgAnswer::Yes);
         esperaFinal();
         ASSERT_TRUE(graba().completado);
         sinFallos();

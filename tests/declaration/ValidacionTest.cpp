@@ -370,14 +370,11 @@ TEST_F(ValidacionTest, DuplicateNewDeclaration)
 // The pre-send check's rules judge the declaration as the save would store it: each of
 // their findings is a line of the listing with the check's own text, and fails the save's
 // check, also for rows the screens let in (a card of the armed forces entered before the
-// exercise was changed) and rows the save leaves out (a register a rectification does
-// not tick, whose rescued retentions box 360 keeps).
+// exercise was changed); rows the save leaves out are judged as left out.
 TEST_F(ValidacionTest, ThePreSendRulesJudgeWhatTheSaveWouldStore)
 {
     const std::string carne = "Para este periodo no debe tener información de registros declarados con Carné de "
                               "Fuerzas Armadas y  Carné de fuerzas Policiales ";
-    const std::string rescatadas = "El valor de la casilla 360 no coincide con las retenciones rescatadas tercera "
-                                   "categoría.";
     // A third-category row of 1000 and 300, declared with that document type, rescued
     // retention 50.
     const auto filaTercera = [](Database& db, int tipDocR) {
@@ -416,6 +413,8 @@ TEST_F(ValidacionTest, ThePreSendRulesJudgeWhatTheSaveWouldStore)
              filaTercera(db, 3);
          },
          {carne}},
+        // The save leaves the register's totals out with its rows (once the person agrees),
+        // and the check judges what it stores: box 360 without the rescued retentions.
         {"third-category rows a rectification does not tick, with rescued retentions",
          [&](DatosFormulario& d, ProgramState&, Database& db) {
              d.rectifica = true;
@@ -426,7 +425,7 @@ TEST_F(ValidacionTest, ThePreSendRulesJudgeWhatTheSaveWouldStore)
                         "NOMBRE_RS, DES_APELLIDO_P, mto_ret2da_RE) VALUES (8, 0, 6, '20100070970', 0, "
                         "'LIMA SERVICIOS', ' ', '900.00')");
          },
-         {rescatadas}},
+         {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -1,8 +1,9 @@
 // Every screen of QV747 on a 1024x768 screen at 100 %, 125 % and 150 % (the desktop's
 // 96, 120 and 144 dots per inch): each window at its own size, or the screen's free area where
 // that is smaller, every text whole and legible, word gaps kept, the focus of every box, tab
-// bar and grid (its current cell too) plain to see under the default and a dark palette, as
-// the window opens and as the keys move it.
+// bar, grid (its current cell too) and button (default ones, check and option boxes and
+// toolbars' too) plain to see under the default and two dark palettes, as the window opens
+// and as the keys move it.
 //
 // Each scale runs in a child process of this test program on the offscreen platform,
 // given a screen of that size and resolution: there the whole-text and contrast tests
@@ -90,14 +91,14 @@ QStringList textosDe(const QWidget* w)
 }
 
 // A control that shows the focus with a mark of its own: a box with a frame, a tab bar,
-// a grid or a list of items.
+// a grid or a list of items, a button of any kind (a check or option box, a toolbar's).
 bool marcaElFoco(const QWidget* w)
 {
     if (auto* e = qobject_cast<const QLineEdit*>(w))
         return e->hasFrame() && !qobject_cast<const QComboBox*>(e->parentWidget()) &&
                !qobject_cast<const QAbstractSpinBox*>(e->parentWidget());
     return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           qobject_cast<const QTabBar*>(w) ||
+           qobject_cast<const QTabBar*>(w) || qobject_cast<const QAbstractButton*>(w) ||
            (qobject_cast<const QAbstractItemView*>(w) && !qobject_cast<const QHeaderView*>(w));
 }
 
@@ -325,7 +326,8 @@ TEST(Escalas, EveryWindowFitsItsScreenKeepsItsWordGapsAndShowsTheFocusOfEachBox)
     ArranqueQt arranque(*qApp);
     const QPalette original = QApplication::palette();
     Escala escala;
-    const std::pair<const char*, QPalette> paletas[] = {{"default", original}, {"dark", darkPalette()}};
+    const std::pair<const char*, QPalette> paletas[] = {
+        {"default", original}, {"dark", darkPalette()}, {"darker", darkerPalette()}};
     for (const auto& [nombrePaleta, paleta] : paletas) {
         QApplication::setPalette(paleta);
         const bool primera = nombrePaleta == paletas[0].first;

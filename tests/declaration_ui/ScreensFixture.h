@@ -22,6 +22,25 @@
 #include <string>
 #include <vector>
 
+// Every row of the declarations' tables (CAB, DET, F747ZORBATE2) with its identity,
+// byte for byte (NULL apart).
+inline std::vector<std::string> guardado(Database& db)
+{
+    std::vector<std::string> filas;
+    for (const char* tabla : {"CAB", "DET", "F747ZORBATE2"}) {
+        Statement s = db.prepare(std::string("SELECT rowid, * FROM ") + tabla + " ORDER BY rowid");
+        while (s.step()) {
+            std::string f = tabla;
+            for (int i = 0; i < s.columnCount(); ++i) {
+                const auto v = s.getText(i);
+                f += v ? "|'" + *v + "'" : "|NULL";
+            }
+            filas.push_back(std::move(f));
+        }
+    }
+    return filas;
+}
+
 // A screen factory that records what it was asked, with the program state at that
 // moment, and lets a test play the screen (`onShow`).
 class RecordingScreens final : public ScreenFactory {

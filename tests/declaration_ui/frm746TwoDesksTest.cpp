@@ -32,24 +32,6 @@ constexpr const char* kRuc = "20501234011";
 constexpr const char* kPregunta = "¿El formulario ha sido modificado, desea guardar los cambios?";
 constexpr const char* kOrdenGrabado = "El número de orden y el digito verificador fueron grabados satisfactoriamente.";
 
-// Every row of the declaration's tables with its identity, byte for byte (NULL apart).
-std::vector<std::string> guardado(Database& db)
-{
-    std::vector<std::string> filas;
-    for (const char* tabla : {"CAB", "DET", "F747ZORBATE2"}) {
-        Statement s = db.prepare(std::string("SELECT rowid, * FROM ") + tabla + " ORDER BY rowid");
-        while (s.step()) {
-            std::string f = tabla;
-            for (int i = 0; i < s.columnCount(); ++i) {
-                const auto v = s.getText(i);
-                f += v ? "|'" + *v + "'" : "|NULL";
-            }
-            filas.push_back(std::move(f));
-        }
-    }
-    return filas;
-}
-
 std::string casilla(Database& db, const char* numero)
 {
     return db.queryText("SELECT i_valor FROM DET WHERE Doc_id_d = ?1 AND Periodo = '2010' AND CASILLA = ?2", kRuc,

@@ -2,6 +2,7 @@
 
 #include "BitacoraImportacion.h"
 #include "ChildProcess.h"
+#include "LockHolder.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -440,6 +442,81 @@ TEST_F(ImportacionFixture, ALogThatCannotBeWrittenStopsTheRunAndKeepsTheSavedRow
     EXPECT_NE(mensajes.shown()[0].text.find(logErrores().string()), std::string::npos) << mensajes.shown()[0].text;
     EXPECT_EQ(filas("NUM_DOC_R"), std::vector<std::string>{"41237785"});
     EXPECT_FALSE(state.db().inTransaction());
+}
+
+// Locks on the logs that are no writer's of the programs: a person's `flock -x` on the log
+// a user reads, another user's who may only read the error log, from another PID
+// namespace. The run takes no notice: every refused line is in both logs, no message.
+TEST_F(ImportacionFixture, ALockOfAPersonOrAReaderOnTheLogsCostsNoLine)
+{
+    if (const std::string why = LockHolder::unusable({.readOnly = true, .user = 65534, .ownPidNamespace = true}); !why.empty())
+        GTEST_SKIP() << "no lock holder as another user in another PID namespace: " << why;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    escribeAnexo(1, {"antes|"});
+    importa(1);
+    const LockHolder persona(logPlano(), {.lock = LockHolder::Lock::Flock});
+    const LockHolder lector(logErrores(), {.lock = LockHolder::Lock::Flock,
+                                           .readOnly = true,
+                                           .user = 65534,
+                                           .ownPidNamespace = true});
+    escribeAnexo(1, {"x|", "y|"});
+    const ResultadoImportacion r = importa(1);
+    EXPECT_EQ(r.fin, Fin::Completa);
+    EXPECT_EQ(r.rechazados, 2);
+    EXPECT_TRUE(mensajes.shown().empty());
+    EXPECT_EQ(fileText(logPlano()), "x|\r\ny|\r\n");
+    const std::string motivo = LegacyText::encodeWindows1252("              El tipo de persona no es válido\r\n");
+    EXPECT_EQ(fileText(logErrores()), numeroLineaLog("1") + motivo + numeroLineaLog("2") + motivo);
+}
+
+// An error log that cannot be opened at a run's first refused line: the run stops with a
+// message naming it, and the two logs are the earlier run's, never this run's beside that
+// run's. A folder at its name; a reader's lock on it while it has another name (a
+// backup's), which keeps it from being given a file of its own: the message says what
+// was seen.
+TEST_F(ImportacionFixture, TheTwoLogsOfARunBelongTogether)
+{
+    if (const std::string why = LockHolder::unusable({.readOnly = true, .user = 65534}); !why.empty())
+        GTEST_SKIP() << "no lock holder as another user: " << why;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::vector<std::pair<const char*, const char*>> casos = {
+        {"a folder at its name", "Error tecnico:  75"},
+        {"a reader's lock, another name",
+         "another program holds a shared lock on it, and it has another name (a hard link): waited 5."}};
+    for (const auto& [caso, dicho] : casos) {
+        SCOPED_TRACE(caso);
+        std::filesystem::remove_all(logErrores());
+        escribeAnexo(1, {"antes|"});
+        importa(1);
+        const std::string plano = fileText(logPlano());
+        std::string errores;
+        std::optional<LockHolder> lector;
+        if (std::string(caso) == "a folder at its name") {
+            std::filesystem::remove(logErrores());
+            std::filesystem::create_directories(logErrores());
+        } else {
+            errores = fileText(logErrores());
+            std::filesystem::remove(dir / "respaldo.Err");
+            std::filesystem::create_hard_link(logErrores(), dir / "respaldo.Err");
+            lector.emplace(logErrores(), LockHolder::How{.lock = LockHolder::Lock::Writer,
+                                                          .exclusive = false,
+                                                          .readOnly = true,
+                                                          .user = 65534});
+        }
+        mensajes.clear();
+        mensajes.expect(std::nullopt);
+        escribeAnexo(1, {"x|", "y|"});
+        const ResultadoImportacion r = importa(1);
+        EXPECT_EQ(r.fin, Fin::Detenida);
+        ASSERT_EQ(mensajes.shown().size(), 1u);
+        const std::string texto = mensajes.shown()[0].text;
+        EXPECT_NE(texto.find(logErrores().string()), std::string::npos) << texto;
+        EXPECT_NE(texto.find(dicho), std::string::npos) << texto;
+        EXPECT_EQ(fileText(logPlano()), plano);
+        if (!errores.empty()) {
+            EXPECT_EQ(fileText(logErrores()), errores);
+        }
+    }
 }
 
 TEST_F(ImportacionFixture, ALinkAtALogIsNeverFollowed)

@@ -490,26 +490,145 @@ TEST(OutputFileTest, WritersKeepingALogOpenLoseNoLineToItsBackups)
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"RPT20501234011.Log", "backup"}));
 }
 
-// A writer stopped or hung while it gives the name a file of its own (here a process
-// holding the file's lock): the next one waits for it a bounded time, then fails naming
-// the file; neither name is changed.
-TEST(OutputFileTest, AWriterHeldUpByAnotherOneGivingTheFileItsOwnFailsInTime)
+// A log opened to be emptied and kept open (an import's), with a backup taken of it, while
+// another writer gives its name a file of its own and goes on writing into it: each line
+// of the log lands at the end of the file at its name, never over another writer's line.
+TEST(OutputFileTest, ALogKeptOpenWritesAtTheEndOfTheFileItsNameTakes)
 {
     TempDir dir;
-    const fs::path trace = dir / "Trace.txt";
-    writeBytes(trace, "held");
-    fs::create_hard_link(trace, dir / "backup");
-    LockHolder holder(trace);
-    try {
-        OutputFile(trace, OutputFile::Mode::Append).write("new");
-        ADD_FAILURE() << "written";
-    } catch (const OutputFile::Error& e) {
-        EXPECT_NE(std::string(e.what()).find(trace.string()), std::string::npos) << e.what();
-        EXPECT_EQ(e.legacyNumber(), 75);
+    const fs::path log = dir / "RPT20501234011.Log";
+    writeBytes(log, "earlier run\r\n");
+    const auto line = [](int w, int round) { return "writer " + std::to_string(w) + " line " + std::to_string(round) + "\r\n"; };
+    std::string expected;
+    {
+        WriterProcesses writers(2, [&log, &line](int w) -> WriterProcesses::Step {
+            std::shared_ptr<OutputFile> out;
+            return [out, &log, &line, w](int round) mutable {
+                if (!out) out = std::make_shared<OutputFile>(log, w == 0 ? OutputFile::Mode::Replace : OutputFile::Mode::Append);
+                out->write(line(w, round));
+            };
+        });
+        // The emptying writer first, then a backup, then the two in turns.
+        const int turns[] = {0, 1, 0, 1, 0};
+        int rounds[2] = {0, 0};
+        for (std::size_t t = 0; t < std::size(turns); ++t) {
+            const int w = turns[t];
+            if (t == 1) fs::create_hard_link(log, dir / "backup");
+            ASSERT_TRUE(writers.go(w));
+            ASSERT_EQ(writers.answer(), 'o') << "turn " << t;
+            expected += line(w, rounds[w]++);
+        }
     }
-    EXPECT_EQ(fileText(trace), "held");
-    EXPECT_EQ(fs::hard_link_count(trace), 2u);
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Trace.txt", "backup"}));
+    EXPECT_EQ(fileText(log), expected);
+    EXPECT_EQ(fileText(dir / "backup"), line(0, 0));
+}
+
+// Holders of locks run as another user and in a PID namespace of their own (which needs
+// the super-user).
+#define REQUIRE_OTHER_USER_AND_NAMESPACE()                                                                      \
+    if (const std::string why = LockHolder::unusable({.readOnly = true, .user = 65534, .ownPidNamespace = true}); \
+        !why.empty())                                                                                           \
+    GTEST_SKIP() << "no lock holder as another user in another PID namespace: " << why
+
+constexpr uid_t kNobody = 65534;
+
+// Locks that are no writer's of ours on a shared file: a person's `flock -x Trace.txt`
+// (also by a user who may only read it), a reader's lockf() or a shared lock of the
+// writers' own kind, from another PID namespace. No writer waits for them: a new line is
+// appended, a log is emptied, a log kept open writes its next line.
+TEST(OutputFileTest, ALockOfAnotherToolOrOfAReaderHoldsNoWriterUp)
+{
+    REQUIRE_OTHER_USER_AND_NAMESPACE();
+    using Lock = LockHolder::Lock;
+    struct Holder {
+        const char* who;
+        LockHolder::How how;
+    };
+    const Holder holders[] = {
+        {"flock -x", {.lock = Lock::Flock}},
+        {"flock -x by a reader", {.lock = Lock::Flock, .readOnly = true, .user = kNobody}},
+        {"lockf by a reader", {.lock = Lock::Posix, .exclusive = false, .readOnly = true, .user = kNobody}},
+        {"a reader's shared lock, another PID namespace",
+         {.lock = Lock::Writer, .exclusive = false, .readOnly = true, .user = kNobody, .ownPidNamespace = true}},
+    };
+    for (const Holder& holder : holders) {
+        SCOPED_TRACE(holder.who);
+        TempDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        const fs::path trace = dir / "Trace.txt";
+        const fs::path log = dir / "RPT20501234011.Log";
+        writeBytes(trace, "earlier\r\n");
+        writeBytes(log, "earlier\r\n");
+        OutputFile kept(log, OutputFile::Mode::Append);
+        kept.write("one\r\n");
+        const LockHolder traceHeld(trace, holder.how);
+        const LockHolder logHeld(log, holder.how);
+        try {
+            OutputFile(trace, OutputFile::Mode::Append).write("appended\r\n");
+            kept.write("two\r\n");
+            OutputFile emptied(dir / "RPT20501234011.Log", OutputFile::Mode::Replace);
+            emptied.write("new run\r\n");
+        } catch (const OutputFile::Error& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(fileText(trace), "earlier\r\nappended\r\n");
+        EXPECT_EQ(fileText(log), "new run\r\n");
+    }
+}
+
+// A writer that cannot have the writers' lock on a file gives its step up once nothing
+// has moved for a while, and says what it saw: the lock another program holds, the file's
+// other name only when it has one, how long it waited and what was not written. A
+// reader's shared lock on a file with another name (a backup's) holds up the writer that
+// would give it a file of its own; an exclusive lock on a file with one name is a writer
+// stopped or hung, or a program that may write the file.
+TEST(OutputFileTest, AWriterHeldUpSaysWhatItSaw)
+{
+    REQUIRE_OTHER_USER_AND_NAMESPACE();
+    using Lock = LockHolder::Lock;
+    struct Case {
+        const char* what;
+        bool backup;
+        LockHolder::How how;
+        std::vector<std::string> said;
+    };
+    const std::string notHardLink = "hard link";
+    const Case cases[] = {
+        {"a reader's shared lock on a file with another name",
+         true,
+         {.lock = Lock::Writer, .exclusive = false, .readOnly = true, .user = kNobody},
+         {"another program holds a shared lock on it, and it has another name (a hard link): waited 5.",
+          "; not written: \"second\" (8 bytes)"}},
+        {"a stopped writer's exclusive lock on a file with one name, another PID namespace",
+         false,
+         {.lock = Lock::Writer, .ownPidNamespace = true},
+         {"another program holds an exclusive lock on it: waited 5.", "; not written: \"second\" (8 bytes)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        const fs::path log = dir / "RPT20501234011.Log";
+        OutputFile out(log, OutputFile::Mode::Replace);
+        out.write("first\r\n");
+        if (c.backup) fs::create_hard_link(log, dir / "backup");
+        LockHolder holder(log, c.how);
+        if (!c.backup) holder.stop();
+        try {
+            out.write("second\r\n");
+            ADD_FAILURE() << "written";
+        } catch (const OutputFile::Error& e) {
+            const std::string said = e.what();
+            EXPECT_EQ(said.rfind("cannot write " + log.string() + ": ", 0), 0u) << said;
+            for (const std::string& part : c.said) EXPECT_NE(said.find(part), std::string::npos) << said;
+            if (!c.backup) {
+                EXPECT_EQ(said.find("hard link"), std::string::npos) << said;
+            }
+            EXPECT_EQ(e.legacyNumber(), 75);
+        }
+        EXPECT_EQ(fileText(log), "first\r\n");
+        EXPECT_EQ(fs::hard_link_count(log), c.backup ? 2u : 1u);
+    }
 }
 
 // Temporaries left by killed writers, with real processes: the next file written aside

@@ -13,10 +13,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -360,5 +364,88 @@ TEST(PaginasReporte, AReportRewrittenAtTheSameSizeIsNeverShownWithTheNewBytes)
                 ::close(fd);
             }
         }
+    }
+}
+
+namespace {
+
+// The standard library's hash of bytes (64 bits, libstdc++) mixes each 8-byte word w into a
+// running value h as h = (h ^ m(w)) * kMul, m a bijection: a rewrite of two words keeps
+// the hash of the whole when the second undoes what the first changed. Answers `bytes`
+// with word `palabra` made `nueva` and the word after it chosen so.
+std::string conElMismoHash(std::string bytes, std::size_t palabra, std::uint64_t nueva)
+{
+    constexpr std::uint64_t kMul = (std::uint64_t{0xc6a4a793} << 32) + 0x5bd1e995;
+    constexpr std::uint64_t kSemilla = 0xc70f6907;
+    std::uint64_t inversa = kMul; // kMul is odd: its inverse modulo 2^64, by Newton's steps
+    for (int i = 0; i < 6; ++i) inversa *= 2 - kMul * inversa;
+    const auto mezcla = [](std::uint64_t w) {
+        const std::uint64_t v = w * kMul;
+        return (v ^ (v >> 47)) * kMul;
+    };
+    const auto desmezcla = [inversa](std::uint64_t d) {
+        const std::uint64_t v = d * inversa;
+        return (v ^ (v >> 47)) * inversa;
+    };
+    const auto palabraEn = [&bytes](std::size_t i) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + 8 * i, 8);
+        return w;
+    };
+    std::uint64_t h = kSemilla ^ (bytes.size() * kMul);
+    for (std::size_t i = 0; i < palabra; ++i) h = (h ^ mezcla(palabraEn(i))) * kMul;
+    const std::uint64_t tras = (((h ^ mezcla(palabraEn(palabra))) * kMul) ^ mezcla(palabraEn(palabra + 1)));
+    const std::uint64_t segunda = desmezcla(((h ^ mezcla(nueva)) * kMul) ^ tras);
+    std::memcpy(bytes.data() + 8 * palabra, &nueva, 8);
+    std::memcpy(bytes.data() + 8 * (palabra + 1), &segunda, 8);
+    return bytes;
+}
+
+} // namespace
+
+// Another program rewrites the text of page 2 in the report's first block, its size and
+// times kept, and chooses the bytes after it so that a 64-bit hash of the block stays the
+// same. The record a read is checked against cannot be matched so: the report this program
+// wrote gives the message naming it from the read that meets that block on; one opened by
+// its name and read whole, from the next read on. Never the new bytes.
+TEST(PaginasReporte, ARewriteThatKeepsAHashOfItsBlockIsNeverShown)
+{
+    const std::string leida = "page 99: 40 commands, hoja 100 fila 1";
+    for (bool propio : {true, false}) {
+        SCOPED_TRACE(propio ? "written by this program, its first page read" : "opened by its name, read whole");
+        TempDir dir;
+        const auto ruta = dir / "00000012.PRN";
+        const auto huella = escribeLargo(ruta, 100);
+        std::string texto;
+        {
+            std::ifstream in(ruta, std::ios::binary);
+            texto.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_GT(texto.size(), 2 * HuellaReporte::kBloque);
+        const std::size_t en = texto.find("|hoja 2 fila 1|") + 1;
+        const std::size_t palabra = en / 8;
+        std::string mayusculas = texto.substr(8 * palabra, 8); // "hoja" as "HOJA"
+        for (char& c : mayusculas) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::uint64_t nueva = 0;
+        std::memcpy(&nueva, mayusculas.data(), 8);
+        const std::string bloque = texto.substr(0, HuellaReporte::kBloque);
+        const std::string forjado = conElMismoHash(bloque, palabra, nueva);
+        ASSERT_NE(forjado, bloque);
+        ASSERT_EQ(std::hash<std::string_view>{}(forjado), std::hash<std::string_view>{}(bloque));
+        // The line of page 2's first row holds both words.
+        const std::size_t linea = texto.rfind('\n', en) + 1;
+        const std::size_t largo = texto.find_first_of("\r\n", en) - linea;
+        ASSERT_LE(8 * palabra + 16, linea + largo);
+
+        const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        auto paginas = propio ? std::make_unique<PaginasReporte>(fd, "00000012.PRN", huella)
+                              : std::make_unique<PaginasReporte>(ruta);
+        const auto cambia = [&] {
+            return rewriteInPlaceTimesKept(ruta, texto.substr(linea, largo), forjado.substr(linea, largo));
+        };
+        EXPECT_EQ(leeCambiado(*paginas, cambia, {99, 1, 0}, !propio),
+                  (std::vector<std::string>{propio ? leida : kCambiado, kCambiado, kCambiado}));
+        ::close(fd);
     }
 }

@@ -13,7 +13,9 @@
 #include <QToolBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,13 @@ struct Vista {
                                                f.mensajes, impresora);
     }
     void boton(int indice) { preview->boton(indice)->trigger(); }
+    // The window shown and active, as a person meets it.
+    bool activa()
+    {
+        preview->show();
+        preview->activateWindow();
+        return QTest::qWaitForWindowActive(preview.get());
+    }
 };
 
 } // namespace
@@ -163,9 +172,7 @@ TEST(frmPreview, KeysScrollThePageAndTurnItAtItsEnds)
 {
     Vista v;
     frmPreview& p = *v.preview;
-    p.show();
-    p.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    ASSERT_TRUE(v.activa());
     const auto teclea = [&p](Qt::Key tecla) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &p, tecla);
     };
@@ -206,6 +213,39 @@ TEST(frmPreview, KeysScrollThePageAndTurnItAtItsEnds)
     for (Qt::Key tecla : {Qt::Key_End, Qt::Key_PageDown}) teclea(tecla);
     EXPECT_EQ(p.paginaEnVista(), 2);
     EXPECT_EQ(p.vsbPic(0)->value(), 11000);
+    EXPECT_TRUE(v.f.mensajes.shown().empty());
+}
+
+// A keyboard reaches every button: Tab walks the four in their order, round again, and
+// Space presses the one that has the focus, "Imprimir" as any; the arrows still read the
+// page whichever button has the focus.
+TEST(frmPreview, TabWalksTheButtonsAndSpacePressesTheOneReached)
+{
+    Vista v;
+    frmPreview& p = *v.preview;
+    ASSERT_TRUE(v.activa());
+    std::vector<QWidget*> botones;
+    for (int i = 2; i <= 5; ++i) botones.push_back(p.tlbPrevia()->widgetForAction(p.boton(i)));
+    const auto enfocado = [&] {
+        const auto donde = std::find(botones.begin(), botones.end(), QApplication::focusWidget());
+        return donde == botones.end() ? -1 : static_cast<int>(donde - botones.begin());
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return enfocado() >= 0; })) << "the window opens with the focus on no button";
+    const int primero = enfocado();
+    for (int paso = 1; paso <= 4; ++paso) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return enfocado() == (primero + paso) % 4; }))
+            << "Tab " << paso << " from button " << primero << " reached " << enfocado();
+    }
+    for (int paso = 0; paso < 4 && enfocado() != 2; ++paso) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* imprimir = botones[2];
+    ASSERT_TRUE(imprimir->hasFocus());
+    QTest::keyClick(imprimir, Qt::Key_Down);
+    EXPECT_EQ(p.vsbPic(0)->value(), 400);
+    EXPECT_TRUE(imprimir->hasFocus());
+    QTest::keyClick(imprimir, Qt::Key_Space);
+    EXPECT_EQ(v.f.impresoras, 1);
+    EXPECT_EQ(p.sObject, "IMPRIMIR");
     EXPECT_TRUE(v.f.mensajes.shown().empty());
 }
 

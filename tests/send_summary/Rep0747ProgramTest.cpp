@@ -32,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -362,25 +363,46 @@ TEST_F(Rep0747ProgramTest, AReportLeftWithoutItsRowIsSettledAlsoAfterABackupName
     EXPECT_EQ(fileText(copia / "RPT" / "00000001.PRN"), reporte);
 }
 
-// A writer that has ended left its report's temporary, which also stands as a numbered
-// report without a row and under a name a person gave it (ln): the next run takes the
-// numbered report and the temporary away and registers its own; the person's name keeps
-// the file and its bytes.
+// Writers that have ended (real processes, gone) left their reports' temporaries, each
+// also standing as a numbered report without a row and under a name a person gave it (ln):
+// not a numbered one, however near (a copy's name), or another numbered one. The next run
+// registers its own report and takes the temporaries away; a numbered report goes with
+// its temporary only when it is its file's one numbered name: which of two numbered names
+// was placed cannot be told, so both stay. Every name a person gave keeps its bytes.
 TEST_F(Rep0747ProgramTest, ARegistrationRemovesOnlyTheNumberedReportItPlaces)
 {
     grabaDeclaracion();
-    const EndedProcess terminado;
-    const fs::path temporal = rpt() / terminado.temporaryName(rpt() / "ZRB002.PRN");
-    std::ofstream(temporal, std::ios::binary) << "informe a medias\r\n";
-    fs::create_hard_link(temporal, rpt() / "00000050.PRN");
-    fs::create_hard_link(temporal, rpt() / "mi-copia.PRN");
+    struct Caso {
+        const char* colocado;
+        const char* dePersona;
+        bool quitado; // the placed name is removed
+    };
+    const std::vector<Caso> casos{
+        {"00000050.PRN", "mi-copia.PRN", true},
+        {"00000060.PRN", "00000060-copia.PRN", true},
+        {"00000070.PRN", "00000078.PRN", false},
+    };
+    std::vector<std::unique_ptr<EndedProcess>> terminados;
+    std::vector<std::string> quedan{"00000001.PRN", kBase + ".PRN", kBase + ".txt"};
+    for (const Caso& caso : casos) {
+        terminados.push_back(std::make_unique<EndedProcess>());
+        const fs::path temporal = rpt() / terminados.back()->temporaryName(rpt() / "ZRB002.PRN");
+        std::ofstream(temporal, std::ios::binary) << "informe a medias " << caso.colocado << "\r\n";
+        fs::create_hard_link(temporal, rpt() / caso.colocado);
+        fs::create_hard_link(temporal, rpt() / caso.dePersona);
+        quedan.push_back(caso.dePersona);
+        if (!caso.quitado) quedan.push_back(caso.colocado);
+    }
+    std::sort(quedan.begin(), quedan.end());
 
     const auto r = corre(kLinea);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(archivosRpt(),
-              (std::vector<std::string>{"00000001.PRN", kBase + ".PRN", kBase + ".txt", "mi-copia.PRN"}));
-    EXPECT_EQ(fileText(rpt() / "mi-copia.PRN"), "informe a medias\r\n");
-    EXPECT_EQ(fs::hard_link_count(rpt() / "mi-copia.PRN"), 1u);
+    EXPECT_EQ(archivosRpt(), quedan);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.dePersona);
+        EXPECT_EQ(fileText(rpt() / caso.dePersona), std::string("informe a medias ") + caso.colocado + "\r\n");
+        EXPECT_EQ(fs::hard_link_count(rpt() / caso.dePersona), caso.quitado ? 1u : 2u);
+    }
     EXPECT_EQ(filasSpool(), 1);
 }
 
@@ -416,10 +438,11 @@ TEST_F(Rep0747ProgramTest, AnEndedWritersTemporaryIsRemovedWhateverNamesABackupG
     }
 }
 
-// A program stopped while it holds the lock of a hard-linked trace (as one stopped while
-// giving the trace a file of its own): each run with two trace lines (the query, then its
-// spool report passed over) waits for it once, passes its whole trace over with one
-// message, and hands its summary over. The watch counts the run's opens of the trace.
+// A program stopped while it holds the writers' lock of a hard-linked trace (as one stopped
+// while giving the trace a file of its own, its copy no longer growing): each run with two
+// trace lines (the query, then its spool report passed over) waits for it once, passes its
+// whole trace over with one message that says what it saw, and hands its summary over.
+// The watch counts the run's opens of the trace.
 TEST_F(Rep0747ProgramTest, ATraceHeldByAStoppedProgramCostsARunOneWaitAndOneMessage)
 {
     grabaDeclaracion();
@@ -431,7 +454,7 @@ TEST_F(Rep0747ProgramTest, ATraceHeldByAStoppedProgramCostsARunOneWaitAndOneMess
     const fs::path traza = carpeta_.sysPath() / "Trace.txt";
     std::ofstream(traza, std::ios::binary) << "antes\r\n";
     fs::create_hard_link(traza, carpeta_.root() / "Trace-respaldo.txt");
-    LockHolder detenido(traza);
+    LockHolder detenido(traza, {.lock = LockHolder::Lock::Writer});
     detenido.stop();
     // The trace's file, to see that the stopped program still holds its lock.
     const int trazaRetenida = ::open(traza.c_str(), O_RDONLY | O_CLOEXEC);
@@ -456,10 +479,17 @@ TEST_F(Rep0747ProgramTest, ATraceHeldByAStoppedProgramCostsARunOneWaitAndOneMess
              at = salida.find("No se escribi\xC3\xB3 la traza", at + 1))
             ++mensajes;
         EXPECT_EQ(mensajes, 1u) << salida;
+        EXPECT_NE(salida.find("another program holds an exclusive lock on it, and it has another name (a hard link): "
+                              "waited 5."),
+                  std::string::npos)
+            << salida;
         EXPECT_NE(salida.find("Se omiti\xC3\xB3 el reporte ZRB002 del SPOOL"), std::string::npos) << salida;
         EXPECT_TRUE(fs::exists(entrega()));
         EXPECT_EQ(fs::file_size(cuenta), static_cast<std::uintmax_t>(corrida)) << "the trace opened once a run";
-        ASSERT_NE(::flock(trazaRetenida, LOCK_SH | LOCK_NB), 0) << "the stopped program no longer holds the lock";
+        struct flock retenida {};
+        retenida.l_type = F_RDLCK;
+        ASSERT_EQ(::fcntl(trazaRetenida, F_OFD_GETLK, &retenida), 0);
+        ASSERT_EQ(retenida.l_type, F_WRLCK) << "the stopped program no longer holds the lock";
     }
     ::close(trazaRetenida);
     ::close(fd);
@@ -505,7 +535,7 @@ TEST_F(Rep0747ProgramTest, ALineWrittenWhileAnotherRunGivesTheTraceAFileOfItsOwn
     const TempDir otroUsuario;
     TracedRun segunda = vigilado("segunda.txt", [esLaTraza, avisa = reintenta[1], intentos = 0](
                                                     const TracedRun::Call& call) mutable {
-        if (call.number == SYS_flock && call.args[1] == (LOCK_EX | LOCK_NB) && esLaTraza(call, call.args[0])
+        if (call.number == SYS_fcntl && call.args[1] == F_OFD_SETLK && esLaTraza(call, call.args[0])
             && ++intentos == 2 && ::write(avisa, "r", 1) != 1)
             return TracedRun::Action::Kill;
         return TracedRun::Action::Go;
@@ -531,6 +561,132 @@ TEST_F(Rep0747ProgramTest, ALineWrittenWhileAnotherRunGivesTheTraceAFileOfItsOwn
     EXPECT_EQ(fs::hard_link_count(traza), 1u);
     const std::string respaldado = fileText(respaldo / "Trace.txt");
     EXPECT_EQ(respaldado, "antes\r\n" + lineasDeUnaCorrida.substr(0, lineasDeUnaCorrida.find("\r\n") + 2));
+}
+
+// Locks on the trace that are no writer's of the programs: a person's `flock -x Trace.txt`,
+// and a lockf() lock of another user who may only read it, from another PID namespace. A
+// run takes no notice: every line of its trace is appended, and it says nothing.
+TEST_F(Rep0747ProgramTest, ALockOfAPersonOrAReaderOnTheTraceCostsNoLine)
+{
+    if (const std::string why = LockHolder::unusable({.readOnly = true, .user = 65534, .ownPidNamespace = true}); !why.empty())
+        GTEST_SKIP() << "no lock holder as another user in another PID namespace: " << why;
+    grabaDeclaracion();
+    ASSERT_EQ(corre(kLinea).status, 0);
+    const fs::path traza = carpeta_.sysPath() / "Trace.txt";
+    const std::string unaCorrida = fileText(traza);
+    for (fs::path carpeta = carpeta_.sysPath(); carpeta != carpeta_.root().parent_path(); carpeta = carpeta.parent_path())
+        ASSERT_EQ(::chmod(carpeta.c_str(), 0755), 0) << carpeta;
+    const LockHolder persona(traza, {.lock = LockHolder::Lock::Flock});
+    const LockHolder lector(traza, {.lock = LockHolder::Lock::Posix,
+                                    .exclusive = false,
+                                    .readOnly = true,
+                                    .user = 65534,
+                                    .ownPidNamespace = true});
+    const auto r = corre(kLinea);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(fileText(traza), unaCorrida + unaCorrida);
+}
+
+// A backup of a large trace: a hard link to it, then three runs at once. The first gives
+// the trace a file of its own, its copy held at each block it writes until the test lets
+// it go; the other two wait for it. The copy is let on a block at a time, each time the
+// two waiting runs have looked at the copy again (which they do once it has not grown for
+// a while): it lasts past several such looks. Every run ends as alone, every line of the
+// three in the live trace after what it held; the backup keeps what it held.
+TEST_F(Rep0747ProgramTest, ThreeRunsBesideALongCopyOfTheTraceLoseNoLine)
+{
+    grabaDeclaracion();
+    ASSERT_EQ(corre(kLinea).status, 0);
+    const fs::path traza = carpeta_.sysPath() / "Trace.txt";
+    const std::string unaCorrida = fileText(traza);
+    std::string grande;
+    for (int i = 0; grande.size() < (16u << 20); ++i) grande += "SELECT " + std::to_string(i) + std::string(100, '.') + "\r\n";
+    std::ofstream(traza, std::ios::binary | std::ios::trunc) << grande;
+    fs::create_hard_link(traza, carpeta_.root() / "Trace-respaldo.txt");
+    const auto esLaTraza = [](const TracedRun::Call& call, unsigned long fd) {
+        return call.fileOf(fd).ends_with("/Trace.txt");
+    };
+    int enCopia[2], sigue[2], vistazos[2];
+    for (int* tubo : {enCopia, sigue, vistazos}) ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+    // Held at each block written into the trace's copy until the test lets it go.
+    TracedRun copia = vigilado("copia.txt", [avisa = enCopia[1], espera = sigue[0]](const TracedRun::Call& call) {
+        if (call.number == SYS_write && call.fileOf(call.args[0]).find("/.Trace.txt.") != std::string::npos) {
+            char go = 0;
+            if (::write(avisa, "w", 1) != 1 || ::read(espera, &go, 1) != 1) return TracedRun::Action::Kill;
+        }
+        return TracedRun::Action::Go;
+    });
+    // The waiting runs start once the copy is under way.
+    pollfd bloque{enCopia[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&bloque, 1, 60000), 1) << copia.output();
+
+    // The waiting runs tell each look at the trace's folder made while they wait for its
+    // lock (after a try to take it, before their next write into the trace).
+    const fs::path carpeta = carpeta_.sysPath();
+    const auto mira = [&](char quien) {
+        return [&esLaTraza, carpeta, quien, avisa = vistazos[1], esperando = false](const TracedRun::Call& call) mutable {
+            if (call.number == SYS_fcntl && call.args[1] == F_OFD_SETLK && esLaTraza(call, call.args[0]))
+                esperando = true;
+            else if (call.number == SYS_write && esLaTraza(call, call.args[0]))
+                esperando = false;
+            else if (esperando && call.number == SYS_openat && (call.args[2] & O_DIRECTORY) != 0
+                     && fs::path(call.text(call.args[1])).lexically_normal() == carpeta && ::write(avisa, &quien, 1) != 1)
+                return TracedRun::Action::Kill;
+            return TracedRun::Action::Go;
+        };
+    };
+    const TempDir usuario1, usuario2;
+    TracedRun espera1 = vigilado("espera1.txt", mira('1'), &usuario1);
+    TracedRun espera2 = vigilado("espera2.txt", mira('2'), &usuario2);
+    // Each look of a waiting run lets one more block of the copy go (once the copy is held
+    // at its next one): between two looks of a run the copy has grown. Until each run has
+    // looked three times (as it starts waiting, then twice after the copy had not grown for
+    // a while), or one has ended.
+    int vistos[2] = {0, 0};
+    int bloquesDebidos = 0;
+    bool retenida = false;
+    bool esperaron = true;
+    while (esperaron && std::min(vistos[0], vistos[1]) < 3) {
+        if (retenida && bloquesDebidos > 0) {
+            ASSERT_EQ(::write(sigue[1], "g", 1), 1);
+            retenida = false;
+            --bloquesDebidos;
+        }
+        pollfd avisos[2] = {{enCopia[0], POLLIN, 0}, {vistazos[0], POLLIN, 0}};
+        if (::poll(avisos, 2, 100) > 0) {
+            char visto = 0;
+            if ((avisos[0].revents & POLLIN) != 0 && ::read(enCopia[0], &visto, 1) == 1) retenida = true;
+            if ((avisos[1].revents & POLLIN) != 0 && ::read(vistazos[0], &visto, 1) == 1) {
+                ++vistos[visto - '1'];
+                ++bloquesDebidos;
+            }
+            continue;
+        }
+        esperaron = !espera1.wait(std::chrono::milliseconds(0)) && !espera2.wait(std::chrono::milliseconds(0))
+                    && !copia.wait(std::chrono::milliseconds(0));
+    }
+    EXPECT_TRUE(esperaron) << "a run ended before the copy was through: " << espera1.output() << espera2.output();
+    // The rest of the copy at once.
+    const std::string libre(4096, 'g');
+    ASSERT_EQ(::write(sigue[1], libre.data(), libre.size()), static_cast<ssize_t>(libre.size()));
+    for (TracedRun* corrida : {&copia, &espera1, &espera2}) {
+        EXPECT_EQ(corrida->wait(std::chrono::seconds(120)), 0) << corrida->output();
+        EXPECT_EQ(corrida->output(), "");
+    }
+    for (int* tubo : {enCopia, sigue, vistazos}) {
+        ::close(tubo[0]);
+        ::close(tubo[1]);
+    }
+    const std::string viva = fileText(traza);
+    ASSERT_EQ(viva.substr(0, grande.size()), grande);
+    std::vector<std::string> esperadas = lineasDe(unaCorrida + unaCorrida + unaCorrida);
+    std::vector<std::string> escritas = lineasDe(viva.substr(grande.size()));
+    std::sort(esperadas.begin(), esperadas.end());
+    std::sort(escritas.begin(), escritas.end());
+    EXPECT_EQ(escritas, esperadas);
+    EXPECT_TRUE(fileText(carpeta_.root() / "Trace-respaldo.txt") == grande);
+    EXPECT_EQ(fs::hard_link_count(traza), 1u);
 }
 
 // Killed after storing the SPOOL row of its report and before taking its temporary away

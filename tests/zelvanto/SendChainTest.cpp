@@ -42,11 +42,15 @@ namespace {
 const fs::path kBin = fs::path(ZEL_BINARY_DIR) / "bin";
 constexpr const char* kRuc = "20501234011";
 
-// Answers every box with its default and keeps nothing: the walk judges what was stored.
+// Answers every box with its default, but agrees to save without the rows a save does not
+// store, and keeps nothing: the walk judges what was stored.
 class AceptaTodo final : public MessageService {
 public:
     using MessageService::show;
-    int show(const MessageBoxRequest& request) override { return request.defaultAnswer(); }
+    int show(const MessageBoxRequest& request) override
+    {
+        return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : request.defaultAnswer();
+    }
 };
 
 // How the card row of a case came into the third-category register.

@@ -102,16 +102,10 @@ std::string sqlCarga(Registro registro, bool enviada)
            + (enviada ? " AND f.correl = ?4" : "") + " ORDER BY f.rowid";
 }
 
-// The register as its tab on the declaration form shows it, in the messages about its totals.
+// The register in the messages about its totals.
 std::string nombreRegistro(Registro registro)
 {
-    switch (registro) {
-    case Registro::Segunda: return "del registro \"Ret. 2da. Categoria\"";
-    case Registro::Tercera: return "del registro \"Ret. 3ra. Categoria\"";
-    case Registro::Dividendos: return "del registro \"Ret. Dividen. y  distrib. utilidades\"";
-    case Registro::NoDomiciliados: break;
-    }
-    return "del registro \"Otras Rentas y/o Pérdidas Atribuidas\"";
+    return std::string("del registro \"") + TituloRegistro(registro) + "\"";
 }
 
 TotalesRegistro totales(Database& db, Registro registro)

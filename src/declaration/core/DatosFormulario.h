@@ -43,4 +43,5 @@ struct DatosFormulario {
 
     const std::string& casilla(int numero) const;
     Rectificacion rectificacion() const { return {rectifica, ChkRectifica}; }
+    bool operator==(const DatosFormulario&) const = default;
 };

@@ -8,6 +8,7 @@
 #include "ModeloCasillas.h"
 #include "ParamLookups.h"
 #include "ReglasEnvio.h"
+#include "SinGrabar.h"
 #include "TablaTrabajo.h"
 
 using LegacyText::Left;
@@ -68,8 +69,8 @@ DeclaracionAlmacenada DeclaracionQueSeGraba(Database& db, const ProgramState& es
     const std::string periodo = Trim(datos.mkeperiodo);
     DeclaracionAlmacenada d;
     d.ejercicio = periodo;
-    for (const auto& c : CasillasQueSeGraban(db, datos, RucQueSeGraba(estado, datos), periodo, estado.gFormulario,
-                                             CuentaRegistros(db))) {
+    for (const auto& c : CasillasQueSeGraban(db, ComoSeGraba(datos), RucQueSeGraba(estado, datos), periodo,
+                                             estado.gFormulario, CuentaRegistros(db))) {
         if (auto valor = GrabadorCasillas::ValorAlmacenado(c.casilla, c.valor))
             d.casillas.insert_or_assign(c.casilla, std::move(*valor));
     }

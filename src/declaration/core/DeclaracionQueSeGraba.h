@@ -35,7 +35,8 @@ std::vector<CasillaQueSeGraba> CasillasQueSeGraban(Database& db, const DatosForm
                                                    const std::string& periodo, const std::string& formulario,
                                                    const std::array<int, 4>& cuentas);
 
-// The declaration the save would store for the form's values and the work table, as the
+// The declaration the save would store for the form's values and the work table (the
+// values as ComoSeGraba gives them, once the person agreed to what is not stored), as the
 // rules of the send see it, read without writing anything.
 DeclaracionAlmacenada DeclaracionQueSeGraba(Database& db, const ProgramState& estado, const DatosFormulario& datos);
 

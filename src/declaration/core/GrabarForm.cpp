@@ -13,6 +13,7 @@
 #include "MensajesDiferidos.h"
 #include "ModeloCasillas.h"
 #include "ParamLookups.h"
+#include "SinGrabar.h"
 #include "TablaTrabajo.h"
 
 namespace {
@@ -221,6 +222,13 @@ ResultadoGrabar grabaTrabajo(ContextoFormulario& ctx, const DatosFormulario& dat
     auto& e = ctx.estado;
     const auto ident = ValIdent(ctx.db, ctx.mensajes, e, datos, "1", nullptr);
     if (!ident.valido) return {false, ident.foco};
+    // Less than the form holds is stored only when the person agrees.
+    const SinGrabar sinGrabar = LoQueNoSeGraba(datos, CuentaRegistros(ctx.db));
+    if (!sinGrabar.vacio()
+        && ctx.mensajes.show(PreguntaSinGrabar(sinGrabar), kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo, 2)
+               != MsgAnswer::Yes)
+        return {false, {}};
+    const DatosFormulario grabados = ComoSeGraba(datos);
 
     const std::string rucAnterior = e.gRuc;
     const std::string periodoAnterior = e.gPeriodo;
@@ -248,7 +256,7 @@ ResultadoGrabar grabaTrabajo(ContextoFormulario& ctx, const DatosFormulario& dat
                 encontrado = Encontrado::Cambiada;
             }
             if (encontrado == Encontrado::Nada) {
-                const ResumenFilas registros = grabaDeclaracion(ctx, datos, periodo, fecha, pendiente);
+                const ResumenFilas registros = grabaDeclaracion(ctx, grabados, periodo, fecha, pendiente);
                 grabada = HuellaGrabada(ctx.db, clave, registros);
                 tx.commit();
             }

@@ -29,7 +29,11 @@
 // the save (not completed, nothing to focus), Yes stores the typed number (asking again
 // if it changed once more). A completed save leaves the typed number in `conocida.orden`.
 //
-// Working road: ValIdent("1") (it shows its own message); the date of the save is taken;
+// Working road: ValIdent("1") (it shows its own message); when the save would not store
+// everything the form holds (LoQueNoSeGraba: rows of a register it does not copy, the
+// third-category totals that go with them) it asks PreguntaSinGrabar, Yes/No with No as
+// the default: No ends the save (not completed, nothing written, nothing to focus), Yes
+// saves the form's values as ComoSeGraba gives them. The date of the save is taken;
 // then, in one BEGIN IMMEDIATE transaction, first what another desk may have done since
 // this form read the declaration (`conocida`): a new declaration (gOperacion 1) that
 // exists by now is refused with ValIdent's "¡El formulario que desea ingresar ya

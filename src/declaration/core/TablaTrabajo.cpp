@@ -101,6 +101,17 @@ std::optional<Registro> RegistroDeCodigo(int tipRetencion)
     return std::nullopt;
 }
 
+const char* TituloRegistro(Registro registro)
+{
+    switch (registro) {
+    case Registro::Segunda: return "Ret. 2da. Categoria";
+    case Registro::Tercera: return "Ret. 3ra. Categoria";
+    case Registro::Dividendos: return "Ret. Dividen. y  distrib. utilidades";
+    case Registro::NoDomiciliados: break;
+    }
+    return "Otras Rentas y/o Pérdidas Atribuidas";
+}
+
 const std::vector<std::string>& ColumnasTablaTrabajo()
 {
     static const std::vector<std::string> columnas = [] {

@@ -40,6 +40,9 @@ inline constexpr std::array<Registro, 4> kRegistros = {Registro::Segunda, Regist
 std::array<int, 2> CodigosRegistro(Registro registro);
 // The register of a TIP_RETENCION code; nullopt for any other code.
 std::optional<Registro> RegistroDeCodigo(int tipRetencion);
+// The register as its tab on the declaration form names it ("Ret. 2da. Categoria"), in
+// the messages about its rows and totals.
+const char* TituloRegistro(Registro registro);
 
 // The 26 columns of the work table in order.
 const std::vector<std::string>& ColumnasTablaTrabajo();

@@ -27,6 +27,7 @@
 #include "PosicionaForm.h"
 #include "ProgramState.h"
 #include "ScreenFactory.h"
+#include "SinGrabar.h"
 #include "Twips.h"
 #include "ValoresCasilla.h"
 #include "WrappingTabBar.h"
@@ -896,6 +897,7 @@ void frm746::mkeperiodo_Change()
 {
     const std::string mascara = s(mkeperiodo_->displayText());
     const std::string ejercicio = Trim(mascara);
+    std::optional<std::string> anterior; // the exercise this change replaced
     if (mascara.find('_') == std::string::npos) {
         if (!ValidaPeriodo(mascara, *reloj_)) {
             SSTab1_->setCurrentIndex(0);
@@ -920,6 +922,7 @@ void frm746::mkeperiodo_Change()
                 mkeperiodo_->setFocus();
                 return;
             }
+            anterior = state_.gPeriodo;
             state_.gPeriodo = ejercicio;
             state_.gRuc = ruc;
             if (auto* barra = ListaElegible::barraDeEstado(this)) barra->setPeriodo_ejercicio(q(mascara));
@@ -927,6 +930,12 @@ void frm746::mkeperiodo_Change()
     }
     if (optRectifica_[1]->isChecked()) reglaDelEjercicio();
     Modificado_.mark();
+    if (!anterior) return;
+    // Registers holding rows that this exercise closes are said at once.
+    const auto cerrados =
+        RegistrosQueCierra(*anterior, state_.gPeriodo, datos().rectificacion(), CuentaRegistros(state_.db()));
+    if (!cerrados.empty())
+        messages_.show(AvisoRegistrosCerrados(state_.gPeriodo, cerrados), kCaption, MsgIcon::Exclamation);
 }
 
 void frm746::cmbruc_Click()

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -88,18 +89,10 @@ void BitacoraImportacion::cierra()
     for (OutputFile* f : {&archivoPlano_, &archivoErrores_}) f->discard();
 }
 
-bool BitacoraImportacion::escribe(OutputFile& archivo, const std::filesystem::path& ruta, std::string_view texto,
-                                  std::string* copia)
+bool BitacoraImportacion::paso(const std::filesystem::path& ruta, const std::function<void()>& accion)
 {
     try {
-        if (!archivo.isOpen())
-            archivo = OutputFile(ruta, iniciado_ ? OutputFile::Mode::Append : OutputFile::Mode::Replace);
-        // The line and its end in one write: another writer of the log (another run
-        // for the same taxpayer) never puts its line between them.
-        std::string bytes = LegacyText::encodeWindows1252(texto);
-        bytes += "\r\n";
-        archivo.write(bytes);
-        if (copia) copia->append(bytes);
+        accion();
         return true;
     } catch (const OutputFile::Error& error) {
         const int e = error.code();
@@ -117,9 +110,35 @@ bool BitacoraImportacion::escribe(OutputFile& archivo, const std::filesystem::pa
     return false;
 }
 
+bool BitacoraImportacion::escribe(OutputFile& archivo, const std::filesystem::path& ruta, std::string_view texto,
+                                  std::string* copia)
+{
+    return paso(ruta, [&] {
+        // The line and its end in one write: another writer of the log (another run
+        // for the same taxpayer) never puts its line between them.
+        std::string bytes = LegacyText::encodeWindows1252(texto);
+        bytes += "\r\n";
+        archivo.write(bytes);
+        if (copia) copia->append(bytes);
+    });
+}
+
+bool BitacoraImportacion::abre()
+{
+    // Both logs are opened before either is emptied: one that cannot be opened leaves the
+    // two as the earlier run left them, never one of this run beside one of that run.
+    for (auto [archivo, ruta] : {std::pair{&archivoPlano_, &plano_}, std::pair{&archivoErrores_, &errores_}})
+        if (!archivo->isOpen() && !paso(*ruta, [&] { *archivo = OutputFile(*ruta, OutputFile::Mode::Append); }))
+            return false;
+    for (auto [archivo, ruta] : {std::pair{&archivoPlano_, &plano_}, std::pair{&archivoErrores_, &errores_}})
+        if (!paso(*ruta, [&] { archivo->empty(); })) return false;
+    return true;
+}
+
 bool BitacoraImportacion::graba(std::string_view linea, std::string_view codigo, std::string_view campoError,
                                 long numeroLinea)
 {
+    if (!iniciado_ && !abre()) return false;
     if (!escribe(archivoPlano_, plano_, linea)) return false;
     const std::string texto
         = numeroLineaLog(std::to_string(numeroLinea)) + std::string(14, ' ') + mensajeImportacion(codigo, campoError, referencias_);

@@ -3,6 +3,7 @@
 #include "OutputFile.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ public:
     const std::filesystem::path& errores() const { return errores_; }
 
 private:
+    // Makes a step on the log at `ruta`: false, with fallo() set, when it fails.
+    bool paso(const std::filesystem::path& ruta, const std::function<void()>& accion);
+    // The run's first refused line: opens both logs, then empties them.
+    bool abre();
     bool escribe(OutputFile& archivo, const std::filesystem::path& ruta, std::string_view texto,
                  std::string* copia = nullptr);
 

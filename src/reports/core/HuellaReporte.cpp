@@ -1,9 +1,18 @@
 #include "HuellaReporte.h"
 
-#include <algorithm>
-#include <functional>
+#include <openssl/sha.h>
 
-std::uint64_t HuellaReporte::digiere(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+#include <algorithm>
+#include <stdexcept>
+
+HuellaReporte::Digesto HuellaReporte::digiere(std::string_view bytes)
+{
+    Digesto digesto;
+    static_assert(digesto.size() == SHA256_DIGEST_LENGTH);
+    if (!::SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digesto.data()))
+        throw std::runtime_error("no SHA-256 digest could be made");
+    return digesto;
+}
 
 void HuellaReporte::agrega(std::string_view bytes)
 {

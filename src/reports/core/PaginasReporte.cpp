@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <utility>
 
@@ -128,7 +127,7 @@ bool PaginasReporte::compruebaSello()
         const bool iguales = std::all_of(leidos_.begin(), leidos_.end(), [&](const Leido& leido) {
             lectura.resize(leido.cuantos);
             leeBytes(leido.inicio, leido.cuantos, lectura.data());
-            return std::hash<std::string_view>{}(lectura) == leido.hash;
+            return HuellaReporte::digiere(lectura) == leido.digesto;
         });
         if (iguales && sello() == ahora) {
             sello_ = ahora;
@@ -217,7 +216,7 @@ void PaginasReporte::leeBloque()
         throw;
     }
     if (huella_) return;
-    leidos_.push_back({desde, cuantos, std::hash<std::string_view>{}(std::string_view(bloque_).substr(tenia))});
+    leidos_.push_back({desde, cuantos, HuellaReporte::digiere(std::string_view(bloque_).substr(tenia))});
     leidoHasta_ = desde + cuantos;
 }
 

@@ -183,11 +183,11 @@ private:
     // its change time moved, the whole file has been read into the index and its bytes are
     // the same (the stamp is taken as the new one); ReporteCambiado otherwise.
     bool compruebaSello();
-    // A run of the file's bytes read into the index, and a hash of them.
+    // A run of the file's bytes read into the index, and their digest.
     struct Leido {
         std::size_t inicio = 0;
         std::size_t cuantos = 0;
-        std::size_t hash = 0;
+        HuellaReporte::Digesto digesto{};
     };
     std::vector<Leido> leidos_;
     std::size_t leidoHasta_ = 0; // the bytes before it have all been read into leidos_

@@ -115,6 +115,9 @@ frmPreview::frmPreview(std::unique_ptr<PaginasReporte> paginas, std::optional<Ra
         connect(accion, &QAction::triggered, this,
                 [this, i] { guarded(mensajes_, kCaption, [&] { tlbPrevia_ButtonClick(i); }); });
         botones_[static_cast<std::size_t>(i)] = accion;
+        // Tab walks the buttons that have a caption, each showing the focus, and Space presses
+        // the one that has it; a click leaves the focus where it was.
+        if (i >= 2) tlbPrevia_->widgetForAction(accion)->setFocusPolicy(Qt::TabFocus);
     }
 
     // The page is read as in any document viewer, whatever has the focus: the arrows move

@@ -36,10 +36,11 @@ private:
 };
 
 // "Presentación Preliminar": the report's pages one at a time, in the order of the file or
-// of the range asked for, with page turning, scrolling, printing and leaving. Pages are
-// read from the file when they come on view, so a long report opens at once. Printing
-// draws the whole report (or its range) on the chosen printer and leaves the view as it
-// was. Lines of the report that cannot be read are named in a box when they are met.
+// of the range asked for, with page turning, scrolling, printing and leaving, each button
+// reached by Tab as well as by the mouse. Pages are read from the file when they come on
+// view, so a long report opens at once. Printing draws the whole report (or its range) on
+// the chosen printer and leaves the view as it was. Lines of the report that cannot be read
+// are named in a box when they are met.
 class frmPreview : public QDialog {
     Q_OBJECT
 public:

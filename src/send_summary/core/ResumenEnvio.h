@@ -46,9 +46,9 @@ struct ResultadoResumen {
     // Why the spool report was passed over (the registration or its file failed), as
     // also appended to Trace.txt; "" when it was written.
     std::string spoolOmitido;
-    // Why Trace.txt could not be written (a link or a pipe at its name, a file with
-    // other names that another program kept giving a file of its own, a full disk); ""
-    // when every line was appended.
+    // Why Trace.txt could not be written (a link or a pipe at its name, a file whose lock
+    // another program held with no copy of it growing, a full disk); "" when every line
+    // was appended.
     std::string trazaOmitida;
     // Why nothing was made: an amount of box 523 or 524 beyond the currency range, or
     // box rows that could not be read. Then nothing was registered or written; ""

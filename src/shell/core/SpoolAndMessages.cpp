@@ -6,8 +6,11 @@
 #include "OutputFile.h"
 #include "Paths.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -56,22 +59,44 @@ std::optional<std::filesystem::path> colocaReporte(OutputFile& reporte, const st
 }
 
 // Whether `nombre` is a name the registration puts a report in place under: eight
-// digits and ".PRN".
-bool esReporteNumerado(const std::string& nombre)
+// digits and ".PRN", nothing before or after them.
+bool esReporteNumerado(std::string_view nombre)
 {
-    return nombre.size() == 12 && nombre.ends_with(".PRN") && LegacyText::allDigits(std::string_view(nombre).substr(0, 8));
+    return nombre.size() == 12 && nombre.ends_with(".PRN") && LegacyText::allDigits(nombre.substr(0, 8));
+}
+
+// Whether the file at `colocado` has no other numbered name in its folder (the folder
+// read whole). A registration places its report under one numbered name: when the file
+// has two, one was given by someone else, and which one cannot be told.
+bool unicoNombreNumerado(const std::filesystem::path& colocado)
+{
+    struct stat archivo {};
+    if (::lstat(colocado.c_str(), &archivo) != 0) return false;
+    // Its name and the registration's temporary: no other name anywhere.
+    if (archivo.st_nlink <= 2) return true;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(colocado.parent_path(), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::filesystem::path& otro = it->path();
+        struct stat st {};
+        if (otro.filename() != colocado.filename() && esReporteNumerado(otro.filename().string())
+            && ::lstat(otro.c_str(), &st) == 0 && st.st_dev == archivo.st_dev && st.st_ino == archivo.st_ino)
+            return false;
+    }
+    return !ec;
 }
 
 // A report of a registration killed between putting its file in place and storing its
-// row is taken away, so that a numbered report stays only with its row. Only such a
-// numbered name is taken away: another name of the file (one a person gave it) stays.
-// Run under the registration's transaction: no live registration is between the two
-// steps then.
+// row is taken away, so that a numbered report stays only with its row: its numbered
+// name is removed when it has no row and is the file's only numbered name in the folder.
+// Any other name stays (one a person gave it, numbered or not), and so does a numbered
+// name beside another one, as which of the two was placed cannot be told. Run under the
+// registration's transaction: no live registration is between the two steps then.
 void quitaReportesSinFila(Database& db, const std::filesystem::path& aparte)
 {
     OutputFile::settleAbandoned(aparte, [&db](const std::filesystem::path& colocado) {
         const std::string nombre = colocado.filename().string();
-        return esReporteNumerado(nombre)
+        return esReporteNumerado(nombre) && unicoNombreNumerado(colocado)
                && db.queryInt("SELECT count(*) FROM SPOOL WHERE Archivo = ?1 COLLATE NOCASE", nombre).value_or(0) == 0;
     });
 }

@@ -34,10 +34,12 @@ inline std::string RegistraSpool(Database& db, const Clock& reloj, std::string_v
 // killed between the two steps left without its row is taken away by the next
 // registration of a report written aside under the same name (each code's reports are
 // written aside as "<code>.PRN": ZRB002 of 0747REP, QV747's through
-// ReporteEscrito::registra), under its transaction. So a report's file shows only
-// whole, and stays only with its row. When the report cannot be put in place
-// (LegacyError 76 "Path not found" for a missing folder, 75 otherwise) no row is added;
-// the other errors are those above.
+// ReporteEscrito::registra), under its transaction: its numbered name (eight digits and
+// ".PRN") is removed when it has no row and the file has no other such name in the
+// folder; every other name of the file stays. So a report's file shows only whole, and
+// stays without its row only under two numbered names, one of them given by someone
+// else. When the report cannot be put in place (LegacyError 76 "Path not found" for a
+// missing folder, 75 otherwise) no row is added; the other errors are those above.
 std::string RegistraSpool(Database& db, const Clock& reloj, std::string_view usuario,
                           const std::filesystem::path& rptDir, OutputFile& reporte, std::string_view codRep,
                           const DbValue& tipDoc, std::string_view docId);

@@ -1,0 +1,105 @@
+#include "SinGrabar.h"
+
+#include "GrabaRegistros.h"
+#include "LegacyText.h"
+#include "ValoresCasilla.h"
+
+namespace {
+
+constexpr std::array<int, 3> kTotalesTercera = {356, 359, 360};
+
+std::size_t indice(Registro registro) { return static_cast<std::size_t>(static_cast<int>(registro) - 1); }
+
+std::string periodoDe(const DatosFormulario& datos) { return LegacyText::Trim(datos.mkeperiodo); }
+
+bool guardaTercera(const DatosFormulario& datos)
+{
+    return RegistrosQueSeGraban(periodoDe(datos), datos.rectificacion())[indice(Registro::Tercera)];
+}
+
+// "356, 359 y 360".
+std::string enumera(const std::vector<int>& casillas)
+{
+    std::string texto;
+    for (std::size_t i = 0; i < casillas.size(); ++i) {
+        if (i > 0) texto += i + 1 == casillas.size() ? " y " : ", ";
+        texto += std::to_string(casillas[i]);
+    }
+    return texto;
+}
+
+void lineas(std::string& texto, const std::vector<SinGrabar::Filas>& registros)
+{
+    for (const auto& r : registros)
+        texto += std::string("\n   ") + TituloRegistro(r.registro) + ": " + EtiquetaConteo(r.filas);
+}
+
+} // namespace
+
+SinGrabar LoQueNoSeGraba(const DatosFormulario& datos, const std::array<int, 4>& cuentas)
+{
+    SinGrabar sinGrabar;
+    sinGrabar.periodo = periodoDe(datos);
+    sinGrabar.rectifica = datos.rectifica;
+    const auto graban = RegistrosQueSeGraban(sinGrabar.periodo, datos.rectificacion());
+    for (Registro r : kRegistros)
+        if (!graban[indice(r)] && cuentas[indice(r)] > 0) sinGrabar.registros.push_back({r, cuentas[indice(r)]});
+    if (!graban[indice(Registro::Tercera)])
+        for (int casilla : kTotalesTercera)
+            if (!Vacio(datos.casilla(casilla))) sinGrabar.casillas.push_back(casilla);
+    return sinGrabar;
+}
+
+DatosFormulario ComoSeGraba(const DatosFormulario& datos)
+{
+    if (guardaTercera(datos)) return datos;
+    DatosFormulario grabados = datos;
+    bool cambia = false;
+    for (int casilla : kTotalesTercera) {
+        if (Vacio(datos.casilla(casilla))) continue;
+        grabados.txtvalor[casilla].clear();
+        cambia = true;
+    }
+    if (!cambia) return datos;
+    grabados.txtvalor[521] = CalcularB("", "", grabados.casilla(520));
+    grabados.txtvalor[523] = CalcularD(grabados.casilla(521), grabados.casilla(522));
+    return grabados;
+}
+
+std::vector<SinGrabar::Filas> RegistrosQueCierra(std::string_view antes, std::string_view despues,
+                                                 const Rectificacion& rectificacion,
+                                                 const std::array<int, 4>& cuentas)
+{
+    const auto abiertos = RegistrosQueSeGraban(antes, rectificacion);
+    const auto siguen = RegistrosQueSeGraban(despues, rectificacion);
+    std::vector<SinGrabar::Filas> cerrados;
+    for (Registro r : kRegistros) {
+        const std::size_t i = indice(r);
+        if (abiertos[i] && !siguen[i] && cuentas[i] > 0) cerrados.push_back({r, cuentas[i]});
+    }
+    return cerrados;
+}
+
+std::string PreguntaSinGrabar(const SinGrabar& sinGrabar)
+{
+    std::string texto = sinGrabar.rectifica
+                            ? "Esta declaración rectificatoria no grabará lo siguiente, que el formulario contiene, "
+                              "porque no rectifica su concepto:"
+                            : "Para el ejercicio " + sinGrabar.periodo
+                                  + " la declaración no grabará lo siguiente, que el formulario contiene:";
+    lineas(texto, sinGrabar.registros);
+    if (!sinGrabar.casillas.empty())
+        texto += std::string("\n   ") + (sinGrabar.casillas.size() == 1 ? "la casilla " : "las casillas ")
+                 + enumera(sinGrabar.casillas) + ", totales del registro \"" + TituloRegistro(Registro::Tercera)
+                 + "\" (las casillas 521 y 523 se grabarán calculadas sin ellos)";
+    return texto + "\nEsa información queda en el formulario hasta que lo cierre."
+                   "\n¿Desea grabar la declaración sin ella?";
+}
+
+std::string AvisoRegistrosCerrados(std::string_view periodo, const std::vector<SinGrabar::Filas>& cerrados)
+{
+    std::string texto =
+        "Para el ejercicio " + std::string(periodo) + " no se declaran estos registros, que el formulario contiene:";
+    lineas(texto, cerrados);
+    return texto + "\nLa declaración no los grabará con este ejercicio.";
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "DatosFormulario.h"
+#include "TablaTrabajo.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the declaration form holds and a save would not store. A save copies only the
+// registers RegistrosQueSeGraban names (a rectifying declaration those of its ticked
+// concepts; any other every register but the second category and the dividends from the
+// exercise "2011" on), and the third-category totals go with that register's rows: a
+// save that does not store them stores boxes 356, 359 and 360 empty, and the balance 521
+// and the total debt 523 as the debt arithmetic gives them without those totals. The save
+// asks before it stores less than the form holds.
+struct SinGrabar {
+    // A register holding rows that are not stored.
+    struct Filas {
+        Registro registro = Registro::Segunda;
+        int filas = 0;
+        bool operator==(const Filas&) const = default;
+    };
+
+    std::vector<Filas> registros; // in register order
+    std::vector<int> casillas;    // of 356, 359 and 360, those holding a value that is not stored
+    bool rectifica = false;       // why: the concepts a rectifying declaration does not tick, else the exercise
+    std::string periodo;
+
+    bool vacio() const { return registros.empty() && casillas.empty(); }
+    bool operator==(const SinGrabar&) const = default;
+};
+
+// What a save of `datos` would not store, `cuentas` being the rows each register holds
+// (CuentaRegistros, index static_cast<int>(Registro) - 1).
+SinGrabar LoQueNoSeGraba(const DatosFormulario& datos, const std::array<int, 4>& cuentas);
+
+// The form's values as the save stores them: unchanged, unless the third-category
+// register is not stored and one of its totals holds a value; then 356, 359 and 360 are
+// empty and 521 and 523 computed again without them (CalcularB, CalcularD).
+DatosFormulario ComoSeGraba(const DatosFormulario& datos);
+
+// The registers holding rows that a change of the exercise from `antes` to `despues`
+// closes: stored under the first, not under the second.
+std::vector<SinGrabar::Filas> RegistrosQueCierra(std::string_view antes, std::string_view despues,
+                                                 const Rectificacion& rectificacion,
+                                                 const std::array<int, 4>& cuentas);
+
+// The save's question (Yes/No, No the default) naming what it would not store, each
+// register with its row count.
+std::string PreguntaSinGrabar(const SinGrabar& sinGrabar);
+
+// What the form says when a change of the exercise to `periodo` closes registers that
+// hold rows, each named with its row count.
+std::string AvisoRegistrosCerrados(std::string_view periodo, const std::vector<SinGrabar::Filas>& cerrados);
