@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -151,49 +152,30 @@ int compareLatin1NoCase(void*, int length1, const void* text1, int length2, cons
     return 0;
 }
 
-// cents(x): the exact amount in integer cents of a value that amount columns hold as
-// text ("12500.40", " 150 "); an empty or blank text is 0, NULL stays NULL (sums skip
-// it), a number is taken as it is. A text that is not an amount is an error, so a sum
-// over it fails instead of counting it as 0.
+// cents(x): centsOf() in SQL. A value that is not an amount is an error, so a sum over
+// it fails instead of counting it as 0.
 void centsFunction(sqlite3_context* context, int, sqlite3_value** arguments)
 {
     sqlite3_value* value = arguments[0];
+    DbValue valor;
     switch (sqlite3_value_type(value)) {
-    case SQLITE_NULL:
-        sqlite3_result_null(context);
-        return;
-    case SQLITE_INTEGER: {
-        const sqlite3_int64 units = sqlite3_value_int64(value);
-        constexpr sqlite3_int64 kLimit = INT64_MAX / 100;
-        if (units > kLimit || units < -kLimit) break;
-        sqlite3_result_int64(context, units * 100);
-        return;
-    }
-    case SQLITE_FLOAT:
-        try {
-            sqlite3_result_int64(context, Money::fromDouble(sqlite3_value_double(value)).cents());
-            return;
-        } catch (const LegacyError&) {
-            break;
-        }
+    case SQLITE_NULL: break;
+    case SQLITE_INTEGER: valor = static_cast<std::int64_t>(sqlite3_value_int64(value)); break;
+    case SQLITE_FLOAT: valor = sqlite3_value_double(value); break;
     default: {
         const auto* bytes = sqlite3_value_text(value);
-        const std::string text(reinterpret_cast<const char*>(bytes ? bytes : reinterpret_cast<const unsigned char*>("")),
-                               static_cast<std::size_t>(sqlite3_value_bytes(value)));
-        if (LegacyText::Trim(text).empty()) {
-            sqlite3_result_int64(context, 0);
-            return;
-        }
-        if (const auto amount = Money::parse(text)) {
-            sqlite3_result_int64(context, amount->cents());
-            return;
-        }
-        const std::string message = "not an amount: '" + text + "'";
-        sqlite3_result_error(context, message.c_str(), -1);
-        return;
+        valor = std::string(reinterpret_cast<const char*>(bytes ? bytes : reinterpret_cast<const unsigned char*>("")),
+                            static_cast<std::size_t>(sqlite3_value_bytes(value)));
     }
     }
-    sqlite3_result_error(context, "amount out of range", -1);
+    try {
+        if (const auto cents = centsOf(valor))
+            sqlite3_result_int64(context, *cents);
+        else
+            sqlite3_result_null(context);
+    } catch (const std::invalid_argument& e) {
+        sqlite3_result_error(context, e.what(), -1);
+    }
 }
 
 } // namespace
@@ -523,6 +505,27 @@ void Database::configure()
     // Foreign keys are not enforced, as in the shared database; the journal mode is left
     // as the file has it.
     exec("PRAGMA foreign_keys = OFF");
+}
+
+std::optional<std::int64_t> centsOf(const DbValue& value)
+{
+    if (std::holds_alternative<std::monostate>(value)) return std::nullopt;
+    if (const auto* units = std::get_if<std::int64_t>(&value)) {
+        constexpr std::int64_t kLimit = INT64_MAX / 100;
+        if (*units > kLimit || *units < -kLimit) throw std::invalid_argument("amount out of range");
+        return *units * 100;
+    }
+    if (const auto* real = std::get_if<double>(&value)) {
+        try {
+            return Money::fromDouble(*real).cents();
+        } catch (const LegacyError&) {
+            throw std::invalid_argument("amount out of range");
+        }
+    }
+    const std::string& text = std::get<std::string>(value);
+    if (LegacyText::TrimView(text).empty()) return 0;
+    if (const auto amount = Money::parse(text)) return amount->cents();
+    throw std::invalid_argument("not an amount: '" + text + "'");
 }
 
 void Database::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }

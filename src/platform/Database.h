@@ -88,6 +88,12 @@ using DbValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 // CAST(value AS TEXT) gives it: "0.5", "1000.0", "1.0e+20" (15 significant digits).
 std::string storedTextOfReal(double value);
 
+// The exact amount in integer cents of a value an amount column holds, as the SQL
+// function cents() takes it: a text amount ("12500.40", " 150 "), an empty or blank
+// text as 0, a number as it is; nullopt for NULL (sums skip it). A text that is not an
+// amount, or a number beyond what cents hold, throws std::invalid_argument saying so.
+std::optional<std::int64_t> centsOf(const DbValue& value);
+
 // One column of a table as declared, in declared order.
 struct ColumnInfo {
     std::string name;

@@ -23,16 +23,18 @@ protected:
         datos.mkeperiodo = "2010";
         datos.txtTelefono = "4567890";
         datos.cboTipDocRepLegal = "01  -  DOC. NACIONAL DE IDENTIDAD";
-        datos.txtvalor = {{225, "01"}, {226, "12345678"}, {209, "26"}, {356, "1,000"}, {359, "300"},
-                          {521, "300"}, {523, "300"}, {524, "300"}};
+        datos.txtvalor = {{225, "01"}, {226, "12345678"}, {209, "26"}, {521, "300"}, {523, "300"}, {524, "300"}};
         datos.formapago = "E";
         datos.banco = "XX";
         datos.importe = "300";
     }
 
-    // One row per register in the work table (codes 1, 6, 4 and 8).
+    // One row per register in the work table (codes 1, 6, 4 and 8), and the
+    // third-category boxes 356 and 359 that agree with them.
     void unaFilaPorRegistro()
     {
+        datos.txtvalor[356] = "1,000";
+        datos.txtvalor[359] = "300";
         const char* sql = "INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, TIP_DOC_R, NUM_DOC_R, TIP_RENTA, "
                           "NOMBRE_RS, DES_APELLIDO_P, MTO_PAGADO, MTO_RETENCION) VALUES (?, 2, 6, ?, 0, ?, ' ', '1000', '300')";
         db.execute(sql, 1, "20603451288", "FIDUCIARIA DEL PACIFICO");

@@ -89,6 +89,8 @@ TEST_F(ValidacionTest, EachRuleAloneInBothModes)
              d.rectifica = true;
              d.ChkRectifica = {false, true, false, false};
              db.exec("DELETE FROM x0747_tmp1 WHERE TIP_RETENCION = 6");
+             d.txtvalor.erase(356); // the register's totals go with its rows
+             d.txtvalor.erase(359);
          }},
         {"Falta registrar información de Dividendos",
          [](auto& d, auto& db) {
@@ -109,6 +111,8 @@ TEST_F(ValidacionTest, EachRuleAloneInBothModes)
              d.rectifica = true;
              d.ChkRectifica = {false, true, false, false};
              db.exec("DELETE FROM x0747_tmp1 WHERE TIP_RETENCION = 6");
+             d.txtvalor.erase(356); // the register's totals go with its rows
+             d.txtvalor.erase(359);
          }},
         {"Falta registrar información de Otras Rentas y/o Pérdidas Atribuidas",
          [](auto& d, auto& db) {
@@ -205,6 +209,8 @@ TEST_F(ValidacionTest, EachRuleAloneInBothModes)
     m.expectBox({"La información de la declaración no presenta inconsistencias.", "Mensaje", MsgIcon::Exclamation,
                  MsgButtons::OK, 1});
     CreaTablas(db);
+    datos.txtvalor.erase(356); // no rows, no third-category totals
+    datos.txtvalor.erase(359);
     const auto bien = ValidaTodo(db, m, estado, datos, "0", reloj);
     EXPECT_TRUE(bien.valido);
     EXPECT_FALSE(bien.mostrarInconsistencias);
@@ -359,6 +365,92 @@ TEST_F(ValidacionTest, DuplicateNewDeclaration)
     mensajes.expect("El RUC no es Válido..!!");
     EXPECT_EQ(ValIdent(db, mensajes, estado, datos, "1", nullptr).foco, (Foco{0, "txtNumRuc"}));
     EXPECT_TRUE(mensajes.failures().empty());
+}
+
+// The pre-send check's rules judge the declaration as the save would store it: each of
+// their findings is a line of the listing with the check's own text, and fails the save's
+// check, also for rows the screens let in (a card of the armed forces entered before the
+// exercise was changed); rows the save leaves out are judged as left out.
+TEST_F(ValidacionTest, ThePreSendRulesJudgeWhatTheSaveWouldStore)
+{
+    const std::string carne = "Para este periodo no debe tener información de registros declarados con Carné de "
+                              "Fuerzas Armadas y  Carné de fuerzas Policiales ";
+    // A third-category row of 1000 and 300, declared with that document type, rescued
+    // retention 50.
+    const auto filaTercera = [](Database& db, int tipDocR) {
+        db.execute("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, TIP_DOC_R, NUM_DOC_R, TIP_RENTA, NOMBRE_RS, "
+                   "DES_APELLIDO_P, DES_APELLIDO_M, DES_NOMBRES, MTO_PAGADO, MTO_RETENCION, MTO_RETENCION_RR) "
+                   "VALUES (6, 1, ?1, '1234567', 0, 'SOTO RIOS MARIO', 'SOTO', 'RIOS', 'MARIO', '1000', '300', '50')",
+                   tipDocR);
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void(DatosFormulario&, ProgramState&, Database&)> prepara;
+        std::vector<std::string> lineas;
+    };
+    const Caso casos[] = {
+        {"a card in 2006",
+         [&](DatosFormulario& d, ProgramState&, Database& db) {
+             d.mkeperiodo = "2006";
+             d.txtvalor[360] = "50";
+             filaTercera(db, 2);
+         },
+         {carne}},
+        {"a card in 2005 is admitted",
+         [&](DatosFormulario& d, ProgramState&, Database& db) {
+             d.mkeperiodo = "2005";
+             d.txtvalor[360] = "50";
+             filaTercera(db, 2);
+         },
+         {}},
+        {"a card entered under 2005, the exercise of a saved declaration retyped as 2009",
+         [&](DatosFormulario& d, ProgramState& e, Database& db) {
+             e.gOperacion = 2;
+             e.gRuc = "20501234011";
+             e.gPeriodo = "2005";
+             d.mkeperiodo = "2009";
+             d.txtvalor[360] = "50";
+             filaTercera(db, 3);
+         },
+         {carne}},
+        // The save leaves the register's totals out with its rows (once the person agrees),
+        // and the check judges what it stores: box 360 without the rescued retentions.
+        {"third-category rows a rectification does not tick, with rescued retentions",
+         [&](DatosFormulario& d, ProgramState&, Database& db) {
+             d.rectifica = true;
+             d.ChkRectifica = {false, false, false, true};
+             d.txtvalor[360] = "50";
+             filaTercera(db, 6);
+             db.execute("INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, TIP_DOC_R, NUM_DOC_R, TIP_RENTA, "
+                        "NOMBRE_RS, DES_APELLIDO_P, mto_ret2da_RE) VALUES (8, 0, 6, '20100070970', 0, "
+                        "'LIMA SERVICIOS', ' ', '900.00')");
+         },
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        CreaTablas(db);
+        DatosFormulario d = datos;
+        d.txtvalor[356] = "1,000";
+        d.txtvalor[359] = "300";
+        ProgramState e;
+        e.gFormulario = "0747";
+        e.gSysPath = estado.gSysPath;
+        e.gOperacion = 1;
+        c.prepara(d, e, db);
+
+        ScriptedMessageService m;
+        if (c.lineas.empty()) m.expect("La información de la declaración no presenta inconsistencias.");
+        const auto listado = ValidaTodo(db, m, e, d, "0", reloj);
+        EXPECT_EQ(listado.valido, c.lineas.empty());
+        EXPECT_EQ(listado.mostrarInconsistencias, !c.lineas.empty());
+        EXPECT_EQ(LegacyText::readTextLines(e.gSysPath + "Mens.txt"), c.lineas);
+        EXPECT_TRUE(m.failures().empty());
+
+        ScriptedMessageService silencioso;
+        EXPECT_EQ(ValidaTodo(db, silencioso, e, d, "2", reloj).valido, c.lineas.empty());
+        EXPECT_TRUE(silencioso.shown().empty());
+    }
 }
 
 } // namespace

@@ -1,11 +1,18 @@
 // The whole chain of a declaration: saved through the form's save, judged by the form's
 // check (Estado) and by the pre-send check on what was stored, and handed to
-// `zelvanto send`. Walks every exercise the rules tell apart, every way of rectifying
-// and every register empty or holding one row: a declaration the form saves as
-// consistent must be sendable, except where the user is told what to mend.
+// `zelvanto send`. Walks every exercise the rules tell apart, every way of rectifying,
+// every register empty or holding one row, cards of the armed forces entered in the
+// dialog or imported (also under another exercise than the one saved) and forms left
+// incomplete: the three judgements always agree.
 
 #include "CargaRegistros.h"
 #include "ChildProcess.h"
+#include "DescripcionRegistro.h"
+#include "FuncionesComunes.h"
+#include "GrabaRetencion.h"
+#include "ImportacionAnexo.h"
+#include "LegacyText.h"
+#include "ParamLookups.h"
 #include "Clock.h"
 #include "DatosFormulario.h"
 #include "Database.h"
@@ -20,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,11 +42,6 @@ namespace {
 const fs::path kBin = fs::path(ZEL_BINARY_DIR) / "bin";
 constexpr const char* kRuc = "20501234011";
 
-// The finding of the pre-send check that a declaration the form saved as consistent may
-// still get; the user mends it on the screens (see the walk below).
-constexpr const char* kCarnes = ") Para este periodo no debe tener información de registros declarados con Carné de "
-                                "Fuerzas Armadas y  Carné de fuerzas Policiales ";
-
 // Answers every box with its default, but agrees to save without the rows a save does not
 // store, and keeps nothing: the walk judges what was stored.
 class AceptaTodo final : public MessageService {
@@ -49,13 +53,19 @@ public:
     }
 };
 
+// How the card row of a case came into the third-category register.
+enum class Carne { Ninguno, Dialogo, Importacion };
+
 // One case of the walk.
 struct Caso {
     std::string periodo;
     bool rectifica = false;
     std::array<bool, 4> conceptos{}; // 2nd, 3rd category, dividends, other income
     std::array<bool, 4> filas{};     // the register holds one row (same order)
-    int tipDocTercera = 6;           // document type of the third-category row
+    std::string rescatada = "50.00"; // rescued retention of the third-category row
+    bool completa = true;            // payment form and legal representative given
+    Carne carne = Carne::Ninguno;    // a third-category row with an armed forces' card
+    std::string periodoCarne;        // the exercise the form had when the card row was entered
 
     std::string nombre() const
     {
@@ -64,7 +74,11 @@ struct Caso {
             for (bool c : conceptos) n += c ? '1' : '0';
         n += " filas ";
         for (bool f : filas) n += f ? '1' : '0';
-        if (tipDocTercera != 6) n += " tipo doc " + std::to_string(tipDocTercera);
+        if (filas[1] && rescatada != "50.00") n += " rescatada " + rescatada;
+        if (carne != Carne::Ninguno)
+            n += std::string(carne == Carne::Dialogo ? " carne por dialogo" : " carne importado") + " en "
+                 + periodoCarne;
+        if (!completa) n += " incompleta";
         return n;
     }
 };
@@ -77,9 +91,17 @@ protected:
         ASSERT_EQ(init.exitCode, 0) << init.output;
         const auto act = corre("act747", {});
         ASSERT_EQ(act.exitCode, 0) << act.output;
-        base.emplace(Database::open(folder / "zel.db"));
-        CreaTablas(*base);
+        programa.gDB.emplace(Database::open(folder / "zel.db"));
+        programa.gRuc = kRuc;
+        programa.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
+        programa.gFormulario = "0747";
+        programa.gSysPath = folder.string() + "/";
+        programa.gRptDir = programa.gSysPath + "RPT";
+        programa.gUsuario = "JPEREZ";
+        CreaTablas(db());
     }
+
+    Database& db() { return programa.db(); }
 
     ChildProcess::Environment entorno() const
     {
@@ -94,21 +116,59 @@ protected:
         return ChildProcess::run(kBin / programa, argumentos, entorno());
     }
 
-    // The rows the registers' dialogs would have added: one per register asked for.
+    // The rows the registers' dialogs would have added: one per register asked for, and
+    // the card row as the third-category dialog or the import stores it under the
+    // exercise the form had then.
     void llenaRegistros(const Caso& c)
     {
-        base->exec("DELETE FROM x0747_tmp1");
+        db().exec("DELETE FROM x0747_tmp1");
         const char* sql = "INSERT INTO x0747_tmp1 (TIP_RETENCION, TIP_PERSONA, TIP_DOC_R, NUM_DOC_R, TIP_RENTA, "
                           "NOMBRE_RS, DES_APELLIDO_P, MTO_PAGADO, MTO_RETENCION, MTO_RETENCION_RR, mto_ret2da_RE) "
                           "VALUES (?, ?, ?, ?, 0, ?, ' ', ?, ?, ?, ?)";
         const auto no = std::nullopt;
-        if (c.filas[0])
-            base->execute(sql, 1, 2, 6, "20603451288", "FIDUCIARIA DEL PACIFICO", "800.00", "64.00", no, no);
+        if (c.filas[0]) db().execute(sql, 1, 2, 6, "20603451288", "FIDUCIARIA DEL PACIFICO", "800.00", "64.00", no, no);
         if (c.filas[1])
-            base->execute(sql, 6, 2, c.tipDocTercera, c.tipDocTercera == 6 ? "20102998767" : "12345678",
-                          "NANDU INVERSIONES", "1234.50", "370.35", "50.00", no);
-        if (c.filas[2]) base->execute(sql, 5, 2, 0, "00000001", "DIVIDEND HOLDINGS LTD", "500.00", "20.00", no, no);
-        if (c.filas[3]) base->execute(sql, 8, 0, 6, "20100070970", "LIMA SERVICIOS", no, no, no, "900.00");
+            db().execute(sql, 6, 2, 6, "20102998767", "NANDU INVERSIONES", "1234.50", "370.35", c.rescatada, no);
+        if (c.filas[2]) db().execute(sql, 5, 2, 0, "00000001", "DIVIDEND HOLDINGS LTD", "500.00", "20.00", no, no);
+        if (c.filas[3]) db().execute(sql, 8, 0, 6, "20100070970", "LIMA SERVICIOS", no, no, no, "900.00");
+        programa.gPeriodo = c.periodoCarne;
+        if (c.carne == Carne::Dialogo) carnePorDialogo();
+        if (c.carne == Carne::Importacion) carneImportado();
+    }
+
+    // The person typed into the third-category dialog with an armed forces' card, when
+    // its list of document types offers it.
+    void carnePorDialogo()
+    {
+        const auto tipos = CargaTiposDocumento(db(), programa.gPeriodo, kTipoDocRetenido, false);
+        if (std::none_of(tipos.begin(), tipos.end(), [](const std::string& t) { return t.starts_with("02"); })) return;
+        const DescripcionRegistro& tercera = Descripcion(Registro::Tercera);
+        EntradaDialogo e;
+        e.ruc = false;
+        e.tipoDoc = "02  -  CARNET DE LAS FUERZAS ARMADAS";
+        e.numDoc = "1234567";
+        e.razonSocial = false;
+        e.apePat = "SOTO";
+        e.apeMat = "RIOS";
+        e.nombres = "MARIO";
+        e.montos = {"2,000.00", "0.00", "0.00", "0.00"};
+        FuncionesComunes funciones(mensajes, reloj);
+        ContextoValidacion validacion{db(), funciones, mensajes, kRuc, tercera.titulo};
+        if (ValidaDatos(tercera, e, validacion)) return; // the dialog keeps it
+        ContextoGrabacion grabacion{db(), funciones, mensajes, programa};
+        Graba(tercera, e, std::nullopt, grabacion, [] {});
+    }
+
+    // The same person in the third-category annex file, imported.
+    void carneImportado()
+    {
+        const RegistroAnexo& anexo = *registroAnexo(2);
+        const fs::path carpeta = temp / "anexos";
+        fs::create_directories(carpeta);
+        ImportacionAnexo importacion(programa, mensajes, anexo);
+        std::ofstream(carpeta / importacion.nombreArchivo(), std::ios::binary)
+            << "1|1|2|1234567|1|SOTO|RIOS|MARIO||2000|0|||\r\n";
+        importacion.ejecuta(carpeta);
     }
 
     // The form as the user leaves it: identification, the debt boxes the third-category
@@ -124,14 +184,18 @@ protected:
         d.txtTelefono = "4567890";
         d.rectifica = c.rectifica;
         d.ChkRectifica = c.conceptos;
-        d.cboTipDocRepLegal = "01  -  DOC. NACIONAL DE IDENTIDAD";
-        d.txtvalor = {{225, "01"}, {226, "12345678"}, {209, "26"}, {524, "300"}};
-        if (c.filas[1]) {
-            d.txtvalor[359] = CasillaDeTotal(Suma_Retencion(*base, 2));
-            d.txtvalor[356] = CasillaDeTotal(Suma_Pagado_Tercera(*base));
-            d.txtvalor[360] = CasillaDeTotal(Suma_Retencion_RR(*base));
+        d.cboTipDocRepLegal = c.completa ? "01  -  DOC. NACIONAL DE IDENTIDAD" : "";
+        d.txtvalor = {{209, "26"}, {524, "300"}};
+        if (c.completa) {
+            d.txtvalor[225] = "01";
+            d.txtvalor[226] = "12345678";
         }
-        d.formapago = "E";
+        if (CuentaRegistro(db(), Registro::Tercera) > 0) {
+            d.txtvalor[359] = CasillaDeTotal(Suma_Retencion(db(), 2));
+            d.txtvalor[356] = CasillaDeTotal(Suma_Pagado_Tercera(db()));
+            d.txtvalor[360] = CasillaDeTotal(Suma_Retencion_RR(db()));
+        }
+        d.formapago = c.completa ? "E" : "";
         d.banco = "XX";
         d.importe = "300";
         return d;
@@ -140,19 +204,19 @@ protected:
     // Saves the case as a new declaration; answers its Estado.
     int graba(const Caso& c)
     {
-        base->execute("DELETE FROM CAB WHERE Doc_id_d = ?1", kRuc);
-        base->execute("DELETE FROM DET WHERE Doc_id_d = ?1", kRuc);
-        base->execute("DELETE FROM F747ZORBATE2 WHERE Doc_id_d = ?1", kRuc);
+        db().execute("DELETE FROM CAB WHERE Doc_id_d = ?1", kRuc);
+        db().execute("DELETE FROM DET WHERE Doc_id_d = ?1", kRuc);
+        db().execute("DELETE FROM F747ZORBATE2 WHERE Doc_id_d = ?1", kRuc);
         llenaRegistros(c);
         ProgramState estado;
         estado.gFormulario = "0747";
         estado.gSysPath = folder.string() + "/";
         estado.gOperacion = 1;
         HuellaDeclaracion conocida;
-        const auto r = GrabarForm({*base, mensajes, estado, reloj, conocida}, formulario(c));
+        const auto r = GrabarForm({db(), mensajes, estado, reloj, conocida}, formulario(c));
         EXPECT_TRUE(r.completado);
         const auto estadoCab =
-            base->queryInt("SELECT Estado FROM CAB WHERE Doc_id_d = ?1 AND Periodo = ?2", kRuc, c.periodo);
+            db().queryInt("SELECT Estado FROM CAB WHERE Doc_id_d = ?1 AND Periodo = ?2", kRuc, c.periodo);
         return static_cast<int>(estadoCab.value_or(-1));
     }
 
@@ -162,42 +226,49 @@ protected:
         SalidaLineas salida;
         std::string ruc = kRuc;
         ruc.resize(15, ' ');
-        const auto r = VerificaInformacion(*base, reloj, salida, "06", ruc, "0747", c.periodo + "00", temp / "r.ERR");
+        const auto r = VerificaInformacion(db(), reloj, salida, "06", ruc, "0747", c.periodo + "00", temp / "r.ERR");
         std::vector<std::string> hallazgos;
         for (const auto& m : r.mensajes) hallazgos.push_back(m.substr(3));
         return hallazgos;
     }
 
+    // The lines "&Validar" lists for the declaration saved, as the form reopened shows it.
+    std::vector<std::string> validar(const Caso& c)
+    {
+        ProgramState estado;
+        estado.gFormulario = "0747";
+        estado.gSysPath = folder.string() + "/";
+        estado.gOperacion = 2;
+        estado.gRuc = kRuc;
+        estado.gPeriodo = c.periodo;
+        ValidaTodo(db(), mensajes, estado, formulario(c), "0", reloj);
+        return estado.gLineasReporte;
+    }
+
     std::int64_t enviadas(const std::string& periodo)
     {
-        return base->queryInt("SELECT count(*) FROM HCAB WHERE Doc_id_d = ?1 AND Periodo = ?2", kRuc, periodo)
+        return db().queryInt("SELECT count(*) FROM HCAB WHERE Doc_id_d = ?1 AND Periodo = ?2", kRuc, periodo)
             .value_or(0);
     }
 
     TempDir temp;
     fs::path folder = temp / "integrador";
-    std::optional<Database> base; // opened once the folder exists
+    ProgramState programa; // the program's database, opened once the folder exists
     FixedClock reloj{LocalDateTime{2013, 6, 3, 10, 0, 0}};
     AceptaTodo mensajes;
 };
 
 } // namespace
 
-// Every case is saved, judged by both checks and, where the walk says so, sent.
-//
-// What must hold on every case: the save completes; the count boxes 592-595 and 662 and
-// the third-category boxes 356 and 359 agree with the rows stored (the pre-send check
-// finds no count or base/retention difference); and a declaration saved with Estado 0
-// has no pre-send finding and is sent, except for one finding the user mends on the
-// screens, named by the message the check gives:
-//   - for the exercise 2006 the withholding dialogs still offer the armed forces' and
-//     the police's identity cards, which the check refuses from 2006 on (the message on
-//     those cards): enter the person with another document.
-TEST_F(SendChain, EveryDeclarationSavedAsConsistentCanBeSent)
+// Every case is saved, judged by the form's check (its Estado and what "&Validar" lists)
+// and by the pre-send check on what was stored, and sent through the stand-in. On every
+// case they agree: Estado 0, nothing listed, no finding of the pre-send check and the
+// send exiting 0 with a new sending in the history go together; otherwise Estado is 9,
+// "&Validar" lists every finding of the pre-send check with its text, and the send exits
+// 1 with nothing sent. And the save's count boxes and the third-category boxes 356 and
+// 359 always agree with the rows it stored.
+TEST_F(SendChain, EstadoZeroIsExactlyWhatTheSendAccepts)
 {
-    // Exercises where a rule changes: the cards (2006), the second category and the
-    // dividends (2011), the boxes 592 and 594 (after 2011).
-    const std::vector<std::string> ejercicios = {"2005", "2006", "2010", "2011", "2012", "2013"};
     // Not rectifying; rectifying each concept alone; rectifying all four.
     std::vector<std::pair<bool, std::array<bool, 4>>> rectificaciones = {{false, {}}};
     for (std::size_t k = 0; k < 4; ++k) {
@@ -208,7 +279,10 @@ TEST_F(SendChain, EveryDeclarationSavedAsConsistentCanBeSent)
     rectificaciones.emplace_back(true, std::array<bool, 4>{true, true, true, true});
 
     std::vector<Caso> casos;
-    for (const auto& periodo : ejercicios) {
+    // Every way of rectifying, with every register empty or holding a row, in the
+    // exercises where the registers' rules change: the second category and the dividends
+    // (2011), the boxes 592 and 594 (after 2011).
+    for (const std::string periodo : {"2010", "2011", "2012"}) {
         // From 2011 on the second-category and dividend tabs take no rows.
         const bool admiteTodos = periodo < "2011";
         for (const auto& [rectifica, conceptos] : rectificaciones)
@@ -216,27 +290,29 @@ TEST_F(SendChain, EveryDeclarationSavedAsConsistentCanBeSent)
                 const std::array<bool, 4> filas{(mascara & 1) != 0, (mascara & 2) != 0, (mascara & 4) != 0,
                                                 (mascara & 8) != 0};
                 if (!admiteTodos && (filas[0] || filas[2])) continue;
-                for (int tipo : {6, 2}) {
-                    // The cards are offered up to 2006 only.
-                    if (tipo == 2 && (periodo > "2006" || !filas[1])) continue;
-                    casos.push_back({periodo, rectifica, conceptos, filas, tipo});
-                }
+                casos.push_back({periodo, rectifica, conceptos, filas});
+                // Third-category rows a rectification does not tick, without rescued income.
+                if (rectifica && filas[1] && !conceptos[1]) casos.push_back({periodo, rectifica, conceptos, filas, "0.00"});
             }
     }
+    // Left without payment form and legal representative: saved with Estado 9.
+    for (const std::string periodo : {"2005", "2006", "2010", "2011", "2012", "2013"}) {
+        casos.push_back({periodo, false, {}, {}, "50.00", false});
+        casos.push_back({periodo, false, {}, {false, true, false, true}, "50.00", false});
+    }
+    // An armed forces' card, alone in the third category, entered in the dialog or
+    // imported under the exercise saved, or under 2005 and kept when the exercise was
+    // retyped.
+    for (int ejercicio = 2005; ejercicio <= 2013; ++ejercicio) {
+        const std::string periodo = std::to_string(ejercicio);
+        for (Carne carne : {Carne::Dialogo, Carne::Importacion}) {
+            casos.push_back({periodo, false, {}, {}, "50.00", true, carne, periodo});
+            if (periodo != "2005") casos.push_back({periodo, false, {}, {}, "50.00", true, carne, "2005"});
+        }
+    }
+    casos.push_back({"2009", false, {}, {}, "50.00", false, Carne::Dialogo, "2005"});
 
-    // What the pre-send check may find in a declaration saved as consistent.
-    const auto pendientes = [](const Caso& c) {
-        std::vector<std::string> p;
-        const bool terceraGrabada = !c.rectifica || c.conceptos[1];
-        if (c.filas[1] && terceraGrabada && c.tipDocTercera == 2 && c.periodo >= "2006") p.emplace_back(kCarnes);
-        return p;
-    };
-    const auto todoAdmitido = [](const Caso& c) {
-        return c.filas[1] && c.filas[3] && (c.periodo >= "2011" || (c.filas[0] && c.filas[2]));
-    };
-
-    int consistentes = 0, inconsistentes = 0;
-    std::set<std::string> enviosRechazados;
+    int consistentes = 0, inconsistentes = 0, conHallazgos = 0, carnes = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre());
         const int estadoCab = graba(c);
@@ -247,36 +323,37 @@ TEST_F(SendChain, EveryDeclarationSavedAsConsistentCanBeSent)
             EXPECT_EQ(h.find("no coincide con la base imponible"), std::string::npos) << h;
             EXPECT_EQ(h.find("no coincide con la retención"), std::string::npos) << h;
         }
-        if (estadoCab == 9) {
-            ++inconsistentes;
-            continue;
-        }
-        ++consistentes;
-        const auto esperados = pendientes(c);
-        EXPECT_EQ(hallazgos, esperados);
+        ++(estadoCab == 0 ? consistentes : inconsistentes);
+        if (!hallazgos.empty()) ++conHallazgos;
+        if (c.carne != Carne::Ninguno && CuentaRegistro(db(), Registro::Tercera) > 0) ++carnes;
 
-        // Sent through the stand-in: every sendable declaration with no rows or with a row
-        // in every register its exercise admits, and one of each finding the user mends.
-        const bool enviable = esperados.empty();
-        if (enviable ? (todoAdmitido(c) || c.filas == std::array<bool, 4>{})
-                     : enviosRechazados.insert(esperados.front()).second) {
-            const auto antes = enviadas(c.periodo);
-            const auto envio = corre("zelvanto", {"send", kRuc, c.periodo});
-            EXPECT_EQ(envio.exitCode, enviable ? 0 : 1) << envio.output;
-            EXPECT_EQ(enviadas(c.periodo), antes + (enviable ? 1 : 0));
+        // The form's check lists what the pre-send check finds, and more only when the
+        // form's own rules fail.
+        const auto lineas = validar(c);
+        EXPECT_EQ(estadoCab == 0, lineas.empty()) << (lineas.empty() ? "" : lineas.front());
+        for (const auto& h : hallazgos)
+            EXPECT_NE(std::find(lineas.begin(), lineas.end(), h.substr(2)), lineas.end()) << h;
+        if (estadoCab == 0) {
+            EXPECT_EQ(hallazgos, std::vector<std::string>{});
         }
+
+        const auto antes = enviadas(c.periodo);
+        const auto envio = corre("zelvanto", {"send", kRuc, c.periodo});
+        EXPECT_EQ(envio.exitCode, estadoCab == 0 ? 0 : 1) << envio.output;
+        EXPECT_EQ(enviadas(c.periodo), antes + (estadoCab == 0 ? 1 : 0));
     }
-    // The walk saw both outcomes of the form's check, and the finding left to the user.
+    // The walk saw both outcomes, findings of the pre-send check and stored cards.
     EXPECT_GT(consistentes, 0);
     EXPECT_GT(inconsistentes, 0);
-    EXPECT_EQ(enviosRechazados, (std::set<std::string>{kCarnes}));
+    EXPECT_GT(conHallazgos, 0);
+    EXPECT_GT(carnes, 0);
 
     // A rectifying declaration of 2012 with only the third category ticked stands sent,
     // as rectifying, in the history.
-    EXPECT_EQ(base->queryInt("SELECT count(*) FROM HCAB h JOIN HDET d ON d.Doc_id_d = h.Doc_id_d "
-                             "AND d.Periodo = h.Periodo AND d.Formulario = h.Formulario AND d.correl = h.correl "
-                             "WHERE h.Doc_id_d = ?1 AND h.Periodo = '2012' AND h.rectifica = '1' "
-                             "AND d.CASILLA = '871' AND d.i_valor = '0100'",
-                             kRuc),
+    EXPECT_GE(db().queryInt("SELECT count(*) FROM HCAB h JOIN HDET d ON d.Doc_id_d = h.Doc_id_d "
+                            "AND d.Periodo = h.Periodo AND d.Formulario = h.Formulario AND d.correl = h.correl "
+                            "WHERE h.Doc_id_d = ?1 AND h.Periodo = '2012' AND h.rectifica = '1' "
+                            "AND d.CASILLA = '871' AND d.i_valor = '0100'",
+                            kRuc),
               1);
 }

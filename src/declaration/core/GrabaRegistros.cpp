@@ -3,6 +3,8 @@
 #include "LegacyNumber.h"
 #include "LegacyText.h"
 
+#include <algorithm>
+
 namespace {
 
 // The work table's amount columns, in its order; the module table has the same names.
@@ -22,6 +24,24 @@ std::vector<int> montosDe(Registro registro)
     }
     return {};
 }
+
+// The stored TIP_RENTA of a row of the register: the row's own in the second category,
+// else 0.
+DbValue tipRentaQueSeGraba(Registro registro, const DbValue& leida)
+{
+    return registro == Registro::Segunda ? leida : DbValue(std::int64_t{0});
+}
+
+// Whether a row of the register stores the amount column kMontos[monto].
+bool grabaMonto(Registro registro, int monto)
+{
+    const auto montos = montosDe(registro);
+    return std::find(montos.begin(), montos.end(), monto) != montos.end();
+}
+
+// Positions in kMontos of the amounts the rules of the send sum: MTO_PAGADO,
+// MTO_RETENCION, MTO_RETENCION_RR.
+constexpr std::array<int, 3> kMontosResumen = {0, 1, 3};
 
 // Columns read from the work table, in this order: 0 TIP_RETENCION, 1 TIP_PERSONA,
 // 2 TIP_DOC_R, 3 NUM_DOC_R, 4 TIP_RENTA, 5 NOMBRE_RS, 6-8 the names, 9.. the amounts.
@@ -72,6 +92,26 @@ std::array<bool, 4> CasillasConteoQueSeGraban(std::string_view periodo, const Re
     return {!despuesDe2011, true, !despuesDe2011, true};
 }
 
+ResumenRegistros ResumenQueSeGraba(Database& db, std::string_view periodo, const Rectificacion& rectificacion)
+{
+    const auto registros = RegistrosQueSeGraban(periodo, rectificacion);
+    std::string sql = "SELECT TIP_RETENCION, TIP_DOC_R, TIP_RENTA";
+    for (int m : kMontosResumen) sql += std::string(", ") + kMontos[static_cast<std::size_t>(m)];
+    Statement lee = db.prepare(sql + " FROM x0747_tmp1 ORDER BY rowid");
+    ResumenRegistros resumen;
+    while (lee.step()) {
+        const auto codigo = lee.getInt(0);
+        const auto registro = codigo ? RegistroDeCodigo(static_cast<int>(*codigo)) : std::nullopt;
+        if (!registro || !registros[static_cast<std::size_t>(static_cast<int>(*registro) - 1)]) continue;
+        std::array<DbValue, 3> montos;
+        for (std::size_t i = 0; i < montos.size(); ++i)
+            if (grabaMonto(*registro, kMontosResumen[i])) montos[i] = lee.value(3 + static_cast<int>(i));
+        resumen.agrega(lee.value(0), lee.value(1), tipRentaQueSeGraba(*registro, lee.value(2)), montos[0], montos[1],
+                       montos[2]);
+    }
+    return resumen;
+}
+
 GrabaRegistros::GrabaRegistros(Database& db, ClaveDeclaracion clave)
     : db_(db),
       clave_(std::move(clave)),
@@ -101,6 +141,7 @@ int GrabaRegistros::Graba_Temporal(const Rectificacion& rectificacion)
 {
     db_.execute("DELETE FROM F747ZORBATE2 WHERE DOC_ID_D = ?1 AND PERIODO = ?2", clave_.ruc, clave_.periodo);
     escritas_ = ResumenFilas(ResumenFilas::kRegistros);
+    resumen_ = ResumenRegistros();
     return copia(RegistrosQueSeGraban(clave_.periodo, rectificacion));
 }
 
@@ -143,7 +184,7 @@ int GrabaRegistros::copia(const std::array<bool, 4>& registros)
                   registro == Registro::NoDomiciliados ? DbValue(std::string("0")) : comoTexto(lee_.value(1)));
         fila_.set(colTipDocR_, lee_.value(2));
         fila_.set(colNumDocR_, lee_.value(3));
-        fila_.set(colTipRenta_, registro == Registro::Segunda ? lee_.value(4) : DbValue(std::int64_t{0}));
+        fila_.set(colTipRenta_, tipRentaQueSeGraba(registro, lee_.value(4)));
         const DbValue apellidoP = lee_.value(6);
         if (estaVacio(apellidoP)) {
             const auto nombre = lee_.getText(5);
@@ -163,6 +204,9 @@ int GrabaRegistros::copia(const std::array<bool, 4>& registros)
         // to the Byte ones, so the row reads back as it is digested here.
         for (int c = 0; c < columnas; ++c) escritas_.valor(fila_.valor(c));
         escritas_.finFila();
+        resumen_.agrega(fila_.valor(colTipRetencion_), fila_.valor(colTipDocR_), fila_.valor(colTipRenta_),
+                        fila_.valor(colMontos_[kMontosResumen[0]]), fila_.valor(colMontos_[kMontosResumen[1]]),
+                        fila_.valor(colMontos_[kMontosResumen[2]]));
 
         fila_.mueveA(lote);
         if (lote.size() == static_cast<std::size_t>(kFilasLote * columnas)) {

@@ -2,6 +2,7 @@
 
 #include "ClaveDeclaracion.h"
 #include "Database.h"
+#include "DeclaracionAlmacenada.h"
 #include "FilaTabla.h"
 #include "HuellaDeclaracion.h"
 #include "TablaTrabajo.h"
@@ -36,6 +37,11 @@ std::array<bool, 4> RegistrosQueSeGraban(std::string_view periodo, const Rectifi
 // or the dividends from "2011" on.
 std::array<bool, 4> CasillasConteoQueSeGraban(std::string_view periodo, const Rectificacion& rectificacion);
 
+// The counts and sums of the rows a save would copy from the work table (the rows of the
+// registers RegistrosQueSeGraban names, as GrabaRegistros stores them), read without
+// writing anything.
+ResumenRegistros ResumenQueSeGraba(Database& db, std::string_view periodo, const Rectificacion& rectificacion);
+
 // The copy of the work table's rows into the module table F747ZORBATE2 at a save. Built
 // once per save (statements prepared and the table's column order read once); the
 // caller holds the transaction.
@@ -67,6 +73,8 @@ public:
     // The digest of the rows copied since the last Graba_Temporal (or since the object
     // was built), as reading them back gives it.
     const ResumenFilas& escritas() const { return escritas_; }
+    // The counts and sums of the same rows, as the rules of the send take them.
+    const ResumenRegistros& resumen() const { return resumen_; }
 
 private:
     int graba(Registro registro);
@@ -85,4 +93,5 @@ private:
         colNumDocR_, colTipRenta_, colRazon_, colApellidoP_, colApellidoM_, colNombres_, colCNumero_;
     std::array<int, 13> colMontos_{};
     ResumenFilas escritas_{ResumenFilas::kRegistros};
+    ResumenRegistros resumen_;
 };

@@ -29,12 +29,18 @@ bool GrabadorCasillas::GrabaCasilla(std::string_view casilla, std::string_view v
     return writingSubject(sujeto, [&] { return graba(casilla, valor); });
 }
 
+std::optional<std::string> GrabadorCasillas::ValorAlmacenado(std::string_view casilla, std::string_view valor)
+{
+    if (CasillaVacia(valor)) return std::nullopt;
+    return FormaAlmacenada(NumeroCasilla(casilla).value_or(0), valor);
+}
+
 bool GrabadorCasillas::graba(std::string_view casilla, std::string_view valor)
 {
-    if (CasillaVacia(valor)) return false;
+    const auto valorAlmacenado = ValorAlmacenado(casilla, valor);
+    if (!valorAlmacenado) return false;
+    const std::string& almacenado = *valorAlmacenado;
     const std::string numeroTexto(casilla);
-    const int numero = NumeroCasilla(casilla).value_or(0);
-    const std::string almacenado = FormaAlmacenada(numero, valor);
     const char* idCasilla = numeroTexto == "524" ? "05" : "01";
 
     fila_.limpia();
@@ -54,11 +60,13 @@ bool GrabadorCasillas::graba(std::string_view casilla, std::string_view valor)
         agrega_.bindAll(almacenado, idCasilla, cNumero, clave_.ruc, clave_.periodo, clave_.formulario, numeroTexto);
         agrega_.run();
     }
+    escritas_.insert_or_assign(numeroTexto, almacenado);
     return true;
 }
 
 int GrabadorCasillas::BorraCasillas()
 {
+    escritas_.clear();
     return db_.execute("DELETE FROM DET WHERE Doc_id_d = ?1 AND Periodo = ?2 AND Formulario = ?3 AND tip_doc_d = 6",
                        clave_.ruc, clave_.periodo, clave_.formulario);
 }

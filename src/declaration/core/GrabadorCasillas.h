@@ -2,8 +2,11 @@
 
 #include "ClaveDeclaracion.h"
 #include "Database.h"
+#include "DeclaracionAlmacenada.h"
 #include "FilaTabla.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 // Writes the boxes of one declaration into DET. Built once per save (it prepares its
@@ -28,6 +31,14 @@ public:
     // Deletes every DET row of the declaration (tip_doc_d 6); answers how many.
     int BorraCasillas();
 
+    // The boxes written since the last BorraCasillas (or since the object was built),
+    // each with the value it holds now.
+    const decltype(DeclaracionAlmacenada::casillas)& escritas() const { return escritas_; }
+
+    // What GrabaCasilla stores as i_valor for that value of the box: nullopt when it
+    // writes nothing.
+    static std::optional<std::string> ValorAlmacenado(std::string_view casilla, std::string_view valor);
+
     const ClaveDeclaracion& clave() const { return clave_; }
 
 private:
@@ -39,4 +50,5 @@ private:
     int colTipDoc_, colRuc_, colPeriodo_, colFormulario_, colCasilla_, colValor_, colIdCasilla_, colCNumero_;
     Statement actualiza_;
     Statement agrega_;
+    decltype(DeclaracionAlmacenada::casillas) escritas_;
 };

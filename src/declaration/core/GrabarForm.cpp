@@ -2,6 +2,7 @@
 
 #include "CargaFormulario.h"
 #include "DbErrorText.h"
+#include "DeclaracionQueSeGraba.h"
 #include "DigitoVerificador.h"
 #include "FilaTabla.h"
 #include "FuncionesComunes.h"
@@ -18,7 +19,6 @@
 namespace {
 
 using LegacyText::Left;
-using LegacyText::Right;
 using LegacyText::Trim;
 
 void muestra(MessageService& mensajes, const std::string& texto, MsgIcon icono)
@@ -185,47 +185,25 @@ ResumenFilas grabaDeclaracion(ContextoFormulario& ctx, const DatosFormulario& da
     det.BorraCasillas();
     e.gPeriodo = periodo;
 
-    for (int casilla : ListaCasillas()) det.GrabaCasilla(TextoCasilla(casilla), Trim(datos.casilla(casilla)));
-    det.GrabaCasilla("028", datos.txtTelefono, "Teléfono");
-    if (datos.formapago == "C") {
-        det.GrabaCasilla("015", Right(datos.banco, 2), "Banco");
-        det.GrabaCasilla("012", datos.numcheque, "Nº cheque");
-    }
-    det.GrabaCasilla("599", datos.formapago);
+    const auto cuentas = CuentaRegistros(ctx.db);
+    for (const auto& c : CasillasQueSeGraban(ctx.db, datos, e.gRuc, periodo, e.gFormulario, cuentas))
+        det.GrabaCasilla(c.casilla, c.valor, c.rotulo);
 
     const Rectificacion rectificacion = datos.rectificacion();
-    const auto cuentas = CuentaRegistros(ctx.db);
-    const auto graban = RegistrosQueSeGraban(periodo, rectificacion);
-    int aCopiar = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        if (graban[i]) aCopiar += cuentas[i];
-    det.GrabaCasilla("662", std::to_string(aCopiar));
-
-    det.GrabaCasilla("002", e.gRuc);
-    det.GrabaCasilla("005", datos.rectifica ? "1" : "0");
-    det.GrabaCasilla("007", e.gPeriodo);
-    det.GrabaCasilla("721", "1.2");
-    det.GrabaCasilla("722", LegacyNumber::CStr(CalculaVersionParam(ctx.db, e.gFormulario)));
-    det.GrabaCasilla("815", Left(datos.TxtNombreA, 15), "Apellidos del contador");
-    det.GrabaCasilla("814", Left(datos.TxtNombreN, 15), "Nombres del contador");
-    det.GrabaCasilla("817", Left(datos.txtApellidoRL, 15), "Apellidos del representante legal");
-    det.GrabaCasilla("818", Left(datos.txtNombreRL, 15), "Nombres del representante legal");
-    det.GrabaCasilla("871", rectificacion.casilla871());
-
     GrabaRegistros registros(ctx.db, {e.gRuc, e.gPeriodo, e.gFormulario});
     const int copiadas = registros.Graba_Temporal(rectificacion);
-    if (copiadas != aCopiar) det.GrabaCasilla("662", std::to_string(copiadas));
+    const auto casilla662 = det.escritas().find("662");
+    if (casilla662 == det.escritas().end() || casilla662->second != std::to_string(copiadas))
+        det.GrabaCasilla("662", std::to_string(copiadas));
 
-    const char* cajasConteo[4] = {"592", "593", "594", "595"};
-    const auto conteos = CasillasConteoQueSeGraban(periodo, rectificacion);
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (!conteos[i]) continue;
-        det.GrabaCasilla(cajasConteo[i], graban[i] ? std::to_string(cuentas[i]) : "0");
-    }
-    det.GrabaCasilla("524", datos.importe, "Importe");
+    // The declaration as stored now, judged by the rules of the send with the form's own.
+    DeclaracionAlmacenada almacenada;
+    almacenada.ejercicio = periodo;
+    almacenada.casillas = det.escritas();
+    almacenada.registros = registros.resumen();
 
     pendiente.avisos = AvisosImporte(datos);
-    pendiente.consistente = ValidaTodo(ctx.db, pendiente.validacion, e, datos, "2", ctx.reloj).valido;
+    pendiente.consistente = ValidaTodo(ctx.db, pendiente.validacion, e, datos, "2", ctx.reloj, &almacenada).valido;
     pendiente.estadoGrabado = grabaEstado(ctx, periodo, pendiente.consistente);
     return registros.escritas();
 }
@@ -255,7 +233,7 @@ ResultadoGrabar grabaTrabajo(ContextoFormulario& ctx, const DatosFormulario& dat
     const std::string rucAnterior = e.gRuc;
     const std::string periodoAnterior = e.gPeriodo;
     const bool nueva = e.gOperacion == 1;
-    e.gRuc = nueva ? Trim(Left(datos.cmbruc, 11)) : datos.txtNumRuc;
+    e.gRuc = RucQueSeGraba(e, datos);
     const std::string periodo = Trim(datos.mkeperiodo);
     const ClaveDeclaracion clave{e.gRuc, periodo, e.gFormulario};
     const std::string fecha = ctx.reloj.now().format("dd/mm/yyyy");

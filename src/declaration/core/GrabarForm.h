@@ -47,7 +47,10 @@
 // (ListaCasillas, 028, 015 and 012 for a cheque, 599, 662, 002, 005, 007, 721, 722, 815,
 // 814, 817, 818, 871), the registers copied into F747ZORBATE2 (GrabaRegistros), the counts
 // of 592-595 that CasillasConteoQueSeGraban names, box 524 again from `importe`, and
-// Estado 0 or 9 from ValidaTodo("2"). Box 662 holds the number of register rows copied.
+// Estado 0 or 9 from ValidaTodo("2"), which also judges, by the pre-send check's rules,
+// the boxes and rows just written (gathered as they were written, never read back): so
+// Estado 0 means the send will accept the declaration. Box 662 holds the number of
+// register rows copied.
 // Any failure rolls everything back and one critical box says what failed; the previous
 // declaration stays as it was. A completed save leaves in `conocida` the declaration as it
 // stored it. After the commit the advisories on the amount to pay, a document-number box

@@ -1,10 +1,12 @@
 #include "Validacion.h"
 
 #include "CargaFormulario.h"
+#include "DeclaracionQueSeGraba.h"
 #include "EntryChecks.h"
 #include "FuncionesComunes.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
+#include "ReglasEnvio.h"
 #include "TablaTrabajo.h"
 #include "ValoresCasilla.h"
 
@@ -35,6 +37,19 @@ ReglasTelefono reglasTelefono(std::string_view t)
     const long largo = Len(t);
     const std::string primero = Left(t, 1);
     return {largo < 6, largo == 8 && primero != "9", largo < 7 && primero == "9"};
+}
+
+// What the pre-send check finds in the declaration as stored: the messages of its rules,
+// or what keeps them from judging it.
+std::vector<std::string> hallazgosEnvio(const DeclaracionAlmacenada& almacenada, const std::string& nombre)
+{
+    try {
+        return ReglasEnvio(almacenada, nombre);
+    } catch (const MoneyOverflow& e) {
+        return {e.description()};
+    } catch (const VerificacionFallida& e) {
+        return {e.what()};
+    }
 }
 
 bool contadorPresente(const DatosFormulario& d)
@@ -128,7 +143,8 @@ std::vector<std::string> AvisosImporte(const DatosFormulario& datos)
 }
 
 ResultadoValidaTodo ValidaTodo(Database& db, MessageService& mensajes, ProgramState& estado,
-                               const DatosFormulario& datos, std::string_view tipo, const Clock& reloj)
+                               const DatosFormulario& datos, std::string_view tipo, const Clock& reloj,
+                               const DeclaracionAlmacenada* almacenada)
 {
     const bool listado = tipo == "0";
     ResultadoValidaTodo resultado;
@@ -141,7 +157,7 @@ ResultadoValidaTodo ValidaTodo(Database& db, MessageService& mensajes, ProgramSt
         resultado.lineasEscritas = !lineas.empty();
     };
     // A failed rule: a line in the listing mode; in the silent mode the check ends.
-    auto falla = [&](const char* linea) {
+    auto falla = [&](std::string_view linea) {
         resultado.valido = false;
         if (listado) lineas.emplace_back(linea);
         return !listado;
@@ -243,6 +259,15 @@ ResultadoValidaTodo ValidaTodo(Database& db, MessageService& mensajes, ProgramSt
         const auto numero = LegacyNumber::toDouble(cheque);
         if (numero && *numero == 0 && falla("Ingrese el Número del cheque")) return resultado;
         if ((importe == "0" || importe.empty()) && falla("No puede girar un cheque con monto cero")) return resultado;
+    }
+
+    // The rules of the send, on the declaration as the save stores it.
+    if (ValidaPeriodo(datos.mkeperiodo, reloj)) {
+        const std::string nombre = NombreDeclaracionQueSeGraba(estado, datos);
+        const auto hallazgos = almacenada ? hallazgosEnvio(*almacenada, nombre)
+                                          : hallazgosEnvio(DeclaracionQueSeGraba(db, estado, datos), nombre);
+        for (const auto& hallazgo : hallazgos)
+            if (falla(hallazgo)) return resultado;
     }
 
     cierra();

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DatosFormulario.h"
 #include "Database.h"
+#include "DeclaracionAlmacenada.h"
 #include "MessageService.h"
 #include "ProgramState.h"
 
@@ -54,6 +55,13 @@ ResultadoValIdent ValIdent(Database& db, MessageService& mensajes, ProgramState&
 // (at least one line written). tipo "2" (the save): silent, stops at the first failure.
 // The document-number rules D1-D5 show their box in both modes and end the check (tab 6,
 // focus on the box), the lines written so far staying in Mens.txt.
+//
+// Last, with a valid exercise, the rules of the send (ReglasEnvio) judge the declaration
+// as the save stores it: `almacenada` when the save gives what it stored, else what it
+// would store for these values and the work table (DeclaracionQueSeGraba). Each message
+// of those rules is a failure with the pre-send check's own text, and so is what keeps
+// them from judging (a sum that does not fit, an amount that is not one): a declaration
+// this check passes is one the pre-send check accepts.
 struct ResultadoValidaTodo {
     bool valido = true;
     bool lineasEscritas = false;
@@ -61,7 +69,8 @@ struct ResultadoValidaTodo {
     Foco foco;
 };
 ResultadoValidaTodo ValidaTodo(Database& db, MessageService& mensajes, ProgramState& estado,
-                               const DatosFormulario& datos, std::string_view tipo, const Clock& reloj);
+                               const DatosFormulario& datos, std::string_view tipo, const Clock& reloj,
+                               const DeclaracionAlmacenada* almacenada = nullptr);
 
 // The advisories on the amount to pay (boxes 523 and 524 as whole numbers), in order:
 // the excess when 524 > 523 (unless 523 < 0 and 524 = 0), the payment order when 524 < 523.
