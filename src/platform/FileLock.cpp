@@ -80,10 +80,17 @@ short lockType(int fd, FileLock::Kind kind)
 
 bool FileLock::tryHold(int fd, Kind kind, const std::filesystem::path& file)
 {
-    struct flock range = wholeFile(lockType(fd, kind));
+    // A shared lock is tried as such first: the kernel refuses it (EBADF) on a descriptor
+    // not open for reading, which then takes it exclusively. The writers open their files
+    // for reading where they may, so a write asks for no look at the descriptor first.
+    struct flock range = wholeFile(kind == Kind::Exclusive ? F_WRLCK : F_RDLCK);
     for (;;) {
         if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return true;
         if (errno == EINTR) continue;
+        if (errno == EBADF && range.l_type == F_RDLCK) {
+            range.l_type = F_WRLCK;
+            continue;
+        }
         if (errno == EAGAIN || errno == EACCES) return false;
         fail(errno, "cannot lock", file);
     }

@@ -345,7 +345,8 @@ std::vector<std::pair<ino_t, off_t>> copiesAside(const fs::path& file)
 // waited for however long it takes; once nothing has grown for kOwnFileWait (the holder
 // may be stopped or hung, or no writer of ours), `notDone` is given up with a message
 // that says what was seen.
-void hold(int fd, FileLock::Kind kind, const fs::path& file, const std::string& notDone)
+void hold(int fd, FileLock::Kind kind, const fs::path& file,
+          const std::function<std::string()>& notDone)
 {
     using Clock = std::chrono::steady_clock;
     using namespace std::chrono_literals;
@@ -390,7 +391,7 @@ void hold(int fd, FileLock::Kind kind, const fs::path& file, const std::string& 
         if (copyGrew)
             reason += ", while a copy of it made aside grew, until it stopped growing for "
                       + std::to_string(OutputFile::kOwnFileWait.count()) + " s";
-        fail(file, EAGAIN, reason + "; " + notDone);
+        fail(file, EAGAIN, reason + "; " + notDone());
     }
 }
 
@@ -429,7 +430,7 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
 {
     switch (mode) {
     case Mode::Replace:
-        fd_ = openOwn(file, O_CREAT | O_APPEND, false, "not emptied: nothing written");
+        fd_ = openOwn(file, O_CREAT | O_APPEND, false, [] { return std::string("not emptied: nothing written"); });
         // Emptied only once it is known to be a regular file, and only while it is the
         // file with this one name.
         try {
@@ -440,7 +441,7 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
         }
         break;
     case Mode::Append:
-        fd_ = openOwn(file, O_CREAT | O_APPEND, true, "not opened: nothing written");
+        fd_ = openOwn(file, O_CREAT | O_APPEND, true, [] { return std::string("not opened: nothing written"); });
         break;
     case Mode::CreateNew:
         fd_ = openRegular(file, O_CREAT | O_EXCL);
@@ -458,10 +459,10 @@ void OutputFile::empty()
                 fail(file_, code, std::strerror(code));
             }
         },
-        "not emptied");
+        [] { return std::string("not emptied"); });
 }
 
-int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, const std::string& notDone)
+int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, const NotDone& notDone)
 {
     using Clock = std::chrono::steady_clock;
     auto end = Clock::now() + kOwnFileWait;
@@ -471,7 +472,7 @@ int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, const s
         // The file must still stand at the name: another writer may have given the name a
         // file of its own since it was opened, leaving this one to the other names.
         if (st.st_nlink == 1 && standsAt(file, st)) return std::exchange(fd.fd, -1);
-        if (Clock::now() >= end) fail(file, EAGAIN, "other programs kept giving its name another file: " + notDone);
+        if (Clock::now() >= end) fail(file, EAGAIN, "other programs kept giving its name another file: " + notDone());
         if (st.st_nlink == 1) continue;
 
         // Other names (a hard-link backup, or a link someone made): the writers that would
@@ -598,7 +599,7 @@ void OutputFile::discard() noexcept
     if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
 }
 
-void OutputFile::inPlace(const std::function<void()>& step, const std::string& notDone)
+void OutputFile::inPlace(const std::function<void()>& step, const NotDone& notDone)
 {
     for (;;) {
         if (holdsItsName(notDone)) {
@@ -614,7 +615,7 @@ void OutputFile::inPlace(const std::function<void()>& step, const std::string& n
     }
 }
 
-bool OutputFile::holdsItsName(const std::string& notDone)
+bool OutputFile::holdsItsName(const NotDone& notDone)
 {
     // The shared lock keeps a writer giving the name a file of its own (openOwn, which
     // takes it exclusively) from taking this file away between the look and the step.
@@ -649,7 +650,7 @@ void OutputFile::write(std::string_view bytes)
         }
     };
     if (temporary_.empty())
-        inPlace(put, bytesNotWritten(bytes));
+        inPlace(put, [bytes] { return bytesNotWritten(bytes); });
     else
         put();
 }

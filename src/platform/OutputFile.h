@@ -155,10 +155,13 @@ public:
 
 private:
     OutputFile(std::filesystem::path file, int fd, std::filesystem::path temporary);
+    // What a step leaves undone, told only when it is given up: a write's bytes are
+    // described then, never before each write.
+    using NotDone = std::function<std::string()>;
     // Opens `file` (Replace or Append, `flags`) as a file with that one name, giving it a
     // file of its own when it has others (its bytes copied when `keepBytes`); `notDone`
     // says what is given up when the writers' lock cannot be had (see hold()).
-    static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes, const std::string& notDone);
+    static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes, const NotDone& notDone);
     // Copies the bytes of the file open as `from` (at `file`) into `to`.
     static void copyTo(int from, const std::filesystem::path& file, int to);
     // Makes `step` on the file written in place while it is the file at its name with
@@ -166,10 +169,10 @@ private:
     // name a file of its own (openOwn) needs exclusively: the look and the step are one. A
     // file with other names, or no longer at its name, is first replaced by the file of
     // its own at the name, written at its end from then on.
-    void inPlace(const std::function<void()>& step, const std::string& notDone);
+    void inPlace(const std::function<void()>& step, const NotDone& notDone);
     // Takes the shared lock on the file written in place and keeps it when the file is the
     // one at its name with that one name; false, released, when not.
-    bool holdsItsName(const std::string& notDone);
+    bool holdsItsName(const NotDone& notDone);
     void closeChecked();
 
     std::filesystem::path file_;
