@@ -258,6 +258,12 @@ Statement& Statement::bindView(int index, std::string_view value)
     return *this;
 }
 
+Statement& Statement::bindView(int index, const DbValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value)) return bindView(index, std::string_view(*text));
+    return bind(index, value);
+}
+
 Statement& Statement::bind(int index, const DbValue& value)
 {
     std::visit(

@@ -127,6 +127,10 @@ public:
     // the statement has run, and the statement must not run again before the parameter
     // is bound anew.
     Statement& bindView(int index, std::string_view value);
+    Statement& bindView(int index, const std::string& value) { return bindView(index, std::string_view(value)); }
+    // A value bound as bindView binds a text (numbers and NULL as bind does): the same
+    // conditions hold.
+    Statement& bindView(int index, const DbValue& value);
     template <typename T>
     Statement& bind(int index, const std::optional<T>& value)
     {

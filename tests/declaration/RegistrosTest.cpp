@@ -236,4 +236,27 @@ TEST_F(RegistrosTest, SavedRegistersLoadBackAndSaveTheSameRows)
     EXPECT_EQ(modulo("*"), antes);
 }
 
+TEST_F(RegistrosTest, RowsBeyondOneBatchKeepTheirOwnTexts)
+{
+    // Rows are stored in batches and the rest one by one; every row must keep its own
+    // texts (long enough to live apart from their values) through a second save too.
+    constexpr int kFilas = 2 * 256 + 3;
+    std::vector<std::string> esperadas;
+    for (int i = 0; i < kFilas; ++i) {
+        const std::string num = std::to_string(20100000000LL + i);
+        const std::string nombre = "EMPRESA DE SERVICIOS NUMERO " + std::to_string(100000 + i);
+        const std::string pagado = std::to_string(1000 + i) + ".25";
+        agregaTrabajo(db, 6, 2, 6, num.c_str(), 0, nombre.c_str(), std::nullopt, pagado.c_str(), "1");
+        esperadas.push_back(num + "|" + nombre + "|" + pagado);
+    }
+    Transaction tx(db);
+    GrabaRegistros graba(db, kClave);
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        EXPECT_EQ(graba.Graba_Temporal({}), kFilas);
+        EXPECT_EQ(modulo("num_doc_r, des_razon, mto_pagado"), esperadas);
+    }
+    tx.commit();
+}
+
 } // namespace

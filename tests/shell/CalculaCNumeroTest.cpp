@@ -114,6 +114,12 @@ std::vector<EdgeCase> edgeCases()
     }
     {
         Row r;
+        r.add("TEXT(8)", txt("aÑb")).stamp();
+        // Positions count characters, not bytes: 1*97 + 2*209 + 3*98 = 809.
+        cases.push_back({"a two-byte letter takes one position", r, 0, "000809"});
+    }
+    {
+        Row r;
         r.add("DOUBLE", real(1234567.0)).add("LONG", num(1)).stamp();
         cases.push_back({"only the last 3 digits", r, 2, "568000"});
     }
@@ -177,19 +183,27 @@ TEST(CalculaCNumero, NumericColumnsReadInPlainDecimalForm)
 TEST(CalculaCNumero, LongTextOverflowsAsTheSystemDid)
 {
     // 128 characters of code 255 still fit (128 x 255 = 32640); the 129th does not.
-    std::string fits;
-    for (int i = 0; i < 128; ++i) fits += "ÿ";
-    Row ok;
-    ok.add("MEMO", txt(fits)).stamp();
-    EXPECT_NO_THROW(CalculaCNumero(ok.columns, ok.values, 0));
+    // Of code 126, 260 fit (32760) and the 261st does not.
+    struct Case {
+        const char* letra;
+        int caben;
+    };
+    for (const Case c : {Case{"ÿ", 128}, Case{"~", 260}}) {
+        SCOPED_TRACE(c.letra);
+        std::string fits;
+        for (int i = 0; i < c.caben; ++i) fits += c.letra;
+        Row ok;
+        ok.add("MEMO", txt(fits)).stamp();
+        EXPECT_NO_THROW(CalculaCNumero(ok.columns, ok.values, 0));
 
-    Row over;
-    over.add("MEMO", txt(fits + "ÿ")).stamp();
-    try {
-        CalculaCNumero(over.columns, over.values, 0);
-        FAIL() << "expected an overflow";
-    } catch (const LegacyError& e) {
-        EXPECT_EQ(e.number(), 6);
+        Row over;
+        over.add("MEMO", txt(fits + c.letra)).stamp();
+        try {
+            CalculaCNumero(over.columns, over.values, 0);
+            FAIL() << "expected an overflow";
+        } catch (const LegacyError& e) {
+            EXPECT_EQ(e.number(), 6);
+        }
     }
 }
 

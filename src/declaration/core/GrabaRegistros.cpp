@@ -162,8 +162,10 @@ int GrabaRegistros::copia(const std::array<bool, 4>& registros)
     const int columnas = static_cast<int>(fila_.columnas().size());
     std::vector<DbValue> lote;
     lote.reserve(static_cast<std::size_t>(kFilasLote * columnas));
+    // The batch outlives each run and every parameter is bound anew before the next one:
+    // its texts are bound without a copy.
     auto enlazaDesde = [&](Statement& s, std::size_t desde, std::size_t cuantos) {
-        for (std::size_t i = 0; i < cuantos; ++i) s.bind(static_cast<int>(i + 1), lote[desde + i]);
+        for (std::size_t i = 0; i < cuantos; ++i) s.bindView(static_cast<int>(i + 1), lote[desde + i]);
     };
     int copiadas = 0;
     while (lee_.step()) {

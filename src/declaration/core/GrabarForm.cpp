@@ -169,9 +169,10 @@ bool grabaEstado(ContextoFormulario& ctx, const std::string& periodo, bool consi
     return true;
 }
 
-// Answers the digest of the register rows it copied.
+// Answers the digest of the register rows it copied. `cuentas`: the rows of each register
+// in the work table (CuentaRegistros), which only this connection writes.
 ResumenFilas grabaDeclaracion(ContextoFormulario& ctx, const DatosFormulario& datos, const std::string& periodo,
-                              const std::string& fecha, Pendiente& pendiente)
+                              const std::string& fecha, const std::array<int, 4>& cuentas, Pendiente& pendiente)
 {
     auto& e = ctx.estado;
     try {
@@ -185,7 +186,6 @@ ResumenFilas grabaDeclaracion(ContextoFormulario& ctx, const DatosFormulario& da
     det.BorraCasillas();
     e.gPeriodo = periodo;
 
-    const auto cuentas = CuentaRegistros(ctx.db);
     for (const auto& c : CasillasQueSeGraban(ctx.db, datos, e.gRuc, periodo, e.gFormulario, cuentas))
         det.GrabaCasilla(c.casilla, c.valor, c.rotulo);
 
@@ -223,7 +223,8 @@ ResultadoGrabar grabaTrabajo(ContextoFormulario& ctx, const DatosFormulario& dat
     const auto ident = ValIdent(ctx.db, ctx.mensajes, e, datos, "1", nullptr);
     if (!ident.valido) return {false, ident.foco};
     // Less than the form holds is stored only when the person agrees.
-    const SinGrabar sinGrabar = LoQueNoSeGraba(datos, CuentaRegistros(ctx.db));
+    const auto cuentas = CuentaRegistros(ctx.db);
+    const SinGrabar sinGrabar = LoQueNoSeGraba(datos, cuentas);
     if (!sinGrabar.vacio()
         && ctx.mensajes.show(PreguntaSinGrabar(sinGrabar), kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo, 2)
                != MsgAnswer::Yes)
@@ -256,7 +257,7 @@ ResultadoGrabar grabaTrabajo(ContextoFormulario& ctx, const DatosFormulario& dat
                 encontrado = Encontrado::Cambiada;
             }
             if (encontrado == Encontrado::Nada) {
-                const ResumenFilas registros = grabaDeclaracion(ctx, grabados, periodo, fecha, pendiente);
+                const ResumenFilas registros = grabaDeclaracion(ctx, grabados, periodo, fecha, cuentas, pendiente);
                 grabada = HuellaGrabada(ctx.db, clave, registros);
                 tx.commit();
             }

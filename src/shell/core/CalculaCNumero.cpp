@@ -4,6 +4,7 @@
 #include "LegacyNumber.h"
 #include "LegacyText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -167,12 +168,19 @@ std::string CNumeroStamper::stamp(std::span<const DbValue> values) const
     std::int64_t b = 0;
     for (long i = n_; i < contentEnd; ++i) {
         const auto idx = static_cast<std::size_t>(i);
-        const std::u32string text = LegacyText::toUtf32(cNumeroValueText(kinds_[idx], values[idx]));
-        for (std::size_t j = 0; j < text.size(); ++j) {
-            const long product = static_cast<long>(j + 1) * LegacyText::windows1252Code(text[j]);
-            if (product > 32767) throw LegacyError(6, "Overflow", "CalculaCNumero");
-            b += product;
-        }
+        const std::string utf8 = cNumeroValueText(kinds_[idx], values[idx]);
+        auto suma = [&b](const auto& text, auto codigo) {
+            for (std::size_t j = 0; j < text.size(); ++j) {
+                const long product = static_cast<long>(j + 1) * codigo(text[j]);
+                if (product > 32767) throw LegacyError(6, "Overflow", "CalculaCNumero");
+                b += product;
+            }
+        };
+        // A character below 0x80 is one byte and its own code: most texts need no decoding.
+        if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            suma(utf8, [](char c) { return static_cast<int>(c); });
+        else
+            suma(LegacyText::toUtf32(utf8), [](char32_t c) { return LegacyText::windows1252Code(c); });
     }
 
     return lastThreeDigits(a) + lastThreeDigits(static_cast<double>(b));
