@@ -127,11 +127,18 @@ bool BitacoraImportacion::abre()
 {
     // Both logs are opened before either is emptied: one that cannot be opened leaves the
     // two as the earlier run left them, never one of this run beside one of that run.
-    for (auto [archivo, ruta] : {std::pair{&archivoPlano_, &plano_}, std::pair{&archivoErrores_, &errores_}})
-        if (!archivo->isOpen() && !paso(*ruta, [&] { *archivo = OutputFile(*ruta, OutputFile::Mode::Append); }))
+    const std::pair<OutputFile*, const std::filesystem::path*> logs[] = {{&archivoPlano_, &plano_},
+                                                                       {&archivoErrores_, &errores_}};
+    for (const auto& log : logs) {
+        OutputFile* archivo = log.first;
+        const std::filesystem::path& ruta = *log.second;
+        if (!archivo->isOpen() && !paso(ruta, [&] { *archivo = OutputFile(ruta, OutputFile::Mode::Append); }))
             return false;
-    for (auto [archivo, ruta] : {std::pair{&archivoPlano_, &plano_}, std::pair{&archivoErrores_, &errores_}})
-        if (!paso(*ruta, [&] { archivo->empty(); })) return false;
+    }
+    for (const auto& log : logs) {
+        OutputFile* archivo = log.first;
+        if (!paso(*log.second, [&] { archivo->empty(); })) return false;
+    }
     return true;
 }
 
