@@ -73,26 +73,34 @@ QPixmap FiguraLegible::conContorno(const QPixmap& figura, const QColor& color, i
     return pixmap;
 }
 
-void FiguraLegible::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+void FiguraLegible::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyledItemDelegate::initStyleOption(option, index);
-    if (!(option->state & QStyle::State_Selected) || !(option->features & QStyleOptionViewItem::HasDecoration) ||
-        option->icon.isNull())
+    QStyleOptionViewItem opcion = option;
+    initStyleOption(&opcion, index);
+    const QWidget* widget = opcion.widget;
+    const bool habilitado = widget ? widget->isEnabled() : static_cast<bool>(opcion.state & QStyle::State_Enabled);
+    if (!(opcion.state & QStyle::State_Selected) || !habilitado ||
+        !(opcion.features & QStyleOptionViewItem::HasDecoration) || opcion.icon.isNull()) {
+        QStyledItemDelegate::paint(painter, option, index);
         return;
+    }
     // The highlight as the style fills the row with it.
-    const QWidget* widget = option->widget;
-    const bool habilitado = widget ? widget->isEnabled() : static_cast<bool>(option->state & QStyle::State_Enabled);
-    if (!habilitado) return;
-    const QPalette::ColorGroup grupo = option->state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-    const QColor color = colorDelContorno(option->palette.color(grupo, QPalette::Highlight),
-                                          option->palette.color(grupo, QPalette::HighlightedText));
-    const qreal escala = widget ? widget->devicePixelRatioF() : qApp->devicePixelRatio();
-    const QPixmap figura = option->icon.pixmap(option->decorationSize, escala, QIcon::Normal);
+    const QPalette::ColorGroup grupo = opcion.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    const QColor color = colorDelContorno(opcion.palette.color(grupo, QPalette::Highlight),
+                                          opcion.palette.color(grupo, QPalette::HighlightedText));
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    // The cell drawn by the style without its picture, which is then drawn with its outline
+    // where the style puts it, at its own size in the painter's pixels (never scaled).
+    const QRect lugar = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opcion, widget);
+    const qreal escala = painter->device() ? painter->device()->devicePixelRatioF() : qApp->devicePixelRatio();
+    const QPixmap figura = opcion.icon.pixmap(lugar.size(), escala, QIcon::Normal);
+    opcion.icon = QIcon();
+    style->drawControl(QStyle::CE_ItemViewItem, &opcion, painter, widget);
     if (figura.isNull()) return;
     // One pixel for a picture of the usual 16, more as the screen's scale makes it larger.
     const int grueso = std::max(1, qRound(figura.height() / 16.0));
     const QPixmap conBorde = conContorno(figura, color, grueso);
-    QIcon icono;
-    for (const QIcon::Mode modo : {QIcon::Normal, QIcon::Active, QIcon::Selected}) icono.addPixmap(conBorde, modo);
-    option->icon = icono;
+    const QRect donde =
+        QStyle::alignedRect(opcion.direction, opcion.decorationAlignment, conBorde.deviceIndependentSize().toSize(), lugar);
+    painter->drawPixmap(donde.topLeft(), conBorde);
 }

@@ -25,6 +25,5 @@ public:
     // within its own size (a picture that reaches its edge is drawn smaller to leave room).
     static QPixmap conContorno(const QPixmap& figura, const QColor& color, int grueso);
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };

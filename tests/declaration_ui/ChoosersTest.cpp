@@ -280,15 +280,19 @@ TEST(Escalas, TheStatePictureStandsOutOnTheChosenRowsHighlight)
             ASSERT_TRUE(QTest::qWaitFor([&] { return grid->currentIndex().row() == fila; }));
             const QModelIndex estado = grid->model()->index(fila, SelectorDeclaraciones::kEstado);
             const std::string cual = grid->model()->data(estado, Qt::ToolTipRole).toString().toStdString();
-            // The cell within its focus ring's room.
-            const QRect celda = grid->visualRect(estado).adjusted(3, 3, -3, -3);
             const QImage imagen = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // The cell in the image's pixels (a scaled screen has more of them), within its
+            // focus ring's room.
+            const QRect celda = QRectF(QPointF(grid->visualRect(estado).topLeft()) * imagen.devicePixelRatio(),
+                                       QSizeF(grid->visualRect(estado).size()) * imagen.devicePixelRatio())
+                                    .toAlignedRect()
+                                    .adjusted(3, 3, -3, -3);
             if (qEnvironmentVariableIsSet("ZEL_CAPTURAS"))
                 imagen.save(QDir(qEnvironmentVariable("ZEL_CAPTURAS"))
-                                .filePath(QStringLiteral("estado-%1-%2-%3dpi.png")
+                                .filePath(QStringLiteral("estado-%1-%2-%3w.png")
                                               .arg(QString::fromLatin1(paleta.first))
                                               .arg(fila)
-                                              .arg(grid->logicalDpiY())));
+                                              .arg(imagen.width())));
             const Contorno c = contornoDeFigura(imagen, celda);
             EXPECT_GT(c.pixeles, 0) << cual << ": no picture drawn";
             EXPECT_GE(c.claros, c.pixeles * 95 / 100)
