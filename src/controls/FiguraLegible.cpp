@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <vector>
 
 QColor FiguraLegible::colorDelContorno(const QColor& resaltado, const QColor& textoResaltado)
 {
