@@ -1,5 +1,6 @@
 #include "GridModel.h"
 
+#include "FiguraLegible.h"
 #include "LegacyNumber.h"
 #include "Twips.h"
 
@@ -128,6 +129,8 @@ void GridModel::applyLayout(QTableView* view)
     // arrows, Page Up/Down, Home and End move. So the row a person chose stays chosen while
     // the keyboard goes on to the buttons that act on it.
     view->setTabKeyNavigation(false);
+    // A picture on the chosen row stands out from its highlight.
+    if (!qobject_cast<FiguraLegible*>(view->itemDelegate())) view->setItemDelegate(new FiguraLegible(view));
     QHeaderView* header = view->horizontalHeader();
     for (int column = 0; column < static_cast<int>(columns_.size()); ++column) {
         const GridColumn& layout = columns_[column];

@@ -1,12 +1,20 @@
 // The declaration chooser and the sent-declaration chooser driven as a person does.
 #include "ScreensFixture.h"
 
+#include "../controls/PixelContrast.h"
+#include "../shell_ui/WindowActivation.h"
+
+#include "ArranqueQt.h"
 #include "GridModel.h"
+#include "SelectorDeclaraciones.h"
 #include "frmAbrirEnv.h"
 #include "frmModFor.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -14,6 +22,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -212,6 +223,85 @@ TEST(frmAbrirEnv, EveryColumnAndStateOfTheChoosersShowsWhole)
     }
     frmAbrirEnv sent(f.state, f.messages, f.screens, &f.mainWindow);
     everyColumnInView(sent, "grdContrib");
+}
+
+// A picture as drawn on a plain back in `celda` (the back is its commonest colour): its
+// outline, each pixel of it beside the back, and how many of those stand 3:1 from the back.
+struct Contorno {
+    int pixeles = 0;
+    int claros = 0;
+    double menor = 21.0, mayor = 1.0;
+};
+
+Contorno contornoDeFigura(const QImage& imagen, const QRect& celda)
+{
+    const QRgb fondo = drawn(imagen, celda).background;
+    Contorno c;
+    for (int y = celda.top(); y <= celda.bottom(); ++y)
+        for (int x = celda.left(); x <= celda.right(); ++x) {
+            const QRgb p = imagen.pixel(x, y);
+            if (p == fondo) continue;
+            bool borde = false;
+            for (const QPoint v : {QPoint(x - 1, y), QPoint(x + 1, y), QPoint(x, y - 1), QPoint(x, y + 1)})
+                borde = borde || (celda.contains(v) && imagen.pixel(v) == fondo);
+            if (!borde) continue;
+            const double r = ratio(p, fondo);
+            ++c.pixeles;
+            if (r >= 3.0) ++c.claros;
+            c.menor = std::min(c.menor, r);
+            c.mayor = std::max(c.mayor, r);
+        }
+    return c;
+}
+
+// The state picture of the chosen row, as the grid draws it on the row's highlight: its
+// outline stands 3:1 from the highlight all round, so its shape is seen there as on any
+// other row; under the desktop's palette and two dark ones, at each scale (the scales'
+// child processes run it), for each state, the row chosen by the arrows.
+TEST(Escalas, TheStatePictureStandsOutOnTheChosenRowsHighlight)
+{
+    ArranqueQt arranque(*qApp);
+    const QPalette escritorio = QApplication::palette();
+    const std::pair<const char*, QPalette> paletas[] = {
+        {"default", escritorio}, {"dark", darkPalette()}, {"darker", darkerPalette()}};
+    for (const auto& paleta : paletas) {
+        SCOPED_TRACE(std::string(paleta.first) + " palette");
+        QApplication::setPalette(paleta.second);
+        Chooser f;
+        f.state.gOperacion = 2;
+        frmModFor chooser(f.state, f.messages, f.screens, &f.mainWindow);
+        chooser.show();
+        ASSERT_TRUE(activate(&chooser));
+        auto* grid = child<QTableView>(&chooser, "GrdContrib");
+        grid->setFocus();
+        ASSERT_GE(grid->model()->rowCount(), 2);
+        for (int fila = 0; fila < grid->model()->rowCount(); ++fila) {
+            if (fila > 0) QTest::keyClick(grid, Qt::Key_Down);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return grid->currentIndex().row() == fila; }));
+            const QModelIndex estado = grid->model()->index(fila, SelectorDeclaraciones::kEstado);
+            const std::string cual = grid->model()->data(estado, Qt::ToolTipRole).toString().toStdString();
+            const QImage imagen = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // The cell in the image's pixels (a scaled screen has more of them), within its
+            // focus ring's room.
+            const QRect celda = QRectF(QPointF(grid->visualRect(estado).topLeft()) * imagen.devicePixelRatio(),
+                                       QSizeF(grid->visualRect(estado).size()) * imagen.devicePixelRatio())
+                                    .toAlignedRect()
+                                    .adjusted(3, 3, -3, -3);
+            if (qEnvironmentVariableIsSet("ZEL_CAPTURAS"))
+                imagen.save(QDir(qEnvironmentVariable("ZEL_CAPTURAS"))
+                                .filePath(QStringLiteral("estado-%1-%2-%3w.png")
+                                              .arg(QString::fromLatin1(paleta.first))
+                                              .arg(fila)
+                                              .arg(imagen.width())));
+            const Contorno c = contornoDeFigura(imagen, celda);
+            EXPECT_GT(c.pixeles, 0) << cual << ": no picture drawn";
+            EXPECT_GE(c.claros, c.pixeles * 95 / 100)
+                << cual << ": " << c.claros << " of the picture's " << c.pixeles << " outline pixels stand 3:1 from "
+                << "the highlight (from " << c.menor << ":1 to " << c.mayor << ":1)";
+        }
+        chooser.hide();
+    }
+    QApplication::setPalette(escritorio);
 }
 
 } // namespace

@@ -114,12 +114,13 @@ public:
     // The window as it shows now: its place, its texts and its boxes.
     void mira(QWidget* ventana, const std::string& pantalla)
     {
-        // The window within the free area, but that it may put its border (60 twips) past
-        // the top-left corner, as the main window does.
+        // The window within the free area, but that it may put the border of its frame past
+        // the top-left corner, as the main window does: its title bar and what it shows stay
+        // on the screen.
         const QRect libre = ventana->screen()->availableGeometry();
         const QRect ocupa = ventana->frameGeometry();
-        const QPoint borde(Twips::toPixelsX(60, ventana), Twips::toPixelsY(60, ventana));
-        if (!libre.adjusted(-borde.x(), -borde.y(), 0, 0).contains(ocupa) || ocupa.width() > libre.width() ||
+        const int borde = std::max(0, ventana->geometry().x() - ocupa.x());
+        if (!libre.adjusted(-borde, -borde, 0, 0).contains(ocupa) || ocupa.width() > libre.width() ||
             ocupa.height() > libre.height())
             faltas_.push_back(pantalla + ": the window (" + texto(ocupa) + ", inside " + texto(ventana->geometry()) + ") goes beyond the screen's free area (" +
                               texto(libre) + ")");

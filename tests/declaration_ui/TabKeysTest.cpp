@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -226,8 +228,52 @@ TEST(TabLeavesTheGrid, ThePrintDialogsOptionsAreReachedAndChosenByKeyboard)
     EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
 }
 
-// Ctrl+Tab turns to the next enabled tab of the form and Ctrl+Shift+Tab back, wherever
-// the focus is in the form: a box, a grid, the tab bar, the three buttons under the tabs.
+// Ctrl+Tab and Ctrl+Shift+Tab as a keyboard sends them: Ctrl+Shift+Tab comes as Backtab
+// where Shift turns Tab into it, and as Tab with Shift held where it does not.
+struct TeclaDePestana {
+    const char* nombre;
+    Qt::Key tecla;
+    Qt::KeyboardModifiers mods;
+};
+const TeclaDePestana kAdelante{"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier};
+const TeclaDePestana kAtras[] = {{"Ctrl+Shift+Tab (Backtab)", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+                                 {"Ctrl+Shift+Tab (Tab)", Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier}};
+
+// A control of the form with the focus on it, and where each key takes the form from there.
+struct Desde {
+    const char* control; // "SSTab1": the tab bar
+    int pestana;         // the tab on show while it has the focus
+    int adelante;        // the tab Ctrl+Tab turns to
+    int atras;           // the tab Ctrl+Shift+Tab turns to
+};
+
+// Each key pressed from the control itself, the form showing the tab `desde`: the form
+// then shows `hacia`.
+void turnaDesde(QWidget* form, QTabWidget* pestanas, const Desde& d, const TeclaDePestana& t, int hacia)
+{
+    SCOPED_TRACE(std::string(d.control) + " on tab " + std::to_string(d.pestana) + ", " + t.nombre);
+    pestanas->setCurrentIndex(d.pestana);
+    QWidget* control = std::string(d.control) == "SSTab1" ? pestanas->tabBar()
+                                                          : form->findChild<QWidget*>(QString::fromLatin1(d.control));
+    ASSERT_NE(control, nullptr);
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); })) << nombreFoco();
+    QTest::keyClick(control, t.tecla, t.mods);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pestanas->currentIndex() == hacia; }))
+        << "the form shows tab " << pestanas->currentIndex() << ", not " << hacia;
+}
+
+void turnaDesdeCadaControl(QWidget* form, QTabWidget* pestanas, std::initializer_list<Desde> desde)
+{
+    for (const Desde& d : desde) {
+        turnaDesde(form, pestanas, d, kAdelante, d.adelante);
+        for (const TeclaDePestana& t : kAtras) turnaDesde(form, pestanas, d, t, d.atras);
+    }
+}
+
+// Ctrl+Tab turns to the next tab of the form and Ctrl+Shift+Tab to the one before, each
+// pressed wherever the focus is in the form: a box, a grid, the tab bar, the three buttons
+// under the tabs; from the first tab back to the last.
 TEST(CtrlTab, TurnsTheFormsTabWhereverTheFocusIs)
 {
     TodasLasPantallas f;
@@ -236,27 +282,33 @@ TEST(CtrlTab, TurnsTheFormsTabWhereverTheFocusIs)
     QTabWidget* pestanas = form->SSTab1();
     w->show();
     ASSERT_TRUE(activate(w.get()));
-    struct Desde {
-        const char* control;
-        int pestana; // the tab on show while it has the focus
-    };
-    for (const Desde& d : {Desde{"txtTelefono", 0}, Desde{"SSTab1", 1}, Desde{"gridSegunda", 1},
-                           Desde{"cmdGeneral_0", 1}, Desde{"cmdGeneral_1", 1}, Desde{"cmdGeneral_2", 1},
-                           Desde{"cmdGeneral_0", 0}, Desde{"cmdGeneral_1", 0}, Desde{"cmdGeneral_2", 0}, Desde{"cmdGeneral_2", 4}}) {
-        SCOPED_TRACE(d.control);
-        pestanas->setCurrentIndex(d.pestana);
-        auto* control = w->findChild<QWidget*>(QString::fromLatin1(d.control));
-        if (!control && std::string(d.control) == "SSTab1") control = pestanas->tabBar();
-        ASSERT_NE(control, nullptr);
-        control->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); })) << nombreFoco();
-        QTest::keyClick(control, Qt::Key_Tab, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pestanas->currentIndex() == d.pestana + 1; }))
-            << "Ctrl+Tab left the tab at " << pestanas->currentIndex();
-        QTest::keyClick(foco(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pestanas->currentIndex() == d.pestana; }))
-            << "Ctrl+Shift+Tab left the tab at " << pestanas->currentIndex();
-    }
+    ASSERT_EQ(pestanas->count(), 7);
+    for (int i = 0; i < pestanas->count(); ++i) ASSERT_TRUE(pestanas->isTabEnabled(i)) << i;
+    turnaDesdeCadaControl(form, pestanas,
+                          {{"txtTelefono", 0, 1, 6}, {"SSTab1", 1, 2, 0}, {"SSTab1", 0, 1, 6}, {"gridSegunda", 1, 2, 0},
+                           {"cmdGeneral_0", 1, 2, 0}, {"cmdGeneral_1", 1, 2, 0}, {"cmdGeneral_2", 1, 2, 0},
+                           {"cmdGeneral_0", 0, 1, 6}, {"cmdGeneral_1", 0, 1, 6}, {"cmdGeneral_2", 0, 1, 6},
+                           {"cmdGeneral_2", 4, 5, 3}});
+    EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
+    w->hide();
+}
+
+// A new declaration of 2011 has the second category's tabs (1 and 3) closed: Ctrl+Tab and
+// Ctrl+Shift+Tab pass them by, from a button as from a box or the tab bar.
+TEST(CtrlTab, PassesTheClosedTabsBy)
+{
+    TodasLasPantallas f;
+    std::unique_ptr<QWidget> w = f.abre(Pantalla::Nueva);
+    auto* form = static_cast<frm746*>(w.get());
+    QTabWidget* pestanas = form->SSTab1();
+    w->show();
+    ASSERT_TRUE(activate(w.get()));
+    TodasLasPantallas::identificaNueva(form);
+    form->findChild<QLineEdit*>(QStringLiteral("mkeperiodo"))->setText(QStringLiteral("2011"));
+    for (int i = 0; i < pestanas->count(); ++i) ASSERT_EQ(pestanas->isTabEnabled(i), i != 1 && i != 3) << i;
+    turnaDesdeCadaControl(form, pestanas,
+                          {{"cmdGeneral_1", 0, 2, 6}, {"cmdGeneral_2", 2, 4, 0}, {"cmdGeneral_0", 4, 5, 2},
+                           {"txtTelefono", 0, 2, 6}, {"SSTab1", 2, 4, 0}});
     EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
     w->hide();
 }

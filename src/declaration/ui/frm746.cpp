@@ -544,7 +544,9 @@ void frm746::conecta()
         trabaja([this, anterior] { SSTab1_Click(anterior); });
     });
     SSTab1_->tabBar()->installEventFilter(this);
-    // The next and the previous enabled tab from any control of the form.
+    // The next and the previous enabled tab from any control of the form. Ctrl+Shift+Tab
+    // comes as Backtab where Shift makes Tab so, and as Tab with Shift held where it does
+    // not: the tab control turns back on the latter only from a control on one of its pages.
     auto pasaTab = [this](int paso) {
         const int n = SSTab1_->count();
         for (int i = 1; i < n; ++i) {
@@ -558,6 +560,7 @@ void frm746::conecta()
     for (const auto& [teclas, paso] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
                                        std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
                                        std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                       std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
                                        std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
         auto* atajo = new QShortcut(teclas, this);
         atajo->setContext(Qt::WindowShortcut);
