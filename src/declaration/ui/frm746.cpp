@@ -1016,7 +1016,9 @@ void frm746::ChkRectifica_Click(int k)
         SSTab1_->setTabEnabled(tab(k), true);
         SSTab1_->setTabEnabled(6, true);
         // A save that left the register out emptied its totals; ticked again, they return.
-        if (k == 1 && CasillasCargadas_ && !registerData(Registro::Tercera)->isEmpty()) totalesTercera();
+        if (k == 1 && CasillasCargadas_ && !registerData(Registro::Tercera)->isEmpty()
+            && Vacio(casilla(356)) && Vacio(casilla(359)) && Vacio(casilla(360)))
+            totalesTercera();
         if (CasillasCargadas_)
             for (int j = 0; j < 4; ++j) {
                 if (j == k || ChkRectifica_[static_cast<std::size_t>(j)]->isChecked()) continue;
