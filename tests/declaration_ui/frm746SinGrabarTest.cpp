@@ -249,3 +249,56 @@ TEST(frm746SinGrabar, RetypingTheExerciseSaysWhichRegistersItCloses)
     EXPECT_EQ(f.state.db().queryInt("SELECT count(*) FROM CAB WHERE Doc_id_d = '20603451288'"), 0);
     EXPECT_TRUE(form.Modificado());
 }
+
+// The road of a person who answers the question "No": it names the debt as it will be
+// stored without the third-category totals (523 at 0, not the 32,900 the tab shows), so
+// the amount to pay is corrected first, typed into box 524; "Sí" then stores it with no
+// payment in excess, and the debt tab shows what was stored.
+TEST(frm746SinGrabar, TheQuestionNamesTheDebtAsStoredSoNoLetsTheAmountBeCorrectedFirst)
+{
+    ScreensFixture f;
+    f.modificaDeclaracion2010();
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    form.show();
+    ASSERT_TRUE(activate(&form));
+    f.messages.expect(kAviso);
+    auto* si = child<QRadioButton>(&form, "optRectifica_0");
+    si->setFocus();
+    QTest::keyClick(si, Qt::Key_Space);
+    auto* segunda = child<QCheckBox>(&form, "ChkRectifica_0");
+    segunda->setFocus();
+    QTest::keyClick(segunda, Qt::Key_Space);
+    ASSERT_TRUE(segunda->isChecked());
+
+    auto* grabar = child<QPushButton>(&form, "cmdGeneral_1");
+    const auto pulsaGrabar = [&] {
+        grabar->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grabar->hasFocus(); }));
+        QTest::keyClick(grabar, Qt::Key_Space);
+    };
+    f.messages.expect(std::nullopt, MsgAnswer::No);
+    pulsaGrabar();
+    ASSERT_EQ(f.messages.pending(), 0u);
+    const std::string pregunta = f.messages.shown().back().text;
+    EXPECT_NE(pregunta.find("la casilla 523 con 0 en lugar de 32,900"), std::string::npos) << pregunta;
+    EXPECT_EQ(casilla(f.state.db(), "356"), "162500");
+
+    form.SSTab1()->setCurrentIndex(4);
+    auto* importe = child<QLineEdit>(&form, "txtvalor_524");
+    importe->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return importe->hasFocus(); }));
+    importe->selectAll();
+    QTest::keyClicks(importe, "0");
+    f.messages.expect(std::nullopt, MsgAnswer::Yes).expect(std::nullopt); // the final message
+    pulsaGrabar();
+    EXPECT_EQ(f.messages.pending(), 0u);
+    for (const auto& caja : f.messages.shown())
+        EXPECT_EQ(caja.text.find("pago en exceso"), std::string::npos) << caja.text;
+    Database& db = f.state.db();
+    EXPECT_EQ(casilla(db, "356"), "(ninguna)");
+    EXPECT_EQ(casilla(db, "523"), "0");
+    EXPECT_EQ(casilla(db, "524"), "0");
+    EXPECT_EQ(child<QLineEdit>(&form, "txtvalor_356")->text(), "");
+    EXPECT_EQ(child<QLineEdit>(&form, "txtvalor_523")->text(), "0");
+    EXPECT_EQ(importe->text(), "0");
+}
