@@ -50,6 +50,20 @@ std::string casilla(Database& db, const char* numero)
         .value_or("(ninguna)");
 }
 
+// "Si" and the second-category concept, by Space, on the opened form; answers the box
+// that "Si" brings up. Answers the concept's check box.
+QCheckBox* rectificaSoloSegunda(ScreensFixture& f, frm746& form)
+{
+    f.messages.expect(kAviso);
+    auto* si = child<QRadioButton>(&form, "optRectifica_0");
+    si->setFocus();
+    QTest::keyClick(si, Qt::Key_Space);
+    auto* segunda = child<QCheckBox>(&form, "ChkRectifica_0");
+    segunda->setFocus();
+    QTest::keyClick(segunda, Qt::Key_Space);
+    return segunda;
+}
+
 } // namespace
 
 // The saved 2010 declaration, holding rows in all four registers, made to rectify only
@@ -84,13 +98,7 @@ TEST(frm746SinGrabar, TheSaveAsksBeforeRowsItWouldNotStoreAreLeftOut)
             form.show();
             ASSERT_TRUE(activate(&form));
 
-            f.messages.expect(kAviso);
-            auto* si = child<QRadioButton>(&form, "optRectifica_0");
-            si->setFocus();
-            QTest::keyClick(si, Qt::Key_Space);
-            auto* segunda = child<QCheckBox>(&form, "ChkRectifica_0");
-            segunda->setFocus();
-            QTest::keyClick(segunda, Qt::Key_Space);
+            QCheckBox* segunda = rectificaSoloSegunda(f, form);
             ASSERT_TRUE(segunda->isChecked());
             EXPECT_EQ(f.messages.pending(), 0u);
 
@@ -261,14 +269,7 @@ TEST(frm746SinGrabar, TheQuestionNamesTheDebtAsStoredSoNoLetsTheAmountBeCorrecte
     frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
     form.show();
     ASSERT_TRUE(activate(&form));
-    f.messages.expect(kAviso);
-    auto* si = child<QRadioButton>(&form, "optRectifica_0");
-    si->setFocus();
-    QTest::keyClick(si, Qt::Key_Space);
-    auto* segunda = child<QCheckBox>(&form, "ChkRectifica_0");
-    segunda->setFocus();
-    QTest::keyClick(segunda, Qt::Key_Space);
-    ASSERT_TRUE(segunda->isChecked());
+    ASSERT_TRUE(rectificaSoloSegunda(f, form)->isChecked());
 
     auto* grabar = child<QPushButton>(&form, "cmdGeneral_1");
     const auto pulsaGrabar = [&] {
