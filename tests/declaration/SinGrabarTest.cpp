@@ -137,17 +137,24 @@ TEST_F(SinGrabarTest, WhatASaveWouldNotStoreIsAskedFirstAndLeftOutWithItsTotals)
             std::string lineas;
             for (std::size_t i = 0; i < 4; ++i)
                 if (c.sinGrabar[i] == '1') lineas += std::string("\n   ") + kTitulos[i] + ": 1 registro(s)";
+            // The totals with their amounts, the debt as it will be stored.
             if (c.sinTotales)
-                lineas += "\n   las casillas 356, 359 y 360, totales del registro \"Ret. 3ra. Categoria\" (las "
-                          "casillas 521 y 523 se grabarán calculadas sin ellos)";
+                lineas += "\n   las casillas 356 (1,000), 359 (300) y 360 (50), totales del registro \"Ret. 3ra. "
+                          "Categoria\", que se grabarán vacías\n"
+                          "Calculadas sin esos totales, se grabarán la casilla 521 con (100) en lugar de 150 y la "
+                          "casilla 523 con 0 en lugar de 250.";
             const std::string porque =
                 datos.rectifica ? "Esta declaración rectificatoria no grabará lo siguiente, que el formulario "
                                   "contiene, porque no rectifica su concepto:"
                                 : std::string("Para el ejercicio ") + c.periodo
                                       + " la declaración no grabará lo siguiente, que el formulario contiene:";
-            EXPECT_EQ(caja.text, porque + lineas
-                                     + "\nEsa información queda en el formulario hasta que lo cierre."
-                                       "\n¿Desea grabar la declaración sin ella?");
+            const std::string fin =
+                !c.sinTotales ? "\nEsa información queda en el formulario hasta que lo cierre."
+                                "\n¿Desea grabar la declaración sin ella?"
+                : c.filas ? "\nLos registros quedan en el formulario hasta que lo cierre."
+                            "\nEl formulario mostrará las casillas como se graben.\n¿Desea grabar la declaración así?"
+                          : "\nEl formulario mostrará las casillas como se graben.\n¿Desea grabar la declaración así?";
+            EXPECT_EQ(caja.text, porque + lineas + fin);
         }
 
         mensajes.clear();

@@ -426,6 +426,17 @@ TEST_F(ValidacionTest, ThePreSendRulesJudgeWhatTheSaveWouldStore)
                         "'LIMA SERVICIOS', ' ', '900.00')");
          },
          {}},
+        // The work table's amount columns check only their length: an amount the pre-send
+        // check cannot read keeps it from judging the declaration, which is no pass.
+        {"a third-category base that is not an amount",
+         [&](DatosFormulario& d, ProgramState&, Database& db) {
+             d.txtvalor[360] = "50";
+             filaTercera(db, 6);
+             db.execute("UPDATE x0747_tmp1 SET MTO_PAGADO = '12x'");
+         },
+         {"No se pudo leer las sumas de bases y retenciones de tercera categoría (F747ZORBATE2) de la declaración "
+          "de tipo de documento \"06\", número \"20501234011\", formulario \"0747\" y periodo \"201000\": not an "
+          "amount: '12x'. No se verificó la información a enviar."}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -50,14 +50,30 @@ std::string casilla(Database& db, const char* numero)
         .value_or("(ninguna)");
 }
 
+// "Si" and the second-category concept, by Space, on the opened form; answers the box
+// that "Si" brings up. Answers the concept's check box.
+QCheckBox* rectificaSoloSegunda(ScreensFixture& f, frm746& form)
+{
+    f.messages.expect(kAviso);
+    auto* si = child<QRadioButton>(&form, "optRectifica_0");
+    si->setFocus();
+    QTest::keyClick(si, Qt::Key_Space);
+    auto* segunda = child<QCheckBox>(&form, "ChkRectifica_0");
+    segunda->setFocus();
+    QTest::keyClick(segunda, Qt::Key_Space);
+    return segunda;
+}
+
 } // namespace
 
 // The saved 2010 declaration, holding rows in all four registers, made to rectify only
 // the second category: "&Grabar", and "&Salir" then Yes, ask first, naming the three
-// registers with their rows and the third-category totals. "No" leaves the stored
-// declaration byte for byte and the form with all it held; "Sí" stores the second
-// category alone, boxes 356, 359 and 360 empty and the debt computed without them, and
-// the pre-send check accepts it.
+// registers with their rows, the third-category totals with their amounts and the debt
+// as it will be stored without them. "No" leaves the stored declaration byte for byte and
+// the form with all it held; "Sí" stores the second category alone, boxes 356, 359 and
+// 360 empty and the debt computed without them, the debt tab then shows what was stored,
+// and the pre-send check accepts it. The third category ticked again brings its totals
+// back, and they are stored with its rows.
 TEST(frm746SinGrabar, TheSaveAsksBeforeRowsItWouldNotStoreAreLeftOut)
 {
     const std::string pregunta =
@@ -66,10 +82,13 @@ TEST(frm746SinGrabar, TheSaveAsksBeforeRowsItWouldNotStoreAreLeftOut)
         "   Ret. 3ra. Categoria: 2 registro(s)\n"
         "   Ret. Dividen. y  distrib. utilidades: 1 registro(s)\n"
         "   Otras Rentas y/o Pérdidas Atribuidas: 1 registro(s)\n"
-        "   las casillas 356, 359 y 360, totales del registro \"Ret. 3ra. Categoria\" (las casillas 521 y 523 se "
-        "grabarán calculadas sin ellos)\n"
-        "Esa información queda en el formulario hasta que lo cierre.\n"
-        "¿Desea grabar la declaración sin ella?";
+        "   las casillas 356 (162500), 359 (48750) y 360 (6000), totales del registro \"Ret. 3ra. Categoria\", que "
+        "se grabarán vacías\n"
+        "Calculadas sin esos totales, se grabarán la casilla 521 con (10,000) en lugar de 32,750 y la casilla 523 "
+        "con 0 en lugar de 32,900.\n"
+        "Los registros quedan en el formulario hasta que lo cierre.\n"
+        "El formulario mostrará las casillas como se graben.\n"
+        "¿Desea grabar la declaración así?";
     for (const bool porSalir : {false, true})
         for (const int respuesta : {MsgAnswer::No, MsgAnswer::Yes}) {
             SCOPED_TRACE(std::string(porSalir ? "&Salir" : "&Grabar") + (respuesta == MsgAnswer::Yes ? ", Sí" : ", No"));
@@ -79,13 +98,7 @@ TEST(frm746SinGrabar, TheSaveAsksBeforeRowsItWouldNotStoreAreLeftOut)
             form.show();
             ASSERT_TRUE(activate(&form));
 
-            f.messages.expect(kAviso);
-            auto* si = child<QRadioButton>(&form, "optRectifica_0");
-            si->setFocus();
-            QTest::keyClick(si, Qt::Key_Space);
-            auto* segunda = child<QCheckBox>(&form, "ChkRectifica_0");
-            segunda->setFocus();
-            QTest::keyClick(segunda, Qt::Key_Space);
+            QCheckBox* segunda = rectificaSoloSegunda(f, form);
             ASSERT_TRUE(segunda->isChecked());
             EXPECT_EQ(f.messages.pending(), 0u);
 
@@ -134,11 +147,34 @@ TEST(frm746SinGrabar, TheSaveAsksBeforeRowsItWouldNotStoreAreLeftOut)
             for (const auto& m : verificada.mensajes) ADD_FAILURE() << m;
 
             EXPECT_EQ(ScreenFactory::isUnloaded(&form), porSalir);
-            if (!porSalir) {
-                // The rows stay on the form until it is closed; another save asks again.
-                EXPECT_EQ(form.countLabel(Registro::Tercera)->text(), "2 registro(s)");
-                EXPECT_FALSE(form.Modificado());
-            }
+            if (porSalir) continue;
+            // The rows stay on the form until it is closed; the debt tab shows what was stored.
+            EXPECT_EQ(form.countLabel(Registro::Tercera)->text(), "2 registro(s)");
+            const std::pair<int, const char*> deuda[] = {{356, ""},         {359, ""},    {360, ""},  {520, "10,000"},
+                                                         {521, "(10,000)"}, {522, "150"}, {523, "0"}, {524, "32,900"}};
+            for (const auto& [n, muestra] : deuda)
+                EXPECT_EQ(child<QLineEdit>(&form, ("txtvalor_" + std::to_string(n)).c_str())->text().toStdString(),
+                          muestra)
+                    << n;
+            EXPECT_FALSE(form.Modificado());
+
+            // The third category ticked again: its totals return with it, and are stored
+            // with its rows.
+            auto* tercera = child<QCheckBox>(&form, "ChkRectifica_1");
+            tercera->setFocus();
+            QTest::keyClick(tercera, Qt::Key_Space);
+            ASSERT_TRUE(tercera->isChecked());
+            EXPECT_EQ(child<QLineEdit>(&form, "txtvalor_356")->text(), "162,500");
+            EXPECT_EQ(child<QLineEdit>(&form, "txtvalor_359")->text(), "48,750");
+            EXPECT_EQ(child<QLineEdit>(&form, "txtvalor_360")->text(), "6,000");
+            f.messages.expect(std::nullopt, MsgAnswer::Yes) // the dividend and other-income rows
+                .expect("Toda la información del formulario fue grabada satisfactoriamente.");
+            QTest::keyClick(tercera, Qt::Key_G, Qt::AltModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return f.messages.pending() == 0; }));
+            EXPECT_EQ(casilla(db, "356"), "162500");
+            EXPECT_EQ(casilla(db, "360"), "6000");
+            EXPECT_EQ(db.queryInt("SELECT Estado FROM CAB WHERE Doc_id_d = ?1 AND Periodo = '2010'", kRuc), 0);
+            EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
         }
 }
 
@@ -220,4 +256,50 @@ TEST(frm746SinGrabar, RetypingTheExerciseSaysWhichRegistersItCloses)
     EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
     EXPECT_EQ(f.state.db().queryInt("SELECT count(*) FROM CAB WHERE Doc_id_d = '20603451288'"), 0);
     EXPECT_TRUE(form.Modificado());
+}
+
+// The road of a person who answers the question "No": it names the debt as it will be
+// stored without the third-category totals (523 at 0, not the 32,900 the tab shows), so
+// the amount to pay is corrected first, typed into box 524; "Sí" then stores it with no
+// payment in excess, and the debt tab shows what was stored.
+TEST(frm746SinGrabar, TheQuestionNamesTheDebtAsStoredSoNoLetsTheAmountBeCorrectedFirst)
+{
+    ScreensFixture f;
+    f.modificaDeclaracion2010();
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    form.show();
+    ASSERT_TRUE(activate(&form));
+    ASSERT_TRUE(rectificaSoloSegunda(f, form)->isChecked());
+
+    auto* grabar = child<QPushButton>(&form, "cmdGeneral_1");
+    const auto pulsaGrabar = [&] {
+        grabar->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grabar->hasFocus(); }));
+        QTest::keyClick(grabar, Qt::Key_Space);
+    };
+    f.messages.expect(std::nullopt, MsgAnswer::No);
+    pulsaGrabar();
+    ASSERT_EQ(f.messages.pending(), 0u);
+    const std::string pregunta = f.messages.shown().back().text;
+    EXPECT_NE(pregunta.find("la casilla 523 con 0 en lugar de 32,900"), std::string::npos) << pregunta;
+    EXPECT_EQ(casilla(f.state.db(), "356"), "162500");
+
+    form.SSTab1()->setCurrentIndex(4);
+    auto* importe = child<QLineEdit>(&form, "txtvalor_524");
+    importe->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return importe->hasFocus(); }));
+    importe->selectAll();
+    QTest::keyClicks(importe, "0");
+    f.messages.expect(std::nullopt, MsgAnswer::Yes).expect(std::nullopt); // the final message
+    pulsaGrabar();
+    EXPECT_EQ(f.messages.pending(), 0u);
+    for (const auto& caja : f.messages.shown())
+        EXPECT_EQ(caja.text.find("pago en exceso"), std::string::npos) << caja.text;
+    Database& db = f.state.db();
+    EXPECT_EQ(casilla(db, "356"), "(ninguna)");
+    EXPECT_EQ(casilla(db, "523"), "0");
+    EXPECT_EQ(casilla(db, "524"), "0");
+    EXPECT_EQ(child<QLineEdit>(&form, "txtvalor_356")->text(), "");
+    EXPECT_EQ(child<QLineEdit>(&form, "txtvalor_523")->text(), "0");
+    EXPECT_EQ(importe->text(), "0");
 }

@@ -66,6 +66,7 @@ struct Caso {
     bool completa = true;            // payment form and legal representative given
     Carne carne = Carne::Ninguno;    // a third-category row with an armed forces' card
     std::string periodoCarne;        // the exercise the form had when the card row was entered
+    std::string pagado = "1234.50";  // base of the third-category row, as the work table holds it
 
     std::string nombre() const
     {
@@ -75,6 +76,7 @@ struct Caso {
         n += " filas ";
         for (bool f : filas) n += f ? '1' : '0';
         if (filas[1] && rescatada != "50.00") n += " rescatada " + rescatada;
+        if (filas[1] && pagado != "1234.50") n += " base " + pagado;
         if (carne != Carne::Ninguno)
             n += std::string(carne == Carne::Dialogo ? " carne por dialogo" : " carne importado") + " en "
                  + periodoCarne;
@@ -128,7 +130,7 @@ protected:
         const auto no = std::nullopt;
         if (c.filas[0]) db().execute(sql, 1, 2, 6, "20603451288", "FIDUCIARIA DEL PACIFICO", "800.00", "64.00", no, no);
         if (c.filas[1])
-            db().execute(sql, 6, 2, 6, "20102998767", "NANDU INVERSIONES", "1234.50", "370.35", c.rescatada, no);
+            db().execute(sql, 6, 2, 6, "20102998767", "NANDU INVERSIONES", c.pagado, "370.35", c.rescatada, no);
         if (c.filas[2]) db().execute(sql, 5, 2, 0, "00000001", "DIVIDEND HOLDINGS LTD", "500.00", "20.00", no, no);
         if (c.filas[3]) db().execute(sql, 8, 0, 6, "20100070970", "LIMA SERVICIOS", no, no, no, "900.00");
         programa.gPeriodo = c.periodoCarne;
@@ -192,7 +194,12 @@ protected:
         }
         if (CuentaRegistro(db(), Registro::Tercera) > 0) {
             d.txtvalor[359] = CasillaDeTotal(Suma_Retencion(db(), 2));
-            d.txtvalor[356] = CasillaDeTotal(Suma_Pagado_Tercera(db()));
+            // A base that is not an amount leaves the box as the register found it.
+            try {
+                d.txtvalor[356] = CasillaDeTotal(Suma_Pagado_Tercera(db()));
+            } catch (const std::exception&) {
+                d.txtvalor[356] = "1,235";
+            }
             d.txtvalor[360] = CasillaDeTotal(Suma_Retencion_RR(db()));
         }
         d.formapago = c.completa ? "E" : "";
@@ -220,15 +227,21 @@ protected:
         return static_cast<int>(estadoCab.value_or(-1));
     }
 
-    // The pre-send check on what was stored: its findings without their numbers.
+    // The pre-send check on what was stored: its findings without their numbers ("R1 - ..."
+    // without "1) "), or what kept it from judging the declaration.
     std::vector<std::string> verifica(const Caso& c)
     {
         SalidaLineas salida;
         std::string ruc = kRuc;
         ruc.resize(15, ' ');
-        const auto r = VerificaInformacion(db(), reloj, salida, "06", ruc, "0747", c.periodo + "00", temp / "r.ERR");
         std::vector<std::string> hallazgos;
-        for (const auto& m : r.mensajes) hallazgos.push_back(m.substr(3));
+        try {
+            const auto r =
+                VerificaInformacion(db(), reloj, salida, "06", ruc, "0747", c.periodo + "00", temp / "r.ERR");
+            for (const auto& m : r.mensajes) hallazgos.push_back(m.substr(3));
+        } catch (const VerificacionFallida& e) {
+            hallazgos.push_back(std::string("  ") + e.what());
+        }
         return hallazgos;
     }
 
@@ -311,6 +324,8 @@ TEST_F(SendChain, EstadoZeroIsExactlyWhatTheSendAccepts)
         }
     }
     casos.push_back({"2009", false, {}, {}, "50.00", false, Carne::Dialogo, "2005"});
+    // A third-category base the work table holds but the pre-send check cannot read.
+    casos.push_back({"2010", false, {}, {false, true, false, false}, "50.00", true, Carne::Ninguno, "", "12x"});
 
     int consistentes = 0, inconsistentes = 0, conHallazgos = 0, carnes = 0;
     for (const Caso& c : casos) {

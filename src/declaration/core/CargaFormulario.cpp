@@ -24,6 +24,10 @@ CabeceraCargada CargarCab(Database& db, const ClaveDeclaracion& clave, const std
         if (LegacyText::Trim(numchequeActual).empty() && LegacyText::Trim(s.text(2)).empty()) return cab;
         cab.formapago = "E";
         cab.numcheque = "";
+    } else if (LegacyText::Trim(s.text(3)).empty()) {
+        // No cheque: the save writes a blank bank for cash and for no payment form, whose
+        // box 599, read later, says which; without it nothing was chosen.
+        cab.formapago = "";
     } else {
         cab.formapago = "C";
         cab.banco = s.text(3);

@@ -26,7 +26,9 @@ struct CabeceraCargada {
 // row of that sending. When it exists: formapago "X"; a NULL nrocheque means cash unless
 // the control's cheque number (`numchequeActual`) and the cheque column are both empty
 // (then nothing more), and cash empties the cheque number; a stored nrocheque means a
-// cheque with the stored bank and number.
+// cheque with the stored bank and number, unless the bank is blank, as the save writes
+// it for cash and for no payment form: then formapago "" (box 599, read later, gives the
+// stored form; a declaration saved with none has no box 599 and so reopens with none).
 CabeceraCargada CargarCab(Database& db, const ClaveDeclaracion& clave, const std::optional<std::string>& correl,
                           std::string_view numchequeActual);
 

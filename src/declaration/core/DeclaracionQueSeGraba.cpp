@@ -81,5 +81,5 @@ DeclaracionAlmacenada DeclaracionQueSeGraba(Database& db, const ProgramState& es
 std::string NombreDeclaracionQueSeGraba(const ProgramState& estado, const DatosFormulario& datos)
 {
     return NombreDeclaracion(LegacyNumber::Format(ClaveDeclaracion::kTipDocD, "00"), Trim(RucQueSeGraba(estado, datos)),
-                             estado.gFormulario, Trim(datos.mkeperiodo));
+                             estado.gFormulario, Trim(datos.mkeperiodo) + "00");
 }

@@ -40,5 +40,7 @@ std::vector<CasillaQueSeGraba> CasillasQueSeGraban(Database& db, const DatosForm
 // rules of the send see it, read without writing anything.
 DeclaracionAlmacenada DeclaracionQueSeGraba(Database& db, const ProgramState& estado, const DatosFormulario& datos);
 
-// The name the rules of the send give the declaration in their messages.
+// The name the rules of the send give the declaration in their messages, as the pre-send
+// check names it when the integrator runs it for the exercise (period "201000"), so that
+// the form lists the check's own text.
 std::string NombreDeclaracionQueSeGraba(const ProgramState& estado, const DatosFormulario& datos);

@@ -295,7 +295,9 @@ ResultadoGrabar grabaTrabajo(ContextoFormulario& ctx, const DatosFormulario& dat
                                         "En estas condiciones no podrá ser enviado a VEDRA.",
                 MsgIcon::Exclamation);
     }
-    return {true, {}};
+    ResultadoGrabar r{true, {}};
+    for (const auto& c : sinGrabar.casillas) r.casillasGrabadas.emplace_back(c.numero, c.graba);
+    return r;
 }
 
 } // namespace

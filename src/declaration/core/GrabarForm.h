@@ -8,6 +8,10 @@
 #include "ProgramState.h"
 #include "Validacion.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 // The save of the declaration form ("&Grabar", and "&Salir" when the user wants the
 // changes saved). It takes the form's values and answers whether the save completed; the
 // form then clears `Modificado`, calls CargaIdent (gOperacion is 2 afterwards) and
@@ -33,7 +37,8 @@
 // everything the form holds (LoQueNoSeGraba: rows of a register it does not copy, the
 // third-category totals that go with them) it asks PreguntaSinGrabar, Yes/No with No as
 // the default: No ends the save (not completed, nothing written, nothing to focus), Yes
-// saves the form's values as ComoSeGraba gives them. The date of the save is taken;
+// saves the form's values as ComoSeGraba gives them (and answers the boxes it stored
+// otherwise, `casillasGrabadas`). The date of the save is taken;
 // then, in one BEGIN IMMEDIATE transaction, first what another desk may have done since
 // this form read the declaration (`conocida`): a new declaration (gOperacion 1) that
 // exists by now is refused with ValIdent's "¡El formulario que desea ingresar ya
@@ -58,6 +63,10 @@
 struct ResultadoGrabar {
     bool completado = false;
     Foco foco;
+    // A completed save that stored boxes otherwise than the form showed them (the
+    // third-category totals left out with their rows, the debt computed without them):
+    // each box with its stored value ("" empty), for the form to show what was stored.
+    std::vector<std::pair<int, std::string>> casillasGrabadas = {};
 };
 
 struct ContextoFormulario {

@@ -10,6 +10,8 @@ constexpr std::array<int, 3> kTotalesTercera = {356, 359, 360};
 
 std::size_t indice(Registro registro) { return static_cast<std::size_t>(static_cast<int>(registro) - 1); }
 
+using LegacyText::Trim;
+
 std::string periodoDe(const DatosFormulario& datos) { return LegacyText::Trim(datos.mkeperiodo); }
 
 bool guardaTercera(const DatosFormulario& datos)
@@ -17,15 +19,24 @@ bool guardaTercera(const DatosFormulario& datos)
     return RegistrosQueSeGraban(periodoDe(datos), datos.rectificacion())[indice(Registro::Tercera)];
 }
 
-// "356, 359 y 360".
-std::string enumera(const std::vector<int>& casillas)
+// "a, b y c".
+std::string enumera(const std::vector<std::string>& partes)
 {
     std::string texto;
-    for (std::size_t i = 0; i < casillas.size(); ++i) {
-        if (i > 0) texto += i + 1 == casillas.size() ? " y " : ", ";
-        texto += std::to_string(casillas[i]);
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+        if (i > 0) texto += i + 1 == partes.size() ? " y " : ", ";
+        texto += partes[i];
     }
     return texto;
+}
+
+// How the question names what the save stores in a computed box: "la casilla 521 vacía
+// en lugar de 3,000", "la casilla 523 con 0, como ahora".
+std::string comoSeGraba(const SinGrabar::Casilla& c)
+{
+    std::string texto = "la casilla " + std::to_string(c.numero) + (c.graba.empty() ? " vacía" : " con " + c.graba);
+    if (c.graba == c.muestra) return texto + ", como ahora";
+    return texto + " en lugar de " + (c.muestra.empty() ? std::string("estar vacía") : c.muestra);
 }
 
 void lineas(std::string& texto, const std::vector<SinGrabar::Filas>& registros)
@@ -44,9 +55,13 @@ SinGrabar LoQueNoSeGraba(const DatosFormulario& datos, const std::array<int, 4>&
     const auto graban = RegistrosQueSeGraban(sinGrabar.periodo, datos.rectificacion());
     for (Registro r : kRegistros)
         if (!graban[indice(r)] && cuentas[indice(r)] > 0) sinGrabar.registros.push_back({r, cuentas[indice(r)]});
-    if (!graban[indice(Registro::Tercera)])
-        for (int casilla : kTotalesTercera)
-            if (!Vacio(datos.casilla(casilla))) sinGrabar.casillas.push_back(casilla);
+    if (graban[indice(Registro::Tercera)]) return sinGrabar;
+    const DatosFormulario grabados = ComoSeGraba(datos);
+    for (int casilla : kTotalesTercera)
+        if (!Vacio(datos.casilla(casilla))) sinGrabar.casillas.push_back({casilla, Trim(datos.casilla(casilla)), ""});
+    if (!sinGrabar.casillas.empty())
+        for (int casilla : {521, 523})
+            sinGrabar.casillas.push_back({casilla, Trim(datos.casilla(casilla)), Trim(grabados.casilla(casilla))});
     return sinGrabar;
 }
 
@@ -88,12 +103,21 @@ std::string PreguntaSinGrabar(const SinGrabar& sinGrabar)
                             : "Para el ejercicio " + sinGrabar.periodo
                                   + " la declaración no grabará lo siguiente, que el formulario contiene:";
     lineas(texto, sinGrabar.registros);
-    if (!sinGrabar.casillas.empty())
-        texto += std::string("\n   ") + (sinGrabar.casillas.size() == 1 ? "la casilla " : "las casillas ")
-                 + enumera(sinGrabar.casillas) + ", totales del registro \"" + TituloRegistro(Registro::Tercera)
-                 + "\" (las casillas 521 y 523 se grabarán calculadas sin ellos)";
-    return texto + "\nEsa información queda en el formulario hasta que lo cierre."
-                   "\n¿Desea grabar la declaración sin ella?";
+    if (sinGrabar.casillas.empty())
+        return texto + "\nEsa información queda en el formulario hasta que lo cierre."
+                       "\n¿Desea grabar la declaración sin ella?";
+    // The totals with the amounts the form shows, and the debt as it will be stored.
+    std::vector<std::string> totales;
+    std::vector<std::string> calculadas;
+    for (const auto& c : sinGrabar.casillas) {
+        if (c.numero == 521 || c.numero == 523) calculadas.push_back(comoSeGraba(c));
+        else totales.push_back(std::to_string(c.numero) + " (" + c.muestra + ")");
+    }
+    texto += std::string("\n   ") + (totales.size() == 1 ? "la casilla " : "las casillas ") + enumera(totales)
+             + ", totales del registro \"" + TituloRegistro(Registro::Tercera) + "\", que se grabarán vacías"
+             + "\nCalculadas sin esos totales, se grabarán " + enumera(calculadas) + ".";
+    if (!sinGrabar.registros.empty()) texto += "\nLos registros quedan en el formulario hasta que lo cierre.";
+    return texto + "\nEl formulario mostrará las casillas como se graben.\n¿Desea grabar la declaración así?";
 }
 
 std::string AvisoRegistrosCerrados(std::string_view periodo, const std::vector<SinGrabar::Filas>& cerrados)

@@ -23,8 +23,18 @@ struct SinGrabar {
         bool operator==(const Filas&) const = default;
     };
 
+    // A box the save stores otherwise than the form shows it.
+    struct Casilla {
+        int numero = 0;
+        std::string muestra; // as the form shows it
+        std::string graba;   // as the save stores it ("": empty)
+        bool operator==(const Casilla&) const = default;
+    };
+
     std::vector<Filas> registros; // in register order
-    std::vector<int> casillas;    // of 356, 359 and 360, those holding a value that is not stored
+    // Of 356, 359 and 360 those holding a value that is not stored, then 521 and 523 as
+    // the save computes them without those totals (none when no total holds a value).
+    std::vector<Casilla> casillas;
     bool rectifica = false;       // why: the concepts a rectifying declaration does not tick, else the exercise
     std::string periodo;
 

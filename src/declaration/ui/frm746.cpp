@@ -993,16 +993,21 @@ void frm746::optRectifica_Click(int index)
     for (int t = 1; t <= 6; ++t) SSTab1_->setTabEnabled(t, true);
     reglaDelEjercicio();
     if (!registerData(Registro::Tercera)->isEmpty()) {
-        // Every total first: one that does not fit leaves all three boxes as they were.
-        Database& db = state_.db();
-        const Money retencion = Suma_Retencion(db, 2);
-        const Money pagado = Suma_Pagado_Tercera(db);
-        const Money rescatada = Suma_Retencion_RR(db);
-        setCasilla(359, CasillaDeTotal(retencion));
-        setCasilla(356, CasillaDeTotal(pagado));
-        setCasilla(360, CasillaDeTotal(rescatada));
+        totalesTercera();
         FraDeuda_1_->setEnabled(true);
     }
+}
+
+void frm746::totalesTercera()
+{
+    // Every total first: one that does not fit leaves all three boxes as they were.
+    Database& db = state_.db();
+    const Money retencion = Suma_Retencion(db, 2);
+    const Money pagado = Suma_Pagado_Tercera(db);
+    const Money rescatada = Suma_Retencion_RR(db);
+    setCasilla(359, CasillaDeTotal(retencion));
+    setCasilla(356, CasillaDeTotal(pagado));
+    setCasilla(360, CasillaDeTotal(rescatada));
 }
 
 void frm746::ChkRectifica_Click(int k)
@@ -1013,6 +1018,10 @@ void frm746::ChkRectifica_Click(int k)
     if (ChkRectifica_[static_cast<std::size_t>(k)]->isChecked()) {
         SSTab1_->setTabEnabled(tab(k), true);
         SSTab1_->setTabEnabled(6, true);
+        // A save that left the register out emptied its totals; ticked again, they return.
+        if (k == 1 && CasillasCargadas_ && !registerData(Registro::Tercera)->isEmpty()
+            && Vacio(casilla(356)) && Vacio(casilla(359)) && Vacio(casilla(360)))
+            totalesTercera();
         if (CasillasCargadas_)
             for (int j = 0; j < 4; ++j) {
                 if (j == k || ChkRectifica_[static_cast<std::size_t>(j)]->isChecked()) continue;
@@ -1303,6 +1312,8 @@ bool frm746::GrabarForm()
         aplicaFoco(r.foco);
         return false;
     }
+    // The boxes as stored, where the save stored them otherwise than they were shown.
+    for (const auto& [casilla, valor] : r.casillasGrabadas) setCasilla(casilla, valor);
     Modificado_.clear();
     CargaIdent();
     return true;

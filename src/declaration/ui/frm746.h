@@ -136,6 +136,8 @@ private:
     void reglaDelEjercicio();
     void etiquetasRegistro(Registro registro);
     void Tercera_Nulo();
+    // Boxes 356, 359 and 360 from the third-category rows.
+    void totalesTercera();
     void avisoSinRegistros(const std::string& texto);
     void aplicaFoco(const Foco& foco);
     void setCasilla(int casilla, const std::string& texto);
