@@ -600,7 +600,7 @@ TEST_F(Rep0747ProgramTest, ALockOfAPersonOrAReaderOnTheTraceCostsNoLine)
 TEST_F(Rep0747ProgramTest, ThreeRunsBesideALongCopyOfTheTraceLoseNoLine)
 {
     constexpr int kBloquesPorVistazo
-        = static_cast<int>(OutputFile::kCopyPace * OutputFile::kOwnFileWait.count() / 2 >> 20) + 2;
+        = static_cast<int>((std::uintmax_t{4} << 20) * 5 / 2 >> 20) + 2;
     grabaDeclaracion();
     ASSERT_EQ(corre(kLinea).status, 0);
     const fs::path traza = carpeta_.sysPath() / "Trace.txt";
@@ -695,15 +695,16 @@ TEST_F(Rep0747ProgramTest, ThreeRunsBesideALongCopyOfTheTraceLoseNoLine)
     EXPECT_EQ(fs::hard_link_count(traza), 1u);
 }
 
-// Temporaries named like a copy of the trace that are none, grown by another user of the
-// folder at each look of a run waiting for the trace's lock (the worst for the run): a
-// reader's shared lock on a hard-linked trace (no writer of the programs can be copying
-// it), a writer's exclusive lock with a temporary larger than the trace or growing far
-// slower than a copy, a record lock (lockf) held exclusively. The run waits no longer
-// than for a copy of the trace at the slowest pace waited for (a trace of a few bytes:
-// 5 s), passes the trace over, names what it saw and the lines it did not write, and ends
-// as otherwise; the trace keeps what it held.
-TEST_F(Rep0747ProgramTest, ATemporaryThatIsNoCopyOfTheTraceNeverKeepsARunWaiting)
+// A run that cannot have the trace's lock: a reader's shared lock on a hard-linked trace,
+// alone, or beside temporaries named like a copy of the trace that are none, grown by
+// another user of the folder at each look of the run waiting for the lock (the worst for
+// the run): with that reader's lock (no writer of the programs can be copying it), a
+// writer's exclusive lock with a temporary larger than the trace or growing far slower
+// than a copy, a record lock (lockf) held exclusively. The run waits no longer than for a
+// copy of the trace at the slowest pace waited for (a trace of a few bytes: 5 s), passes
+// the trace over, names what it saw and the lines it did not write, and ends as
+// otherwise; the trace keeps what it held.
+TEST_F(Rep0747ProgramTest, AWaitForTheTraceEndsInTimeAndNamesTheLinesNotWritten)
 {
     using Lock = LockHolder::Lock;
     const std::string otraMaquina = ".Trace.txt.0123456789abcdef0123456789abcdef-4026531836-4242-1-1.tmp";
@@ -717,6 +718,13 @@ TEST_F(Rep0747ProgramTest, ATemporaryThatIsNoCopyOfTheTraceNeverKeepsARunWaiting
         std::vector<std::string> dicho;
     };
     const Caso casos[] = {
+        {"a reader's shared lock on a hard-linked trace, nothing beside it",
+         true,
+         {.lock = Lock::Writer, .exclusive = false, .readOnly = true},
+         0,
+         "",
+         0,
+         {"another program holds a shared lock on it, and it has another name (a hard link): waited 5."}},
         {"a reader's shared lock on a hard-linked trace",
          true,
          {.lock = Lock::Writer, .exclusive = false, .readOnly = true},
@@ -760,8 +768,8 @@ TEST_F(Rep0747ProgramTest, ATemporaryThatIsNoCopyOfTheTraceNeverKeepsARunWaiting
         const fs::path respaldo = carpeta_.root() / "Trace-respaldo.txt";
         fs::remove(respaldo);
         if (caso.respaldo) fs::create_hard_link(traza, respaldo);
-        const fs::path temporal = carpeta / caso.temporal;
-        std::ofstream(temporal, std::ios::binary | std::ios::trunc).flush();
+        const fs::path temporal = caso.temporal.empty() ? fs::path() : carpeta / caso.temporal;
+        if (!temporal.empty()) std::ofstream(temporal, std::ios::binary | std::ios::trunc).flush();
         const LockHolder tenedor(traza, caso.how);
         const long crece = caso.crece < 0 ? static_cast<long>(tamano) + 1 : caso.crece;
         // The temporary grows as the run waiting for the trace's lock opens the folder to
@@ -772,7 +780,7 @@ TEST_F(Rep0747ProgramTest, ATemporaryThatIsNoCopyOfTheTraceNeverKeepsARunWaiting
                 esperando = true;
             else if (call.number == SYS_write && call.fileOf(call.args[0]).ends_with("/Trace.txt"))
                 esperando = false;
-            else if (esperando && call.number == SYS_openat && (call.args[2] & O_DIRECTORY) != 0
+            else if (esperando && !temporal.empty() && call.number == SYS_openat && (call.args[2] & O_DIRECTORY) != 0
                      && fs::path(call.text(call.args[1])).lexically_normal() == carpeta) {
                 std::ofstream(temporal, std::ios::binary | std::ios::app) << std::string(static_cast<std::size_t>(crece), 'x');
             }
@@ -788,7 +796,7 @@ TEST_F(Rep0747ProgramTest, ATemporaryThatIsNoCopyOfTheTraceNeverKeepsARunWaiting
         EXPECT_NE(salida.find(" more line after it"), std::string::npos) << salida;
         EXPECT_EQ(fs::file_size(traza), tamano);
         EXPECT_TRUE(fs::exists(entrega()));
-        fs::remove(temporal);
+        if (!temporal.empty()) fs::remove(temporal);
     }
 }
 
