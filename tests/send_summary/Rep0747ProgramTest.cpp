@@ -699,8 +699,9 @@ TEST_F(Rep0747ProgramTest, ThreeRunsBesideALongCopyOfTheTraceLoseNoLine)
 // alone, or beside temporaries named like a copy of the trace that are none, grown by
 // another user of the folder at each look of the run waiting for the lock (the worst for
 // the run): with that reader's lock (no writer of the programs can be copying it), a
-// writer's exclusive lock with a temporary larger than the trace or growing far slower
-// than a copy, a record lock (lockf) held exclusively. The run waits no longer than for a
+// writer's exclusive lock with a temporary larger than the trace, growing far slower than
+// a copy, named as no writer names its copies or by a writer that has ended; a record
+// lock (lockf) held exclusively. The run waits no longer than for a
 // copy of the trace at the slowest pace waited for (a trace of a few bytes: 5 s), passes
 // the trace over, names what it saw and the lines it did not write, and ends as
 // otherwise; the trace keeps what it held.
@@ -708,6 +709,8 @@ TEST_F(Rep0747ProgramTest, AWaitForTheTraceEndsInTimeAndNamesTheLinesNotWritten)
 {
     using Lock = LockHolder::Lock;
     const std::string otraMaquina = ".Trace.txt.0123456789abcdef0123456789abcdef-4026531836-4242-1-1.tmp";
+    const fs::path traza = carpeta_.sysPath() / "Trace.txt";
+    const EndedProcess terminado;
     struct Caso {
         const char* que;
         bool respaldo;
@@ -748,17 +751,30 @@ TEST_F(Rep0747ProgramTest, AWaitForTheTraceEndsInTimeAndNamesTheLinesNotWritten)
          1,
          {"another program holds an exclusive lock on it: waited 1",
           "is no copy of it: it grows slower than a copy (4 MiB a second)"}},
-        {"a record lock held exclusively, a temporary whose name no writer gives",
+        {"a record lock held exclusively",
          false,
          {.lock = Lock::Posix},
          0,
-         ".Trace.txt.copia.tmp",
+         otraMaquina,
          1,
          {"another program holds an exclusive lock on it: waited 5.",
-          ".Trace.txt.copia.tmp beside it grew, but is no copy of it: no writer of the programs holds"}},
+          "is no copy of it: no writer of the programs holds the file's lock"}},
+        {"a writer's exclusive lock, a temporary whose name no writer gives",
+         false,
+         {.lock = Lock::Writer},
+         0,
+         ".Trace.txt.copia.tmp",
+         1,
+         {".Trace.txt.copia.tmp beside it grew, but is no copy of it: its name is none a writer of the programs gives"}},
+        {"a writer's exclusive lock, the temporary of a writer that has ended",
+         false,
+         {.lock = Lock::Writer},
+         0,
+         terminado.temporaryName(traza),
+         1,
+         {terminado.temporaryName(traza) + " beside it grew, but is no copy of it: its writer has ended"}},
     };
     grabaDeclaracion();
-    const fs::path traza = carpeta_.sysPath() / "Trace.txt";
     const fs::path carpeta = carpeta_.sysPath();
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.que);
