@@ -102,11 +102,13 @@ void FileLock::release(int fd) noexcept
     ::fcntl(fd, F_OFD_SETLK, &range);
 }
 
-std::optional<FileLock::Kind> FileLock::heldAgainst(int fd, Kind kind)
+std::optional<FileLock::Holder> FileLock::heldAgainst(int fd, Kind kind)
 {
     struct flock range = wholeFile(lockType(fd, kind));
     if (::fcntl(fd, F_OFD_GETLK, &range) != 0 || range.l_type == F_UNLCK) return std::nullopt;
-    return range.l_type == F_WRLCK ? Kind::Exclusive : Kind::Shared;
+    // The kernel gives an open-file-description lock no process (-1); a record lock names
+    // its process (0 when it is not seen from here).
+    return Holder{range.l_type == F_WRLCK ? Kind::Exclusive : Kind::Shared, range.l_pid == -1};
 }
 
 bool FileLock::lockWithin(int fd, int operation, const std::filesystem::path& file, std::chrono::milliseconds limit)

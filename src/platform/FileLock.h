@@ -32,9 +32,15 @@ public:
     // shared one needs the file open for reading). Throws as acquire().
     static bool tryHold(int fd, Kind kind, const std::filesystem::path& file);
     static void release(int fd) noexcept;
-    // The kind of lock another holder has that keeps `kind` from being taken on `fd`;
+    // A lock another holder has that keeps `kind` from being taken on `fd`: its kind, and
+    // whether it is of the writers' own kind (an open-file-description lock; a process's
+    // record lock, lockf(), is another program's).
+    struct Holder {
+        Kind kind;
+        bool writers;
+    };
     // nullopt when none does (by now).
-    static std::optional<Kind> heldAgainst(int fd, Kind kind);
+    static std::optional<Holder> heldAgainst(int fd, Kind kind);
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;

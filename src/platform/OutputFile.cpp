@@ -5,8 +5,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,27 +184,29 @@ fs::path temporaryName(const fs::path& file, unsigned attempt)
     return file.parent_path() / ("." + file.filename().string() + suffix);
 }
 
-// Whether `name` is a temporary written aside for `file` by a writer known to have
-// ended: one of this boot and PID namespace whose process is gone (kill() answers
-// ESRCH; EPERM is a process of another user, running), or whose id a process started
-// at another time has taken since. Another machine's, another boot's or another
-// namespace's temporary is never taken for abandoned: its writer cannot be seen from
-// here. Nor is one named in the earlier ".<name>.<pid>-<start>-<n>.tmp" form, which
-// does not say where its writer ran.
-bool abandoned(std::string_view name, const fs::path& file, const Place& place)
-{
-    const std::string prefix = "." + file.filename().string() + ".";
-    constexpr std::string_view suffix = ".tmp";
-    if (!place.known() || name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix
-        || name.substr(name.size() - suffix.size()) != suffix)
-        return false;
-    std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    const std::size_t bootEnd = rest.find('-');
-    if (bootEnd == std::string_view::npos || rest.substr(0, bootEnd) != place.boot) return false;
-    rest.remove_prefix(bootEnd + 1);
+// The writer a temporary's name gives: ".<name>.<boot>-<pid namespace>-<pid>-<start>-<n>.tmp"
+// (see temporaryName()); nullopt for any other name, such as the earlier
+// ".<name>.<pid>-<start>-<n>.tmp", which does not say where its writer ran.
+struct TemporaryWriter {
+    std::string_view boot;
     unsigned long long pidNamespace = 0;
     long pid = 0;
     unsigned long long start = 0;
+};
+
+std::optional<TemporaryWriter> writerOf(std::string_view name, const fs::path& file)
+{
+    const std::string prefix = "." + file.filename().string() + ".";
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix
+        || name.substr(name.size() - suffix.size()) != suffix)
+        return std::nullopt;
+    std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t bootEnd = rest.find('-');
+    if (bootEnd == std::string_view::npos) return std::nullopt;
+    TemporaryWriter writer;
+    writer.boot = rest.substr(0, bootEnd);
+    rest.remove_prefix(bootEnd + 1);
     auto number = [&rest](auto& value) {
         const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
         if (error != std::errc() || end == rest.data() + rest.size() || *end != '-') return false;
@@ -210,13 +214,32 @@ bool abandoned(std::string_view name, const fs::path& file, const Place& place)
         return true;
     };
     // An id beyond pid_t would wrap to another (-1 names every process).
-    if (!number(pidNamespace) || !number(pid) || !number(start) || pidNamespace != place.pidNamespace || pid <= 0
-        || pid > std::numeric_limits<pid_t>::max() || rest.empty() || rest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
-        return false;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+    if (!number(writer.pidNamespace) || !number(writer.pid) || !number(writer.start) || writer.pid <= 0
+        || writer.pid > std::numeric_limits<pid_t>::max() || rest.empty()
+        || rest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        return std::nullopt;
+    return writer;
+}
+
+// Whether `writer` is known to have ended: of this boot and PID namespace, and its process
+// is gone (kill() answers ESRCH; EPERM is a process of another user, running), or its id
+// has been taken since by a process started at another time. Another machine's, another
+// boot's or another namespace's writer is never known to have ended: it cannot be seen
+// from here.
+bool ended(const TemporaryWriter& writer, const Place& place)
+{
+    if (!place.known() || writer.boot != place.boot || writer.pidNamespace != place.pidNamespace) return false;
+    if (::kill(static_cast<pid_t>(writer.pid), 0) != 0) return errno == ESRCH;
     // A process has the id: the writer, unless its start time says it is a later one.
-    const auto running = processStart(pid);
-    return start != 0 && running && *running != start;
+    const auto running = processStart(writer.pid);
+    return writer.start != 0 && running && *running != writer.start;
+}
+
+// Whether `name` is a temporary written aside for `file` by a writer known to have ended.
+bool abandoned(std::string_view name, const fs::path& file, const Place& place)
+{
+    const auto writer = writerOf(name, file);
+    return writer && ended(*writer, place);
 }
 
 using Entries = std::vector<std::pair<std::string, ino_t>>;
@@ -308,7 +331,7 @@ struct Unlock {
 };
 
 // What a step that was given up would have written: its first line (the files written in
-// place are Windows-1252 text) and its size.
+// place are Windows-1252 text), how many more lines, and its size.
 std::string bytesNotWritten(std::string_view bytes)
 {
     constexpr std::size_t shown = 60;
@@ -318,35 +341,69 @@ std::string bytesNotWritten(std::string_view bytes)
     std::string text = LegacyText::decodeWindows1252(line.substr(0, shown));
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    const bool cut = line.size() > shown || line.size() < whole.size();
-    return "not written: \"" + text + (cut ? "...\"" : "\"") + " (" + std::to_string(bytes.size())
-           + (bytes.size() == 1 ? " byte)" : " bytes)");
+    const auto more = static_cast<std::size_t>(std::count(whole.begin(), whole.end(), '\n'));
+    std::string said = "not written: \"" + text + (line.size() > shown ? "...\"" : "\"");
+    if (more > 0) said += " and " + std::to_string(more) + (more == 1 ? " more line" : " more lines");
+    return said + " (" + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte)" : " bytes)");
 }
 
-// The sizes of the temporaries of `file` in its folder, with their inode numbers: a file
-// being given a file of its own is copied into one of them (see openOwn).
-std::vector<std::pair<ino_t, off_t>> copiesAside(const fs::path& file)
+// A hidden temporary of a file, as a waiting writer sees it in the file's folder.
+struct Temporary {
+    ino_t inode;
+    off_t size;
+    std::string name;
+    bool operator<(const Temporary& other) const { return inode < other.inode; }
+};
+
+// The temporaries of `file` in its folder (by inode number): a file being given a file of
+// its own is copied into one of them (see openOwn).
+std::vector<Temporary> copiesAside(const fs::path& file)
 {
-    std::vector<std::pair<ino_t, off_t>> found;
+    std::vector<Temporary> found;
     const std::string prefix = "." + file.filename().string() + ".";
     for (const auto& [name, inode] : entries(file)) {
         if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
         struct stat st {};
         if (::lstat((file.parent_path() / name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            found.emplace_back(st.st_ino, st.st_size);
+            found.push_back({st.st_ino, st.st_size, name});
     }
     std::sort(found.begin(), found.end());
     return found;
 }
 
-// Takes the writers' lock `kind` on `fd`, the file written at `file`. One of the programs'
-// own writers holds it exclusively only while it copies the file aside, giving its name a
-// file of its own, and a copy that visibly goes on (a temporary of the file growing) is
-// waited for however long it takes; once nothing has grown for kOwnFileWait (the holder
-// may be stopped or hung, or no writer of ours), `notDone` is given up with a message
-// that says what was seen.
-void hold(int fd, FileLock::Kind kind, const fs::path& file,
-          const std::function<std::string()>& notDone)
+// Why the temporary `t` of `file`, grown since the last look, cannot be a copy of the file
+// made aside by one of the programs' writers, which `holder` holds, in a wait for its lock
+// whose last look was `lastLook` after it began: a copy holds at least what a copy at
+// OutputFile::kCopyPace made by then. "" when it can be one.
+std::string noCopy(const Temporary& t, const fs::path& file, off_t fileSize, std::chrono::steady_clock::duration lastLook,
+                   const std::optional<FileLock::Holder>& holder)
+{
+    if (!holder || holder->kind != FileLock::Kind::Exclusive || !holder->writers)
+        return "no writer of the programs holds the file's lock to copy it";
+    const auto writer = writerOf(t.name, file);
+    if (!writer) return "its name is none a writer of the programs gives";
+    if (ended(*writer, here())) return "its writer has ended";
+    if (t.size > fileSize) return "it is larger than the file";
+    const double copied = std::chrono::duration<double>(lastLook).count() * static_cast<double>(OutputFile::kCopyPace);
+    if (static_cast<double>(t.size) < copied)
+        return "it grows slower than a copy (" + std::to_string(OutputFile::kCopyPace >> 20) + " MiB a second)";
+    return {};
+}
+
+std::string secondsText(std::chrono::steady_clock::duration d)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::chrono::duration<double>(d).count());
+    return text;
+}
+
+// Takes the writers' lock `kind` on `fd`, the file written at `file`; false, not taken,
+// when the file no longer stands at its name (the caller looks at the name again). One of
+// the programs' own writers holds it exclusively only while it copies the file aside,
+// giving its name a file of its own: the wait goes past kOwnFileWait only while a copy of
+// the file visibly goes on (see OutputFile::kCopyPace), and never past longestWait();
+// then `notDone` is given up with a message that says what was seen.
+bool hold(int fd, FileLock::Kind kind, const fs::path& file, const std::function<std::string()>& notDone)
 {
     using Clock = std::chrono::steady_clock;
     using namespace std::chrono_literals;
@@ -357,40 +414,67 @@ void hold(int fd, FileLock::Kind kind, const fs::path& file,
             fail(file, e.code().value(), e.what());
         }
     };
-    if (take()) return;
+    if (take()) return true;
     const auto start = Clock::now();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        fail(file, code, std::strerror(code));
+    }
+    const auto deadline = start + OutputFile::longestWait(static_cast<std::uintmax_t>(st.st_size));
     auto copies = copiesAside(file);
+    auto lastLook = start;
     bool copyGrew = false;
-    auto stall = start + OutputFile::kOwnFileWait;
+    std::string notACopy; // the last temporary that grew and was no copy, and why
+    auto stall = std::min<Clock::time_point>(start + OutputFile::kOwnFileWait, deadline);
     std::chrono::milliseconds pause = 1ms;
     for (;;) {
         std::this_thread::sleep_for(std::min<Clock::duration>(pause, std::max<Clock::duration>(stall - Clock::now(), {})));
         pause = std::min(pause * 2, std::chrono::milliseconds(50));
-        if (take()) return;
+        if (take()) return true;
         const auto now = Clock::now();
         if (now < stall) continue;
+        // A copy of another file (the one at the name now) is nothing to wait for.
+        if (!standsAt(file, st)) return false;
+        const auto holder = FileLock::heldAgainst(fd, kind);
+        if (!holder && now < deadline) {
+            stall = std::min<Clock::time_point>(now + 50ms, deadline); // let go meanwhile
+            continue;
+        }
+        struct stat current {};
+        const off_t size = ::fstat(fd, &current) == 0 ? current.st_size : st.st_size;
         auto seen = copiesAside(file);
-        if (seen != copies) {
-            copies = std::move(seen);
+        bool grew = false;
+        for (const Temporary& t : seen) {
+            const auto before = std::lower_bound(copies.begin(), copies.end(), t);
+            const off_t had = before != copies.end() && before->inode == t.inode ? before->size : 0;
+            if (t.size <= had) continue;
+            const std::string why = noCopy(t, file, size, lastLook - start, holder);
+            if (why.empty())
+                grew = true;
+            else
+                notACopy = t.name + " beside it grew, but is no copy of it: " + why;
+        }
+        copies = std::move(seen);
+        lastLook = now;
+        if (grew && now < deadline) {
             copyGrew = true;
-            stall = now + OutputFile::kOwnFileWait;
+            stall = std::min<Clock::time_point>(now + OutputFile::kOwnFileWait, deadline);
             continue;
         }
         // Given up: what holds it, as far as this process can see.
-        struct stat st {};
-        const bool otherNames = ::fstat(fd, &st) == 0 && st.st_nlink > 1;
-        const auto holder = FileLock::heldAgainst(fd, kind);
         std::string reason = "another program holds ";
-        reason += holder == FileLock::Kind::Shared ? "a shared lock" : holder ? "an exclusive lock" : "a lock";
+        reason += !holder ? "a lock" : holder->kind == FileLock::Kind::Shared ? "a shared lock" : "an exclusive lock";
         reason += " on it";
-        if (otherNames) reason += ", and it has another name (a hard link)";
-        char waited[32];
-        std::snprintf(waited, sizeof waited, "%.1f",
-                      std::chrono::duration<double>(now - start).count());
-        reason += ": waited " + std::string(waited) + " s";
-        if (copyGrew)
+        if (::fstat(fd, &current) == 0 && current.st_nlink > 1) reason += ", and it has another name (a hard link)";
+        reason += ": waited " + secondsText(now - start) + " s";
+        if (copyGrew && grew)
+            reason += ", while a copy of it made aside grew, until the longest wait for a file of its size ("
+                      + secondsText(deadline - start) + " s)";
+        else if (copyGrew)
             reason += ", while a copy of it made aside grew, until it stopped growing for "
                       + std::to_string(OutputFile::kOwnFileWait.count()) + " s";
+        if (!notACopy.empty()) reason += "; " + notACopy;
         fail(file, EAGAIN, reason + "; " + notDone());
     }
 }
@@ -426,11 +510,18 @@ OutputFile::OutputFile(fs::path file, int fd, fs::path temporary)
 {
 }
 
+std::chrono::milliseconds OutputFile::longestWait(std::uintmax_t size)
+{
+    const auto copy = std::chrono::milliseconds(std::min<std::uintmax_t>(size, kCopyPace * 3600) / (kCopyPace / 1000));
+    return std::min<std::chrono::milliseconds>(kOwnFileWait + copy, kLongestWait);
+}
+
 OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
 {
+    struct stat st {};
     switch (mode) {
     case Mode::Replace:
-        fd_ = openOwn(file, O_CREAT | O_APPEND, false, [] { return std::string("not emptied: nothing written"); });
+        fd_ = openOwn(file, O_CREAT | O_APPEND, false, [] { return std::string("not emptied"); });
         // Emptied only once it is known to be a regular file, and only while it is the
         // file with this one name.
         try {
@@ -441,7 +532,9 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
         }
         break;
     case Mode::Append:
-        fd_ = openOwn(file, O_CREAT | O_APPEND, true, [] { return std::string("not opened: nothing written"); });
+        // Given a file of its own, when it has other names, by the first write (inPlace),
+        // whose failure then names what it did not write.
+        fd_ = openRegular(file, O_CREAT | O_APPEND, st);
         break;
     case Mode::CreateNew:
         fd_ = openRegular(file, O_CREAT | O_EXCL);
@@ -451,15 +544,87 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
 
 void OutputFile::empty()
 {
-    if (fd_ < 0 || !temporary_.empty()) fail(file_, EBADF, "the file is not open in place");
-    inPlace(
-        [this] {
-            if (::ftruncate(fd_, 0) != 0) {
-                const int code = errno;
-                fail(file_, code, std::strerror(code));
-            }
-        },
-        [] { return std::string("not emptied"); });
+    OutputFile* const self = this;
+    emptyTogether(std::span(&self, 1), {});
+}
+
+namespace {
+
+// Whether the file open as `fd` may only be appended to (chattr +a, or immutable), which
+// keeps it from being emptied. A file system without such flags has none.
+bool appendOnly(int fd)
+{
+    int flags = 0;
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
+// Releases the writers' locks taken on the descriptors held as it goes.
+struct UnlockAll {
+    std::vector<int> held;
+    UnlockAll() = default;
+    UnlockAll(const UnlockAll&) = delete;
+    UnlockAll& operator=(const UnlockAll&) = delete;
+    ~UnlockAll() { release(); }
+    void release()
+    {
+        for (const int fd : held) FileLock::release(fd);
+        held.clear();
+    }
+};
+
+} // namespace
+
+void OutputFile::emptyTogether(std::span<OutputFile* const> files, std::string_view notWritten)
+{
+    for (const OutputFile* f : files)
+        if (f->fd_ < 0 || !f->temporary_.empty()) fail(f->file_, EBADF, "the file is not open in place");
+    // What is given up when `failing` cannot be made ready or emptied: none of them emptied.
+    const auto notDone = [files, notWritten](const OutputFile* failing) -> NotDone {
+        return [files, notWritten, failing] {
+            std::string said = "not emptied";
+            for (const OutputFile* f : files)
+                if (f != failing) said += ", nor " + f->file_.string();
+            if (files.size() > 1) said += ": each keeps what it held";
+            return notWritten.empty() ? said : said + "; " + bytesNotWritten(notWritten);
+        };
+    };
+    // Each made the one file at its name with that one name, under its lock, with the
+    // locks of those before it held. One that is not is given a file of its own with
+    // none of them held (a writer never waits for an exclusive lock while it holds
+    // another), and all are looked at again.
+    UnlockAll locks;
+    const auto end = std::chrono::steady_clock::now() + kOwnFileWait;
+    for (std::size_t i = 0; i < files.size();) {
+        OutputFile& f = *files[i];
+        if (f.holdsItsName(notDone(&f))) {
+            locks.held.push_back(f.fd_);
+            ++i;
+            continue;
+        }
+        locks.release();
+        if (std::chrono::steady_clock::now() >= end)
+            fail(f.file_, EAGAIN, "other programs kept giving its name another file: " + notDone(&f)());
+        ::close(std::exchange(f.fd_, openOwn(f.file_, O_CREAT | O_APPEND, true, notDone(&f))));
+        i = 0;
+    }
+    for (const OutputFile* f : files)
+        if (appendOnly(f->fd_))
+            fail(f->file_, EPERM, "it may only be appended to (chattr +a), so it cannot be emptied: " + notDone(f)());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (::ftruncate(files[i]->fd_, 0) == 0) continue;
+        const int code = errno;
+        std::string said = std::strerror(code);
+        if (i == 0) {
+            said += "; " + notDone(files[i])();
+        } else {
+            // Changed after the look (made append-only meanwhile): what was emptied is said.
+            said += "; not emptied, though";
+            for (std::size_t j = 0; j < i; ++j) said += (j ? ", " : " ") + files[j]->file_.string();
+            said += i == 1 ? " was" : " were";
+            if (!notWritten.empty()) said += "; " + bytesNotWritten(notWritten);
+        }
+        fail(files[i]->file_, code, said);
+    }
 }
 
 int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, const NotDone& notDone)
@@ -478,7 +643,7 @@ int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, const N
         // Other names (a hard-link backup, or a link someone made): the writers that would
         // give the name a file of its own take turns under the writers' lock on this file,
         // and only the one holding it exclusively may take the file away from the name.
-        hold(fd.fd, FileLock::Kind::Exclusive, file, notDone);
+        if (!hold(fd.fd, FileLock::Kind::Exclusive, file, notDone)) continue; // taken from the name meanwhile
         const Unlock unlock(fd.fd);
         end = Clock::now() + kOwnFileWait;
         struct stat locked {};
@@ -601,12 +766,15 @@ void OutputFile::discard() noexcept
 
 void OutputFile::inPlace(const std::function<void()>& step, const NotDone& notDone)
 {
+    const auto end = std::chrono::steady_clock::now() + kLongestWait;
     for (;;) {
         if (holdsItsName(notDone)) {
             const Unlock unlock(fd_);
             step();
             return;
         }
+        if (std::chrono::steady_clock::now() >= end)
+            fail(file_, EAGAIN, "other programs kept giving its name another file: " + notDone());
         // Given another name since (a hard-link backup taken meanwhile), or taken from the
         // name: the name is given a file of its own with what this one holds (when it still
         // has the name), and the step is made there. Other writers write at its end as well
@@ -619,7 +787,7 @@ bool OutputFile::holdsItsName(const NotDone& notDone)
 {
     // The shared lock keeps a writer giving the name a file of its own (openOwn, which
     // takes it exclusively) from taking this file away between the look and the step.
-    hold(fd_, FileLock::Kind::Shared, file_, notDone);
+    if (!hold(fd_, FileLock::Kind::Shared, file_, notDone)) return false;
     Unlock unlock(fd_);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,9 +29,10 @@
 //     FileLock::tryHold: a lock that other tools' flock() never meets and that a user
 //     who may only read the file cannot take exclusively), which the writer giving the
 //     name a file of its own takes exclusively from before its copy until the copy has
-//     the name. A writer waits for it as long as that copy grows, and gives its step up
-//     once nothing has grown for kOwnFileWait, with a message that says what it saw
-//     (the lock, the file's other names if it has any, the wait, what was not
+//     the name. A writer waits kOwnFileWait for the lock, and longer only while a copy
+//     of the file made aside grows as a copy does (see longestWait()); it then gives its
+//     step up with a message that says what it saw (the lock, the file's other names if
+//     it has any, the wait, a temporary that grew and was no copy, what was not
 //     written), so that no writer's line goes to a file that no longer has the name;
 //   - every failure throws OutputFile::Error naming the file.
 // Every write and the close are checked: a short write, a full disk or a file grown past
@@ -85,6 +88,17 @@ public:
     // aside grows (see above); past it, the step fails (the holder may be stopped or hung
     // while it holds the file, or be no writer of ours).
     static constexpr std::chrono::seconds kOwnFileWait{5};
+    // A copy made aside is waited for past kOwnFileWait only while it can be one: a
+    // hidden temporary of the file (".<name>.*.tmp") named as the writers name theirs,
+    // by a writer not known to have ended, while the lock is held exclusively by a writer
+    // of the programs' kind; no larger than the file, grown since the last look (each
+    // kOwnFileWait), and holding at least what a copy at kCopyPace (a slow disk's or
+    // network share's pace) had made by the look before. However anything grows, the
+    // whole wait lasts at most longestWait().
+    static constexpr std::uintmax_t kCopyPace = std::uintmax_t{4} << 20; // bytes a second
+    static constexpr std::chrono::seconds kLongestWait{120};
+    // kOwnFileWait and what copying `size` bytes at kCopyPace takes, at most kLongestWait.
+    static std::chrono::milliseconds longestWait(std::uintmax_t size);
     // A file to be written aside for `file` (see above): the temporary is created now.
     static OutputFile aside(const std::filesystem::path& file);
     // Writes `bytes` aside and puts them in place as `file`, whole or not at all.
@@ -111,6 +125,14 @@ public:
     // Empties a file written in place (as Mode::Replace does as it opens it), under the
     // same look at its names as write().
     void empty();
+    // Empties files written in place that go together (a run's two logs): all of them or
+    // none. Each is made ready first: the one file at its name with that one name (given
+    // a file of its own, with what it holds, when it has others), under the writers' lock,
+    // and all those locks held at once; then none may be kept from being emptied (a file
+    // that may only be appended to); only then are they emptied. When one cannot be made
+    // ready or emptied, none is: each keeps what it held, and the failure names that file,
+    // the others, and `notWritten` (what the caller was to write next) as not written.
+    static void emptyTogether(std::span<OutputFile* const> files, std::string_view notWritten);
     // Sets the permission bits of the file (a file written aside takes those of the file
     // it replaces this way).
     void setMode(unsigned mode);
@@ -171,7 +193,7 @@ private:
     // its own at the name, written at its end from then on.
     void inPlace(const std::function<void()>& step, const NotDone& notDone);
     // Takes the shared lock on the file written in place and keeps it when the file is the
-    // one at its name with that one name; false, released, when not.
+    // one at its name with that one name; false, released (or never taken), when not.
     bool holdsItsName(const NotDone& notDone);
     void closeChecked();
 

@@ -4,6 +4,9 @@
 #include "ChildProcess.h"
 #include "LockHolder.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -516,6 +521,110 @@ TEST_F(ImportacionFixture, TheTwoLogsOfARunBelongTogether)
         if (!errores.empty()) {
             EXPECT_EQ(fileText(logErrores()), errores);
         }
+    }
+}
+
+// A file made append-only (chattr +a) for the life of the object.
+class SoloAnexar {
+public:
+    explicit SoloAnexar(std::filesystem::path archivo) : archivo_(std::move(archivo))
+    {
+        if (const std::string error = marca(true); !error.empty()) throw std::runtime_error(error);
+    }
+    SoloAnexar(const SoloAnexar&) = delete;
+    SoloAnexar& operator=(const SoloAnexar&) = delete;
+    ~SoloAnexar() { marca(false); }
+
+    // Why a file in `carpeta` cannot be made append-only here; "" when it can.
+    static std::string noDisponible(const std::filesystem::path& carpeta)
+    {
+        const std::filesystem::path prueba = carpeta / "prueba-chattr";
+        std::ofstream(prueba) << "x";
+        std::string porQue;
+        try {
+            SoloAnexar marcado(prueba);
+        } catch (const std::runtime_error& e) {
+            porQue = e.what();
+        }
+        std::filesystem::remove(prueba);
+        return porQue;
+    }
+
+private:
+    std::string marca(bool activa) const
+    {
+        const int fd = ::open(archivo_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return std::strerror(errno);
+        int banderas = 0;
+        std::string error;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &banderas) != 0) {
+            error = std::string("FS_IOC_GETFLAGS: ") + std::strerror(errno);
+        } else {
+            banderas = activa ? banderas | FS_APPEND_FL : banderas & ~FS_APPEND_FL;
+            if (::ioctl(fd, FS_IOC_SETFLAGS, &banderas) != 0) error = std::string("FS_IOC_SETFLAGS: ") + std::strerror(errno);
+        }
+        ::close(fd);
+        return error;
+    }
+
+    std::filesystem::path archivo_;
+};
+
+// A log another program keeps from being emptied at a run's first refused line, while the
+// earlier run's lines are in both: the run stops with a message naming that log, saying
+// that neither was emptied and which line was not written, and both logs keep the earlier
+// run's lines.
+class LogsRetenidos : public ImportacionFixture {
+protected:
+    void ambosQuedan(const std::filesystem::path& retenido, const std::string& dicho, const std::function<void()>& retiene)
+    {
+        escribeAnexo(1, {"antes|"});
+        importa(1);
+        const std::string plano = fileText(logPlano());
+        const std::string errores = fileText(logErrores());
+        ASSERT_FALSE(plano.empty());
+        ASSERT_FALSE(errores.empty());
+        retiene();
+        mensajes.clear();
+        mensajes.expect(std::nullopt);
+        escribeAnexo(1, {"x|", "y|"});
+        const ResultadoImportacion r = importa(1);
+        EXPECT_EQ(r.fin, Fin::Detenida);
+        ASSERT_EQ(mensajes.shown().size(), 1u);
+        const std::string texto = mensajes.shown()[0].text;
+        const std::filesystem::path otro = retenido == logPlano() ? logErrores() : logPlano();
+        for (const std::string& parte : {"cannot write " + retenido.string() + ": " + dicho,
+                                         "not emptied, nor " + otro.string() + ": each keeps what it held",
+                                         std::string("; not written: \"x|\" and 1 more line")})
+            EXPECT_NE(texto.find(parte), std::string::npos) << texto;
+        EXPECT_EQ(fileText(logPlano()), plano);
+        EXPECT_EQ(fileText(logErrores()), errores);
+    }
+};
+
+// A write lock of another program (a record lock, lockf) on either log.
+TEST_F(LogsRetenidos, BothLogsAreEmptiedOrNeitherWhenOneIsHeld)
+{
+    for (const bool errores : {true, false}) {
+        SCOPED_TRACE(errores ? ".Err held" : ".Log held");
+        const std::filesystem::path retenido = errores ? logErrores() : logPlano();
+        std::optional<LockHolder> otroPrograma;
+        ambosQuedan(retenido, "another program holds an exclusive lock on it: waited 5.",
+                    [&] { otroPrograma.emplace(retenido, LockHolder::How{.lock = LockHolder::Lock::Posix}); });
+    }
+}
+
+// Either log made append-only (chattr +a), where the file system has the flag.
+TEST_F(LogsRetenidos, BothLogsAreEmptiedOrNeitherWhenOneMayOnlyBeAppendedTo)
+{
+    if (const std::string porQue = SoloAnexar::noDisponible(dir.path()); !porQue.empty())
+        GTEST_SKIP() << "no append-only files here (chattr +a): " << porQue;
+    for (const bool errores : {true, false}) {
+        SCOPED_TRACE(errores ? ".Err append-only" : ".Log append-only");
+        const std::filesystem::path retenido = errores ? logErrores() : logPlano();
+        std::optional<SoloAnexar> marca;
+        ambosQuedan(retenido, "it may only be appended to (chattr +a), so it cannot be emptied",
+                    [&] { marca.emplace(retenido); });
     }
 }
 

@@ -10,6 +10,7 @@
 #include "InstanceLock.h"
 #include "LegacyText.h"
 #include "LockHolder.h"
+#include "OutputFile.h"
 #include "ProgramaREP.h"
 #include "SampleIntegratorFolder.h"
 #include "ScriptedMessageService.h"
@@ -589,19 +590,24 @@ TEST_F(Rep0747ProgramTest, ALockOfAPersonOrAReaderOnTheTraceCostsNoLine)
 }
 
 // A backup of a large trace: a hard link to it, then three runs at once. The first gives
-// the trace a file of its own, its copy held at each block it writes until the test lets
-// it go; the other two wait for it. The copy is let on a block at a time, each time the
-// two waiting runs have looked at the copy again (which they do once it has not grown for
-// a while): it lasts past several such looks. Every run ends as alone, every line of the
-// three in the live trace after what it held; the backup keeps what it held.
+// the trace a file of its own, its copy held at each block (1 MiB) it writes until the
+// test lets it go; the other two wait for it. The copy is let on some blocks at a time,
+// each time a waiting run looks at the copy again (which it does once it has not grown
+// for a while): as many as a copy at the slowest pace waited for writes meanwhile, so that
+// the two runs' looks keep it at that pace; it lasts past several such looks. Every run
+// ends as alone, every line of the three in the live trace after what it held; the backup
+// keeps what it held.
 TEST_F(Rep0747ProgramTest, ThreeRunsBesideALongCopyOfTheTraceLoseNoLine)
 {
+    constexpr int kBloquesPorVistazo
+        = static_cast<int>((std::uintmax_t{4} << 20) * 5 / 2 >> 20) + 2;
     grabaDeclaracion();
     ASSERT_EQ(corre(kLinea).status, 0);
     const fs::path traza = carpeta_.sysPath() / "Trace.txt";
     const std::string unaCorrida = fileText(traza);
     std::string grande;
-    for (int i = 0; grande.size() < (16u << 20); ++i) grande += "SELECT " + std::to_string(i) + std::string(100, '.') + "\r\n";
+    const std::size_t kGrande = std::size_t{10 * kBloquesPorVistazo + 8} << 20;
+    for (int i = 0; grande.size() < kGrande; ++i) grande += "SELECT " + std::to_string(i) + std::string(100, '.') + "\r\n";
     std::ofstream(traza, std::ios::binary | std::ios::trunc) << grande;
     fs::create_hard_link(traza, carpeta_.root() / "Trace-respaldo.txt");
     const auto esLaTraza = [](const TracedRun::Call& call, unsigned long fd) {
@@ -639,10 +645,10 @@ TEST_F(Rep0747ProgramTest, ThreeRunsBesideALongCopyOfTheTraceLoseNoLine)
     const TempDir usuario1, usuario2;
     TracedRun espera1 = vigilado("espera1.txt", mira('1'), &usuario1);
     TracedRun espera2 = vigilado("espera2.txt", mira('2'), &usuario2);
-    // Each look of a waiting run lets one more block of the copy go (once the copy is held
-    // at its next one): between two looks of a run the copy has grown. Until each run has
-    // looked three times (as it starts waiting, then twice after the copy had not grown for
-    // a while), or one has ended.
+    // Each look of a waiting run lets kBloquesPorVistazo more blocks of the copy go (each
+    // once the copy is held at it): between two looks of a run the copy has grown. Until
+    // each run has looked three times (as it starts waiting, then twice after the copy had
+    // not grown for a while), or one has ended.
     int vistos[2] = {0, 0};
     int bloquesDebidos = 0;
     bool retenida = false;
@@ -659,7 +665,7 @@ TEST_F(Rep0747ProgramTest, ThreeRunsBesideALongCopyOfTheTraceLoseNoLine)
             if ((avisos[0].revents & POLLIN) != 0 && ::read(enCopia[0], &visto, 1) == 1) retenida = true;
             if ((avisos[1].revents & POLLIN) != 0 && ::read(vistazos[0], &visto, 1) == 1) {
                 ++vistos[visto - '1'];
-                ++bloquesDebidos;
+                bloquesDebidos += kBloquesPorVistazo;
             }
             continue;
         }
@@ -687,6 +693,127 @@ TEST_F(Rep0747ProgramTest, ThreeRunsBesideALongCopyOfTheTraceLoseNoLine)
     EXPECT_EQ(escritas, esperadas);
     EXPECT_TRUE(fileText(carpeta_.root() / "Trace-respaldo.txt") == grande);
     EXPECT_EQ(fs::hard_link_count(traza), 1u);
+}
+
+// A run that cannot have the trace's lock: a reader's shared lock on a hard-linked trace,
+// alone, or beside temporaries named like a copy of the trace that are none, grown by
+// another user of the folder at each look of the run waiting for the lock (the worst for
+// the run): with that reader's lock (no writer of the programs can be copying it), a
+// writer's exclusive lock with a temporary larger than the trace, growing far slower than
+// a copy, named as no writer names its copies or by a writer that has ended; a record
+// lock (lockf) held exclusively. The run waits no longer than for a
+// copy of the trace at the slowest pace waited for (a trace of a few bytes: 5 s), passes
+// the trace over, names what it saw and the lines it did not write, and ends as
+// otherwise; the trace keeps what it held.
+TEST_F(Rep0747ProgramTest, AWaitForTheTraceEndsInTimeAndNamesTheLinesNotWritten)
+{
+    using Lock = LockHolder::Lock;
+    const std::string otraMaquina = ".Trace.txt.0123456789abcdef0123456789abcdef-4026531836-4242-1-1.tmp";
+    const fs::path traza = carpeta_.sysPath() / "Trace.txt";
+    const EndedProcess terminado;
+    struct Caso {
+        const char* que;
+        bool respaldo;
+        LockHolder::How how;
+        std::uintmax_t trazaBytes; // the trace made this long (0: as it is)
+        std::string temporal;
+        long crece; // bytes the temporary grows at each look; -1: past the trace's size
+        std::vector<std::string> dicho;
+    };
+    const Caso casos[] = {
+        {"a reader's shared lock on a hard-linked trace, nothing beside it",
+         true,
+         {.lock = Lock::Writer, .exclusive = false, .readOnly = true},
+         0,
+         "",
+         0,
+         {"another program holds a shared lock on it, and it has another name (a hard link): waited 5."}},
+        {"a reader's shared lock on a hard-linked trace",
+         true,
+         {.lock = Lock::Writer, .exclusive = false, .readOnly = true},
+         0,
+         otraMaquina,
+         1,
+         {"another program holds a shared lock on it, and it has another name (a hard link): waited 5.",
+          otraMaquina + " beside it grew, but is no copy of it: no writer of the programs holds the file's lock"}},
+        {"a writer's exclusive lock, a temporary larger than the trace",
+         false,
+         {.lock = Lock::Writer},
+         0,
+         otraMaquina,
+         -1,
+         {"another program holds an exclusive lock on it: waited 5.", "is no copy of it: it is larger than the file"}},
+        {"a writer's exclusive lock on a trace of 24 MiB, a temporary growing a byte at each look",
+         false,
+         {.lock = Lock::Writer},
+         24u << 20,
+         otraMaquina,
+         1,
+         {"another program holds an exclusive lock on it: waited 1",
+          "is no copy of it: it grows slower than a copy (4 MiB a second)"}},
+        {"a record lock held exclusively",
+         false,
+         {.lock = Lock::Posix},
+         0,
+         otraMaquina,
+         1,
+         {"another program holds an exclusive lock on it: waited 5.",
+          "is no copy of it: no writer of the programs holds the file's lock"}},
+        {"a writer's exclusive lock, a temporary whose name no writer gives",
+         false,
+         {.lock = Lock::Writer},
+         0,
+         ".Trace.txt.copia.tmp",
+         1,
+         {".Trace.txt.copia.tmp beside it grew, but is no copy of it: its name is none a writer of the programs gives"}},
+        {"a writer's exclusive lock, the temporary of a writer that has ended",
+         false,
+         {.lock = Lock::Writer},
+         0,
+         terminado.temporaryName(traza),
+         1,
+         {terminado.temporaryName(traza) + " beside it grew, but is no copy of it: its writer has ended"}},
+    };
+    grabaDeclaracion();
+    const fs::path carpeta = carpeta_.sysPath();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        std::ofstream(traza, std::ios::binary | std::ios::trunc) << "antes\r\n";
+        if (caso.trazaBytes > 0) fs::resize_file(traza, caso.trazaBytes);
+        const std::uintmax_t tamano = fs::file_size(traza);
+        const fs::path respaldo = carpeta_.root() / "Trace-respaldo.txt";
+        fs::remove(respaldo);
+        if (caso.respaldo) fs::create_hard_link(traza, respaldo);
+        const fs::path temporal = caso.temporal.empty() ? fs::path() : carpeta / caso.temporal;
+        if (!temporal.empty()) std::ofstream(temporal, std::ios::binary | std::ios::trunc).flush();
+        const LockHolder tenedor(traza, caso.how);
+        const long crece = caso.crece < 0 ? static_cast<long>(tamano) + 1 : caso.crece;
+        // The temporary grows as the run waiting for the trace's lock opens the folder to
+        // look at it (after a try to take the lock, before its next write into the trace).
+        TracedRun run = vigilado("corrida.txt", [temporal, carpeta, crece, esperando = false](
+                                                    const TracedRun::Call& call) mutable {
+            if (call.number == SYS_fcntl && call.args[1] == F_OFD_SETLK && call.fileOf(call.args[0]).ends_with("/Trace.txt"))
+                esperando = true;
+            else if (call.number == SYS_write && call.fileOf(call.args[0]).ends_with("/Trace.txt"))
+                esperando = false;
+            else if (esperando && !temporal.empty() && call.number == SYS_openat && (call.args[2] & O_DIRECTORY) != 0
+                     && fs::path(call.text(call.args[1])).lexically_normal() == carpeta) {
+                std::ofstream(temporal, std::ios::binary | std::ios::app) << std::string(static_cast<std::size_t>(crece), 'x');
+            }
+            return TracedRun::Action::Go;
+        });
+        EXPECT_EQ(run.wait(std::chrono::seconds(120)), 0) << "still waiting: " << run.output();
+        const std::string salida = run.output();
+        EXPECT_NE(salida.find("No se escribi\xC3\xB3 la traza: cannot write " + traza.string() + ": "), std::string::npos)
+            << salida;
+        for (const std::string& parte : caso.dicho) EXPECT_NE(salida.find(parte), std::string::npos) << salida;
+        // Its lines: the first named, the others counted.
+        EXPECT_NE(salida.find("; not written: \"SELECT "), std::string::npos) << salida;
+        EXPECT_NE(salida.find(" more line after it"), std::string::npos) << salida;
+        EXPECT_EQ(fs::file_size(traza), tamano);
+        EXPECT_TRUE(fs::exists(entrega()));
+        if (!temporal.empty()) fs::remove(temporal);
+    }
 }
 
 // Killed after storing the SPOOL row of its report and before taking its temporary away

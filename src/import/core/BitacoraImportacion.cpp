@@ -89,7 +89,7 @@ void BitacoraImportacion::cierra()
     for (OutputFile* f : {&archivoPlano_, &archivoErrores_}) f->discard();
 }
 
-bool BitacoraImportacion::paso(const std::filesystem::path& ruta, const std::function<void()>& accion)
+bool BitacoraImportacion::paso(const std::function<void()>& accion)
 {
     try {
         accion();
@@ -97,7 +97,8 @@ bool BitacoraImportacion::paso(const std::filesystem::path& ruta, const std::fun
     } catch (const OutputFile::Error& error) {
         const int e = error.code();
         if (e == EACCES || e == EPERM || e == EROFS || e == ETXTBSY) {
-            fallo_ = "Permission denied\nCierre el Archivo " + ruta.string() + "\n" + kIntente;
+            fallo_ = "Permission denied (" + std::string(error.what()) + ")\nCierre el Archivo " + error.file().string()
+                     + "\n" + kIntente;
         } else {
             const long numero = error.legacyNumber();
             const std::string descripcion = numero == 76   ? "Path not found"
@@ -110,46 +111,44 @@ bool BitacoraImportacion::paso(const std::filesystem::path& ruta, const std::fun
     return false;
 }
 
-bool BitacoraImportacion::escribe(OutputFile& archivo, const std::filesystem::path& ruta, std::string_view texto,
-                                  std::string* copia)
+bool BitacoraImportacion::escribe(OutputFile& archivo, const std::string& bytes, std::string* copia)
 {
-    return paso(ruta, [&] {
+    return paso([&] {
         // The line and its end in one write: another writer of the log (another run
         // for the same taxpayer) never puts its line between them.
-        std::string bytes = LegacyText::encodeWindows1252(texto);
-        bytes += "\r\n";
         archivo.write(bytes);
         if (copia) copia->append(bytes);
     });
 }
 
-bool BitacoraImportacion::abre()
+bool BitacoraImportacion::abre(std::string_view pendiente)
 {
-    // Both logs are opened before either is emptied: one that cannot be opened leaves the
-    // two as the earlier run left them, never one of this run beside one of that run.
+    // Both logs are opened, then emptied together: one that cannot be made ready or
+    // emptied leaves the two as the earlier run left them, never one of this run beside
+    // one of that run.
     const std::pair<OutputFile*, const std::filesystem::path*> logs[] = {{&archivoPlano_, &plano_},
                                                                        {&archivoErrores_, &errores_}};
     for (const auto& log : logs) {
         OutputFile* archivo = log.first;
         const std::filesystem::path& ruta = *log.second;
-        if (!archivo->isOpen() && !paso(ruta, [&] { *archivo = OutputFile(ruta, OutputFile::Mode::Append); }))
+        if (!archivo->isOpen() && !paso([&] { *archivo = OutputFile(ruta, OutputFile::Mode::Append); }))
             return false;
     }
-    for (const auto& log : logs) {
-        OutputFile* archivo = log.first;
-        if (!paso(*log.second, [&] { archivo->empty(); })) return false;
-    }
-    return true;
+    OutputFile* const juntos[] = {&archivoPlano_, &archivoErrores_};
+    return paso([&] { OutputFile::emptyTogether(juntos, pendiente); });
 }
 
 bool BitacoraImportacion::graba(std::string_view linea, std::string_view codigo, std::string_view campoError,
                                 long numeroLinea)
 {
-    if (!iniciado_ && !abre()) return false;
-    if (!escribe(archivoPlano_, plano_, linea)) return false;
-    const std::string texto
-        = numeroLineaLog(std::to_string(numeroLinea)) + std::string(14, ' ') + mensajeImportacion(codigo, campoError, referencias_);
-    if (!escribe(archivoErrores_, errores_, texto, &textoErrores_)) return false;
+    const std::string plano = LegacyText::encodeWindows1252(linea) + "\r\n";
+    const std::string errores
+        = LegacyText::encodeWindows1252(numeroLineaLog(std::to_string(numeroLinea)) + std::string(14, ' ')
+                                        + mensajeImportacion(codigo, campoError, referencias_))
+          + "\r\n";
+    if (!iniciado_ && !abre(plano + errores)) return false;
+    if (!escribe(archivoPlano_, plano)) return false;
+    if (!escribe(archivoErrores_, errores, &textoErrores_)) return false;
     iniciado_ = true;
     return true;
 }

@@ -13,8 +13,9 @@ class ReferenciasImportacion;
 // The two logs of an import run, one pair per taxpayer in the integrator's folder:
 // "RPT<RUC>.Log" holds each refused line exactly as read, "RPT<RUC>.Err" its number
 // (10 columns, right-aligned), 14 blanks and the message of its code. Both are
-// Windows-1252 with CR LF. The first refused line of a run empties both; a run that
-// refuses nothing leaves them as they were. The files stay open for the run and every
+// Windows-1252 with CR LF. The first refused line of a run empties both, or neither when
+// one of them cannot be emptied (the run stops then); a run that refuses nothing leaves
+// them as they were. The files stay open for the run and every
 // line is flushed, so a reader sees whole lines. The error log's bytes are also kept:
 // what the run wrote is never read again by its name (another user of the folder may
 // have put another file there).
@@ -46,12 +47,13 @@ public:
     const std::filesystem::path& errores() const { return errores_; }
 
 private:
-    // Makes a step on the log at `ruta`: false, with fallo() set, when it fails.
-    bool paso(const std::filesystem::path& ruta, const std::function<void()>& accion);
-    // The run's first refused line: opens both logs, then empties them.
-    bool abre();
-    bool escribe(OutputFile& archivo, const std::filesystem::path& ruta, std::string_view texto,
-                 std::string* copia = nullptr);
+    // Makes a step on a log: false, with fallo() set (naming the log that failed), when it
+    // fails.
+    bool paso(const std::function<void()>& accion);
+    // The run's first refused line: opens both logs, then empties them together (both or
+    // neither); `pendiente` is what the run writes into them next.
+    bool abre(std::string_view pendiente);
+    bool escribe(OutputFile& archivo, const std::string& bytes, std::string* copia = nullptr);
 
     std::filesystem::path plano_;
     std::filesystem::path errores_;

@@ -176,18 +176,27 @@ public:
 
     // Appends a line to Trace.txt; a trace that cannot be written is passed over, its
     // reason kept for the run to tell. Once passed over, the run's later lines are passed
-    // over at once: a trace held by a stopped program costs the run one wait, not one
-    // per line.
+    // over at once (a trace held by a stopped program costs the run one wait, not one
+    // per line), and counted for the run to tell.
     void anotaTraza(const std::string& linea)
     {
-        if (!trazaOmitida_.empty()) return;
+        if (!trazaOmitida_.empty()) {
+            ++lineasOmitidas_;
+            return;
+        }
         try {
             GrabaTraza(e_.traza, linea);
         } catch (const std::exception& e) {
             trazaOmitida_ = e.what();
         }
     }
-    const std::string& trazaOmitida() const { return trazaOmitida_; }
+    // Why the trace was passed over, naming its first line not written and how many more.
+    std::string trazaOmitida() const
+    {
+        if (lineasOmitidas_ == 0) return trazaOmitida_;
+        return trazaOmitida_ + ", and " + std::to_string(lineasOmitidas_)
+               + (lineasOmitidas_ == 1 ? " more line after it" : " more lines after it");
+    }
 
     void pasadaSpool(const LocalDateTime& ahora, ResultadoResumen& r)
     {
@@ -292,6 +301,7 @@ private:
     std::string texto523_;
     std::string texto524_;
     std::string trazaOmitida_;
+    int lineasOmitidas_ = 0;
 };
 
 // Whether the plain text (<base>.PRN) or its rendering (the name up to its first "."
