@@ -6,6 +6,7 @@
 #include "FuncionesComunes.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
+#include "ParamLookups.h"
 #include "ReglasEnvio.h"
 #include "TablaTrabajo.h"
 #include "ValoresCasilla.h"
@@ -208,6 +209,10 @@ ResultadoValidaTodo ValidaTodo(Database& db, MessageService& mensajes, ProgramSt
     if (Trim(datos.importe).empty() && falla("Falta registrar el importe a pagar")) return resultado;
     if ((T(datos, 225).empty() || T(datos, 226).empty())
         && falla("Información Complementaria : Ingrese los datos del Representante Legal"))
+        return resultado;
+    if (TipoDocumentoRetirado(db, periodo, kTipoDocRepresentante, T(datos, 225))
+        && falla("Información Complementaria : El tipo de documento " + T(datos, 225)
+                 + " del Representante Legal no se admite para el ejercicio " + periodo))
         return resultado;
     if (contadorPresente(datos)) {
         if (T(datos, 209).empty()
