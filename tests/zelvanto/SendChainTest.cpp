@@ -333,6 +333,10 @@ TEST_F(SendChain, EstadoZeroIsExactlyWhatTheSendAccepts)
                                                     std::array<bool, 4>{true, true, true, true}}) {
                 Caso c{periodo, rectifica, conceptos, filas};
                 c.retipeado = "2010";
+                // With no concept left the form saves nothing ("Debe indicar que conceptos va a
+                // rectificar.").
+                const auto quedan = c.conceptosEnFormulario();
+                if (rectifica && std::none_of(quedan.begin(), quedan.end(), [](bool k) { return k; })) continue;
                 casos.push_back(c);
             }
 
