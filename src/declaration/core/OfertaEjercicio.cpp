@@ -36,9 +36,4 @@ std::array<bool, 4> ConceptosHabilitados(std::string_view periodo, const Rectifi
     return habilitados;
 }
 
-std::array<bool, 4> PestanasRegistro(std::string_view periodo, const Rectificacion& rectificacion)
-{
-    return rectificacion.rectifica ? rectificacion.conceptos : Abiertos(periodo);
-}
-
 } // namespace OfertaEjercicio

@@ -30,8 +30,4 @@ Rectificacion AlCambiarEjercicio(std::string_view periodo, const Rectificacion& 
 // unticked; once unticked it takes no click again.
 std::array<bool, 4> ConceptosHabilitados(std::string_view periodo, const Rectificacion& rectificacion);
 
-// The register tabs open: without rectification those the exercise opens; with it those
-// of the ticked concepts.
-std::array<bool, 4> PestanasRegistro(std::string_view periodo, const Rectificacion& rectificacion);
-
 } // namespace OfertaEjercicio
