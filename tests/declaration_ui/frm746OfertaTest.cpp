@@ -4,9 +4,9 @@
 #include "ScreensFixture.h"
 
 #include "BarradeEstadoZEL.h"
+#include "ChildProcess.h"
 #include "ListaRegistros.h"
-#include "SalidaLineas.h"
-#include "VerificaInformacion.h"
+#include "TempDir.h"
 #include "frm746.h"
 
 #include "../shell_ui/WindowActivation.h"
@@ -119,6 +119,33 @@ std::string codigos(QComboBox* lista)
     return texto;
 }
 
+// An integrator's folder written by `zelvanto init` and installed by act747, whose
+// database the form works on, and from which `zelvanto send` sends.
+struct Integrador {
+    TempDir temp;
+    std::filesystem::path folder = temp / "integrador";
+
+    ChildProcess::Result corre(const std::string& programa, const std::vector<std::string>& argumentos) const
+    {
+        return ChildProcess::run(std::filesystem::path(ZEL_BINARY_DIR) / "bin" / programa, argumentos,
+                                 {{"WINDIR", (temp / "windows").string()},
+                                  {"DISPLAY", std::nullopt},
+                                  {"WAYLAND_DISPLAY", std::nullopt},
+                                  {"XDG_RUNTIME_DIR", temp.path().string()}});
+    }
+
+    // The form of `f` works on this folder's database.
+    void instala(ScreensFixture& f) const
+    {
+        const auto init = corre("zelvanto", {"init", folder.string(), "--force"});
+        ASSERT_EQ(init.exitCode, 0) << init.output;
+        const auto act = corre("act747", {});
+        ASSERT_EQ(act.exitCode, 0) << act.output;
+        f.state.gDB.emplace(Database::open(folder / "zel.db"));
+        f.state.gSysPath = folder.string() + "/";
+    }
+};
+
 void esperaCajas(ScreensFixture& f)
 {
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.messages.pending() == 0; }));
@@ -131,13 +158,15 @@ void esperaCajas(ScreensFixture& f)
 // concepts ticked, its exercise then retyped as 2012 or 2011: the second-category concept
 // is unticked and greyed at once, its tab closes, and the form says which rows the
 // exercise closes. Made complete and saved, the save asks before leaving them out; "Sí"
-// stores the third category alone, rectifying it, with Estado 0, and the pre-send check
-// finds it consistent.
+// stores the third category alone, rectifying it, with Estado 0, and `zelvanto send`
+// sends it.
 TEST(frm746Oferta, RetypingARectifyingDeclarationUnticksTheConceptsItsExerciseCloses)
 {
     for (const char* periodo : {"2012", "2011"}) {
         SCOPED_TRACE(periodo);
+        const Integrador integrador;
         ScreensFixture f;
+        integrador.instala(f);
         f.state.gOperacion = 1;
         dialogosAgreganFilas(f);
         frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
@@ -203,13 +232,9 @@ TEST(frm746Oferta, RetypingARectifyingDeclarationUnticksTheConceptsItsExerciseCl
                   1);
         EXPECT_EQ(casilla(db, kNuevo, periodo, "871"), "0100");
         EXPECT_EQ(estado(db, kNuevo, periodo), "0");
-        SalidaLineas salida;
-        std::string ruc = kNuevo;
-        ruc.resize(15, ' ');
-        const auto verificada = VerificaInformacion(db, SystemClock{}, salida, "06", ruc, "0747",
-                                                    std::string(periodo) + "00", f.sample.folder() / "r.ERR");
-        EXPECT_TRUE(verificada.consistente);
-        for (const auto& m : verificada.mensajes) ADD_FAILURE() << m;
+        const auto envio = integrador.corre("zelvanto", {"send", kNuevo, periodo});
+        EXPECT_EQ(envio.exitCode, 0) << envio.output;
+        EXPECT_EQ(db.queryInt("SELECT count(*) FROM HCAB WHERE Doc_id_d = ?1 AND Periodo = ?2", kNuevo, periodo), 1);
     }
 }
 
