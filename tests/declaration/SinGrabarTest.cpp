@@ -194,8 +194,8 @@ TEST_F(SinGrabarTest, WhatASaveWouldNotStoreIsAskedFirstAndLeftOutWithItsTotals)
 }
 
 // A change of the exercise closes the registers it no longer stores, and says so only
-// for those holding rows; a rectifying declaration stores its ticked concepts whatever the
-// exercise, so the exercise closes nothing there.
+// for those holding rows; a rectifying declaration loses the concepts the new exercise
+// closes, and with them their registers.
 TEST(RegistrosQueCierra, TheRegistersAChangeOfTheExerciseClosesHoldingRows)
 {
     using F = SinGrabar::Filas;
@@ -216,7 +216,9 @@ TEST(RegistrosQueCierra, TheRegistersAChangeOfTheExerciseClosesHoldingRows)
         {"2011", "2012", no, {2, 3, 1, 1}, {}},
         {"2011", "2010", no, {2, 3, 1, 1}, {}},
         {"2009", "2010", no, {2, 3, 1, 1}, {}},
-        {"2010", "2011", si, {2, 3, 1, 1}, {}},
+        {"2010", "2011", si, {2, 3, 1, 1}, {{Registro::Segunda, 2}, {Registro::Dividendos, 1}}},
+        {"2010", "2012", {true, {true, true, false, false}}, {2, 3, 1, 1}, {{Registro::Segunda, 2}}},
+        {"2012", "2009", si, {2, 3, 1, 1}, {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.antes) + " -> " + c.despues + (c.rectificacion.rectifica ? " Si" : " No"));
@@ -227,4 +229,40 @@ TEST(RegistrosQueCierra, TheRegistersAChangeOfTheExerciseClosesHoldingRows)
               "   Ret. 2da. Categoria: 1,234 registro(s)\n"
               "   Ret. Dividen. y  distrib. utilidades: 1 registro(s)\n"
               "La declaración no los grabará con este ejercicio.");
+}
+
+// Rows declared with the cards, in a register the new exercise still stores, are said
+// when the exercise stops admitting the cards; never otherwise.
+TEST(RegistrosQueCierra, CardRowsTheNewExerciseNoLongerAdmits)
+{
+    using F = SinGrabar::Filas;
+    const Rectificacion no{};
+    struct Caso {
+        const char* antes;
+        const char* despues;
+        Rectificacion rectificacion;
+        std::array<int, 4> carnes;
+        std::vector<F> cerrados;
+    };
+    const Caso casos[] = {
+        {"2005", "2006", no, {1, 2, 0, 1}, {{Registro::Segunda, 1}, {Registro::Tercera, 2}, {Registro::NoDomiciliados, 1}}},
+        {"", "2006", no, {0, 2, 0, 0}, {{Registro::Tercera, 2}}},
+        {"2005", "2011", no, {1, 2, 0, 0}, {{Registro::Tercera, 2}}},
+        {"2005", "2006", {true, {false, true, false, false}}, {1, 2, 0, 0}, {{Registro::Tercera, 2}}},
+        {"2005", "2004", no, {1, 2, 0, 0}, {}},
+        {"2006", "2007", no, {1, 2, 0, 0}, {}},
+        {"2007", "2005", no, {1, 2, 0, 0}, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.antes) + " -> " + c.despues);
+        EXPECT_EQ(CarnesQueCierra(c.antes, c.despues, c.rectificacion, c.carnes), c.cerrados);
+    }
+    EXPECT_EQ(AvisoRegistrosCerrados("2011", {{Registro::Segunda, 1}}, {{Registro::Tercera, 2}}),
+              "Para el ejercicio 2011 no se declaran estos registros, que el formulario contiene:\n"
+              "   Ret. 2da. Categoria: 1 registro(s)\n"
+              "La declaración no los grabará con este ejercicio.\n"
+              "Para el ejercicio 2011 no se admiten los registros declarados con Carné de Fuerzas Armadas o Carné de "
+              "Fuerzas Policiales, que el formulario contiene:\n"
+              "   Ret. 3ra. Categoria: 2 registro(s)\n"
+              "Mientras los contenga, la declaración se grabará con inconsistencias y no podrá enviarse.");
 }

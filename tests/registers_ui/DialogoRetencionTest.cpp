@@ -489,3 +489,35 @@ TEST_F(Dialogo, TheCardsAreOfferedOnlyInTheExercisesThatAdmitThem)
         }
     }
 }
+
+// A third-category row declared with the armed forces' card while its declaration was of
+// 2005, the exercise then retyped as 2006, whose list no longer offers the card: its
+// dialog opens showing the card and takes a new amount typed, as for any row.
+TEST_F(Dialogo, ARowWithACardTheExerciseNoLongerOffersOpensShowingItAndTakesChanges)
+{
+    const auto fila = inserta("6, 1, 2, '1234567', 'SOTO RIOS MARIO', 'SOTO', 'RIOS', 'MARIO', '2000.00', '600.00', "
+                              "'0.00', '0.00', NULL");
+    formulario->lee(Registro::Tercera);
+    formulario->actuales[Registro::Tercera] = 0;
+    state.gPeriodo = "2006";
+    ASSERT_TRUE(CargaTasas(state.db(), state).empty());
+
+    abre(Registro::Tercera, "1");
+    EXPECT_TRUE(control<QComboBox>("cboCodDoc")->currentText().startsWith(QStringLiteral("02  -  CARNET")))
+        << control<QComboBox>("cboCodDoc")->currentText().toStdString();
+    EXPECT_EQ(texto("TxtNumDoc"), "1234567");
+    caja("MskMonto")->selectAll();
+    escribe("3000");
+    mensajes.expect(kGrabado);
+    pulsa("cmd3raCateg_0");
+    EXPECT_FALSE(dialogo->isVisible());
+    EXPECT_EQ(columna(fila, "MTO_PAGADO"), "3000.00");
+    EXPECT_EQ(columna(fila, "TIP_DOC_R"), "2");
+    EXPECT_EQ(columna(fila, "NUM_DOC_R"), "1234567");
+
+    // Its list is the exercise's otherwise: a new row is offered no card.
+    dialogo->close();
+    abre(Registro::Tercera, "0");
+    auto* tipos = control<QComboBox>("cboCodDoc");
+    for (int i = 0; i < tipos->count(); ++i) EXPECT_FALSE(tipos->itemText(i).startsWith(QStringLiteral("02")));
+}

@@ -2,8 +2,9 @@
 // check (Estado) and by the pre-send check on what was stored, and handed to
 // `zelvanto send`. Walks every exercise the rules tell apart, every way of rectifying,
 // every register empty or holding one row, cards of the armed forces entered in the
-// dialog or imported (also under another exercise than the one saved) and forms left
-// incomplete: the three judgements always agree.
+// dialog or imported (also under another exercise than the one saved), forms left
+// incomplete and rectifying forms whose exercise was retyped after their rows were
+// entered: the three judgements always agree.
 
 #include "CargaRegistros.h"
 #include "ChildProcess.h"
@@ -19,6 +20,7 @@
 #include "GrabarForm.h"
 #include "HuellaDeclaracion.h"
 #include "MessageService.h"
+#include "OfertaEjercicio.h"
 #include "ProgramState.h"
 #include "SalidaLineas.h"
 #include "TablaTrabajo.h"
@@ -67,6 +69,8 @@ struct Caso {
     Carne carne = Carne::Ninguno;    // a third-category row with an armed forces' card
     std::string periodoCarne;        // the exercise the form had when the card row was entered
     std::string pagado = "1234.50";  // base of the third-category row, as the work table holds it
+    std::string retipeado;           // the exercise the form had when the concepts were ticked and the
+                                     // rows entered, then retyped as `periodo` ("": typed once)
 
     std::string nombre() const
     {
@@ -81,7 +85,16 @@ struct Caso {
             n += std::string(carne == Carne::Dialogo ? " carne por dialogo" : " carne importado") + " en "
                  + periodoCarne;
         if (!completa) n += " incompleta";
+        if (!retipeado.empty()) n += " retipeado de " + retipeado;
         return n;
+    }
+
+    // The concepts the form holds: those ticked, less those the exercise closed when it was
+    // retyped.
+    std::array<bool, 4> conceptosEnFormulario() const
+    {
+        if (retipeado.empty()) return conceptos;
+        return OfertaEjercicio::AlCambiarEjercicio(periodo, Rectificacion{rectifica, conceptos}).conceptos;
     }
 };
 
@@ -185,7 +198,7 @@ protected:
         d.mkeperiodo = c.periodo;
         d.txtTelefono = "4567890";
         d.rectifica = c.rectifica;
-        d.ChkRectifica = c.conceptos;
+        d.ChkRectifica = c.conceptosEnFormulario();
         d.cboTipDocRepLegal = c.completa ? "01  -  DOC. NACIONAL DE IDENTIDAD" : "";
         d.txtvalor = {{209, "26"}, {524, "300"}};
         if (c.completa) {
@@ -326,8 +339,23 @@ TEST_F(SendChain, EstadoZeroIsExactlyWhatTheSendAccepts)
     casos.push_back({"2009", false, {}, {}, "50.00", false, Carne::Dialogo, "2005"});
     // A third-category base the work table holds but the pre-send check cannot read.
     casos.push_back({"2010", false, {}, {false, true, false, false}, "50.00", true, Carne::Ninguno, "", "12x"});
+    // Typed as 2010 with rows in the second category and the third (and in all four), the
+    // concepts ticked, then the exercise retyped: the form unticks the concepts the new
+    // exercise closes, and the save leaves their rows out.
+    for (const std::string periodo : {"2011", "2012"})
+        for (const auto& [rectifica, conceptos] : rectificaciones)
+            for (const std::array<bool, 4> filas : {std::array<bool, 4>{true, true, false, false},
+                                                    std::array<bool, 4>{true, true, true, true}}) {
+                Caso c{periodo, rectifica, conceptos, filas};
+                c.retipeado = "2010";
+                // With no concept left the form saves nothing ("Debe indicar que conceptos va a
+                // rectificar.").
+                const auto quedan = c.conceptosEnFormulario();
+                if (rectifica && std::none_of(quedan.begin(), quedan.end(), [](bool k) { return k; })) continue;
+                casos.push_back(c);
+            }
 
-    int consistentes = 0, inconsistentes = 0, conHallazgos = 0, carnes = 0;
+    int consistentes = 0, inconsistentes = 0, conHallazgos = 0, carnes = 0, retipeados = 0, retipeadosEnviados = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre());
         const int estadoCab = graba(c);
@@ -352,16 +380,29 @@ TEST_F(SendChain, EstadoZeroIsExactlyWhatTheSendAccepts)
             EXPECT_EQ(hallazgos, std::vector<std::string>{});
         }
 
+        // A retyped declaration stores what one typed for its exercise can: no second
+        // category, no dividends.
+        if (!c.retipeado.empty()) {
+            EXPECT_EQ(db().queryInt("SELECT count(*) FROM F747ZORBATE2 WHERE Doc_id_d = ?1 AND Periodo = ?2 AND "
+                                    "tip_retencion IN (1, 2, 4, 5)",
+                                    kRuc, c.periodo),
+                      0);
+            ++retipeados;
+        }
+
         const auto antes = enviadas(c.periodo);
         const auto envio = corre("zelvanto", {"send", kRuc, c.periodo});
         EXPECT_EQ(envio.exitCode, estadoCab == 0 ? 0 : 1) << envio.output;
         EXPECT_EQ(enviadas(c.periodo), antes + (estadoCab == 0 ? 1 : 0));
+        if (!c.retipeado.empty() && envio.exitCode == 0) ++retipeadosEnviados;
     }
     // The walk saw both outcomes, findings of the pre-send check and stored cards.
     EXPECT_GT(consistentes, 0);
     EXPECT_GT(inconsistentes, 0);
     EXPECT_GT(conHallazgos, 0);
     EXPECT_GT(carnes, 0);
+    EXPECT_GT(retipeados, 0);
+    EXPECT_GT(retipeadosEnviados, 0);
 
     // A rectifying declaration of 2012 with only the third category ticked stands sent,
     // as rectifying, in the history.

@@ -2,6 +2,7 @@
 
 #include "LegacyNumber.h"
 #include "LegacyText.h"
+#include "OfertaEjercicio.h"
 
 #include <algorithm>
 
@@ -81,8 +82,7 @@ std::string Rectificacion::casilla871() const
 std::array<bool, 4> RegistrosQueSeGraban(std::string_view periodo, const Rectificacion& rectificacion)
 {
     if (rectificacion.rectifica) return rectificacion.conceptos;
-    const bool anterior2011 = periodo < std::string_view("2011");
-    return {anterior2011, true, anterior2011, true};
+    return OfertaEjercicio::Abiertos(periodo);
 }
 
 std::array<bool, 4> CasillasConteoQueSeGraban(std::string_view periodo, const Rectificacion& rectificacion)

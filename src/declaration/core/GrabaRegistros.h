@@ -24,9 +24,10 @@ struct Rectificacion {
 };
 
 // The registers the save copies into F747ZORBATE2 (index: static_cast<int>(Registro) - 1):
-// when the declaration does not rectify, every register except the second category and
-// the dividends from the exercise "2011" on (exercises compared as text); when it
-// rectifies, the ticked concepts, whatever the exercise.
+// when the declaration does not rectify, the registers its exercise opens
+// (OfertaEjercicio: every register except the second category and the dividends from the
+// exercise "2011" on); when it rectifies, the ticked concepts, whatever the exercise (the
+// form unticks those the exercise closes, and names one a stored declaration holds).
 std::array<bool, 4> RegistrosQueSeGraban(std::string_view periodo, const Rectificacion& rectificacion);
 
 // The count boxes 592, 593, 594, 595 the save writes (index as above). When the

@@ -1,7 +1,9 @@
 #include "SinGrabar.h"
 
+#include "CarneFuerzas.h"
 #include "GrabaRegistros.h"
 #include "LegacyText.h"
+#include "OfertaEjercicio.h"
 #include "ValoresCasilla.h"
 
 namespace {
@@ -86,11 +88,24 @@ std::vector<SinGrabar::Filas> RegistrosQueCierra(std::string_view antes, std::st
                                                  const std::array<int, 4>& cuentas)
 {
     const auto abiertos = RegistrosQueSeGraban(antes, rectificacion);
-    const auto siguen = RegistrosQueSeGraban(despues, rectificacion);
+    const auto siguen = RegistrosQueSeGraban(despues, OfertaEjercicio::AlCambiarEjercicio(despues, rectificacion));
     std::vector<SinGrabar::Filas> cerrados;
     for (Registro r : kRegistros) {
         const std::size_t i = indice(r);
         if (abiertos[i] && !siguen[i] && cuentas[i] > 0) cerrados.push_back({r, cuentas[i]});
+    }
+    return cerrados;
+}
+
+std::vector<SinGrabar::Filas> CarnesQueCierra(std::string_view antes, std::string_view despues,
+                                              const Rectificacion& rectificacion, const std::array<int, 4>& carnes)
+{
+    std::vector<SinGrabar::Filas> cerrados;
+    if (!CarneFuerzas::admitido(antes) || CarneFuerzas::admitido(despues)) return cerrados;
+    const auto siguen = RegistrosQueSeGraban(despues, OfertaEjercicio::AlCambiarEjercicio(despues, rectificacion));
+    for (Registro r : kRegistros) {
+        const std::size_t i = indice(r);
+        if (siguen[i] && carnes[i] > 0) cerrados.push_back({r, carnes[i]});
     }
     return cerrados;
 }
@@ -120,10 +135,23 @@ std::string PreguntaSinGrabar(const SinGrabar& sinGrabar)
     return texto + "\nEl formulario mostrará las casillas como se graben.\n¿Desea grabar la declaración así?";
 }
 
-std::string AvisoRegistrosCerrados(std::string_view periodo, const std::vector<SinGrabar::Filas>& cerrados)
+std::string AvisoRegistrosCerrados(std::string_view periodo, const std::vector<SinGrabar::Filas>& cerrados,
+                                   const std::vector<SinGrabar::Filas>& carnes)
 {
-    std::string texto =
-        "Para el ejercicio " + std::string(periodo) + " no se declaran estos registros, que el formulario contiene:";
-    lineas(texto, cerrados);
-    return texto + "\nLa declaración no los grabará con este ejercicio.";
+    std::string texto;
+    if (!cerrados.empty()) {
+        texto = "Para el ejercicio " + std::string(periodo)
+                + " no se declaran estos registros, que el formulario contiene:";
+        lineas(texto, cerrados);
+        texto += "\nLa declaración no los grabará con este ejercicio.";
+    }
+    if (!carnes.empty()) {
+        if (!texto.empty()) texto += "\n";
+        texto += "Para el ejercicio " + std::string(periodo)
+                 + " no se admiten los registros declarados con Carné de Fuerzas Armadas o Carné de Fuerzas "
+                   "Policiales, que el formulario contiene:";
+        lineas(texto, carnes);
+        texto += "\nMientras los contenga, la declaración se grabará con inconsistencias y no podrá enviarse.";
+    }
+    return texto;
 }

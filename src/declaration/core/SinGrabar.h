@@ -52,15 +52,25 @@ SinGrabar LoQueNoSeGraba(const DatosFormulario& datos, const std::array<int, 4>&
 DatosFormulario ComoSeGraba(const DatosFormulario& datos);
 
 // The registers holding rows that a change of the exercise from `antes` to `despues`
-// closes: stored under the first, not under the second.
+// closes: stored under the first, not under the second. `rectificacion` is the one the
+// form held under `antes`; under `despues` the concepts that exercise closes are
+// unticked (OfertaEjercicio::AlCambiarEjercicio).
 std::vector<SinGrabar::Filas> RegistrosQueCierra(std::string_view antes, std::string_view despues,
                                                  const Rectificacion& rectificacion,
                                                  const std::array<int, 4>& cuentas);
+
+// The registers, stored under `despues`, holding rows declared with the cards
+// (`carnes`: CuentaCarnes) that the exercise `antes` admitted and `despues` does not
+// (CarneFuerzas).
+std::vector<SinGrabar::Filas> CarnesQueCierra(std::string_view antes, std::string_view despues,
+                                              const Rectificacion& rectificacion, const std::array<int, 4>& carnes);
 
 // The save's question (Yes/No, No the default) naming what it would not store, each
 // register with its row count.
 std::string PreguntaSinGrabar(const SinGrabar& sinGrabar);
 
 // What the form says when a change of the exercise to `periodo` closes registers that
-// hold rows, each named with its row count.
-std::string AvisoRegistrosCerrados(std::string_view periodo, const std::vector<SinGrabar::Filas>& cerrados);
+// hold rows, or leaves rows declared with the cards in registers it stores, each register
+// named with its row count.
+std::string AvisoRegistrosCerrados(std::string_view periodo, const std::vector<SinGrabar::Filas>& cerrados,
+                                   const std::vector<SinGrabar::Filas>& carnes = {});

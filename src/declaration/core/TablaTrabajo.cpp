@@ -1,5 +1,6 @@
 #include "TablaTrabajo.h"
 
+#include "CarneFuerzas.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
 
@@ -340,6 +341,21 @@ std::array<int, 4> CuentaRegistros(Database& db)
         if (!codigo) continue;
         if (auto r = RegistroDeCodigo(static_cast<int>(*codigo)))
             cuentas[static_cast<std::size_t>(static_cast<int>(*r) - 1)] += static_cast<int>(s.getInt(1).value_or(0));
+    }
+    return cuentas;
+}
+
+std::array<int, 4> CuentaCarnes(Database& db)
+{
+    std::array<int, 4> cuentas{};
+    Statement s = db.prepare("SELECT TIP_RETENCION, TIP_DOC_R, count(*) FROM x0747_tmp1 "
+                             "GROUP BY TIP_RETENCION, TIP_DOC_R");
+    while (s.step()) {
+        const auto codigo = s.getInt(0);
+        const auto tipo = s.getText(1);
+        if (!codigo || !tipo || !CarneFuerzas::esCarne(*tipo)) continue;
+        if (auto r = RegistroDeCodigo(static_cast<int>(*codigo)))
+            cuentas[static_cast<std::size_t>(static_cast<int>(*r) - 1)] += static_cast<int>(s.getInt(2).value_or(0));
     }
     return cuentas;
 }

@@ -150,6 +150,8 @@ inline VistaRegistro Get_fields_NoDom(Database& db) { return Get_Fields(db, Regi
 int CuentaRegistro(Database& db, Registro registro);
 // Rows per register, all four in one pass (index: static_cast<int>(registro) - 1).
 std::array<int, 4> CuentaRegistros(Database& db);
+// Rows per register declared with the armed forces' or the police card (CarneFuerzas).
+std::array<int, 4> CuentaCarnes(Database& db);
 
 // The count label: the count in "###,##0" followed by " registro(s)" ("0 registro(s)").
 std::string EtiquetaConteo(std::int64_t filas);

@@ -6,6 +6,8 @@
 #include "FuncionesComunes.h"
 #include "LegacyNumber.h"
 #include "LegacyText.h"
+#include "OfertaEjercicio.h"
+#include "ParamLookups.h"
 #include "ReglasEnvio.h"
 #include "TablaTrabajo.h"
 #include "ValoresCasilla.h"
@@ -25,8 +27,6 @@ void error(MessageService& mensajes, const std::string& texto)
 }
 
 std::string T(const DatosFormulario& d, int casilla) { return Trim(d.casilla(casilla)); }
-
-bool antesDe2011(std::string_view periodo) { return periodo < std::string_view("2011"); }
 
 // Telephone rules T1-T3 (which hold, each on its own).
 struct ReglasTelefono {
@@ -186,28 +186,33 @@ ResultadoValidaTodo ValidaTodo(Database& db, MessageService& mensajes, ProgramSt
     const auto& chk = datos.ChkRectifica;
     if (datos.rectifica) {
         const auto cuentas = CuentaRegistros(db);
-        if (antesDe2011(periodo) && chk[0] && cuentas[0] == 0
+        if (OfertaEjercicio::Abre(periodo, Registro::Segunda) && chk[0] && cuentas[0] == 0
             && falla("Falta registrar información de Segunda categoría"))
             return resultado;
         if (chk[1] && cuentas[1] == 0 && falla("Falta registrar información de tercera categoría")) return resultado;
         if (chk[1] && cuentas[1] > 0 && Vacio(datos.casilla(524))
             && falla("Falta registrar el importe a pagar de Tercera Categoría"))
             return resultado;
-        if (antesDe2011(periodo) && chk[2] && cuentas[2] == 0 && falla("Falta registrar información de Dividendos"))
+        if (OfertaEjercicio::Abre(periodo, Registro::Dividendos) && chk[2] && cuentas[2] == 0
+            && falla("Falta registrar información de Dividendos"))
             return resultado;
         if (chk[3] && cuentas[3] == 0 && falla("Falta registrar información de Otras Rentas y/o Pérdidas Atribuidas"))
             return resultado;
     }
-    if (!antesDe2011(periodo) && chk[0]
+    if (!OfertaEjercicio::Abre(periodo, Registro::Segunda) && chk[0]
         && falla("Para este período no debe puede rectificar información de Segunda categoría"))
         return resultado;
-    if (!antesDe2011(periodo) && chk[2]
+    if (!OfertaEjercicio::Abre(periodo, Registro::Dividendos) && chk[2]
         && falla("Para este período no debe puede rectificar información de Dividendos"))
         return resultado;
 
     if (Trim(datos.importe).empty() && falla("Falta registrar el importe a pagar")) return resultado;
     if ((T(datos, 225).empty() || T(datos, 226).empty())
         && falla("Información Complementaria : Ingrese los datos del Representante Legal"))
+        return resultado;
+    if (TipoDocumentoRetirado(db, periodo, kTipoDocRepresentante, T(datos, 225))
+        && falla("Información Complementaria : El tipo de documento " + T(datos, 225)
+                 + " del Representante Legal no se admite para el ejercicio " + periodo))
         return resultado;
     if (contadorPresente(datos)) {
         if (T(datos, 209).empty()

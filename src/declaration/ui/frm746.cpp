@@ -22,6 +22,7 @@
 #include "ListaRegistros.h"
 #include "MessageService.h"
 #include "ModeloCasillas.h"
+#include "OfertaEjercicio.h"
 #include "ParamLookups.h"
 #include "FormActivation.h"
 #include "PosicionaForm.h"
@@ -47,6 +48,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -63,7 +65,6 @@ using EntryKeys::KeyVerdict;
 namespace {
 
 constexpr const char* kPeriodoMinimo = "2004";
-constexpr const char* kPeriodoSinSegunda = "2011";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& q) { return q.toStdString(); }
@@ -612,11 +613,9 @@ void frm746::Form_Load()
     PosicionaForm(this, 0, 0, 6825, 9615);
     CargaIdent();
     CreaTablas(db);
+    // Its types are those of the declaration's exercise, filled once the stored boxes
+    // are read (eligeCombos).
     fijaAnchoLista(cboTipDocRepLegal_, AnchoFijoCombo(anchoCaracter(this), 15));
-    cboTipDocRepLegal_->blockSignals(true);
-    ListaRegistros::llena(cboTipDocRepLegal_, CargaTiposDocumento(db, state_.gPeriodo, 82, true), kVisiblesTipoDocumento);
-    cboTipDocRepLegal_->setCurrentIndex(-1);
-    cboTipDocRepLegal_->blockSignals(false);
     CmbZona_->blockSignals(true);
     ListaRegistros::llena(CmbZona_, CargaZonas(db), kVisiblesZona);
     CmbZona_->setCurrentIndex(-1);
@@ -735,6 +734,7 @@ void frm746::LeeCasillas()
         }
     }
     CasillasCargadas_ = true;
+    if (optRectifica_[0]->isChecked()) habilitaConceptos();
 }
 
 void frm746::eligeCombos()
@@ -745,12 +745,29 @@ void frm746::eligeCombos()
             CmbZona_->setCurrentIndex(i);
             break;
         }
+    llenaTiposDocRepLegal();
+    eligeTipoDocRepLegal();
+}
+
+void frm746::eligeTipoDocRepLegal()
+{
     const std::string tipo = Trim(casilla(225));
     for (int i = 0; i < cboTipDocRepLegal_->count(); ++i)
         if (!tipo.empty() && LegacyText::Left(ListaRegistros::registro(cboTipDocRepLegal_, i), 2) == tipo) {
             cboTipDocRepLegal_->setCurrentIndex(i);
             break;
         }
+}
+
+void frm746::llenaTiposDocRepLegal()
+{
+    // The types the exercise taken offers, and the one box 225 holds where they no longer
+    // offer it: what was stored shows, and the check names it.
+    const QSignalBlocker bloqueo(cboTipDocRepLegal_);
+    ListaRegistros::llena(cboTipDocRepLegal_,
+                          CargaTiposDocumento(state_.db(), state_.gPeriodo, kTipoDocRepresentante, true, Trim(casilla(225))),
+                          kVisiblesTipoDocumento);
+    cboTipDocRepLegal_->setCurrentIndex(-1);
 }
 
 void frm746::CargaIdent()
@@ -892,14 +909,27 @@ void frm746::txtvalor_LostFocus(int n)
 
 void frm746::reglaDelEjercicio()
 {
-    const bool conSegunda = state_.gPeriodo < kPeriodoSinSegunda;
-    SSTab1_->setTabEnabled(1, conSegunda);
-    SSTab1_->setTabEnabled(3, conSegunda);
-    if (!conSegunda)
-        for (int k : {0, 2}) {
-            ChkRectifica_[static_cast<std::size_t>(k)]->setEnabled(false);
-            ChkRectifica_[static_cast<std::size_t>(k)]->setChecked(false);
-        }
+    const auto abiertos = OfertaEjercicio::Abiertos(state_.gPeriodo);
+    for (std::size_t k = 0; k < abiertos.size(); ++k) {
+        SSTab1_->setTabEnabled(kTabRegistro[k], abiertos[k]);
+        if (abiertos[k]) continue;
+        ChkRectifica_[k]->setEnabled(false);
+        ChkRectifica_[k]->setChecked(false);
+    }
+}
+
+Rectificacion frm746::rectificacion() const
+{
+    Rectificacion r;
+    r.rectifica = optRectifica_[0]->isChecked();
+    for (std::size_t k = 0; k < r.conceptos.size(); ++k) r.conceptos[k] = ChkRectifica_[k]->isChecked();
+    return r;
+}
+
+void frm746::habilitaConceptos()
+{
+    const auto habilitados = OfertaEjercicio::ConceptosHabilitados(state_.gPeriodo, rectificacion());
+    for (std::size_t k = 0; k < habilitados.size(); ++k) ChkRectifica_[k]->setEnabled(habilitados[k]);
 }
 
 void frm746::mkeperiodo_Change()
@@ -907,6 +937,7 @@ void frm746::mkeperiodo_Change()
     const std::string mascara = s(mkeperiodo_->displayText());
     const std::string ejercicio = Trim(mascara);
     std::optional<std::string> anterior; // the exercise this change replaced
+    const Rectificacion rectificaba = rectificacion();
     if (mascara.find('_') == std::string::npos) {
         if (!ValidaPeriodo(mascara, *reloj_)) {
             SSTab1_->setCurrentIndex(0);
@@ -937,14 +968,29 @@ void frm746::mkeperiodo_Change()
             if (auto* barra = ListaElegible::barraDeEstado(this)) barra->setPeriodo_ejercicio(q(mascara));
         }
     }
-    if (optRectifica_[1]->isChecked()) reglaDelEjercicio();
+    if (optRectifica_[1]->isChecked()) {
+        reglaDelEjercicio();
+    } else {
+        // A concept the exercise taken closes is unticked (its tab closing with it); one
+        // it opens takes a click again.
+        if (anterior) {
+            const auto siguen = OfertaEjercicio::AlCambiarEjercicio(state_.gPeriodo, rectificaba).conceptos;
+            for (std::size_t k = 0; k < siguen.size(); ++k)
+                if (!siguen[k]) ChkRectifica_[k]->setChecked(false);
+        }
+        habilitaConceptos();
+    }
     Modificado_.mark();
     if (!anterior) return;
-    // Registers holding rows that this exercise closes are said at once.
-    const auto cerrados =
-        RegistrosQueCierra(*anterior, state_.gPeriodo, datos().rectificacion(), CuentaRegistros(state_.db()));
-    if (!cerrados.empty())
-        messages_.show(AvisoRegistrosCerrados(state_.gPeriodo, cerrados), kCaption, MsgIcon::Exclamation);
+    llenaTiposDocRepLegal();
+    eligeTipoDocRepLegal();
+    // Registers holding rows that this exercise closes, and rows declared with a card it
+    // no longer admits, are said at once.
+    Database& db = state_.db();
+    const auto cerrados = RegistrosQueCierra(*anterior, state_.gPeriodo, rectificaba, CuentaRegistros(db));
+    const auto carnes = CarnesQueCierra(*anterior, state_.gPeriodo, rectificaba, CuentaCarnes(db));
+    if (!cerrados.empty() || !carnes.empty())
+        messages_.show(AvisoRegistrosCerrados(state_.gPeriodo, cerrados, carnes), kCaption, MsgIcon::Exclamation);
 }
 
 void frm746::cmbruc_Click()
@@ -971,6 +1017,13 @@ void frm746::cmbruc_Click()
         ExisteDeclaracion(state_.db(), {ruc, Trim(s(mkeperiodo_->displayText())), state_.gFormulario}, false))
         SSTab1_->setCurrentIndex(0);
     txtTelefono_->setFocus();
+    // An exercise typed before the taxpayer was chosen, and refused for want of one, is
+    // taken now, as if typed for this taxpayer; one this taxpayer has already declared is
+    // left to the identification's check, as before.
+    const std::string mascara = s(mkeperiodo_->displayText());
+    if (state_.gOperacion == 1 && ValidaPeriodo(mascara, *reloj_) && Trim(mascara) != state_.gPeriodo &&
+        !ExisteDeclaracion(state_.db(), {ruc, Trim(mascara), state_.gFormulario}, true))
+        mkeperiodo_Change();
 }
 
 void frm746::optRectifica_Click(int index)
@@ -981,9 +1034,7 @@ void frm746::optRectifica_Click(int index)
             messages_.show("Recuerde que solo debe consignar información en todas las casillas asociadas a los "
                            "tributos que esta rectificando, inclusive en las de determinación de la deuda",
                            kCaption, MsgIcon::Exclamation);
-        for (QCheckBox* c : ChkRectifica_) c->setEnabled(true);
-        if (!(state_.gPeriodo < kPeriodoSinSegunda))
-            for (int k : {0, 2}) ChkRectifica_[static_cast<std::size_t>(k)]->setEnabled(false);
+        habilitaConceptos();
         return;
     }
     for (QCheckBox* c : ChkRectifica_) {
@@ -1034,6 +1085,8 @@ void frm746::ChkRectifica_Click(int k)
     }
     if (std::none_of(ChkRectifica_.begin(), ChkRectifica_.end(), [](QCheckBox* c) { return c->isChecked(); }))
         SSTab1_->setTabEnabled(6, false);
+    // A concept its exercise closes, ticked by an earlier version, takes no click once unticked.
+    if (CasillasCargadas_) habilitaConceptos();
 }
 
 void frm746::cboTipDocRepLegal_Click()

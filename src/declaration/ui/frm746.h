@@ -119,6 +119,10 @@ private:
     void Form_Load();
     void LeeCasillas();
     void eligeCombos();
+    // The legal representative's document types for the exercise taken, and the choice of
+    // the one box 225 holds.
+    void llenaTiposDocRepLegal();
+    void eligeTipoDocRepLegal();
 
     // Handlers.
     void txtvalor_Change(int casilla);
@@ -134,6 +138,10 @@ private:
     void SSTab1_GotFocus();
 
     void reglaDelEjercicio();
+    // The rectification the controls hold, and the concepts that take a click by it and
+    // the exercise taken (OfertaEjercicio).
+    Rectificacion rectificacion() const;
+    void habilitaConceptos();
     void etiquetasRegistro(Registro registro);
     void Tercera_Nulo();
     // Boxes 356, 359 and 360 from the third-category rows.

@@ -706,6 +706,16 @@ void DialogoRetencion::Modifica()
         return todos;
     };
     if (!v.ruc) {
+        if (!BuscaItem(items(cboCodDoc_), v.codigoTipo, 2)) {
+            // A type the exercise no longer offers (a card kept through a change of the
+            // exercise) still shows, so that the row takes changes; the declaration's check
+            // names it.
+            const QSignalBlocker bloqueo(cboCodDoc_);
+            ListaRegistros::llena(cboCodDoc_,
+                                  CargaTiposDocumento(state_.db(), state_.gPeriodo, kTipoDocRetenido, false, v.codigoTipo),
+                                  kVisiblesTipoDocumento);
+            cboCodDoc_->setCurrentIndex(-1);
+        }
         if (const auto indice = BuscaItem(items(cboCodDoc_), v.codigoTipo, 2)) cboCodDoc_->setCurrentIndex(*indice);
         elige(optTipoDocBoton_[1]);
         TxtNumDoc_->setText(q(v.numero));

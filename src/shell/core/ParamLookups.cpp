@@ -6,6 +6,7 @@
 #include "LegacyText.h"
 #include "ProgramState.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -176,6 +177,49 @@ std::vector<std::string> CargaTiposDocumento(Database& db, std::string_view peri
                         + LegacyText::Trim(LegacyText::Mid(funcion, 46, 2)) + " "
                         + LegacyText::Trim(LegacyText::Mid(funcion, 128, 1)) + " "
                         + LegacyText::Trim(LegacyText::Mid(funcion, 130, 1)));
+    }
+    return items;
+}
+
+namespace {
+
+// The item of the type `codigo` ("02"), compared as a list's first two characters.
+auto tipoDe(std::string_view codigo)
+{
+    return [codigo = LegacyText::Trim(codigo)](const std::string& item) {
+        return !codigo.empty() && LegacyText::Trim(LegacyText::Left(item, 2)) == codigo;
+    };
+}
+
+bool ofrece(const std::vector<std::string>& items, std::string_view codigo)
+{
+    return std::any_of(items.begin(), items.end(), tipoDe(codigo));
+}
+
+} // namespace
+
+bool TipoDocumentoRetirado(Database& db, std::string_view periodo, int posicion, std::string_view codigo)
+{
+    return !ofrece(CargaTiposDocumento(db, periodo, posicion, false), codigo)
+           && ofrece(CargaTiposDocumento(db, "", posicion, false), codigo);
+}
+
+std::vector<std::string> CargaTiposDocumento(Database& db, std::string_view periodo, int posicion, bool conBlanco,
+                                             std::string_view guardado)
+{
+    std::vector<std::string> ofrecidos = CargaTiposDocumento(db, periodo, posicion, conBlanco);
+    const auto esGuardado = tipoDe(guardado);
+    if (LegacyText::Trim(guardado).empty() || ofrece(ofrecidos, guardado)) return ofrecidos;
+    // Every exercise's list: the earliest exercise offers every type.
+    std::vector<std::string> items;
+    std::size_t siguiente = 0;
+    for (std::string& item : CargaTiposDocumento(db, "", posicion, conBlanco)) {
+        if (siguiente < ofrecidos.size() && item == ofrecidos[siguiente]) {
+            ++siguiente;
+            items.push_back(std::move(item));
+        } else if (esGuardado(item)) {
+            items.push_back(std::move(item));
+        }
     }
     return items;
 }

@@ -44,6 +44,8 @@ std::vector<std::string> CargaComboParam(Database& db, std::string_view periodo,
 // The position of list 044's Funcion that holds "1" when the type may identify a
 // withheld person (a row of a withholding register).
 constexpr int kTipoDocRetenido = 78;
+// The position of the legal representative's document types (the declaration form).
+constexpr int kTipoDocRepresentante = 82;
 
 // Items of the document-type combos: the types (list 044, never "6") whose Funcion
 // holds "1" at `posicion`, in the order of Funcion 56-57. The armed forces' and police
@@ -53,6 +55,14 @@ constexpr int kTipoDocRetenido = 78;
 // Item layout: 1-2 the code, 8-67 the name, 68-69 the length of the number,
 // 71 the kind of characters ("5" digits only), 73 the length kind.
 std::vector<std::string> CargaTiposDocumento(Database& db, std::string_view periodo, int posicion, bool conBlanco);
+// The same items, and, where they no longer offer the type `guardado` (a stored code,
+// "02"), that type's item in its place of the list every exercise offers, so that a list
+// shows what was stored; the declaration's check names it.
+std::vector<std::string> CargaTiposDocumento(Database& db, std::string_view periodo, int posicion, bool conBlanco,
+                                             std::string_view guardado);
+// The type `codigo` ("02") is one the list at `posicion` offers in an earlier exercise but
+// no longer in `periodo` (a card from the exercise the cards are left out).
+bool TipoDocumentoRetirado(Database& db, std::string_view periodo, int posicion, std::string_view codigo);
 // The characters of a document-type item that a list shows (code and name); the length
 // and kinds after them are read, not shown.
 constexpr std::size_t kVisiblesTipoDocumento = 67;
