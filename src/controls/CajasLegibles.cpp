@@ -289,17 +289,24 @@ QColor CajasLegibles::textoInhabilitado(const QColor& texto, const Tinta& habili
         }
         return entero;
     }
+    // Legible at least where a round letter or a digit drawn alone ("0"), with no
+    // straight stroke on a whole pixel, inks its darkest pixel (half way from a whole
+    // pixel to the faintest letter's) on the back it is mostly drawn on. A text fainter
+    // than that is not read; the room is made elsewhere (the enabled text, a face).
+    const QColor suelo =
+        fondos.empty() ? entero : textoLegible(entero, std::vector<QColor>{fondos.front()}, (1.0 + tinta) / 2);
+    if (!distinto(suelo)) return suelo;
     // The faint letters' darkening goes only as far as keeps the text fainter than the
-    // enabled one: the furthest colour from `entero` toward `tenue` that does, to a
-    // 256th of the way (less than a unit of any channel), so that correcting the result
-    // again finds it as it is.
+    // enabled one: the furthest colour from `suelo` toward `tenue` that does, to a 256th
+    // of the way (less than a unit of any channel), so that correcting the result again
+    // finds it as it is.
     int dentro = 0;
     int fuera = 256;
     while (fuera - dentro > 1) {
         const int medio = (dentro + fuera) / 2;
-        (distinto(mezcla(entero, tenue, medio / 256.0)) ? dentro : fuera) = medio;
+        (distinto(mezcla(suelo, tenue, medio / 256.0)) ? dentro : fuera) = medio;
     }
-    return mezcla(entero, tenue, dentro / 256.0);
+    return mezcla(suelo, tenue, dentro / 256.0);
 }
 
 QColor CajasLegibles::textoHabilitadoAparte(const Tinta& habilitado, const Tinta& inhabilitado, double media)
@@ -423,6 +430,12 @@ void CajasLegibles::ajusta(QWidget* widget)
     if (cara && lista && fondoCerrado) cara = fondoCerrado;
     if (cara && *cara != paleta.color(QPalette::Disabled, QPalette::Button))
         paleta.setColor(QPalette::Disabled, QPalette::Button, *cara);
+    // The disabled texts are worked out afresh from what the widget inherits (or the
+    // screen chose), so that looking at the widget again finds them as they are.
+    const std::vector<Texto> inhabilitados = textosDe(widget, paleta, QPalette::Disabled);
+    for (const Texto& texto : inhabilitados)
+        if (const std::optional<QColor> propio = natural(widget, paleta, QPalette::Disabled, texto.rol))
+            cambia(paleta, QPalette::Disabled, texto.rol, *propio);
     QPalette inhabilitada = paleta;
     if (!ajustaInhabilitados(widget, inhabilitada, tinta, media) && cara) {
         // A face whose lighter shades leave no room for a disabled caption both legible and
@@ -444,6 +457,7 @@ void CajasLegibles::ajusta(QWidget* widget)
     }
     if (cara) pon(widget, paleta, QPalette::Disabled, QPalette::Button, inhabilitada.color(QPalette::Disabled, QPalette::Button));
     paleta = inhabilitada;
+    for (const Texto& texto : inhabilitados) pon(widget, paleta, QPalette::Disabled, texto.rol, paleta.color(QPalette::Disabled, texto.rol));
     if (paleta != widget->palette()) widget->setPalette(paleta);
 }
 

@@ -72,9 +72,9 @@ public:
                                    double media = 1.0);
     // The colour of a disabled text drawn on `fondos` (mostly on the first): legible as
     // textoLegible makes it, but the faint letters' darkening goes only as far as keeps its
-    // ink kTextoDistinto from the enabled text's (contrasteDeTinta). Where even a text
-    // whose strokes ink whole pixels cannot be both, it is kept as faint as that
-    // legibility allows.
+    // ink kTextoDistinto from the enabled text's (contrasteDeTinta), though always as far
+    // as a round letter drawn alone needs. Where even a text whose strokes ink whole
+    // pixels cannot be both, it is kept as faint as that legibility allows.
     static QColor textoInhabilitado(const QColor& texto, const Tinta& habilitado, const std::vector<QColor>& fondos,
                                     double tinta = 1.0, double media = 1.0);
     // The enabled text's colour moved away from the disabled one's, toward the black or

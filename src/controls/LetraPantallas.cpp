@@ -98,8 +98,8 @@ double LetraPantallas::tinta(const QFont& letra, double escala)
 double LetraPantallas::tintaMedia(const QFont& letra, double escala)
 {
     if (letra.styleStrategy() & QFont::NoAntialias) return 1.0;
-    // A pixel the eye counts as part of a letter: a quarter of it covered and more.
-    constexpr int kCubierto = 64;
+    // A pixel the eye counts as part of a letter: a tenth of it covered and more.
+    constexpr int kCubierto = 26;
     long long suma = 0;
     long long pixeles = 0;
     recorreLetras(letra, escala, [&](const QImage& hoja) {

@@ -36,7 +36,7 @@ public:
     static double tinta(const QFont& letra, double escala);
     // How dark the letters of `letra` are drawn on the whole, as a person sees their ink:
     // the mean share of the text's colour over the background in the pixels a letter
-    // covers (a quarter of a pixel and more). 1 for letters drawn on whole pixels; less
+    // covers (a tenth of a pixel and more). 1 for letters drawn on whole pixels; less
     // for smoothed ones, whose edges ink the pixels they cross in part.
     static double tintaMedia(const QFont& letra, double escala);
 

@@ -56,8 +56,8 @@ inline Drawn drawn(const QImage& image, const QRect& area)
 }
 
 // The ink of a text as a person sees it: the mean colour of its letters' pixels in an
-// area, a letter's pixel being one at least a quarter of the way from the background to
-// the text's strongest pixel (Drawn::text). Smoothed letters ink few pixels in the text's
+// area, a letter's pixel being one at least a tenth of the way from the background to the
+// text's strongest pixel (Drawn::text). Smoothed letters ink few pixels in the text's
 // own colour: their mean is fainter than that colour, and a text whose colour is near
 // another's can look no different from it.
 inline QRgb ink(const QImage& image, const QRect& area, const Drawn& d)
@@ -72,7 +72,7 @@ inline QRgb ink(const QImage& image, const QRect& area, const Drawn& d)
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (lleno == 0 || 4 * paso(p) < lleno) continue;
+            if (lleno == 0 || 10 * paso(p) < lleno) continue;
             rojo += qRed(p);
             verde += qGreen(p);
             azul += qBlue(p);

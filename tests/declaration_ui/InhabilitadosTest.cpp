@@ -246,7 +246,10 @@ void compara(QWidget* ventana, const std::vector<Gemelos>& gemelos, const std::s
             const QRgb tintaCerrada = ink(imagen, cerrado, inactivo);
             tintas = ratio(tintaAbierta, tintaCerrada);
             caso += ", their ink " + hex(tintaAbierta) + " and " + hex(tintaCerrada);
-            EXPECT_TRUE(tintas >= 1.5 || inactivo.contrast < CajasLegibles::kContrasteMinimo * 1.1)
+            // Letters drawn on whole pixels ink their colours; smoothed ones 1.37-1.51:1 apart
+            // were hard to tell at a glance.
+            const double distintas = escala == 1.0 ? 1.5 : 1.55;
+            EXPECT_TRUE(tintas >= distintas || inactivo.contrast < CajasLegibles::kContrasteMinimo * 1.1)
                 << caso << ": the disabled letters ink " << tintas << ":1 from the enabled ones, and could be fainter";
         }
         if (std::getenv("INHABILITADOS_DETALLE"))
