@@ -320,7 +320,8 @@ QColor CajasLegibles::textoHabilitadoAparte(const Tinta& habilitado, const Tinta
     constexpr int kPasos = 64;
     for (int paso = 0; paso < kPasos; ++paso) {
         const QColor candidato = mezcla(color, extremo, static_cast<double>(paso) / kPasos);
-        if (contrasteDeTinta(candidato, habilitado.fondo, inhabilitado.color, inhabilitado.fondo, media) >= objetivoDistinto(media))
+        if (contrasteDeTinta(candidato, habilitado.fondo, inhabilitado.color, inhabilitado.fondo, media) >=
+            objetivoDistinto(media))
             return candidato;
     }
     return extremo;
@@ -367,7 +368,8 @@ bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta,
     const std::vector<Texto> abiertos = textosDe(widget, paleta, QPalette::Active);
     for (const Texto& texto : textosDe(widget, paleta, QPalette::Disabled)) {
         // The enabled text of the same role, on the back it is mostly drawn on.
-        const auto abierto = std::find_if(abiertos.begin(), abiertos.end(), [&texto](const Texto& t) { return t.rol == texto.rol; });
+        const auto abierto =
+            std::find_if(abiertos.begin(), abiertos.end(), [&texto](const Texto& t) { return t.rol == texto.rol; });
         const QColor habilitado = paleta.color(QPalette::Active, texto.rol);
         const QColor fondoHabilitado = abierto != abiertos.end() && !abierto->fondos.empty() ? abierto->fondos.front()
                                        : texto.fondos.empty()                                ? QColor()
@@ -383,7 +385,8 @@ bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta,
                 if (paleta.color(activo, texto.rol) == habilitado) cambia(paleta, activo, texto.rol, aparte);
             legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), {aparte, fondoHabilitado},
                                         texto.fondos, tinta, media);
-            distintos = distintos && contrasteDeTinta(legible, fondo, aparte, fondoHabilitado, media) >= objetivoDistinto(media);
+            distintos =
+                distintos && contrasteDeTinta(legible, fondo, aparte, fondoHabilitado, media) >= objetivoDistinto(media);
         }
         cambia(paleta, QPalette::Disabled, texto.rol, legible);
     }
@@ -426,7 +429,8 @@ void CajasLegibles::ajusta(QWidget* widget)
         for (const Texto& texto : textosDe(widget, paleta, grupo))
             cambia(paleta, grupo, texto.rol, textoLegible(paleta.color(grupo, texto.rol), texto.fondos, tinta));
     const bool lista = rolDelFondo(widget) == QPalette::Button;
-    std::optional<QColor> cara = esCara(widget) ? natural(widget, paleta, QPalette::Disabled, QPalette::Button) : std::nullopt;
+    std::optional<QColor> cara =
+        esCara(widget) ? natural(widget, paleta, QPalette::Disabled, QPalette::Button) : std::nullopt;
     if (cara && lista && fondoCerrado) cara = fondoCerrado;
     if (cara && *cara != paleta.color(QPalette::Disabled, QPalette::Button))
         paleta.setColor(QPalette::Disabled, QPalette::Button, *cara);
@@ -455,9 +459,11 @@ void CajasLegibles::ajusta(QWidget* widget)
             break;
         }
     }
-    if (cara) pon(widget, paleta, QPalette::Disabled, QPalette::Button, inhabilitada.color(QPalette::Disabled, QPalette::Button));
+    if (cara)
+        pon(widget, paleta, QPalette::Disabled, QPalette::Button, inhabilitada.color(QPalette::Disabled, QPalette::Button));
     paleta = inhabilitada;
-    for (const Texto& texto : inhabilitados) pon(widget, paleta, QPalette::Disabled, texto.rol, paleta.color(QPalette::Disabled, texto.rol));
+    for (const Texto& texto : inhabilitados)
+        pon(widget, paleta, QPalette::Disabled, texto.rol, paleta.color(QPalette::Disabled, texto.rol));
     if (paleta != widget->palette()) widget->setPalette(paleta);
 }
 

@@ -237,7 +237,8 @@ void compara(QWidget* ventana, const std::vector<Gemelos>& gemelos, const std::s
         caso += "; texts " + hex(activo.text) + " and " + hex(inactivo.text);
         EXPECT_GE(textos, 1.5) << caso << ": the disabled text looks like the enabled one";
         EXPECT_GE(inactivo.contrast, CajasLegibles::kContrasteMinimo) << caso << ": the disabled text is illegible";
-        if (g.medida == Medida::Caja) EXPECT_GE(fondos, 1.12) << caso << ": the disabled box's back looks like the enabled one's";
+        if (g.medida == Medida::Caja)
+            EXPECT_GE(fondos, 1.12) << caso << ": the disabled box's back looks like the enabled one's";
         double tintas = 0;
         if (abierto) {
             // Its letters' ink fainter than its own enabled, as far as it can stay legible
@@ -287,7 +288,8 @@ std::vector<Gemelos> pestanas(frm746* forma)
     std::vector<Gemelos> gemelos;
     for (const int i : cerradas)
         gemelos.push_back({nombre(i), i == cerradas.front() ? pestana(forma, barra, abierta) : nullptr,
-                           pestana(forma, barra, i), Medida::Texto, [barra, i](bool abre) { barra->setTabEnabled(i, abre); }});
+                           pestana(forma, barra, i), Medida::Texto,
+                           [barra, i](bool abre) { barra->setTabEnabled(i, abre); }});
     return gemelos;
 }
 
@@ -325,7 +327,8 @@ TEST(Escalas, TheFormShowsItsDisabledControlsAtAGlance)
             EXPECT_FALSE(gemelos.empty()) << "a 2011 declaration closes tabs";
             gemelos.push_back({"check box square", caraEn(forma, abierto), caraEn(forma, cerrado), Medida::Cara});
             // Each closed concept's caption (the first beside an open one too).
-            for (QCheckBox* concepto : forma->findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^ChkRectifica_"))))
+            const QRegularExpression conceptos(QStringLiteral("^ChkRectifica_"));
+            for (QCheckBox* concepto : forma->findChildren<QCheckBox*>(conceptos))
                 if (!concepto->isEnabled())
                     gemelos.push_back({"concept \"" + concepto->text().toStdString() + "\"",
                                        concepto == cerrado ? en(forma, abierto) : nullptr, en(forma, concepto),
