@@ -167,6 +167,28 @@ bool esCaja(const QWidget* w)
            qobject_cast<const QPlainTextEdit*>(w);
 }
 
+// A box no one can reach or type into, which shows a value the screen works out: it is
+// drawn on a disabled box's back, not like a box that takes input.
+bool esInerte(const QWidget* w)
+{
+    if (w->focusPolicy() != Qt::NoFocus) return false;
+    if (const auto* caja = qobject_cast<const QLineEdit*>(w)) return caja->isReadOnly();
+    if (const auto* numero = qobject_cast<const QAbstractSpinBox*>(w)) return numero->isReadOnly();
+    if (const auto* texto = qobject_cast<const QTextEdit*>(w)) return texto->isReadOnly();
+    if (const auto* texto = qobject_cast<const QPlainTextEdit*>(w)) return texto->isReadOnly();
+    return false;
+}
+
+// The colour a control shows a value or a choice on, which tells it disabled as a box's
+// back does: a box's back, a check or option box's square (both the palette's Base), a
+// list's face (its Button); nothing for other widgets.
+std::optional<QPalette::ColorRole> rolDelFondo(const QWidget* w)
+{
+    if (esCaja(w) || qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) return QPalette::Base;
+    if (const auto* lista = qobject_cast<const QComboBox*>(w); lista && !lista->isEditable()) return QPalette::Button;
+    return std::nullopt;
+}
+
 bool propio(const QPalette& p, QPalette::ColorGroup g, QPalette::ColorRole rol)
 {
     return p.resolveMask() & (QPalette::ResolveMask(1) << (rol + g * QPalette::NColorRoles));
@@ -187,9 +209,12 @@ void cambia(QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole ro
     if (paleta.color(grupo, rol) != color) paleta.setColor(grupo, rol, color);
 }
 
-// The disabled colour of a role this filter gave a widget, kept on the widget so that it
+// The colour of a role in a group this filter gave a widget, kept on the widget so that it
 // is told from one the screen chose.
-QByteArray propiedad(QPalette::ColorRole rol) { return "cajasLegiblesInhabilitado" + QByteArray::number(rol); }
+QByteArray propiedad(QPalette::ColorGroup grupo, QPalette::ColorRole rol)
+{
+    return "cajasLegibles" + QByteArray::number(grupo) + '_' + QByteArray::number(rol);
+}
 
 } // namespace
 
@@ -232,19 +257,30 @@ QColor CajasLegibles::textoLegible(const QColor& texto, const std::vector<QColor
     return extremo;
 }
 
-QColor CajasLegibles::textoInhabilitado(const QColor& texto, const QColor& habilitado, const std::vector<QColor>& fondos,
-                                        double tinta)
+double CajasLegibles::contrasteDeTinta(const QColor& a, const QColor& fondoA, const QColor& b, const QColor& fondoB,
+                                       double media)
+{
+    return contraste(mezcla(fondoA, a, media), mezcla(fondoB, b, media));
+}
+
+QColor CajasLegibles::textoInhabilitado(const QColor& texto, const Tinta& habilitado, const std::vector<QColor>& fondos,
+                                        double tinta, double media)
 {
     // Legible where a stroke inks whole pixels, and at the faintest letter's darkest pixel.
     const QColor entero = textoLegible(texto, fondos);
     const QColor tenue = textoLegible(texto, fondos, tinta);
-    const auto distinto = [&habilitado](const QColor& color) { return contraste(color, habilitado) >= kObjetivoDistinto; };
+    // Its letters' ink on the back it is mostly drawn on, against the enabled text's.
+    const QColor fondo = fondos.empty() ? habilitado.fondo : fondos.front();
+    const auto distinto = [&](const QColor& color) {
+        return contrasteDeTinta(color, fondo, habilitado.color, habilitado.fondo, media) >= objetivoDistinto(media);
+    };
     if (distinto(tenue)) return tenue;
     if (!distinto(entero)) {
         // Even where its strokes ink whole pixels it looks like the enabled text (a
-        // desktop's disabled colour near the enabled one): it goes back, away from the
+        // desktop's disabled colour near the enabled one, or letters so smoothed that
+        // their ink is far fainter than their colour): it goes back, away from the
         // enabled text, as far as makes it fainter, where it stays legible there.
-        const QColor lejos = luminancia(habilitado) >= luminancia(entero) ? QColor(Qt::black) : QColor(Qt::white);
+        const QColor lejos = luminancia(habilitado.color) >= luminancia(entero) ? QColor(Qt::black) : QColor(Qt::white);
         constexpr int kPasos = 64;
         for (int paso = 1; paso <= kPasos; ++paso) {
             const QColor candidato = mezcla(entero, lejos, static_cast<double>(paso) / kPasos);
@@ -253,81 +289,104 @@ QColor CajasLegibles::textoInhabilitado(const QColor& texto, const QColor& habil
         }
         return entero;
     }
+    // Legible at least where a round letter or a digit drawn alone ("0"), with no
+    // straight stroke on a whole pixel, inks its darkest pixel (half way from a whole
+    // pixel to the faintest letter's) on the back it is mostly drawn on. A text fainter
+    // than that is not read; the room is made elsewhere (the enabled text, a face).
+    const QColor suelo =
+        fondos.empty() ? entero : textoLegible(entero, std::vector<QColor>{fondos.front()}, (1.0 + tinta) / 2);
+    if (!distinto(suelo)) return suelo;
     // The faint letters' darkening goes only as far as keeps the text fainter than the
-    // enabled one: the furthest colour from `entero` toward `tenue` that does, to a
-    // 256th of the way (less than a unit of any channel), so that correcting the result
-    // again finds it as it is.
+    // enabled one: the furthest colour from `suelo` toward `tenue` that does, to a 256th
+    // of the way (less than a unit of any channel), so that correcting the result again
+    // finds it as it is.
     int dentro = 0;
     int fuera = 256;
     while (fuera - dentro > 1) {
         const int medio = (dentro + fuera) / 2;
-        (distinto(mezcla(entero, tenue, medio / 256.0)) ? dentro : fuera) = medio;
+        (distinto(mezcla(suelo, tenue, medio / 256.0)) ? dentro : fuera) = medio;
     }
-    return mezcla(entero, tenue, dentro / 256.0);
+    return mezcla(suelo, tenue, dentro / 256.0);
 }
 
-QColor CajasLegibles::textoHabilitadoAparte(const QColor& habilitado, const QColor& inhabilitado)
+QColor CajasLegibles::textoHabilitadoAparte(const Tinta& habilitado, const Tinta& inhabilitado, double media)
 {
     // Only toward the black or white it is nearer to, which stands further from what it is
     // drawn on, and only where that is away from the disabled text.
-    const bool claro = contraste(habilitado, Qt::white) < contraste(habilitado, Qt::black);
-    if (claro != (luminancia(habilitado) > luminancia(inhabilitado))) return habilitado;
+    const QColor& color = habilitado.color;
+    const bool claro = contraste(color, Qt::white) < contraste(color, Qt::black);
+    if (claro != (luminancia(color) > luminancia(inhabilitado.color))) return color;
     const QColor extremo = claro ? QColor(Qt::white) : QColor(Qt::black);
     constexpr int kPasos = 64;
     for (int paso = 0; paso < kPasos; ++paso) {
-        const QColor candidato = mezcla(habilitado, extremo, static_cast<double>(paso) / kPasos);
-        if (contraste(candidato, inhabilitado) >= kObjetivoDistinto) return candidato;
+        const QColor candidato = mezcla(color, extremo, static_cast<double>(paso) / kPasos);
+        if (contrasteDeTinta(candidato, habilitado.fondo, inhabilitado.color, inhabilitado.fondo, media) >=
+            objetivoDistinto(media))
+            return candidato;
     }
     return extremo;
 }
 
-QColor CajasLegibles::fondoInhabilitado(const QColor& fondo, const QColor& habilitado, const QColor& ventana)
+QColor CajasLegibles::fondoInhabilitado(const QColor& fondo, const QColor& habilitado, const QColor& ventana,
+                                        double distinto)
 {
-    if (contraste(fondo, habilitado) >= kFondoDistinto) return fondo;
-    if (contraste(ventana, habilitado) >= kFondoDistinto) return ventana;
+    if (contraste(fondo, habilitado) >= distinto) return fondo;
+    if (contraste(ventana, habilitado) >= distinto) return ventana;
     // The enabled back moved toward black or white, whichever it stands further from.
     const QColor extremo =
         contraste(habilitado, Qt::black) >= contraste(habilitado, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
     constexpr int kPasos = 64;
     for (int paso = 1; paso < kPasos; ++paso) {
         const QColor candidato = mezcla(habilitado, extremo, static_cast<double>(paso) / kPasos);
-        if (contraste(candidato, habilitado) >= kFondoDistinto) return candidato;
+        if (contraste(candidato, habilitado) >= distinto) return candidato;
     }
     return extremo;
 }
 
-std::optional<QColor> CajasLegibles::inhabilitadoNatural(const QWidget* widget, const QPalette& paleta,
-                                                        QPalette::ColorRole rol)
+std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalette& paleta, QPalette::ColorGroup grupo,
+                                            QPalette::ColorRole rol)
 {
     // A colour the screen chose (a grey it gives a computed box) is the screen's; one this
     // filter gave is looked at again from what the widget inherits.
-    const QColor actual = paleta.color(QPalette::Disabled, rol);
-    if (!propio(paleta, QPalette::Disabled, rol)) return actual;
-    if (widget->property(propiedad(rol)).value<QColor>() != actual) return std::nullopt;
+    const QColor actual = paleta.color(grupo, rol);
+    if (!propio(paleta, grupo, rol)) return actual;
+    if (widget->property(propiedad(grupo, rol)).value<QColor>() != actual) return std::nullopt;
     const QWidget* padre = widget->isWindow() ? nullptr : widget->parentWidget();
-    return (padre ? padre->palette() : QApplication::palette(widget)).color(QPalette::Disabled, rol);
+    return (padre ? padre->palette() : QApplication::palette(widget)).color(grupo, rol);
 }
 
-void CajasLegibles::pon(QWidget* widget, QPalette& paleta, QPalette::ColorRole rol, const QColor& color)
+void CajasLegibles::pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol,
+                        const QColor& color)
 {
-    cambia(paleta, QPalette::Disabled, rol, color);
-    if (propio(paleta, QPalette::Disabled, rol)) widget->setProperty(propiedad(rol), color);
+    cambia(paleta, grupo, rol, color);
+    if (propio(paleta, grupo, rol)) widget->setProperty(propiedad(grupo, rol), color);
 }
 
-bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta, double tinta)
+bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta, double tinta, double media)
 {
     bool distintos = true;
+    const std::vector<Texto> abiertos = textosDe(widget, paleta, QPalette::Active);
     for (const Texto& texto : textosDe(widget, paleta, QPalette::Disabled)) {
+        // The enabled text of the same role, on the back it is mostly drawn on.
+        const auto abierto =
+            std::find_if(abiertos.begin(), abiertos.end(), [&texto](const Texto& t) { return t.rol == texto.rol; });
         const QColor habilitado = paleta.color(QPalette::Active, texto.rol);
-        QColor legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), habilitado, texto.fondos, tinta);
-        if (contraste(legible, habilitado) < kObjetivoDistinto) {
+        const QColor fondoHabilitado = abierto != abiertos.end() && !abierto->fondos.empty() ? abierto->fondos.front()
+                                       : texto.fondos.empty()                                ? QColor()
+                                                                                             : texto.fondos.front();
+        const QColor fondo = texto.fondos.empty() ? fondoHabilitado : texto.fondos.front();
+        QColor legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), {habilitado, fondoHabilitado},
+                                           texto.fondos, tinta, media);
+        if (contrasteDeTinta(legible, fondo, habilitado, fondoHabilitado, media) < objetivoDistinto(media)) {
             // No room between legible and the enabled text: the enabled one goes further
             // toward black or white, as far as it can, to make it.
-            const QColor aparte = textoHabilitadoAparte(habilitado, legible);
+            const QColor aparte = textoHabilitadoAparte({habilitado, fondoHabilitado}, {legible, fondo}, media);
             for (const QPalette::ColorGroup activo : {QPalette::Active, QPalette::Inactive})
                 if (paleta.color(activo, texto.rol) == habilitado) cambia(paleta, activo, texto.rol, aparte);
-            legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), aparte, texto.fondos, tinta);
-            distintos = distintos && contraste(legible, aparte) >= kObjetivoDistinto;
+            legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), {aparte, fondoHabilitado},
+                                        texto.fondos, tinta, media);
+            distintos =
+                distintos && contrasteDeTinta(legible, fondo, aparte, fondoHabilitado, media) >= objetivoDistinto(media);
         }
         cambia(paleta, QPalette::Disabled, texto.rol, legible);
     }
@@ -342,40 +401,69 @@ void CajasLegibles::ajusta(QWidget* widget)
     // dark they ink: two fonts that differ only there are told apart.
     const QFont& letra = widget->font();
     const QString clave = letra.key() + QLatin1Char('/') + QString::number(letra.hintingPreference());
-    const auto [medida, nueva] = tintas_.try_emplace({clave, escala}, 1.0);
-    if (nueva) medida->second = LetraPantallas::tinta(letra, escala);
-    const double tinta = medida->second;
+    const auto [medida, nueva] = tintas_.try_emplace({clave, escala}, Tintas{});
+    if (nueva) medida->second = {LetraPantallas::tinta(letra, escala), LetraPantallas::tintaMedia(letra, escala)};
+    const auto [tinta, media] = medida->second;
     QPalette paleta = widget->palette();
-    if (esCaja(widget))
-        if (const std::optional<QColor> natural = inhabilitadoNatural(widget, paleta, QPalette::Base))
-            pon(widget, paleta, QPalette::Base,
-                fondoInhabilitado(*natural, paleta.color(QPalette::Active, QPalette::Base),
-                                  paleta.color(QPalette::Disabled, QPalette::Window)));
+    // A disabled box's back, a disabled check box's square, a disabled list's face: unlike
+    // the enabled one's. A box no one can reach or type into: as a disabled box's back.
+    std::optional<QColor> fondoCerrado;
+    if (const std::optional<QPalette::ColorRole> rol = rolDelFondo(widget)) {
+        const std::optional<QColor> abierto = natural(widget, paleta, QPalette::Active, *rol);
+        const QColor referencia = abierto ? *abierto : paleta.color(QPalette::Active, *rol);
+        if (const std::optional<QColor> cerrado = natural(widget, paleta, QPalette::Disabled, *rol)) {
+            // The style shades a list's face, bringing a disabled one a little nearer the
+            // enabled one as drawn: a little more room there.
+            const double distinto = *rol == QPalette::Button ? kFondoDistinto + 0.05 : kFondoDistinto;
+            fondoCerrado =
+                fondoInhabilitado(*cerrado, referencia, paleta.color(QPalette::Disabled, QPalette::Window), distinto);
+            if (*rol == QPalette::Base) pon(widget, paleta, QPalette::Disabled, *rol, *fondoCerrado);
+        }
+        const bool inerte = esInerte(widget);
+        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+            if (const std::optional<QColor> propio = natural(widget, paleta, grupo, *rol))
+                pon(widget, paleta, grupo, *rol, inerte ? paleta.color(QPalette::Disabled, *rol) : *propio);
+    }
     // The enabled texts first: a disabled text stays fainter than its enabled one.
     for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
         for (const Texto& texto : textosDe(widget, paleta, grupo))
             cambia(paleta, grupo, texto.rol, textoLegible(paleta.color(grupo, texto.rol), texto.fondos, tinta));
-    const std::optional<QColor> cara = esCara(widget) ? inhabilitadoNatural(widget, paleta, QPalette::Button) : std::nullopt;
+    const bool lista = rolDelFondo(widget) == QPalette::Button;
+    std::optional<QColor> cara =
+        esCara(widget) ? natural(widget, paleta, QPalette::Disabled, QPalette::Button) : std::nullopt;
+    if (cara && lista && fondoCerrado) cara = fondoCerrado;
     if (cara && *cara != paleta.color(QPalette::Disabled, QPalette::Button))
         paleta.setColor(QPalette::Disabled, QPalette::Button, *cara);
+    // The disabled texts are worked out afresh from what the widget inherits (or the
+    // screen chose), so that looking at the widget again finds them as they are.
+    const std::vector<Texto> inhabilitados = textosDe(widget, paleta, QPalette::Disabled);
+    for (const Texto& texto : inhabilitados)
+        if (const std::optional<QColor> propio = natural(widget, paleta, QPalette::Disabled, texto.rol))
+            cambia(paleta, QPalette::Disabled, texto.rol, *propio);
     QPalette inhabilitada = paleta;
-    if (!ajustaInhabilitados(widget, inhabilitada, tinta) && cara) {
+    if (!ajustaInhabilitados(widget, inhabilitada, tinta, media) && cara) {
         // A face whose lighter shades leave no room for a disabled caption both legible and
         // fainter than the enabled one: the disabled face moves away from the captions'
-        // colour, as little as makes the room.
+        // colour, as little as makes the room (a list's face staying unlike the enabled one's).
         const QColor texto = paleta.color(QPalette::Active, QPalette::ButtonText);
+        const QColor abierta = paleta.color(QPalette::Active, QPalette::Button);
         const QColor extremo = luminancia(texto) >= luminancia(*cara) ? QColor(Qt::black) : QColor(Qt::white);
         constexpr int kPasos = 32;
         for (int paso = 1; paso <= kPasos / 2; ++paso) {
             QPalette prueba = paleta;
-            prueba.setColor(QPalette::Disabled, QPalette::Button, mezcla(*cara, extremo, static_cast<double>(paso) / kPasos));
-            if (!ajustaInhabilitados(widget, prueba, tinta)) continue;
+            const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasos);
+            if (lista && contraste(candidata, abierta) < kFondoDistinto) continue;
+            prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
+            if (!ajustaInhabilitados(widget, prueba, tinta, media)) continue;
             inhabilitada = prueba;
             break;
         }
     }
-    if (cara) pon(widget, paleta, QPalette::Button, inhabilitada.color(QPalette::Disabled, QPalette::Button));
+    if (cara)
+        pon(widget, paleta, QPalette::Disabled, QPalette::Button, inhabilitada.color(QPalette::Disabled, QPalette::Button));
     paleta = inhabilitada;
+    for (const Texto& texto : inhabilitados)
+        pon(widget, paleta, QPalette::Disabled, texto.rol, paleta.color(QPalette::Disabled, texto.rol));
     if (paleta != widget->palette()) widget->setPalette(paleta);
 }
 
@@ -384,9 +472,12 @@ bool CajasLegibles::eventFilter(QObject* watched, QEvent* event)
     // A widget's palette is final once the style has polished it, and changes only with a
     // PaletteChange (a screen's back colour, the desktop's palette, its parent's, which it
     // inherits); setting the corrected palette sends one more, which then finds nothing
-    // to correct. A FontChange may draw its letters fainter.
+    // to correct. A FontChange may draw its letters fainter; a ReadOnlyChange may make a box
+    // one no one types into.
     const QEvent::Type tipo = event->type();
-    if ((tipo == QEvent::Polish || tipo == QEvent::PaletteChange || tipo == QEvent::FontChange) && watched->isWidgetType())
+    if ((tipo == QEvent::Polish || tipo == QEvent::PaletteChange || tipo == QEvent::FontChange ||
+         tipo == QEvent::ReadOnlyChange) &&
+        watched->isWidgetType())
         ajusta(static_cast<QWidget*>(watched));
     return QObject::eventFilter(watched, event);
 }

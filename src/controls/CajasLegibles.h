@@ -18,11 +18,16 @@ class QWidget;
 // grid's cells and headers, the menu bar. Wherever a text, as its letters are drawn, and
 // the colour it is drawn on stand less than kContrasteMinimo apart, the text is moved
 // toward black or white until they do; back colours stay as the screen and the desktop
-// give them, but for a disabled box's where the desktop gives it the enabled one's.
+// give them, but where a disabled control would show a value or a choice on the same
+// colour as its enabled twin: a disabled box's back, check or option box's square and
+// list's face differ from the enabled one's, as a disabled box's back does on the desktop's
+// light palette; and a box no one can reach or type into (a total the screen works out) is
+// drawn on a disabled box's back, not like one that takes input.
 // Smoothed letters (on a scaled screen) reach their own colour only where a stroke covers
 // a whole pixel: there a text's colour is taken as dark as its faintest letter is drawn
 // (LetraPantallas::tinta), though never so far that a disabled text looks like its
-// enabled one: the disabled state stays plain to see. Installed on the application
+// enabled one, as a person sees their letters' ink (LetraPantallas::tintaMedia): the
+// disabled state stays plain to see. Installed on the application
 // (ArranqueQt), it looks at each widget when it is first shown and whenever its palette
 // or font changes, so a screen only sets the colours it wants.
 class CajasLegibles : public QObject {
@@ -49,24 +54,38 @@ public:
     // A disabled text and its enabled one (their luminance) stand at least this far apart,
     // so the disabled state is seen at a glance...
     static constexpr double kTextoDistinto = 1.5;
-    // ... and a disabled box's back and an enabled one's at least this far: the light
-    // desktop palette's own step (#FFFFFF to #EFEFEF, 1.15:1) passes.
+    // ... and a disabled box's back (a list's face, a check box's square) and an enabled
+    // one's at least this far: the light desktop palette's own step (#FFFFFF to #EFEFEF,
+    // 1.15:1) passes.
     static constexpr double kFondoDistinto = 1.12;
 
-    // The colour of a disabled text drawn on `fondos`: legible as textoLegible makes it,
-    // but the faint letters' darkening goes only as far as keeps it kTextoDistinto from
-    // the enabled text's colour `habilitado`. Where even a text whose strokes ink whole
+    // A text's colour and the back it is mostly drawn on.
+    struct Tinta {
+        QColor color;
+        QColor fondo;
+    };
+    // How far apart two texts look as their letters ink, each on its back: each letter's
+    // pixels take on the whole `media` of its colour over the back
+    // (LetraPantallas::tintaMedia); the colours' own contraste where letters ink whole
+    // pixels (1).
+    static double contrasteDeTinta(const QColor& a, const QColor& fondoA, const QColor& b, const QColor& fondoB,
+                                   double media = 1.0);
+    // The colour of a disabled text drawn on `fondos` (mostly on the first): legible as
+    // textoLegible makes it, but the faint letters' darkening goes only as far as keeps its
+    // ink kTextoDistinto from the enabled text's (contrasteDeTinta), though always as far
+    // as a round letter drawn alone needs. Where even a text whose strokes ink whole
     // pixels cannot be both, it is kept as faint as that legibility allows.
-    static QColor textoInhabilitado(const QColor& texto, const QColor& habilitado, const std::vector<QColor>& fondos,
-                                    double tinta = 1.0);
+    static QColor textoInhabilitado(const QColor& texto, const Tinta& habilitado, const std::vector<QColor>& fondos,
+                                    double tinta = 1.0, double media = 1.0);
     // The enabled text's colour moved away from the disabled one's, toward the black or
-    // white it is nearer to, until the two stand kTextoDistinto apart (that black or white
-    // where they cannot); unchanged where that would bring it nearer the disabled one.
-    static QColor textoHabilitadoAparte(const QColor& habilitado, const QColor& inhabilitado);
-    // The back of a disabled box: `fondo` where it stands kFondoDistinto from the enabled
-    // back `habilitado`, else the window's colour where that does, else the enabled back
-    // moved toward black or white until it does.
-    static QColor fondoInhabilitado(const QColor& fondo, const QColor& habilitado, const QColor& ventana);
+    // white it is nearer to, until their ink stands kTextoDistinto apart (that black or
+    // white where they cannot); unchanged where that would bring it nearer the disabled one.
+    static QColor textoHabilitadoAparte(const Tinta& habilitado, const Tinta& inhabilitado, double media = 1.0);
+    // The back of a disabled box: `fondo` where it stands `distinto` from the enabled back
+    // `habilitado`, else the window's colour where that does, else the enabled back moved
+    // toward black or white until it does.
+    static QColor fondoInhabilitado(const QColor& fondo, const QColor& habilitado, const QColor& ventana,
+                                    double distinto = kFondoDistinto);
     // Corrects the text colours of one widget in every colour group (nothing for a widget
     // that shows no text of its own), for its font as drawn on its screen.
     void ajusta(QWidget* widget);
@@ -75,19 +94,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A little past kTextoDistinto, for the screen's rounding.
-    static constexpr double kObjetivoDistinto = kTextoDistinto + 0.05;
+    // How far apart a disabled text's ink is put from the enabled one's: a little past
+    // kTextoDistinto, for the screen's rounding; where letters are smoothed (`media` under
+    // 1), further: a word's few letters ink unlike the mean of all letters, and two words
+    // drawn at different places fall on the pixels differently.
+    static constexpr double objetivoDistinto(double media) { return kTextoDistinto + (media < 1.0 ? 0.2 : 0.05); }
 
-    // The disabled colour of `rol` the widget would show but for this filter; nothing where
-    // the screen chose it.
-    static std::optional<QColor> inhabilitadoNatural(const QWidget* widget, const QPalette& paleta,
-                                                     QPalette::ColorRole rol);
-    // Gives the widget's disabled `rol` this filter's colour, and remembers it gave it.
-    static void pon(QWidget* widget, QPalette& paleta, QPalette::ColorRole rol, const QColor& color);
+    // The colour of `rol` in `grupo` the widget would show but for this filter; nothing
+    // where the screen chose it.
+    static std::optional<QColor> natural(const QWidget* widget, const QPalette& paleta, QPalette::ColorGroup grupo,
+                                         QPalette::ColorRole rol);
+    // Gives the widget's `rol` in `grupo` this filter's colour, and remembers it gave it.
+    static void pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol,
+                    const QColor& color);
     // Corrects the disabled texts of `paleta` (and the enabled ones where they need room);
     // false where a disabled text cannot stand both legible and kTextoDistinto apart.
-    static bool ajustaInhabilitados(const QWidget* widget, QPalette& paleta, double tinta);
+    static bool ajustaInhabilitados(const QWidget* widget, QPalette& paleta, double tinta, double media);
 
-    // LetraPantallas::tinta of each font on each screen's scale met.
-    std::map<std::pair<QString, double>, double> tintas_;
+    // How a font's letters ink on a screen's scale: LetraPantallas::tinta and tintaMedia.
+    struct Tintas {
+        double tinta = 1.0;
+        double media = 1.0;
+    };
+    // Of each font on each screen's scale met.
+    std::map<std::pair<QString, double>, Tintas> tintas_;
 };

@@ -46,16 +46,18 @@ QFont LetraPantallas::fuente(double escala)
     return letra;
 }
 
-double LetraPantallas::tinta(const QFont& letra, double escala)
+namespace {
+
+// Each letter and digit a text of the screens may hold, at each quarter of a pixel smoothed
+// text is placed on, drawn in black on a clear sheet of the screen's pixels: `mira` gets
+// each sheet.
+template <class Mira>
+void recorreLetras(const QFont& letra, double escala, Mira mira)
 {
-    if (letra.styleStrategy() & QFont::NoAntialias) return 1.0;
-    // Each letter and digit a text of the screens may hold, at each quarter of a pixel
-    // smoothed text is placed on: its darkest pixel.
     const QRawFont fuente = QRawFont::fromFont(letra);
     const int lado = static_cast<int>(std::ceil(fuente.pixelSize() * 3 * escala));
     QImage hoja(lado, lado, QImage::Format_ARGB32_Premultiplied);
     hoja.setDevicePixelRatio(escala);
-    int menor = 255;
     for (char16_t c = 0x21; c <= 0xFF; ++c) {
         if (!QChar(c).isLetterOrNumber()) continue;
         const QList<quint32> glifo = fuente.glyphIndexesForString(QString(QChar(c)));
@@ -71,15 +73,46 @@ double LetraPantallas::tinta(const QFont& letra, double escala)
                 p.setPen(Qt::black);
                 p.drawGlyphRun(QPointF(0, 0), run);
             }
-            int mayor = 0;
-            for (int y = 0; y < hoja.height(); ++y) {
-                const auto* fila = reinterpret_cast<const QRgb*>(hoja.constScanLine(y));
-                for (int x = 0; x < hoja.width(); ++x) mayor = std::max(mayor, qAlpha(fila[x]));
-            }
-            menor = std::min(menor, mayor);
+            mira(static_cast<const QImage&>(hoja));
         }
     }
+}
+
+} // namespace
+
+double LetraPantallas::tinta(const QFont& letra, double escala)
+{
+    if (letra.styleStrategy() & QFont::NoAntialias) return 1.0;
+    int menor = 255;
+    recorreLetras(letra, escala, [&menor](const QImage& hoja) {
+        int mayor = 0;
+        for (int y = 0; y < hoja.height(); ++y) {
+            const auto* fila = reinterpret_cast<const QRgb*>(hoja.constScanLine(y));
+            for (int x = 0; x < hoja.width(); ++x) mayor = std::max(mayor, qAlpha(fila[x]));
+        }
+        menor = std::min(menor, mayor);
+    });
     return menor / 255.0;
+}
+
+double LetraPantallas::tintaMedia(const QFont& letra, double escala)
+{
+    if (letra.styleStrategy() & QFont::NoAntialias) return 1.0;
+    // A pixel the eye counts as part of a letter: a tenth of it covered and more.
+    constexpr int kCubierto = 26;
+    long long suma = 0;
+    long long pixeles = 0;
+    recorreLetras(letra, escala, [&](const QImage& hoja) {
+        for (int y = 0; y < hoja.height(); ++y) {
+            const auto* fila = reinterpret_cast<const QRgb*>(hoja.constScanLine(y));
+            for (int x = 0; x < hoja.width(); ++x)
+                if (qAlpha(fila[x]) >= kCubierto) {
+                    suma += qAlpha(fila[x]);
+                    ++pixeles;
+                }
+        }
+    });
+    return pixeles == 0 ? 1.0 : static_cast<double>(suma) / (255.0 * static_cast<double>(pixeles));
 }
 
 LetraPantallas::LetraPantallas(QObject* parent) : QObject(parent), anterior_(QApplication::font())

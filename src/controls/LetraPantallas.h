@@ -34,6 +34,11 @@ public:
     // pixels ink whole pixels (1); smoothed letters whose strokes fall across two pixels,
     // less.
     static double tinta(const QFont& letra, double escala);
+    // How dark the letters of `letra` are drawn on the whole, as a person sees their ink:
+    // the mean share of the text's colour over the background in the pixels a letter
+    // covers (a tenth of a pixel and more). 1 for letters drawn on whole pixels; less
+    // for smoothed ones, whose edges ink the pixels they cross in part.
+    static double tintaMedia(const QFont& letra, double escala);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

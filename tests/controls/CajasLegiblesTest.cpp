@@ -191,4 +191,34 @@ TEST(CajasLegibles, BoxFollowsItsBackColourAndTheDesktopPalette)
     QApplication::setPalette(saved);
 }
 
+// A box no one can reach or type into (a total the screen works out) is drawn on a disabled
+// box's back, not on an input box's; it goes back to an input box's back when it takes
+// input again, and one whose back the screen chose keeps it.
+TEST(CajasLegibles, BoxNoOneCanReachOrTypeIntoIsDrawnOnADisabledBoxsBack)
+{
+    ArranqueQt arranque(*qApp);
+    QWidget window;
+    auto* entrada = new QLineEdit(QStringLiteral("100"), &window);
+    auto* total = new QLineEdit(QStringLiteral("1,250"), &window);
+    total->setFocusPolicy(Qt::NoFocus);
+    total->setReadOnly(true);
+    auto* elegido = new QLineEdit(QStringLiteral("3"), &window);
+    elegido->setFocusPolicy(Qt::NoFocus);
+    elegido->setReadOnly(true);
+    QPalette gris = elegido->palette();
+    gris.setColor(QPalette::Base, QColor(192, 192, 192));
+    elegido->setPalette(gris);
+    window.show();
+    const QColor abierta = entrada->palette().color(QPalette::Active, QPalette::Base);
+    const auto fondo = [](QLineEdit* e, QPalette::ColorGroup g) { return e->palette().color(g, QPalette::Base); };
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        EXPECT_EQ(fondo(total, g), fondo(entrada, QPalette::Disabled)) << g;
+        EXPECT_GE(CajasLegibles::contraste(fondo(total, g), abierta), CajasLegibles::kFondoDistinto) << g;
+        EXPECT_GE(contrast(*total, g, QPalette::Text, QPalette::Base), 4.5) << g;
+        EXPECT_EQ(fondo(elegido, g), QColor(192, 192, 192)) << g;
+    }
+    total->setReadOnly(false);
+    EXPECT_EQ(fondo(total, QPalette::Active), abierta) << "a box typed into again";
+}
+
 } // namespace

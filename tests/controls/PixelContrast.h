@@ -55,6 +55,33 @@ inline Drawn drawn(const QImage& image, const QRect& area)
     return d;
 }
 
+// The ink of a text as a person sees it: the mean colour of its letters' pixels in an
+// area, a letter's pixel being one at least a tenth of the way from the background to the
+// text's strongest pixel (Drawn::text). Smoothed letters ink few pixels in the text's
+// own colour: their mean is fainter than that colour, and a text whose colour is near
+// another's can look no different from it.
+inline QRgb ink(const QImage& image, const QRect& area, const Drawn& d)
+{
+    const auto paso = [&d](QRgb p) {
+        return std::abs(qRed(p) - qRed(d.background)) + std::abs(qGreen(p) - qGreen(d.background)) +
+               std::abs(qBlue(p) - qBlue(d.background));
+    };
+    const int lleno = paso(d.text);
+    const QRect r = area.intersected(image.rect());
+    long long rojo = 0, verde = 0, azul = 0, n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (lleno == 0 || 10 * paso(p) < lleno) continue;
+            rojo += qRed(p);
+            verde += qGreen(p);
+            azul += qBlue(p);
+            ++n;
+        }
+    if (n == 0) return d.background;
+    return qRgb(int((rojo + n / 2) / n), int((verde + n / 2) / n), int((azul + n / 2) / n));
+}
+
 // A dark desktop: light text on dark boxes and windows, mid-grey disabled texts.
 inline QPalette darkPalette()
 {

@@ -1,18 +1,23 @@
 // A disabled control is told from its enabled twin at a glance, at the scale this process
 // runs at (each scale in the child processes of Escalas.EveryScreenAt100_125And150Percent...),
 // under the default and two dark desktop palettes, measured on the pixels drawn: the
-// disabled text fainter than the enabled one, yet legible on its back; a disabled box's
-// back unlike an enabled box's. Every kind of control a screen disables: tabs, buttons,
-// check boxes, option buttons, labels and boxes (an amount, a masked year, a locked box).
+// disabled text fainter than the enabled one, by its darkest pixel and by its letters' ink
+// as drawn (smoothed letters ink few pixels in the text's own colour), yet legible on its
+// back; a disabled box's back, a disabled list's face and a disabled check or option box's
+// square unlike the enabled one's. Every kind of control a screen disables: tabs, buttons,
+// check boxes, option buttons, labels, lists and boxes (an amount, a masked year, a locked
+// box); and a box no one can reach or type into is not drawn like one that takes input.
 #include "TodasLasPantallas.h"
 
 #include "../controls/PixelContrast.h"
 
 #include "ArranqueQt.h"
 #include "CajasLegibles.h"
+#include "FormaDePagoZEL.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
@@ -29,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,10 +57,29 @@ QRect areaDelTexto(QWidget* w)
     return static_cast<QLabel*>(w)->contentsRect();
 }
 
-// Where a control, or a tab of a tab bar, draws its text in its window's pixels.
+// Where a check or option box draws its square (its circle), within its edge; where a
+// list draws its face, within its frame.
+QRect areaDeLaCara(QWidget* w)
+{
+    if (qobject_cast<QComboBox*>(w)) return w->rect().adjusted(3, 3, -3, -3);
+    QStyleOptionButton opcion;
+    opcion.initFrom(w);
+    const bool marca = qobject_cast<QCheckBox*>(w);
+    const QRect r = w->style()->subElementRect(marca ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator,
+                                               &opcion, w);
+    const int borde = marca ? 2 : 4;
+    return r.adjusted(borde, borde, -borde, -borde);
+}
+
+// Where a control draws its text (its face), in its window's pixels.
 std::function<QRect()> en(QWidget* ventana, QWidget* w)
 {
     return [ventana, w] { return areaDelTexto(w).translated(w->mapTo(ventana, QPoint())); };
+}
+
+std::function<QRect()> caraEn(QWidget* ventana, QWidget* w)
+{
+    return [ventana, w] { return areaDeLaCara(w).translated(w->mapTo(ventana, QPoint())); };
 }
 
 std::function<QRect()> pestana(QWidget* ventana, QTabBar* barra, int i)
@@ -62,13 +87,29 @@ std::function<QRect()> pestana(QWidget* ventana, QTabBar* barra, int i)
     return [=] { return barra->tabRect(i).adjusted(4, 4, -4, -3).translated(barra->mapTo(ventana, QPoint())); };
 }
 
-// An enabled control and its disabled twin, side by side: the kind, each one's text area
-// in the window's pixels, and whether it is a box (whose back must differ too).
+// What tells a disabled control from its enabled twin.
+enum class Medida {
+    Texto, // its text: fainter, yet legible
+    Caja,  // a box: its text so, and its back unlike the enabled one's
+    Cara,  // a list's face, a check or option box's square, a box's back: unlike the enabled one's
+};
+
+// An enabled control and its disabled twin: the kind, each one's area in the window's
+// pixels and what is measured. `habilita` enables the disabled control for a moment: its
+// letters' ink is measured against its own, as it draws them at its place enabled (two
+// controls at different places fall on the pixels differently); where `habilitado` is
+// empty, that is its only twin.
 struct Gemelos {
     std::string tipo;
     std::function<QRect()> habilitado, inhabilitado;
-    bool caja = false;
+    Medida medida = Medida::Texto;
+    std::function<void(bool)> habilita = {};
 };
+
+std::function<void(bool)> habilitando(QWidget* w)
+{
+    return [w](bool habilitar) { w->setEnabled(habilitar); };
+}
 
 class Ventana {
 public:
@@ -79,11 +120,17 @@ public:
         for (const char* texto : {"Identificación", "Ret. 2da.", "Ret. 2da."}) barra_->addTab(QString::fromUtf8(texto));
         barra_->setTabEnabled(2, false);
         rejilla->addWidget(barra_, 0, 0, 1, 2);
-        gemelos_.push_back({"tab", pestana(&ventana_, barra_, 1), pestana(&ventana_, barra_, 2)});
+        gemelos_.push_back({"tab", pestana(&ventana_, barra_, 1), pestana(&ventana_, barra_, 2), Medida::Texto,
+                            [this](bool abre) { barra_->setTabEnabled(2, abre); }});
         par<QPushButton>("button", "&Validar");
-        par<QCheckBox>("check box", "Rentas de Segunda Categoría");
-        par<QRadioButton>("option button", "Si");
+        par<QCheckBox>("check box", "Rentas de Segunda Categoría", true);
+        par<QRadioButton>("option button", "Si", true);
         par<QLabel>("label", "BASE IMPONIBLE");
+        auto* forma = new QComboBox(&ventana_);
+        auto* banco = new QComboBox(&ventana_);
+        forma->addItems({QString(), QStringLiteral("Efectivo")});
+        banco->addItem(QString());
+        agrega("list", forma, banco, Medida::Cara);
         caja("amount box", [](QLineEdit* e) {
             e->setAlignment(Qt::AlignRight);
             e->setText(QStringLiteral("1,250.00"));
@@ -103,21 +150,23 @@ public:
     const std::vector<Gemelos>& gemelos() const { return gemelos_; }
 
 private:
-    void agrega(const std::string& tipo, QWidget* a, QWidget* b, bool esCaja)
+    void agrega(const std::string& tipo, QWidget* a, QWidget* b, Medida medida, bool cara = false)
     {
         auto* rejilla = static_cast<QGridLayout*>(ventana_.layout());
         const int fila = rejilla->rowCount();
         rejilla->addWidget(a, fila, 0);
         rejilla->addWidget(b, fila, 1);
         b->setEnabled(false);
-        gemelos_.push_back({tipo, en(&ventana_, a), en(&ventana_, b), esCaja});
+        if (medida == Medida::Cara) gemelos_.push_back({tipo, caraEn(&ventana_, a), caraEn(&ventana_, b), medida});
+        else gemelos_.push_back({tipo, en(&ventana_, a), en(&ventana_, b), medida, habilitando(b)});
+        if (cara) gemelos_.push_back({tipo + " square", caraEn(&ventana_, a), caraEn(&ventana_, b), Medida::Cara});
     }
 
     template <class Control>
-    void par(const std::string& tipo, const char* texto)
+    void par(const std::string& tipo, const char* texto, bool cara = false)
     {
         agrega(tipo, new Control(QString::fromUtf8(texto), &ventana_), new Control(QString::fromUtf8(texto), &ventana_),
-               false);
+               Medida::Texto, cara);
     }
 
     void caja(const std::string& tipo, const std::function<void(QLineEdit*)>& prepara)
@@ -126,7 +175,7 @@ private:
         auto* b = new QLineEdit(&ventana_);
         prepara(a);
         prepara(b);
-        agrega(tipo, a, b, true);
+        agrega(tipo, a, b, Medida::Caja);
     }
 
     QWidget ventana_;
@@ -140,36 +189,73 @@ std::vector<std::pair<const char*, QPalette>> paletas()
     return {{"default", QApplication::palette()}, {"dark", darkPalette()}, {"darker", darkerPalette()}};
 }
 
+QImage captura(QWidget* ventana) { return ventana->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
 // Each twin as `ventana` draws it now: the disabled text at least 1.5:1 from the enabled one
-// (their luminance) and 4.5:1 from its back, a disabled box's back unlike the enabled one's.
+// (their luminance), by its darkest pixel and by its letters' ink, and 4.5:1 from its back;
+// a disabled box's back, a list's face, a check box's square unlike the enabled one's.
 void compara(QWidget* ventana, const std::vector<Gemelos>& gemelos, const std::string& donde)
 {
-    const QImage imagen = ventana->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage imagen = captura(ventana);
     const double escala = imagen.devicePixelRatio();
     const auto enPantalla = [escala](const QRect& r) {
         return QRectF(QPointF(r.topLeft()) * escala, QSizeF(r.size()) * escala).toAlignedRect();
     };
     const std::string lugar = std::to_string(qRound(escala * 100)) + " %, " + donde;
     // INHABILITADOS_CAPTURAS=folder keeps each window as drawn.
-    if (const char* carpeta = std::getenv("INHABILITADOS_CAPTURAS")) {
-        QString archivo = QString::fromStdString(lugar + ".png");
+    const char* carpeta = std::getenv("INHABILITADOS_CAPTURAS");
+    const auto guarda = [carpeta](const QImage& imagen, const std::string& nombre) {
+        if (!carpeta) return;
+        QString archivo = QString::fromStdString(nombre + ".png");
         archivo.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("_"));
         imagen.save(QDir(QString::fromLocal8Bit(carpeta)).filePath(archivo));
-    }
+    };
+    guarda(imagen, lugar);
     for (const Gemelos& g : gemelos) {
-        const Drawn activo = drawn(imagen, enPantalla(g.habilitado()));
-        const Drawn inactivo = drawn(imagen, enPantalla(g.inhabilitado()));
-        const double textos = ratio(activo.text, inactivo.text);
+        const QRect cerrado = enPantalla(g.inhabilitado());
+        const Drawn inactivo = drawn(imagen, cerrado);
+        // The disabled control itself enabled, where it can be.
+        std::optional<Drawn> abierto;
+        QImage otra;
+        if (g.habilita) {
+            g.habilita(true);
+            otra = captura(ventana);
+            g.habilita(false);
+            guarda(otra, lugar + ", " + g.tipo + " enabled");
+            abierto = drawn(otra, cerrado);
+        }
+        const Drawn activo = g.habilitado ? drawn(imagen, enPantalla(g.habilitado())) : *abierto;
         const double fondos = ratio(activo.background, inactivo.background);
-        const std::string caso = lugar + ", " + g.tipo + ": enabled " + hex(activo.text) + " on " +
-                                 hex(activo.background) + ", disabled " + hex(inactivo.text) + " on " +
-                                 hex(inactivo.background);
-        if (std::getenv("INHABILITADOS_DETALLE"))
-            std::printf("  %-75s texts %.2f:1, disabled legible %.2f:1, backs %.2f:1\n", caso.c_str(), textos,
-                        inactivo.contrast, fondos);
+        std::string caso = lugar + ", " + g.tipo + ": enabled on " + hex(activo.background) + ", disabled on " +
+                           hex(inactivo.background);
+        if (g.medida == Medida::Cara) {
+            if (std::getenv("INHABILITADOS_DETALLE")) std::printf("  %-90s backs %.2f:1\n", caso.c_str(), fondos);
+            EXPECT_GE(fondos, 1.1) << caso << ": the disabled one looks like the enabled one";
+            continue;
+        }
+        const double textos = ratio(activo.text, inactivo.text);
+        caso += "; texts " + hex(activo.text) + " and " + hex(inactivo.text);
         EXPECT_GE(textos, 1.5) << caso << ": the disabled text looks like the enabled one";
         EXPECT_GE(inactivo.contrast, CajasLegibles::kContrasteMinimo) << caso << ": the disabled text is illegible";
-        if (g.caja) EXPECT_GE(fondos, 1.12) << caso << ": the disabled box's back looks like the enabled one's";
+        if (g.medida == Medida::Caja)
+            EXPECT_GE(fondos, 1.12) << caso << ": the disabled box's back looks like the enabled one's";
+        double tintas = 0;
+        if (abierto) {
+            // Its letters' ink fainter than its own enabled, as far as it can stay legible
+            // (where the back leaves no room for both, as faint as that allows).
+            const QRgb tintaAbierta = ink(otra, cerrado, *abierto);
+            const QRgb tintaCerrada = ink(imagen, cerrado, inactivo);
+            tintas = ratio(tintaAbierta, tintaCerrada);
+            caso += ", their ink " + hex(tintaAbierta) + " and " + hex(tintaCerrada);
+            // Letters drawn on whole pixels ink their colours; smoothed ones 1.37-1.51:1 apart
+            // were hard to tell at a glance.
+            const double distintas = escala == 1.0 ? 1.5 : 1.55;
+            EXPECT_TRUE(tintas >= distintas || inactivo.contrast < CajasLegibles::kContrasteMinimo * 1.1)
+                << caso << ": the disabled letters ink " << tintas << ":1 from the enabled ones, and could be fainter";
+        }
+        if (std::getenv("INHABILITADOS_DETALLE"))
+            std::printf("  %-120s texts %.2f:1, ink %.2f:1, disabled legible %.2f:1, backs %.2f:1\n", caso.c_str(), textos,
+                        tintas, inactivo.contrast, fondos);
     }
 }
 
@@ -186,20 +272,25 @@ TEST(Escalas, EachDisabledControlIsSeenAtAGlanceBesideItsEnabledTwin)
     QApplication::setPalette(medidas.front().second);
 }
 
-// The form's tab bar: a closed tab beside an open one that is not the current one (none
-// where every tab is open).
+// The form's tab bar: a closed tab beside an open one that is not the current one, and
+// each closed tab's caption beside itself open (none where every tab is open).
 std::vector<Gemelos> pestanas(frm746* forma)
 {
     QTabBar* barra = forma->SSTab1()->tabBar();
     int abierta = -1;
-    int cerrada = -1;
+    std::vector<int> cerradas;
     for (int i = 0; i < barra->count(); ++i) {
         if (barra->isTabEnabled(i) && i != barra->currentIndex() && abierta < 0) abierta = i;
-        if (!barra->isTabEnabled(i) && cerrada < 0) cerrada = i;
+        if (!barra->isTabEnabled(i)) cerradas.push_back(i);
     }
-    if (abierta < 0 || cerrada < 0) return {};
-    return {{"tab \"" + barra->tabText(cerrada).toStdString() + "\"", pestana(forma, barra, abierta),
-             pestana(forma, barra, cerrada)}};
+    if (abierta < 0 || cerradas.empty()) return {};
+    const auto nombre = [barra](int i) { return "tab \"" + barra->tabText(i).toStdString() + "\""; };
+    std::vector<Gemelos> gemelos;
+    for (const int i : cerradas)
+        gemelos.push_back({nombre(i), i == cerradas.front() ? pestana(forma, barra, abierta) : nullptr,
+                           pestana(forma, barra, i), Medida::Texto,
+                           [barra, i](bool abre) { barra->setTabEnabled(i, abre); }});
+    return gemelos;
 }
 
 template <class Control>
@@ -233,8 +324,15 @@ TEST(Escalas, TheFormShowsItsDisabledControlsAtAGlance)
             auto* cerrado = control<QCheckBox>(forma, QStringLiteral("ChkRectifica_0"));
             ASSERT_TRUE(abierto->isEnabled() && !cerrado->isEnabled());
             std::vector<Gemelos> gemelos = pestanas(forma);
-            EXPECT_EQ(gemelos.size(), 1u) << "a 2011 declaration closes tabs";
-            gemelos.push_back({"check box", en(forma, abierto), en(forma, cerrado)});
+            EXPECT_FALSE(gemelos.empty()) << "a 2011 declaration closes tabs";
+            gemelos.push_back({"check box square", caraEn(forma, abierto), caraEn(forma, cerrado), Medida::Cara});
+            // Each closed concept's caption (the first beside an open one too).
+            const QRegularExpression conceptos(QStringLiteral("^ChkRectifica_"));
+            for (QCheckBox* concepto : forma->findChildren<QCheckBox*>(conceptos))
+                if (!concepto->isEnabled())
+                    gemelos.push_back({"concept \"" + concepto->text().toStdString() + "\"",
+                                       concepto == cerrado ? en(forma, abierto) : nullptr, en(forma, concepto),
+                                       Medida::Texto, habilitando(concepto)});
             compara(forma, gemelos, "frm746 new 2011 Si" + bajo);
         }
         {
@@ -244,7 +342,8 @@ TEST(Escalas, TheFormShowsItsDisabledControlsAtAGlance)
             forma->show();
             ASSERT_FALSE(forma->cmdGeneral(0)->isEnabled());
             std::vector<Gemelos> gemelos = pestanas(forma);
-            gemelos.push_back({"button", en(forma, forma->cmdGeneral(1)), en(forma, forma->cmdGeneral(0))});
+            gemelos.push_back({"button", en(forma, forma->cmdGeneral(1)), en(forma, forma->cmdGeneral(0)), Medida::Texto,
+                               habilitando(forma->cmdGeneral(0))});
             compara(forma, gemelos, "frm746 sent view" + bajo);
         }
         {
@@ -262,9 +361,30 @@ TEST(Escalas, TheFormShowsItsDisabledControlsAtAGlance)
                 QLineEdit* calculada = forma->txtvalor(n);
                 EXPECT_FALSE(calculada->isEnabled()) << n;
                 if (calculada->text().isEmpty()) calculada->setText(QStringLiteral("1,000"));
-                cajas.push_back({"box " + std::to_string(n) + " beside 520", en(forma, escrita), en(forma, calculada), true});
+                cajas.push_back({"box " + std::to_string(n) + " beside 520", en(forma, escrita), en(forma, calculada),
+                                 Medida::Caja, habilitando(calculada)});
             }
             compara(forma, cajas, "frm746" + bajo);
+        }
+        {
+            // The debt tab's payment, cash chosen: "Banco" closed beside "Forma de pago";
+            // "Importe", which no key reaches, beside a box typed into.
+            TodasLasPantallas f;
+            std::unique_ptr<QWidget> w = f.abre(Pantalla::Formulario);
+            auto* forma = static_cast<frm746*>(w.get());
+            forma->show();
+            FormaDePagoZEL* pago = forma->FormaDePagoZEL1();
+            for (int i = 0; i < forma->SSTab1()->count(); ++i)
+                if (forma->SSTab1()->widget(i)->isAncestorOf(pago)) forma->SSTab1()->setCurrentIndex(i);
+            pago->setFormapago(QStringLiteral("E"));
+            ASSERT_TRUE(pago->cboFormaPago()->isEnabled() && !pago->cboBanco()->isEnabled());
+            ASSERT_EQ(pago->txtImporte()->focusPolicy(), Qt::NoFocus);
+            compara(forma,
+                    {{"list \"Banco\" beside \"Forma de pago\"", caraEn(forma, pago->cboFormaPago()),
+                      caraEn(forma, pago->cboBanco()), Medida::Cara},
+                     {"\"Importe\" beside box 520", en(forma, forma->txtvalor(520)), en(forma, pago->txtImporte()),
+                      Medida::Cara}},
+                    "frm746 debt tab" + bajo);
         }
     }
     QApplication::setPalette(medidas.front().second);
