@@ -111,7 +111,7 @@ bool BitacoraImportacion::paso(const std::function<void()>& accion)
     return false;
 }
 
-bool BitacoraImportacion::escribe(OutputFile& archivo, const std::string& bytes, std::string* copia)
+bool BitacoraImportacion::escribe(OutputFile& archivo, std::string_view bytes, std::string* copia)
 {
     return paso([&] {
         // The line and its end in one write: another writer of the log (another run
@@ -141,14 +141,24 @@ bool BitacoraImportacion::abre(std::string_view pendiente)
 bool BitacoraImportacion::graba(std::string_view linea, std::string_view codigo, std::string_view campoError,
                                 long numeroLinea)
 {
-    const std::string plano = LegacyText::encodeWindows1252(linea) + "\r\n";
-    const std::string errores
+    const std::string error
         = LegacyText::encodeWindows1252(numeroLineaLog(std::to_string(numeroLinea)) + std::string(14, ' ')
                                         + mensajeImportacion(codigo, campoError, referencias_))
           + "\r\n";
-    if (!iniciado_ && !abre(plano + errores)) return false;
-    if (!escribe(archivoPlano_, plano)) return false;
-    if (!escribe(archivoErrores_, errores, &textoErrores_)) return false;
+    // The line's bytes and then its error's, made once in room taken for both (no
+    // character takes more bytes in Windows-1252 than in UTF-8): each log is written from
+    // its part, and what the logs were to be given is named from the whole. A refused line
+    // may be many megabytes long: it is never copied again.
+    std::string bytes;
+    bytes.reserve(linea.size() + 2 + error.size());
+    LegacyText::encodeWindows1252(linea, bytes);
+    bytes += "\r\n";
+    const std::size_t finPlano = bytes.size();
+    bytes += error;
+    const std::string_view todo(bytes);
+    if (!iniciado_ && !abre(todo)) return false;
+    if (!escribe(archivoPlano_, todo.substr(0, finPlano))) return false;
+    if (!escribe(archivoErrores_, todo.substr(finPlano), &textoErrores_)) return false;
     iniciado_ = true;
     return true;
 }

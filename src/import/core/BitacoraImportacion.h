@@ -53,7 +53,7 @@ private:
     // The run's first refused line: opens both logs, then empties them together (both or
     // neither); `pendiente` is what the run writes into them next.
     bool abre(std::string_view pendiente);
-    bool escribe(OutputFile& archivo, const std::string& bytes, std::string* copia = nullptr);
+    bool escribe(OutputFile& archivo, std::string_view bytes, std::string* copia = nullptr);
 
     std::filesystem::path plano_;
     std::filesystem::path errores_;
