@@ -904,13 +904,17 @@ TEST_F(Rep0747ProgramTest, ALineOfTheTraceWaitsOnceWithinItsBoundWhateverItsName
             return TracedRun::Action::Go;
         });
         ::close(informe[1]);
-        EXPECT_EQ(run.wait(std::chrono::seconds(60)), 0) << "still waiting: " << run.output();
+        const auto fin = run.wait(std::chrono::seconds(60));
+        EXPECT_EQ(fin, 0) << "still waiting: " << run.output();
         ::close(retenida);
         Visto visto;
-        const bool leido = ::read(informe[0], &visto, sizeof visto) == static_cast<ssize_t>(sizeof visto);
+        pollfd dicho{informe[0], POLLIN, 0};
+        const bool leido = fin && ::poll(&dicho, 1, 0) == 1
+                           && ::read(informe[0], &visto, sizeof visto) == static_cast<ssize_t>(sizeof visto);
         ::close(informe[0]);
         const std::string salida = run.output();
-        ASSERT_TRUE(leido) << "the run said nothing: " << salida;
+        EXPECT_TRUE(leido) << "the run said nothing: " << salida;
+        if (!leido) continue;
         EXPECT_NE(salida.find("No se escribi\xC3\xB3 la traza: cannot write " + traza.string() + ": "), std::string::npos)
             << salida;
         EXPECT_NE(salida.find(caso.dicho), std::string::npos) << salida;
