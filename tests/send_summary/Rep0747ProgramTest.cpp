@@ -593,14 +593,14 @@ TEST_F(Rep0747ProgramTest, ALockOfAPersonOrAReaderOnTheTraceCostsNoLine)
 // the trace a file of its own, its copy held at each block (1 MiB) it writes until the
 // test lets it go; the other two wait for it. The copy is let on some blocks at a time,
 // each time a waiting run looks at the copy again (which it does once it has not grown
-// for a while): as many as a copy at the slowest pace waited for writes meanwhile, so that
-// the two runs' looks keep it at that pace; it lasts past several such looks. Every run
-// ends as alone, every line of the three in the live trace after what it held; the backup
-// keeps what it held.
+// for a while): as many as a copy at the slowest pace waited for writes between two looks
+// of a run, so that each run sees it grow at that pace at least from its first look on,
+// whatever the blocks let go as it first looked; it lasts past several such looks. Every
+// run ends as alone, every line of the three in the live trace after what it held; the
+// backup keeps what it held.
 TEST_F(Rep0747ProgramTest, ThreeRunsBesideALongCopyOfTheTraceLoseNoLine)
 {
-    constexpr int kBloquesPorVistazo
-        = static_cast<int>((std::uintmax_t{4} << 20) * 5 / 2 >> 20) + 2;
+    constexpr int kBloquesPorVistazo = static_cast<int>((std::uintmax_t{4} << 20) * 5 >> 20) + 2;
     grabaDeclaracion();
     ASSERT_EQ(corre(kLinea).status, 0);
     const fs::path traza = carpeta_.sysPath() / "Trace.txt";
