@@ -561,8 +561,8 @@ void OutputFile::Wait::giveUp(int fd, FileLock::Kind kind, const fs::path& file,
         struct stat st {};
         if (::fstat(fd, &st) == 0 && st.st_nlink > 1) seen.emplace_back("it has another name (a hard link)");
     }
-    if (moves == 1) seen.emplace_back("another program gave its name another file meanwhile");
-    if (moves > 1) seen.push_back("other programs gave its name another file " + std::to_string(moves) + " times meanwhile");
+    if (moves == 1) seen.emplace_back("its name was found given another file once meanwhile");
+    if (moves > 1) seen.push_back("its name was found given another file " + std::to_string(moves) + " times meanwhile");
     std::string reason;
     for (const std::string& s : seen) reason += (reason.empty() ? "" : ", and ") + s;
     if (reason.empty()) reason = "the writers' lock on it was not had in time";

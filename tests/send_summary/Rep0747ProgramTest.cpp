@@ -819,7 +819,7 @@ TEST_F(Rep0747ProgramTest, AWaitForTheTraceEndsInTimeAndNamesTheLinesNotWritten)
 }
 
 // One wait for a line of the trace, whatever its name and lock do meanwhile (each driven
-// by the run's own tries of the trace's lock): a file renamed over the trace again and
+// by the run's own calls on the trace's lock): a file renamed over the trace again and
 // again, write-locked by another program as it is put there or not locked at all; a
 // writer's lock on a hard-linked trace of 1 KB turned into a reader's shared one a while
 // into the wait (the run then waits for the exclusive lock that would give the trace a
@@ -836,9 +836,9 @@ TEST_F(Rep0747ProgramTest, ALineOfTheTraceWaitsOnceWithinItsBoundWhateverItsName
     };
     const Caso casos[] = {
         {"a write-locked file renamed over the trace every 20 tries of its lock", Como::RenombraBloqueado,
-         "another program holds an exclusive lock on it, and other programs gave its name another file "},
-        {"a file renamed over the trace at each try of its lock", Como::Renombra,
-         ": other programs gave its name another file "},
+         "another program holds an exclusive lock on it, and its name was found given another file "},
+        {"a file renamed over the trace at each lock call on it (each try, each release)", Como::Renombra,
+         ": its name was found given another file "},
         {"a writer's lock on a hard-linked trace, a reader's shared lock from the 30th try on", Como::CompartidoLuego,
          "another program holds a shared lock on it, and it has another name (a hard link): waited "},
     };
