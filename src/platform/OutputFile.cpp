@@ -347,11 +347,15 @@ std::string bytesNotWritten(std::string_view bytes)
     return said + " (" + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte)" : " bytes)");
 }
 
-// A hidden temporary of a file, as a waiting writer sees it in the file's folder.
+// A hidden temporary of a file, as a waiting writer sees it in the file's folder: its size
+// now, and its size when the wait first saw it (0 for one that appeared after a look, at
+// that look), and when.
 struct Temporary {
     ino_t inode;
     off_t size;
     std::string name;
+    off_t firstSize = 0;
+    std::chrono::steady_clock::time_point firstSeen{};
     bool operator<(const Temporary& other) const { return inode < other.inode; }
 };
 
@@ -372,11 +376,12 @@ std::vector<Temporary> copiesAside(const fs::path& file)
 }
 
 // Why the temporary `t` of `file`, grown since the last look, cannot be a copy of the file
-// made aside by one of the programs' writers, which `holder` holds, in a wait for its lock
-// whose last look was `lastLook` after it began: a copy holds at least what a copy at
-// OutputFile::kCopyPace made by then. "" when it can be one.
-std::string noCopy(const Temporary& t, const fs::path& file, off_t fileSize, std::chrono::steady_clock::duration lastLook,
-                   const std::optional<FileLock::Holder>& holder)
+// made aside by one of the programs' writers, which `holder` holds. A copy is no larger
+// than the file, and grows at OutputFile::kCopyPace at least: by `grown` bytes over `over`
+// since the wait first saw it, unless it has reached the file's size (a whole copy, not
+// yet put in place). "" when it can be one.
+std::string noCopy(const Temporary& t, const fs::path& file, off_t fileSize, off_t grown,
+                   std::chrono::steady_clock::duration over, const std::optional<FileLock::Holder>& holder)
 {
     if (!holder || holder->kind != FileLock::Kind::Exclusive || !holder->writers)
         return "no writer of the programs holds the file's lock to copy it";
@@ -384,8 +389,8 @@ std::string noCopy(const Temporary& t, const fs::path& file, off_t fileSize, std
     if (!writer) return "its name is none a writer of the programs gives";
     if (ended(*writer, here())) return "its writer has ended";
     if (t.size > fileSize) return "it is larger than the file";
-    const double copied = std::chrono::duration<double>(lastLook).count() * static_cast<double>(OutputFile::kCopyPace);
-    if (static_cast<double>(t.size) < copied)
+    const double copied = std::chrono::duration<double>(over).count() * static_cast<double>(OutputFile::kCopyPace);
+    if (t.size < fileSize && static_cast<double>(grown) < copied)
         return "it grows slower than a copy (" + std::to_string(OutputFile::kCopyPace >> 20) + " MiB a second)";
     return {};
 }
@@ -395,88 +400,6 @@ std::string secondsText(std::chrono::steady_clock::duration d)
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", std::chrono::duration<double>(d).count());
     return text;
-}
-
-// Takes the writers' lock `kind` on `fd`, the file written at `file`; false, not taken,
-// when the file no longer stands at its name (the caller looks at the name again). One of
-// the programs' own writers holds it exclusively only while it copies the file aside,
-// giving its name a file of its own: the wait goes past kOwnFileWait only while a copy of
-// the file visibly goes on (see OutputFile::kCopyPace), and never past longestWait();
-// then `notDone` is given up with a message that says what was seen.
-bool hold(int fd, FileLock::Kind kind, const fs::path& file, const std::function<std::string()>& notDone)
-{
-    using Clock = std::chrono::steady_clock;
-    using namespace std::chrono_literals;
-    const auto take = [&] {
-        try {
-            return FileLock::tryHold(fd, kind, file);
-        } catch (const std::system_error& e) {
-            fail(file, e.code().value(), e.what());
-        }
-    };
-    if (take()) return true;
-    const auto start = Clock::now();
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int code = errno;
-        fail(file, code, std::strerror(code));
-    }
-    const auto deadline = start + OutputFile::longestWait(static_cast<std::uintmax_t>(st.st_size));
-    auto copies = copiesAside(file);
-    auto lastLook = start;
-    bool copyGrew = false;
-    std::string notACopy; // the last temporary that grew and was no copy, and why
-    auto stall = std::min<Clock::time_point>(start + OutputFile::kOwnFileWait, deadline);
-    std::chrono::milliseconds pause = 1ms;
-    for (;;) {
-        std::this_thread::sleep_for(std::min<Clock::duration>(pause, std::max<Clock::duration>(stall - Clock::now(), {})));
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
-        if (take()) return true;
-        const auto now = Clock::now();
-        if (now < stall) continue;
-        // A copy of another file (the one at the name now) is nothing to wait for.
-        if (!standsAt(file, st)) return false;
-        const auto holder = FileLock::heldAgainst(fd, kind);
-        if (!holder && now < deadline) {
-            stall = std::min<Clock::time_point>(now + 50ms, deadline); // let go meanwhile
-            continue;
-        }
-        struct stat current {};
-        const off_t size = ::fstat(fd, &current) == 0 ? current.st_size : st.st_size;
-        auto seen = copiesAside(file);
-        bool grew = false;
-        for (const Temporary& t : seen) {
-            const auto before = std::lower_bound(copies.begin(), copies.end(), t);
-            const off_t had = before != copies.end() && before->inode == t.inode ? before->size : 0;
-            if (t.size <= had) continue;
-            const std::string why = noCopy(t, file, size, lastLook - start, holder);
-            if (why.empty())
-                grew = true;
-            else
-                notACopy = t.name + " beside it grew, but is no copy of it: " + why;
-        }
-        copies = std::move(seen);
-        lastLook = now;
-        if (grew && now < deadline) {
-            copyGrew = true;
-            stall = std::min<Clock::time_point>(now + OutputFile::kOwnFileWait, deadline);
-            continue;
-        }
-        // Given up: what holds it, as far as this process can see.
-        std::string reason = "another program holds ";
-        reason += !holder ? "a lock" : holder->kind == FileLock::Kind::Shared ? "a shared lock" : "an exclusive lock";
-        reason += " on it";
-        if (::fstat(fd, &current) == 0 && current.st_nlink > 1) reason += ", and it has another name (a hard link)";
-        reason += ": waited " + secondsText(now - start) + " s";
-        if (copyGrew && grew)
-            reason += ", while a copy of it made aside grew, until the longest wait for a file of its size ("
-                      + secondsText(deadline - start) + " s)";
-        else if (copyGrew)
-            reason += ", while a copy of it made aside grew, until it stopped growing for "
-                      + std::to_string(OutputFile::kOwnFileWait.count()) + " s";
-        if (!notACopy.empty()) reason += "; " + notACopy;
-        fail(file, EAGAIN, reason + "; " + notDone());
-    }
 }
 
 // Refuses a name where something other than a regular file stands.
@@ -492,6 +415,169 @@ void requireRegularOrNothing(const fs::path& file)
 }
 
 } // namespace
+
+// The wait of one write (a line, an emptying, a run's two logs made ready together): its
+// bound is set when the write begins and holds for everything the write waits for, the
+// lock on whatever file stands at the name meanwhile, another writer's copy aside, the
+// exclusive lock after a shared one. Past kOwnFileWait after the write began, it waits
+// on only while a copy of the file made aside visibly goes on (see
+// OutputFile::kCopyPace), and never past longestWait() of the largest file it waited
+// for; then the write is given up with a message that says what was seen last.
+struct OutputFile::Wait {
+    using Clock = std::chrono::steady_clock;
+
+    Clock::time_point begin = Clock::now();
+    // Set once a lock is found held: the time of the next look at the copies aside (the
+    // end of the wait unless a copy grows by then), and the longest wait.
+    bool waiting = false;
+    Clock::time_point stall{};
+    Clock::time_point longest{};
+    // The temporaries of the file last waited for, as the last look saw them, and when.
+    fs::path watched;
+    std::vector<Temporary> copies;
+    Clock::time_point lastLook{};
+    bool copyGrew = false; // a copy grew at some look
+    bool grewLast = false; // at the last look
+    std::string notACopy;  // the last temporary that grew and was no copy, and why
+    unsigned long moves = 0; // times the name was found given another file
+
+    Clock::time_point bound() const { return waiting ? stall : begin + kOwnFileWait; }
+    // The name was found given another file: the write looks at it again, within the bound.
+    void moved() { ++moves; }
+    // Gives the write up once its bound has passed (what `fd`, when not -1, shows of the
+    // lock `kind` on `file` is told).
+    void check(int fd, FileLock::Kind kind, const fs::path& file, const NotDone& notDone) const
+    {
+        if (Clock::now() >= bound()) giveUp(fd, kind, file, false, notDone);
+    }
+    bool hold(int fd, FileLock::Kind kind, const fs::path& file, const NotDone& notDone);
+    // The temporaries of `file` looked at again, at `now`, while `holder` holds its lock.
+    void look(const fs::path& file, off_t size, const std::optional<FileLock::Holder>& holder, Clock::time_point now);
+    // `held`: the lock was found held at the end of the wait, by a holder that may have let
+    // go of it since.
+    [[noreturn]] void giveUp(int fd, FileLock::Kind kind, const fs::path& file, bool held, const NotDone& notDone) const;
+};
+
+// Takes the writers' lock `kind` on `fd`, the file written at `file`; false, not taken,
+// when the file no longer stands at its name (the caller looks at the name again). One of
+// the programs' own writers holds it exclusively only while it copies the file aside,
+// giving its name a file of its own.
+bool OutputFile::Wait::hold(int fd, FileLock::Kind kind, const fs::path& file, const NotDone& notDone)
+{
+    using namespace std::chrono_literals;
+    const auto take = [&] {
+        try {
+            return FileLock::tryHold(fd, kind, file);
+        } catch (const std::system_error& e) {
+            fail(file, e.code().value(), e.what());
+        }
+    };
+    if (take()) return true;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        fail(file, code, std::strerror(code));
+    }
+    const auto forThisFile = begin + longestWait(static_cast<std::uintmax_t>(st.st_size));
+    if (!waiting) {
+        waiting = true;
+        longest = forThisFile;
+        stall = std::min<Clock::time_point>(begin + kOwnFileWait, longest);
+    }
+    longest = std::max(longest, forThisFile);
+    if (watched != file) {
+        watched = file;
+        lastLook = Clock::now();
+        copies = copiesAside(file);
+        for (Temporary& t : copies) {
+            t.firstSize = t.size;
+            t.firstSeen = lastLook;
+        }
+    }
+    std::chrono::milliseconds pause = 1ms;
+    for (;;) {
+        // Another file at the name is another lock to take (a copy of another file is
+        // nothing to wait for).
+        if (!standsAt(file, st)) {
+            moved();
+            return false;
+        }
+        const auto now = Clock::now();
+        if (now >= stall) {
+            const auto holder = FileLock::heldAgainst(fd, kind);
+            if (!holder && now < longest) {
+                stall = std::min<Clock::time_point>(now + 50ms, longest); // let go meanwhile
+                continue;
+            }
+            struct stat current {};
+            look(file, ::fstat(fd, &current) == 0 ? current.st_size : st.st_size, holder, now);
+            if (grewLast && now < longest) {
+                stall = std::min<Clock::time_point>(now + kOwnFileWait, longest);
+                continue;
+            }
+            giveUp(fd, kind, file, true, notDone);
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, stall - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        if (take()) return true;
+    }
+}
+
+void OutputFile::Wait::look(const fs::path& file, off_t size, const std::optional<FileLock::Holder>& holder,
+                            Clock::time_point now)
+{
+    auto seen = copiesAside(file);
+    grewLast = false;
+    for (Temporary& t : seen) {
+        const auto before = std::lower_bound(copies.begin(), copies.end(), t);
+        const bool known = before != copies.end() && before->inode == t.inode;
+        t.firstSize = known ? before->firstSize : 0;
+        t.firstSeen = known ? before->firstSeen : lastLook;
+        if (t.size <= (known ? before->size : 0)) continue;
+        const std::string why = noCopy(t, file, size, t.size - t.firstSize, now - t.firstSeen, holder);
+        if (why.empty())
+            grewLast = true;
+        else
+            notACopy = t.name + " beside it grew, but is no copy of it: " + why;
+    }
+    copies = std::move(seen);
+    lastLook = now;
+    copyGrew = copyGrew || grewLast;
+}
+
+void OutputFile::Wait::giveUp(int fd, FileLock::Kind kind, const fs::path& file, bool held, const NotDone& notDone) const
+{
+    const auto now = Clock::now();
+    // What holds it, as far as this process can see.
+    std::vector<std::string> seen;
+    if (fd >= 0) {
+        const auto holder = FileLock::heldAgainst(fd, kind);
+        if (holder || held)
+            seen.push_back(std::string("another program holds ")
+                           + (!holder                                   ? "a lock"
+                              : holder->kind == FileLock::Kind::Shared ? "a shared lock"
+                                                                       : "an exclusive lock")
+                           + " on it");
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_nlink > 1) seen.emplace_back("it has another name (a hard link)");
+    }
+    if (moves == 1) seen.emplace_back("its name was found given another file once meanwhile");
+    if (moves > 1) seen.push_back("its name was found given another file " + std::to_string(moves) + " times meanwhile");
+    std::string reason;
+    for (const std::string& s : seen) reason += (reason.empty() ? "" : ", and ") + s;
+    if (reason.empty()) reason = "the writers' lock on it was not had in time";
+    reason += ": waited " + secondsText(now - begin) + " s";
+    if (copyGrew && grewLast && stall >= longest)
+        reason += ", while a copy of it made aside grew, until the longest wait for a file of its size ("
+                  + secondsText(longest - begin) + " s)";
+    else if (copyGrew && !grewLast)
+        reason += ", while a copy of it made aside grew, until it no longer grew as a copy does";
+    else if (copyGrew)
+        reason += ", while a copy of it made aside grew";
+    else if (!notACopy.empty())
+        reason += "; " + notACopy;
+    fail(file, EAGAIN, reason + "; " + notDone());
+}
 
 OutputFile::Error::Error(const fs::path& file, int code, const std::string& reason)
     : std::runtime_error("cannot write " + file.string() + ": " + reason), file_(file), code_(code)
@@ -520,17 +606,21 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
 {
     struct stat st {};
     switch (mode) {
-    case Mode::Replace:
-        fd_ = openOwn(file, O_CREAT | O_APPEND, false, [] { return std::string("not emptied"); });
+    case Mode::Replace: {
+        // One wait for the opening and the emptying.
+        Wait wait;
+        fd_ = openOwn(file, O_CREAT | O_APPEND, false, [] { return std::string("not emptied"); }, wait);
         // Emptied only once it is known to be a regular file, and only while it is the
         // file with this one name.
         try {
-            empty();
+            OutputFile* const self = this;
+            emptyTogether(std::span(&self, 1), {}, wait);
         } catch (const Error&) {
             discard();
             throw;
         }
         break;
+    }
     case Mode::Append:
         // Given a file of its own, when it has other names, by the first write (inPlace),
         // whose failure then names what it did not write.
@@ -540,6 +630,15 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
         fd_ = openRegular(file, O_CREAT | O_EXCL);
         break;
     }
+}
+
+OutputFile::OutputFile(const fs::path& file, Mode mode, std::string_view toWrite)
+try : OutputFile(file, mode) {
+} catch (const Error& e) {
+    const std::string said = e.what();
+    const std::string prefix = "cannot write " + e.file().string() + ": ";
+    throw Error(e.file(), e.code(),
+                (said.starts_with(prefix) ? said.substr(prefix.size()) : said) + "; " + bytesNotWritten(toWrite));
 }
 
 void OutputFile::empty()
@@ -576,6 +675,12 @@ struct UnlockAll {
 
 void OutputFile::emptyTogether(std::span<OutputFile* const> files, std::string_view notWritten)
 {
+    Wait wait;
+    emptyTogether(files, notWritten, wait);
+}
+
+void OutputFile::emptyTogether(std::span<OutputFile* const> files, std::string_view notWritten, Wait& wait)
+{
     for (const OutputFile* f : files)
         if (f->fd_ < 0 || !f->temporary_.empty()) fail(f->file_, EBADF, "the file is not open in place");
     // What is given up when `failing` cannot be made ready or emptied: none of them emptied.
@@ -593,18 +698,16 @@ void OutputFile::emptyTogether(std::span<OutputFile* const> files, std::string_v
     // none of them held (a writer never waits for an exclusive lock while it holds
     // another), and all are looked at again.
     UnlockAll locks;
-    const auto end = std::chrono::steady_clock::now() + kOwnFileWait;
     for (std::size_t i = 0; i < files.size();) {
         OutputFile& f = *files[i];
-        if (f.holdsItsName(notDone(&f))) {
+        if (f.holdsItsName(wait, notDone(&f))) {
             locks.held.push_back(f.fd_);
             ++i;
             continue;
         }
         locks.release();
-        if (std::chrono::steady_clock::now() >= end)
-            fail(f.file_, EAGAIN, "other programs kept giving its name another file: " + notDone(&f)());
-        ::close(std::exchange(f.fd_, openOwn(f.file_, O_CREAT | O_APPEND, true, notDone(&f))));
+        wait.check(f.fd_, FileLock::Kind::Shared, f.file_, notDone(&f));
+        ::close(std::exchange(f.fd_, openOwn(f.file_, O_CREAT | O_APPEND, true, notDone(&f), wait)));
         i = 0;
     }
     for (const OutputFile* f : files)
@@ -627,28 +730,35 @@ void OutputFile::emptyTogether(std::span<OutputFile* const> files, std::string_v
     }
 }
 
-int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, const NotDone& notDone)
+int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, const NotDone& notDone, Wait& wait)
 {
-    using Clock = std::chrono::steady_clock;
-    auto end = Clock::now() + kOwnFileWait;
     for (;;) {
         struct stat st {};
         Closer fd(openRegular(file, flags, st));
         // The file must still stand at the name: another writer may have given the name a
         // file of its own since it was opened, leaving this one to the other names.
         if (st.st_nlink == 1 && standsAt(file, st)) return std::exchange(fd.fd, -1);
-        if (Clock::now() >= end) fail(file, EAGAIN, "other programs kept giving its name another file: " + notDone());
-        if (st.st_nlink == 1) continue;
+        if (st.st_nlink == 1) {
+            wait.moved();
+            wait.check(-1, FileLock::Kind::Exclusive, file, notDone);
+            continue;
+        }
 
         // Other names (a hard-link backup, or a link someone made): the writers that would
         // give the name a file of its own take turns under the writers' lock on this file,
         // and only the one holding it exclusively may take the file away from the name.
-        if (!hold(fd.fd, FileLock::Kind::Exclusive, file, notDone)) continue; // taken from the name meanwhile
+        if (!wait.hold(fd.fd, FileLock::Kind::Exclusive, file, notDone)) {
+            wait.check(fd.fd, FileLock::Kind::Exclusive, file, notDone); // taken from the name meanwhile
+            continue;
+        }
         const Unlock unlock(fd.fd);
-        end = Clock::now() + kOwnFileWait;
         struct stat locked {};
-        if (::fstat(fd.fd, &locked) != 0 || locked.st_nlink == 1 || !standsAt(file, locked))
-            continue; // changed meanwhile: opened again
+        if (::fstat(fd.fd, &locked) != 0 || locked.st_nlink == 1 || !standsAt(file, locked)) {
+            // Changed meanwhile: opened again.
+            if (!standsAt(file, locked)) wait.moved();
+            wait.check(-1, FileLock::Kind::Exclusive, file, notDone);
+            continue;
+        }
 
         OutputFile own = aside(file);
         if (keepBytes) copyTo(fd.fd, file, own.fd_);
@@ -766,28 +876,28 @@ void OutputFile::discard() noexcept
 
 void OutputFile::inPlace(const std::function<void()>& step, const NotDone& notDone)
 {
-    const auto end = std::chrono::steady_clock::now() + kLongestWait;
+    Wait wait;
     for (;;) {
-        if (holdsItsName(notDone)) {
+        if (holdsItsName(wait, notDone)) {
             const Unlock unlock(fd_);
             step();
             return;
         }
-        if (std::chrono::steady_clock::now() >= end)
-            fail(file_, EAGAIN, "other programs kept giving its name another file: " + notDone());
+        // One bound for the whole write, however often the name is given another file.
+        wait.check(fd_, FileLock::Kind::Shared, file_, notDone);
         // Given another name since (a hard-link backup taken meanwhile), or taken from the
         // name: the name is given a file of its own with what this one holds (when it still
         // has the name), and the step is made there. Other writers write at its end as well
         // by then: it is written at its end, whatever this one was opened for.
-        ::close(std::exchange(fd_, openOwn(file_, O_CREAT | O_APPEND, true, notDone)));
+        ::close(std::exchange(fd_, openOwn(file_, O_CREAT | O_APPEND, true, notDone, wait)));
     }
 }
 
-bool OutputFile::holdsItsName(const NotDone& notDone)
+bool OutputFile::holdsItsName(Wait& wait, const NotDone& notDone)
 {
     // The shared lock keeps a writer giving the name a file of its own (openOwn, which
     // takes it exclusively) from taking this file away between the look and the step.
-    if (!hold(fd_, FileLock::Kind::Shared, file_, notDone)) return false;
+    if (!wait.hold(fd_, FileLock::Kind::Shared, file_, notDone)) return false;
     Unlock unlock(fd_);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
@@ -796,7 +906,11 @@ bool OutputFile::holdsItsName(const NotDone& notDone)
     }
     // Its one name, and still the file at that name: another writer may have given the
     // name a file of its own since it was opened, leaving this one to a backup's name.
-    if (st.st_nlink != 1 || !standsAt(file_, st)) return false;
+    if (!standsAt(file_, st)) {
+        wait.moved();
+        return false;
+    }
+    if (st.st_nlink != 1) return false;
     unlock.fd = -1; // held on for the step
     return true;
 }

@@ -29,11 +29,13 @@
 //     FileLock::tryHold: a lock that other tools' flock() never meets and that a user
 //     who may only read the file cannot take exclusively), which the writer giving the
 //     name a file of its own takes exclusively from before its copy until the copy has
-//     the name. A writer waits kOwnFileWait for the lock, and longer only while a copy
-//     of the file made aside grows as a copy does (see longestWait()); it then gives its
-//     step up with a message that says what it saw (the lock, the file's other names if
-//     it has any, the wait, a temporary that grew and was no copy, what was not
-//     written), so that no writer's line goes to a file that no longer has the name;
+//     the name. A write waits kOwnFileWait for the lock, and longer only while a copy
+//     of the file made aside grows as a copy does (see longestWait()), one bound for all
+//     it waits for however often the name is given another file; it then gives its step
+//     up with a message that says what it saw last (the lock, the file's other names if
+//     it has any, how often its name was given another file, the whole wait, a temporary
+//     that grew and was no copy, what was not written), so that no writer's line goes to
+//     a file that no longer has the name;
 //   - every failure throws OutputFile::Error naming the file.
 // Every write and the close are checked: a short write, a full disk or a file grown past
 // its size limit throws as well, never passes in silence.
@@ -83,18 +85,25 @@ public:
 
     OutputFile() = default;
     OutputFile(const std::filesystem::path& file, Mode mode);
+    // The same, opened to write `toWrite`: a failure to open it names what was not written
+    // (its first line, how many more, its size), as a failed write() does.
+    OutputFile(const std::filesystem::path& file, Mode mode, std::string_view toWrite);
 
-    // How long a writer waits for the writers' lock on a file while no copy of it made
-    // aside grows (see above); past it, the step fails (the holder may be stopped or hung
-    // while it holds the file, or be no writer of ours).
+    // How long a write waits for the writers' lock while no copy of the file made aside
+    // grows (see above); past it, the step fails (the holder may be stopped or hung while
+    // it holds the file, or be no writer of ours). The bound is the write's, set as it
+    // begins: it holds for all it waits for (the lock on each file given the name
+    // meanwhile, a copy aside, the exclusive lock after a shared one), and the message
+    // gives the whole time waited.
     static constexpr std::chrono::seconds kOwnFileWait{5};
     // A copy made aside is waited for past kOwnFileWait only while it can be one: a
     // hidden temporary of the file (".<name>.*.tmp") named as the writers name theirs,
     // by a writer not known to have ended, while the lock is held exclusively by a writer
     // of the programs' kind; no larger than the file, grown since the last look (each
-    // kOwnFileWait), and holding at least what a copy at kCopyPace (a slow disk's or
-    // network share's pace) had made by the look before. However anything grows, the
-    // whole wait lasts at most longestWait().
+    // kOwnFileWait), and grown since the wait first saw it at kCopyPace (a slow disk's or
+    // network share's pace) at least, unless it has reached the file's size (a whole copy
+    // not yet put in place). However anything grows, the whole wait lasts at most
+    // longestWait().
     static constexpr std::uintmax_t kCopyPace = std::uintmax_t{4} << 20; // bytes a second
     static constexpr std::chrono::seconds kLongestWait{120};
     // kOwnFileWait and what copying `size` bytes at kCopyPace takes, at most kLongestWait.
@@ -180,10 +189,14 @@ private:
     // What a step leaves undone, told only when it is given up: a write's bytes are
     // described then, never before each write.
     using NotDone = std::function<std::string()>;
+    // The wait of one write for the writers' lock, its bound set as the write begins.
+    struct Wait;
     // Opens `file` (Replace or Append, `flags`) as a file with that one name, giving it a
     // file of its own when it has others (its bytes copied when `keepBytes`); `notDone`
-    // says what is given up when the writers' lock cannot be had (see hold()).
-    static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes, const NotDone& notDone);
+    // says what is given up when the writers' lock cannot be had within `wait`.
+    static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes, const NotDone& notDone,
+                       Wait& wait);
+    static void emptyTogether(std::span<OutputFile* const> files, std::string_view notWritten, Wait& wait);
     // Copies the bytes of the file open as `from` (at `file`) into `to`.
     static void copyTo(int from, const std::filesystem::path& file, int to);
     // Makes `step` on the file written in place while it is the file at its name with
@@ -194,7 +207,7 @@ private:
     void inPlace(const std::function<void()>& step, const NotDone& notDone);
     // Takes the shared lock on the file written in place and keeps it when the file is the
     // one at its name with that one name; false, released (or never taken), when not.
-    bool holdsItsName(const NotDone& notDone);
+    bool holdsItsName(Wait& wait, const NotDone& notDone);
     void closeChecked();
 
     std::filesystem::path file_;

@@ -216,6 +216,23 @@ TEST(OutputFileTest, RefusesWhatIsNotARegularFileAndLeavesItsTargetUntouched)
             std::sort(names.begin(), names.end());
             EXPECT_EQ(names, (std::vector<std::string>{"0747201100112345678.TXT", "folder", "victim"}));
         }
+        // Opened to write some lines: the failure names them, as a failed write does.
+        for (const OutputFile::Mode mode : {OutputFile::Mode::Append, OutputFile::Mode::Replace}) {
+            SCOPED_TRACE(std::string(obstacle.name) + (mode == OutputFile::Mode::Append ? ", append" : ", replace"));
+            TempDir dir;
+            fs::create_directory(dir / "folder");
+            const fs::path at = dir / "Trace.txt";
+            obstacle.make(dir, at);
+            try {
+                OutputFile(at, mode, "first line\r\nsecond\r\n");
+                ADD_FAILURE() << "opened";
+            } catch (const OutputFile::Error& e) {
+                const std::string said = e.what();
+                EXPECT_EQ(said.rfind("cannot write " + at.string() + ": ", 0), 0u) << said;
+                EXPECT_NE(said.find("; not written: \"first line\" and 1 more line (20 bytes)"), std::string::npos)
+                    << said;
+            }
+        }
     }
 }
 

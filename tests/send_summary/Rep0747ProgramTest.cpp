@@ -593,14 +593,14 @@ TEST_F(Rep0747ProgramTest, ALockOfAPersonOrAReaderOnTheTraceCostsNoLine)
 // the trace a file of its own, its copy held at each block (1 MiB) it writes until the
 // test lets it go; the other two wait for it. The copy is let on some blocks at a time,
 // each time a waiting run looks at the copy again (which it does once it has not grown
-// for a while): as many as a copy at the slowest pace waited for writes meanwhile, so that
-// the two runs' looks keep it at that pace; it lasts past several such looks. Every run
-// ends as alone, every line of the three in the live trace after what it held; the backup
-// keeps what it held.
+// for a while): as many as a copy at the slowest pace waited for writes between two looks
+// of a run, so that each run sees it grow at that pace at least from its first look on,
+// whatever the blocks let go as it first looked; it lasts past several such looks. Every
+// run ends as alone, every line of the three in the live trace after what it held; the
+// backup keeps what it held.
 TEST_F(Rep0747ProgramTest, ThreeRunsBesideALongCopyOfTheTraceLoseNoLine)
 {
-    constexpr int kBloquesPorVistazo
-        = static_cast<int>((std::uintmax_t{4} << 20) * 5 / 2 >> 20) + 2;
+    constexpr int kBloquesPorVistazo = static_cast<int>((std::uintmax_t{4} << 20) * 5 >> 20) + 2;
     grabaDeclaracion();
     ASSERT_EQ(corre(kLinea).status, 0);
     const fs::path traza = carpeta_.sysPath() / "Trace.txt";
@@ -749,7 +749,7 @@ TEST_F(Rep0747ProgramTest, AWaitForTheTraceEndsInTimeAndNamesTheLinesNotWritten)
          24u << 20,
          otraMaquina,
          1,
-         {"another program holds an exclusive lock on it: waited 1",
+         {"another program holds an exclusive lock on it: waited 5.",
           "is no copy of it: it grows slower than a copy (4 MiB a second)"}},
         {"a record lock held exclusively",
          false,
@@ -807,6 +807,8 @@ TEST_F(Rep0747ProgramTest, AWaitForTheTraceEndsInTimeAndNamesTheLinesNotWritten)
         EXPECT_NE(salida.find("No se escribi\xC3\xB3 la traza: cannot write " + traza.string() + ": "), std::string::npos)
             << salida;
         for (const std::string& parte : caso.dicho) EXPECT_NE(salida.find(parte), std::string::npos) << salida;
+        // A temporary that is no copy never lengthened the wait as one.
+        EXPECT_EQ(salida.find("made aside grew"), std::string::npos) << salida;
         // Its lines: the first named, the others counted.
         EXPECT_NE(salida.find("; not written: \"SELECT "), std::string::npos) << salida;
         EXPECT_NE(salida.find(" more line after it"), std::string::npos) << salida;
@@ -814,6 +816,233 @@ TEST_F(Rep0747ProgramTest, AWaitForTheTraceEndsInTimeAndNamesTheLinesNotWritten)
         EXPECT_TRUE(fs::exists(entrega()));
         if (!temporal.empty()) fs::remove(temporal);
     }
+}
+
+// One wait for a line of the trace, whatever its name and lock do meanwhile (each driven
+// by the run's own calls on the trace's lock): a file renamed over the trace again and
+// again, write-locked by another program as it is put there or not locked at all; a
+// writer's lock on a hard-linked trace of 1 KB turned into a reader's shared one a while
+// into the wait (the run then waits for the exclusive lock that would give the trace a
+// file of its own). The run gives the line up once the bound of its write has passed (a
+// trace of 1 KB: 5 s), before any later look could lengthen it, and says what it saw
+// last and how long it waited: the time from its first try of the lock to its last.
+TEST_F(Rep0747ProgramTest, ALineOfTheTraceWaitsOnceWithinItsBoundWhateverItsNameAndLockDo)
+{
+    enum class Como { RenombraBloqueado, Renombra, CompartidoLuego };
+    struct Caso {
+        const char* que;
+        Como como;
+        std::string dicho;
+    };
+    const Caso casos[] = {
+        {"a write-locked file renamed over the trace every 20 tries of its lock", Como::RenombraBloqueado,
+         "another program holds an exclusive lock on it, and its name was found given another file "},
+        {"a file renamed over the trace at each lock call on it (each try, each release)", Como::Renombra,
+         ": its name was found given another file "},
+        {"a writer's lock on a hard-linked trace, a reader's shared lock from the 30th try on", Como::CompartidoLuego,
+         "another program holds a shared lock on it, and it has another name (a hard link): waited "},
+    };
+    grabaDeclaracion();
+    const fs::path carpeta = carpeta_.sysPath();
+    const fs::path traza = carpeta / "Trace.txt";
+    const fs::path respaldo = carpeta_.root() / "Trace-respaldo.txt";
+    const std::string kilo = std::string(1022, 'x') + "\r\n";
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        fs::remove(respaldo);
+        std::ofstream(traza, std::ios::binary | std::ios::trunc) << kilo;
+        if (caso.como == Como::CompartidoLuego) fs::create_hard_link(traza, respaldo);
+        // The trace write-locked by this test, as by a writer stopped there (the watch,
+        // a process of its own, shares the lock and may turn it into a shared one).
+        const int retenida = ::open(traza.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(retenida, 0);
+        struct flock escritura {};
+        escritura.l_type = F_WRLCK;
+        if (caso.como != Como::Renombra) ASSERT_EQ(::fcntl(retenida, F_OFD_SETLK, &escritura), 0);
+        int informe[2];
+        ASSERT_EQ(::pipe2(informe, O_CLOEXEC), 0);
+        // What the watch saw: the run's first and last tries of the trace's lock (seconds
+        // of the steady clock) and the files it renamed over the trace, told as the run
+        // writes its message.
+        struct Visto {
+            double primero = 0, ultimo = 0;
+            int renombradas = 0;
+        };
+        TracedRun run = vigilado("corrida.txt", [&caso, carpeta, traza, kilo, retenida, avisa = informe[1],
+                                                 visto = Visto{}, intentos = 0, dicho = false,
+                                                 bloqueadas = std::vector<int>{}](const TracedRun::Call& call) mutable {
+            const auto ahora = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            if (call.number == SYS_fcntl && call.args[1] == F_OFD_SETLK
+                && call.fileOf(call.args[0]).find("/Trace.txt") != std::string::npos) {
+                if (intentos++ == 0) visto.primero = ahora;
+                visto.ultimo = ahora;
+                const bool renombra = caso.como == Como::Renombra
+                                      || (caso.como == Como::RenombraBloqueado && intentos % 20 == 0);
+                if (renombra) {
+                    const fs::path nuevo = carpeta / "Trace.nuevo";
+                    std::ofstream(nuevo, std::ios::binary | std::ios::trunc) << kilo;
+                    if (caso.como == Como::RenombraBloqueado) {
+                        const int fd = ::open(nuevo.c_str(), O_RDWR | O_CLOEXEC);
+                        struct flock bloqueo {};
+                        bloqueo.l_type = F_WRLCK;
+                        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &bloqueo) != 0) return TracedRun::Action::Kill;
+                        bloqueadas.push_back(fd); // held until the watch ends
+                    }
+                    if (::rename(nuevo.c_str(), traza.c_str()) != 0) return TracedRun::Action::Kill;
+                    ++visto.renombradas;
+                }
+                if (caso.como == Como::CompartidoLuego && intentos == 30) {
+                    struct flock compartido {};
+                    compartido.l_type = F_RDLCK;
+                    if (::fcntl(retenida, F_OFD_SETLK, &compartido) != 0) return TracedRun::Action::Kill;
+                }
+            } else if (call.number == SYS_write && call.args[0] == 2 && !dicho) {
+                dicho = true;
+                if (::write(avisa, &visto, sizeof visto) != static_cast<ssize_t>(sizeof visto))
+                    return TracedRun::Action::Kill;
+            }
+            return TracedRun::Action::Go;
+        });
+        ::close(informe[1]);
+        const auto fin = run.wait(std::chrono::seconds(60));
+        EXPECT_EQ(fin, 0) << "still waiting: " << run.output();
+        ::close(retenida);
+        Visto visto;
+        pollfd dicho{informe[0], POLLIN, 0};
+        const bool leido = fin && ::poll(&dicho, 1, 0) == 1
+                           && ::read(informe[0], &visto, sizeof visto) == static_cast<ssize_t>(sizeof visto);
+        ::close(informe[0]);
+        const std::string salida = run.output();
+        EXPECT_TRUE(leido) << "the run said nothing: " << salida;
+        if (!leido) continue;
+        EXPECT_NE(salida.find("No se escribi\xC3\xB3 la traza: cannot write " + traza.string() + ": "), std::string::npos)
+            << salida;
+        EXPECT_NE(salida.find(caso.dicho), std::string::npos) << salida;
+        EXPECT_NE(salida.find("; not written: \"SELECT "), std::string::npos) << salida;
+        if (caso.como != Como::CompartidoLuego) EXPECT_GE(visto.renombradas, 2) << salida;
+        // The whole wait: the run's figure is the time it tried the lock for, and its
+        // bound ended it before a look could lengthen it.
+        std::smatch esperado;
+        ASSERT_TRUE(std::regex_search(salida, esperado, std::regex(": waited ([0-9]+\\.[0-9]) s"))) << salida;
+        const double segundos = std::stod(esperado[1]);
+        EXPECT_NEAR(segundos, visto.ultimo - visto.primero, 0.5) << salida;
+        EXPECT_GE(segundos, 5.0) << salida;
+        EXPECT_LT(segundos, 10.0) << salida;
+        EXPECT_TRUE(fs::exists(entrega()));
+        if (caso.como == Como::CompartidoLuego) {
+            EXPECT_EQ(fileText(traza), kilo);
+            EXPECT_EQ(fs::hard_link_count(traza), 2u);
+        }
+    }
+}
+
+// A writer giving a hard-linked trace a file of its own has copied it whole and not yet
+// put the copy in place (stopped there) as another run, waiting for the trace's lock,
+// looks at the copy: a copy exactly as large as the trace is a copy, waited for, and once
+// it is in place the waiting run writes its lines there. Both runs end as alone, every
+// line of the two in the live trace after what it held; the backup keeps what it held.
+TEST_F(Rep0747ProgramTest, ACopyOfTheTraceThatHasReachedItsSizeIsWaitedForUntilItIsInPlace)
+{
+    grabaDeclaracion();
+    ASSERT_EQ(corre(kLinea).status, 0);
+    const fs::path carpeta = carpeta_.sysPath();
+    const fs::path traza = carpeta / "Trace.txt";
+    const std::string unaCorrida = fileText(traza);
+    // Large enough that a copy is waited for past the first look (5 s + 10 s for 40 MiB).
+    std::ofstream(traza, std::ios::binary | std::ios::trunc) << "antes\r\n";
+    fs::resize_file(traza, std::uintmax_t{40} << 20);
+    const std::uintmax_t tamano = fs::file_size(traza);
+    fs::create_hard_link(traza, carpeta_.root() / "Trace-respaldo.txt");
+    const auto esLaTraza = [](const TracedRun::Call& call, unsigned long fd) {
+        return call.fileOf(fd).find("/Trace.txt") != std::string::npos;
+    };
+    int copiaAvisa[2], copiaSigue[2], esperaAvisa[2], esperaSigue[2];
+    for (int* tubo : {copiaAvisa, copiaSigue, esperaAvisa, esperaSigue}) ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+    // The copy held as it writes its first block, and as it is put in place.
+    TracedRun copia = vigilado("copia.txt", [avisa = copiaAvisa[1], espera = copiaSigue[0], escrito = false,
+                                             puesta = false](const TracedRun::Call& call) mutable {
+        const auto detiene = [&](char que) {
+            char sigue = 0;
+            return ::write(avisa, &que, 1) == 1 && ::read(espera, &sigue, 1) == 1;
+        };
+        if (!escrito && call.writesInto("/.Trace.txt.")) {
+            escrito = true;
+            if (!detiene('w')) return TracedRun::Action::Kill;
+        }
+        const unsigned long origen = call.number == SYS_rename ? call.args[0] : call.args[1];
+        if (!puesta && (call.number == SYS_rename || call.number == SYS_renameat || call.number == SYS_renameat2)
+            && call.text(origen).find("/.Trace.txt.") != std::string::npos) {
+            puesta = true;
+            if (!detiene('r')) return TracedRun::Action::Kill;
+        }
+        return TracedRun::Action::Go;
+    });
+    const auto espera = [](int fd, char que) {
+        for (char visto = 0;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 60000) != 1 || ::read(fd, &visto, 1) != 1) return false;
+            if (visto == que) return true;
+        }
+    };
+    ASSERT_TRUE(espera(copiaAvisa[0], 'w')) << copia.output();
+    // The waiting run tells each look at the trace's folder while it waits for the lock,
+    // held at its second until the copy is whole; then its next try of the lock.
+    const TempDir usuario;
+    TracedRun esperando = vigilado(
+        "espera.txt",
+        [&esLaTraza, carpeta, avisa = esperaAvisa[1], sigue = esperaSigue[0], esperandoLock = false, vistazos = 0,
+         tras = false](const TracedRun::Call& call) mutable {
+            if (call.number == SYS_fcntl && call.args[1] == F_OFD_SETLK && esLaTraza(call, call.args[0])) {
+                esperandoLock = true;
+                if (tras && ::write(avisa, "t", 1) != 1) return TracedRun::Action::Kill;
+                tras = false;
+            } else if (call.number == SYS_write && esLaTraza(call, call.args[0])) {
+                esperandoLock = false;
+            } else if (esperandoLock && call.number == SYS_openat && (call.args[2] & O_DIRECTORY) != 0
+                       && fs::path(call.text(call.args[1])).lexically_normal() == carpeta) {
+                char go = 0;
+                if (::write(avisa, "l", 1) != 1) return TracedRun::Action::Kill;
+                if (++vistazos == 2) {
+                    if (::read(sigue, &go, 1) != 1) return TracedRun::Action::Kill;
+                    tras = true;
+                }
+            }
+            return TracedRun::Action::Go;
+        },
+        &usuario);
+    // Its first look, as it starts waiting: the copy is let go, up to its rename.
+    ASSERT_TRUE(espera(esperaAvisa[0], 'l')) << esperando.output();
+    ASSERT_EQ(::write(copiaSigue[1], "g", 1), 1);
+    ASSERT_TRUE(espera(copiaAvisa[0], 'r')) << copia.output();
+    // Its second look sees the copy whole, as large as the trace.
+    ASSERT_TRUE(espera(esperaAvisa[0], 'l')) << esperando.output();
+    bool entera = false;
+    for (const auto& e : fs::directory_iterator(carpeta))
+        entera = entera || (e.path().filename().string().starts_with(".Trace.txt.") && e.file_size() == tamano);
+    ASSERT_TRUE(entera) << "no copy as large as the trace";
+    ASSERT_EQ(::write(esperaSigue[1], "g", 1), 1);
+    // Waiting on (its next try), or given up (its end): then the copy is put in place.
+    pollfd siguiente{esperaAvisa[0], POLLIN, 0};
+    while (::poll(&siguiente, 1, 100) == 0 && !esperando.wait(std::chrono::milliseconds(0))) {
+    }
+    ASSERT_EQ(::write(copiaSigue[1], "g", 1), 1);
+    for (TracedRun* corrida : {&copia, &esperando}) {
+        EXPECT_EQ(corrida->wait(std::chrono::seconds(60)), 0) << corrida->output();
+        EXPECT_EQ(corrida->output(), "");
+    }
+    for (int* tubo : {copiaAvisa, copiaSigue, esperaAvisa, esperaSigue}) {
+        ::close(tubo[0]);
+        ::close(tubo[1]);
+    }
+    const std::string viva = fileText(traza);
+    ASSERT_GE(viva.size(), tamano);
+    std::vector<std::string> esperadas = lineasDe(unaCorrida + unaCorrida);
+    std::vector<std::string> escritas = lineasDe(viva.substr(tamano));
+    std::sort(esperadas.begin(), esperadas.end());
+    std::sort(escritas.begin(), escritas.end());
+    EXPECT_EQ(escritas, esperadas);
+    EXPECT_EQ(fs::file_size(carpeta_.root() / "Trace-respaldo.txt"), tamano);
+    EXPECT_EQ(fs::hard_link_count(traza), 1u);
 }
 
 // Killed after storing the SPOOL row of its report and before taking its temporary away
@@ -870,25 +1099,28 @@ TEST_F(Rep0747ProgramTest, AVanishedTemporaryIsNamedInTheFailure)
 }
 
 // What others may leave at a name the run writes: the file behind a link is never
-// written, a pipe never waited on.
+// written, a pipe never waited on. A trace that cannot be opened is passed over, its first
+// line named.
 TEST_F(Rep0747ProgramTest, NothingIsWrittenThroughWhatStandsAtAName)
 {
+    enum class Hay { Enlace, Tuberia, Carpeta }; // a link to the victim, a named pipe, a folder
     struct Caso {
         const char* nombre;
         std::string ruta;
-        bool tuberia; // a named pipe there, else a link to the victim
+        Hay hay;
         int estado;
     };
     const std::vector<Caso> casos = {
         // An earlier hand-over is taken away whatever it is: the new one is written.
-        {"hand-over link", "tmp/" + kBase + ".TXT", false, 0},
-        {"hand-over pipe", "tmp/" + kBase + ".TXT", true, 0},
+        {"hand-over link", "tmp/" + kBase + ".TXT", Hay::Enlace, 0},
+        {"hand-over pipe", "tmp/" + kBase + ".TXT", Hay::Tuberia, 0},
         // The trace is a step the run passes over when it fails.
-        {"trace link", "Trace.txt", false, 0},
-        {"trace pipe", "Trace.txt", true, 0},
-        {"text summary link", "RPT/" + kBase + ".PRN", false, 2},
-        {"text rendering link", "RPT/" + kBase + ".txt", false, 2},
-        {"text rendering pipe", "RPT/" + kBase + ".txt", true, 2},
+        {"trace link", "Trace.txt", Hay::Enlace, 0},
+        {"trace pipe", "Trace.txt", Hay::Tuberia, 0},
+        {"trace folder", "Trace.txt", Hay::Carpeta, 0},
+        {"text summary link", "RPT/" + kBase + ".PRN", Hay::Enlace, 2},
+        {"text rendering link", "RPT/" + kBase + ".txt", Hay::Enlace, 2},
+        {"text rendering pipe", "RPT/" + kBase + ".txt", Hay::Tuberia, 2},
     };
     grabaDeclaracion();
     TempDir otro;
@@ -898,8 +1130,10 @@ TEST_F(Rep0747ProgramTest, NothingIsWrittenThroughWhatStandsAtAName)
         std::ofstream(victima, std::ios::binary) << "victima";
         const fs::path ruta = carpeta_.sysPath() / caso.ruta;
         fs::remove(ruta);
-        if (caso.tuberia)
+        if (caso.hay == Hay::Tuberia)
             ASSERT_EQ(::mkfifo(ruta.c_str(), 0600), 0);
+        else if (caso.hay == Hay::Carpeta)
+            fs::create_directory(ruta);
         else
             fs::create_symlink(victima, ruta);
 
@@ -910,6 +1144,12 @@ TEST_F(Rep0747ProgramTest, NothingIsWrittenThroughWhatStandsAtAName)
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entrega())));
         else
             EXPECT_NE(r.output.find(ruta.string()), std::string::npos) << r.output;
+        if (caso.ruta == "Trace.txt") {
+            EXPECT_NE(r.output.find("No se escribi\xC3\xB3 la traza: cannot write " + ruta.string() + ": "),
+                      std::string::npos)
+                << r.output;
+            EXPECT_NE(r.output.find("; not written: \"SELECT "), std::string::npos) << r.output;
+        }
         fs::remove(ruta);
     }
 }

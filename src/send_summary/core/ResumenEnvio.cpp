@@ -335,9 +335,11 @@ void CabeceraResumen(ImpLinea& out, const LocalDateTime& ahora)
 
 void GrabaTraza(const std::filesystem::path& traza, const std::string& sentencia)
 {
-    OutputFile archivo(traza, OutputFile::Mode::Append);
-    archivo.write(LegacyText::encodeWindows1252(LegacyText::Replace(LegacyText::Replace(sentencia, "\r", " "), "\n", " "))
-                  + "\r\n");
+    const std::string linea
+        = LegacyText::encodeWindows1252(LegacyText::Replace(LegacyText::Replace(sentencia, "\r", " "), "\n", " ")) + "\r\n";
+    // A trace that cannot be opened names the line given up, as one that cannot be written.
+    OutputFile archivo(traza, OutputFile::Mode::Append, linea);
+    archivo.write(linea);
     archivo.close();
 }
 
