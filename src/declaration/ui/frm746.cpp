@@ -3,6 +3,7 @@
 #include "AnchoCombo.h"
 #include "BarradeEstadoZEL.h"
 #include "BancosQuery.h"
+#include "CajaConMascara.h"
 #include "CargaFormulario.h"
 #include "CargaRegistros.h"
 #include "DbErrorText.h"
@@ -227,11 +228,10 @@ void frm746::construyeIdentificacion(QWidget* tab)
     txtTelefono_ = new QLineEdit(frmBasico_);
     txtTelefono_->setObjectName(QStringLiteral("txtTelefono"));
     EntryKeys::setMaxLength(txtTelefono_, 8);
-    mkeperiodo_ = new QLineEdit(frmBasico_);
-    mkeperiodo_->setObjectName(QStringLiteral("mkeperiodo"));
     // The mask shows the exercise's four places; what a place admits is the key filter's
     // rule (0-9), for a mask's digit place takes other number characters too.
-    mkeperiodo_->setInputMask(QStringLiteral("0000;_"));
+    mkeperiodo_ = new CajaConMascara(QStringLiteral("0000;_"), frmBasico_);
+    mkeperiodo_->setObjectName(QStringLiteral("mkeperiodo"));
     lblNorden_ = etiqueta("Nº de orden", frmBasico_);
     lblNorden_->setObjectName(QStringLiteral("lblNorden"));
     txtOrden_ = new QLineEdit(frmBasico_);
