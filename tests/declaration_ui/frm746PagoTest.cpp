@@ -118,3 +118,63 @@ TEST(frm746Pago, WhatIsLoadedIsWhatWasSavedAndAnUntouchedSaveStoresItAgain)
         EXPECT_EQ(guardado(db), grabado);
     }
 }
+
+// "Cheque", a bank and a number chosen, then the blank item: the bank and the number are
+// emptied on the screen, as "Efectivo" empties them, and "Cheque" chosen again brings
+// neither back. Saved blank, the form's values and what is stored hold neither, and the
+// form reopened shows them empty.
+TEST(frm746Pago, TheBlankItemAfterAChequeEmptiesTheBankAndTheNumberOnTheScreen)
+{
+    const FixedClock reloj{LocalDateTime{2013, 6, 3, 10, 0, 0}};
+    ScreensFixture f;
+    f.modificaDeclaracion2010();
+    auto form = std::make_unique<frm746>(f.state, f.messages, f.screens, &f.mainWindow);
+    form->setReloj(&reloj);
+    form->show();
+    ASSERT_TRUE(activate(form.get()));
+    form->SSTab1()->setCurrentIndex(4);
+    FormaDePagoZEL* pago = form->FormaDePagoZEL1();
+    QComboBox* formas = pago->cboFormaPago();
+    formas->setFocus();
+    QTest::keyClick(formas, Qt::Key_End);
+    ASSERT_EQ(formas->currentText(), "Cheque");
+    pago->cboBanco()->setFocus();
+    QTest::keyClick(pago->cboBanco(), Qt::Key_Home);
+    QTest::keyClick(pago->cboBanco(), Qt::Key_Down);
+    ASSERT_FALSE(pago->cboBanco()->currentText().isEmpty());
+    pago->txtNumCheque()->setFocus();
+    QTest::keyClicks(pago->txtNumCheque(), "123");
+
+    formas->setFocus();
+    QTest::keyClick(formas, Qt::Key_Home);
+    ASSERT_EQ(formas->currentText(), "");
+    const auto vacios = [&] {
+        EXPECT_EQ(pago->cboBanco()->currentText(), "");
+        EXPECT_EQ(pago->txtNumCheque()->text(), "");
+        EXPECT_EQ(form->datos().banco, FormaDePagoZEL::kSinBanco);
+        EXPECT_EQ(form->datos().numcheque, "");
+    };
+    vacios();
+    EXPECT_FALSE(pago->cboBanco()->isEnabled());
+    EXPECT_FALSE(pago->txtNumCheque()->isEnabled());
+    QTest::keyClick(formas, Qt::Key_End);
+    ASSERT_EQ(formas->currentText(), "Cheque");
+    vacios();
+    QTest::keyClick(formas, Qt::Key_Home);
+    vacios();
+
+    graba(f, *form);
+    Database& db = f.state.db();
+    EXPECT_EQ(cab(db, "bcolibrad"), " ");
+    EXPECT_EQ(cab(db, "nrocheque"), " ");
+    for (const char* casilla : {"599", "015", "012"}) EXPECT_EQ(det(db, casilla), "(ninguna)") << casilla;
+
+    form->hide();
+    form.reset();
+    f.modificaDeclaracion2010();
+    f.state.gFormCargado = false;
+    frm746 otra(f.state, f.messages, f.screens, &f.mainWindow);
+    EXPECT_EQ(otra.FormaDePagoZEL1()->cboFormaPago()->currentText(), "");
+    EXPECT_EQ(otra.FormaDePagoZEL1()->cboBanco()->currentText(), "");
+    EXPECT_EQ(otra.FormaDePagoZEL1()->txtNumCheque()->text(), "");
+}
