@@ -12,8 +12,8 @@ class QMouseEvent;
 // admits is the box's key filter's rule (EntryKeys::filterKeys).
 //
 // A click leaves the caret where the next character typed is taken. A click into the
-// blanks after the last typed character (anywhere into an empty box) puts the caret on
-// the first of them, the box's first free place there, as Tab does: what is typed next
+// blanks after the last typed character (anywhere into an empty box, as Tab into it) puts
+// the caret on the first of them, the box's first free place there: what is typed next
 // fills the box from that place instead of being lost beyond its last place. A click
 // among typed characters, or one that selects, leaves the caret where it fell.
 class CajaConMascara : public QLineEdit {

@@ -23,8 +23,8 @@ class QLineEdit;
 // Choosing cash, or the blank item (no form of payment), empties the bank and the cheque
 // number and leaves them closed: what the control shows is what the form stores, and
 // choosing a cheque again brings back neither. The bank and the number are open only for
-// a cheque. Every change made by the user emits
-// `cambiado`; values written through the properties do not.
+// a cheque. Every change made by the user emits `cambiado`; values written through the
+// properties do not.
 class FormaDePagoZEL : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString formapago READ formapago WRITE setFormapago)
