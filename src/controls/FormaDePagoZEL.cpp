@@ -71,7 +71,8 @@ FormaDePagoZEL::FormaDePagoZEL(QWidget* parent) : QWidget(parent)
 
     connect(cboFormaPago_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (writing_) return;
-        if (index == kEfectivo) {
+        // Only a cheque has a bank and a number: cash or no form chosen empties them.
+        if (index != kCheque) {
             const QSignalBlocker b1(cboBanco_);
             const QSignalBlocker b2(txtNumCheque_);
             cboBanco_->setCurrentIndex(0);

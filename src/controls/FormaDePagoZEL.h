@@ -20,9 +20,11 @@ class QLineEdit;
 //   importe     the amount to pay, as the form wrote it (shown, not typed here)
 //   habilitado  "0": the control takes no input; any other value: it does
 //
-// Choosing cash empties the bank and the cheque number and leaves them closed; the bank
-// and the number are open only for a cheque. Every change made by the user emits
-// `cambiado`; values written through the properties do not.
+// Choosing cash, or the blank item (no form of payment), empties the bank and the cheque
+// number and leaves them closed: what the control shows is what the form stores, and
+// choosing a cheque again brings back neither. The bank and the number are open only for
+// a cheque. Every change made by the user emits `cambiado`; values written through the
+// properties do not.
 class FormaDePagoZEL : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString formapago READ formapago WRITE setFormapago)

@@ -78,7 +78,9 @@ constexpr const char* kPagoEnExceso =
 
 // Each exercise where the rule changes, rectifying with each concept left out, registers
 // empty or holding one row each: the save asks exactly when it would store less than the
-// form holds, naming each register with its rows; "No" writes nothing; "Sí" stores the
+// form holds, naming each register with its rows under its reason (the exercise that
+// closes it, else the concept not ticked), and the amount to pay that would be stored
+// above the debt stored; "No" writes nothing; "Sí" stores the
 // other registers, and the third-category totals only with their rows, so that the
 // pre-send check finds nothing on boxes 356, 359 and 360.
 TEST_F(SinGrabarTest, WhatASaveWouldNotStoreIsAskedFirstAndLeftOutWithItsTotals)
@@ -88,17 +90,18 @@ TEST_F(SinGrabarTest, WhatASaveWouldNotStoreIsAskedFirstAndLeftOutWithItsTotals)
         const char* rectifica; // "" not rectifying, else the ticked concepts ("0111")
         bool filas;
         const char* sinGrabar; // the registers holding rows that are not stored ("1010")
+        const char* cerrados;  // of those, the ones the exercise closes
         bool sinTotales;       // 356, 359 and 360 are not stored
     };
     const Caso casos[] = {
-        {"2010", "", true, "0000", false},    {"2011", "", true, "1010", false},
-        {"2012", "", true, "1010", false},    {"2011", "", false, "0000", false},
-        {"2010", "0111", true, "1000", false}, {"2010", "1011", true, "0100", true},
-        {"2010", "1101", true, "0010", false}, {"2010", "1110", true, "0001", false},
-        {"2011", "0111", true, "1000", false}, {"2012", "0101", true, "1010", false},
-        {"2012", "0100", true, "1011", false}, {"2012", "0001", true, "1110", true},
+        {"2010", "", true, "0000", "0000", false},     {"2011", "", true, "1010", "1010", false},
+        {"2012", "", true, "1010", "1010", false},     {"2011", "", false, "0000", "0000", false},
+        {"2010", "0111", true, "1000", "0000", false}, {"2010", "1011", true, "0100", "0000", true},
+        {"2010", "1101", true, "0010", "0000", false}, {"2010", "1110", true, "0001", "0000", false},
+        {"2011", "0111", true, "1000", "1000", false}, {"2012", "0101", true, "1010", "1010", false},
+        {"2012", "0100", true, "1011", "1010", false}, {"2012", "0001", true, "1110", "1010", true},
         // Totals left in the boxes by an earlier save, with no rows: they go all the same.
-        {"2012", "0001", false, "0000", true}, {"2012", "0100", false, "0000", false},
+        {"2012", "0001", false, "0000", "0000", true}, {"2012", "0100", false, "0000", "0000", false},
     };
     for (const Caso& c : casos) {
         const std::string nombre = std::string(c.periodo) + " " + (*c.rectifica ? c.rectifica : "No")
@@ -134,27 +137,40 @@ TEST_F(SinGrabarTest, WhatASaveWouldNotStoreIsAskedFirstAndLeftOutWithItsTotals)
             EXPECT_EQ(caja.buttons, MsgButtons::YesNo);
             EXPECT_EQ(caja.defaultButton, 2);
             EXPECT_EQ(caja.title, kTituloFrm746);
-            std::string lineas;
-            for (std::size_t i = 0; i < 4; ++i)
-                if (c.sinGrabar[i] == '1') lineas += std::string("\n   ") + kTitulos[i] + ": 1 registro(s)";
-            // The totals with their amounts, the debt as it will be stored.
+            const auto lineas = [&c](char cerrado) {
+                std::string texto;
+                for (std::size_t i = 0; i < 4; ++i)
+                    if (c.sinGrabar[i] == '1' && c.cerrados[i] == cerrado)
+                        texto += std::string("\n   ") + kTitulos[i] + ": 1 registro(s)";
+                return texto;
+            };
+            std::string porque;
+            if (std::string(c.cerrados) != "0000")
+                porque = std::string("Para el ejercicio ") + c.periodo
+                         + " la declaración no grabará lo siguiente, que el formulario contiene:" + lineas('1');
+            if (!lineas('0').empty() || c.sinTotales)
+                porque += (porque.empty() ? "Esta declaración rectificatoria no grabará lo siguiente, que el "
+                                            "formulario contiene, porque no rectifica su concepto:"
+                                          : "\nTampoco grabará lo siguiente, que el formulario contiene, porque esta "
+                                            "declaración rectificatoria no rectifica su concepto:")
+                          + lineas('0');
+            // The totals with their amounts, the debt as it will be stored, and the amount
+            // to pay that exceeds it.
             if (c.sinTotales)
-                lineas += "\n   las casillas 356 (1,000), 359 (300) y 360 (50), totales del registro \"Ret. 3ra. "
+                porque += "\n   las casillas 356 (1,000), 359 (300) y 360 (50), totales del registro \"Ret. 3ra. "
                           "Categoria\", que se grabarán vacías\n"
                           "Calculadas sin esos totales, se grabarán la casilla 521 con (100) en lugar de 150 y la "
-                          "casilla 523 con 0 en lugar de 250.";
-            const std::string porque =
-                datos.rectifica ? "Esta declaración rectificatoria no grabará lo siguiente, que el formulario "
-                                  "contiene, porque no rectifica su concepto:"
-                                : std::string("Para el ejercicio ") + c.periodo
-                                      + " la declaración no grabará lo siguiente, que el formulario contiene:";
+                          "casilla 523 con 0 en lugar de 250.\n"
+                          "La casilla 524 \"IMPORTE A PAGAR\" y el \"Importe\" de la forma de pago se grabarán con "
+                          "250, más que la deuda de la casilla 523 (0): se generará un pago en exceso. Elija \"No\" "
+                          "si desea corregirlos antes.";
             const std::string fin =
                 !c.sinTotales ? "\nEsa información queda en el formulario hasta que lo cierre."
                                 "\n¿Desea grabar la declaración sin ella?"
                 : c.filas ? "\nLos registros quedan en el formulario hasta que lo cierre."
                             "\nEl formulario mostrará las casillas como se graben.\n¿Desea grabar la declaración así?"
                           : "\nEl formulario mostrará las casillas como se graben.\n¿Desea grabar la declaración así?";
-            EXPECT_EQ(caja.text, porque + lineas + fin);
+            EXPECT_EQ(caja.text, porque + fin);
         }
 
         mensajes.clear();

@@ -5,9 +5,11 @@
 
 #include "BarradeEstadoZEL.h"
 #include "ChildProcess.h"
+#include "ImportacionAnexo.h"
 #include "ListaRegistros.h"
 #include "TempDir.h"
 #include "frm746.h"
+#include "frmImportar.h"
 
 #include "../shell_ui/WindowActivation.h"
 
@@ -17,10 +19,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -157,8 +162,8 @@ void esperaCajas(ScreensFixture& f)
 // A new rectifying declaration of 2010 with a second- and a third-category row, both
 // concepts ticked, its exercise then retyped as 2012 or 2011: the second-category concept
 // is unticked and greyed at once, its tab closes, and the form says which rows the
-// exercise closes. Made complete and saved, the save asks before leaving them out; "Sí"
-// stores the third category alone, rectifying it, with Estado 0, and `zelvanto send`
+// exercise closes. Made complete and saved, the save asks before leaving them out, giving
+// the exercise as the reason (the concept was ticked); "Sí" stores the third category alone, rectifying it, with Estado 0, and `zelvanto send`
 // sends it.
 TEST(frm746Oferta, RetypingARectifyingDeclarationUnticksTheConceptsItsExerciseCloses)
 {
@@ -211,11 +216,11 @@ TEST(frm746Oferta, RetypingARectifyingDeclarationUnticksTheConceptsItsExerciseCl
         esperaCajas(f);
 
         f.messages
-            .expectBox({"Esta declaración rectificatoria no grabará lo siguiente, que el formulario contiene, porque no "
-                        "rectifica su concepto:\n"
-                        "   Ret. 2da. Categoria: 1 registro(s)\n"
-                        "Esa información queda en el formulario hasta que lo cierre.\n"
-                        "¿Desea grabar la declaración sin ella?",
+            .expectBox({std::string("Para el ejercicio ") + periodo
+                            + " la declaración no grabará lo siguiente, que el formulario contiene:\n"
+                              "   Ret. 2da. Categoria: 1 registro(s)\n"
+                              "Esa información queda en el formulario hasta que lo cierre.\n"
+                              "¿Desea grabar la declaración sin ella?",
                         kTituloFrm746, MsgIcon::Question, MsgButtons::YesNo, 2},
                        MsgAnswer::Yes)
             .expect(kGrabada);
@@ -266,22 +271,35 @@ TEST(frm746Oferta, RetypingToAnEarlierExerciseOpensItsConceptsAgain)
     esperaCajas(f);
 }
 
+// The sample's 2010 declaration as an earlier version stored it for `periodo`, rectifying
+// the second and the third category (871 = 1100), in the state in which the form opens it
+// to modify it.
+void rectificaSegundaComoAntes(ScreensFixture& f, const char* periodo)
+{
+    Database& db = f.state.db();
+    for (const char* tabla : {"CAB", "DET", "F747ZORBATE2"})
+        db.execute(std::string("UPDATE ") + tabla + " SET Periodo = ?1 WHERE Doc_id_d = '20501234011' AND "
+                                                    "Periodo = '2010'",
+                   periodo);
+    db.execute("DELETE FROM DET WHERE Doc_id_d = '20501234011' AND Periodo = ?1 AND CASILLA = '871'", periodo);
+    db.execute("INSERT INTO DET (TIP_DOC_D, DOC_ID_D, PERIODO, FORMULARIO, CASILLA, I_VALOR) "
+               "VALUES (6, '20501234011', ?1, '0747', '871', '1100')",
+               periodo);
+    f.modificaDeclaracion2010();
+    f.state.gPeriodo = periodo;
+}
+
 // A rectifying declaration of 2011 that an earlier version stored with the second
 // category ticked (871 = 1100): opened to modify, the concept shows ticked and takes a
 // click; unticked, it greys out and its tab closes. Saved, the save asks before leaving
-// out the rows it no longer stores, and stores the third category alone.
+// out the rows it no longer stores, each under its reason: the exercise for the second
+// category and the dividends, the concept not ticked for the other income; and it stores
+// the third category alone.
 TEST(frm746Oferta, AStoredConceptItsExerciseClosesCanBeUntickedOnTheScreen)
 {
     ScreensFixture f;
     Database& db = f.state.db();
-    for (const char* tabla : {"CAB", "DET", "F747ZORBATE2"})
-        db.execute(std::string("UPDATE ") + tabla + " SET Periodo = '2011' WHERE Doc_id_d = '20501234011' AND "
-                                                    "Periodo = '2010'");
-    db.execute("DELETE FROM DET WHERE Doc_id_d = '20501234011' AND Periodo = '2011' AND CASILLA = '871'");
-    db.execute("INSERT INTO DET (TIP_DOC_D, DOC_ID_D, PERIODO, FORMULARIO, CASILLA, I_VALOR) "
-               "VALUES (6, '20501234011', '2011', '0747', '871', '1100')");
-    f.modificaDeclaracion2010();
-    f.state.gPeriodo = "2011";
+    rectificaSegundaComoAntes(f, "2011");
     frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
     form.show();
     ASSERT_TRUE(activate(&form));
@@ -298,10 +316,11 @@ TEST(frm746Oferta, AStoredConceptItsExerciseClosesCanBeUntickedOnTheScreen)
     EXPECT_FALSE(concepto(&form, 0)->isChecked());
 
     f.messages
-        .expectBox({"Esta declaración rectificatoria no grabará lo siguiente, que el formulario contiene, porque no "
-                    "rectifica su concepto:\n"
+        .expectBox({"Para el ejercicio 2011 la declaración no grabará lo siguiente, que el formulario contiene:\n"
                     "   Ret. 2da. Categoria: 2 registro(s)\n"
                     "   Ret. Dividen. y  distrib. utilidades: 1 registro(s)\n"
+                    "Tampoco grabará lo siguiente, que el formulario contiene, porque esta declaración rectificatoria "
+                    "no rectifica su concepto:\n"
                     "   Otras Rentas y/o Pérdidas Atribuidas: 1 registro(s)\n"
                     "Esa información queda en el formulario hasta que lo cierre.\n"
                     "¿Desea grabar la declaración sin ella?",
@@ -315,6 +334,101 @@ TEST(frm746Oferta, AStoredConceptItsExerciseClosesCanBeUntickedOnTheScreen)
     EXPECT_EQ(db.queryInt("SELECT count(*) FROM F747ZORBATE2 WHERE Doc_id_d = '20501234011' AND Periodo = '2011' "
                           "AND tip_retencion NOT IN (6, 7)"),
               0);
+}
+
+// A rectifying declaration of 2012 that an earlier version stored with the second category
+// ticked, opened to modify: the second-category tab is open, its rows can be opened,
+// deleted and the concept unticked, but the register the exercise closes takes no new
+// rows: neither "&Nuevo" nor "Importar" act, by a click or by their access keys, and the
+// import dialog reached another way refuses the register's file and writes nothing.
+TEST(frm746Oferta, ARegisterItsExerciseClosesTakesNoNewRowsWhileAStoredConceptTicksIt)
+{
+    ScreensFixture f;
+    rectificaSegundaComoAntes(f, "2012");
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    form.show();
+    ASSERT_TRUE(activate(&form));
+    ASSERT_TRUE(concepto(&form, 0)->isChecked());
+    QTabBar* pestanas = form.SSTab1()->tabBar();
+    QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(1).center());
+    ASSERT_EQ(form.SSTab1()->currentIndex(), 1);
+    EXPECT_EQ(form.countLabel(Registro::Segunda)->text(), "2 registro(s)");
+
+    QPushButton* nuevo = form.registerButton(Registro::Segunda, 0);
+    QPushButton* importar = form.registerButton(Registro::Segunda, 3);
+    EXPECT_FALSE(nuevo->isEnabled());
+    EXPECT_FALSE(importar->isEnabled());
+    EXPECT_TRUE(form.registerButton(Registro::Segunda, 1)->isEnabled());
+    EXPECT_TRUE(form.registerButton(Registro::Segunda, 2)->isEnabled());
+    QTest::mouseClick(nuevo, Qt::LeftButton);
+    QTest::mouseClick(importar, Qt::LeftButton);
+    QTest::keyClick(form.registerGrid(Registro::Segunda), Qt::Key_N, Qt::AltModifier);
+    QTest::keyClick(form.registerGrid(Registro::Segunda), Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(f.screens.requests.empty()) << f.screens.requests.front().screen;
+    esperaCajas(f);
+
+    // Its rows open and go as before.
+    QTest::mouseClick(form.registerButton(Registro::Segunda, 1), Qt::LeftButton);
+    ASSERT_EQ(f.screens.requests.size(), 1u);
+    EXPECT_EQ(f.screens.requests[0].screen, "frm2daCateg");
+    EXPECT_EQ(f.screens.requests[0].state.gModoDetalle, "1");
+    f.messages.expect("¿Confirma que va a eliminar el registro seleccionado?", MsgAnswer::Yes);
+    QTest::mouseClick(form.registerButton(Registro::Segunda, 2), Qt::LeftButton);
+    esperaCajas(f);
+    EXPECT_EQ(form.countLabel(Registro::Segunda)->text(), "1 registro(s)");
+
+    // The import dialog opened by another road: the register's file is refused unread.
+    Database& db = f.state.db();
+    const auto segunda = [&db] { return db.queryInt("SELECT count(*) FROM x0747_tmp1 WHERE TIP_RETENCION IN (1, 2)"); };
+    std::ofstream(f.sample.folder() / "0747201220501234011.2da", std::ios::binary)
+        << "1|1|1|41237785|1|QUISPE|MAMANI|ROSA||1|12500.00|\r\n"
+           "1|1|1|10293847|1|LOPEZ|VEGA|MARIO||2|8300.50|\r\n";
+    f.state.gTipoImporta = 1;
+    f.state.gRptDir = f.state.gSysPath + "RPT";
+    {
+        frmImportar dialogo(f.state, {}, &form);
+        dialogo.setCarpeta(QString::fromStdString(f.sample.folder().string()));
+        dialogo.show();
+        f.messages.expectBox({"Para el ejercicio 2012 no se declara el registro \"Ret. 2da. Categoria\": no se "
+                              "importará el archivo.",
+                              "Importar", MsgIcon::Critical, MsgButtons::OK, 1});
+        QTest::mouseClick(dialogo.findChild<QPushButton*>("cmdAccion_0"), Qt::LeftButton);
+        esperaCajas(f);
+    }
+    EXPECT_EQ(segunda(), 1);
+    EXPECT_EQ(form.countLabel(Registro::Segunda)->text(), "1 registro(s)");
+
+    // Unticked, the tab closes.
+    QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(0).center());
+    pulsaEspacio(concepto(&form, 0));
+    EXPECT_FALSE(concepto(&form, 0)->isChecked());
+    EXPECT_FALSE(form.SSTab1()->isTabEnabled(1));
+    esperaCajas(f);
+}
+
+// A new declaration typed as 2012 offers no new second-category rows; retyped as 2009 its
+// "&Nuevo" and "Importar" act again.
+TEST(frm746Oferta, RetypingToAnExerciseThatOpensARegisterOffersItsNewRowsAgain)
+{
+    ScreensFixture f;
+    f.state.gOperacion = 1;
+    dialogosAgreganFilas(f);
+    frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+    form.show();
+    ASSERT_TRUE(activate(&form));
+    identifica(form, "2012");
+    EXPECT_FALSE(form.registerButton(Registro::Segunda, 0)->isEnabled());
+    EXPECT_FALSE(form.registerButton(Registro::Segunda, 3)->isEnabled());
+    EXPECT_FALSE(form.registerButton(Registro::Dividendos, 0)->isEnabled());
+    EXPECT_TRUE(form.registerButton(Registro::Tercera, 0)->isEnabled());
+    teclea(child(&form, "mkeperiodo"), "2009");
+    for (Registro r : kRegistros) {
+        EXPECT_TRUE(form.registerButton(r, 0)->isEnabled()) << static_cast<int>(r);
+        EXPECT_TRUE(form.registerButton(r, 3)->isEnabled()) << static_cast<int>(r);
+    }
+    nuevaFila(form, Registro::Segunda, 1);
+    EXPECT_EQ(form.countLabel(Registro::Segunda)->text(), "1 registro(s)");
+    esperaCajas(f);
 }
 
 // An exercise typed before the taxpayer is refused for want of one; once the taxpayer is

@@ -48,6 +48,36 @@ void graba(ScreensFixture& f, frm746& form)
     EXPECT_NE(f.messages.shown().back().text.find("grabada"), std::string::npos) << f.messages.shown().back().text;
 }
 
+// The sample's saved 2010 declaration opened to modify it, on its debt tab, the focus on
+// the list of payment forms.
+std::unique_ptr<frm746> abreEnDeuda(ScreensFixture& f, const Clock& reloj)
+{
+    f.modificaDeclaracion2010();
+    auto form = std::make_unique<frm746>(f.state, f.messages, f.screens, &f.mainWindow);
+    form->setReloj(&reloj);
+    form->show();
+    EXPECT_TRUE(activate(form.get()));
+    form->SSTab1()->setCurrentIndex(4);
+    form->FormaDePagoZEL1()->cboFormaPago()->setFocus();
+    return form;
+}
+
+// "Cheque", the first bank and the number 123 chosen by keys; the focus back on the list
+// of payment forms.
+void eligeCheque(FormaDePagoZEL* pago)
+{
+    QComboBox* formas = pago->cboFormaPago();
+    QTest::keyClick(formas, Qt::Key_End);
+    ASSERT_EQ(formas->currentText(), "Cheque");
+    pago->cboBanco()->setFocus();
+    QTest::keyClick(pago->cboBanco(), Qt::Key_Home);
+    QTest::keyClick(pago->cboBanco(), Qt::Key_Down);
+    ASSERT_FALSE(pago->cboBanco()->currentText().isEmpty());
+    pago->txtNumCheque()->setFocus();
+    QTest::keyClicks(pago->txtNumCheque(), "123");
+    formas->setFocus();
+}
+
 } // namespace
 
 // The sample's saved 2010 declaration: the payment form chosen by keys on the debt tab
@@ -74,26 +104,10 @@ TEST(frm746Pago, WhatIsLoadedIsWhatWasSavedAndAnUntouchedSaveStoresItAgain)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         ScreensFixture f;
-        f.modificaDeclaracion2010();
-        auto form = std::make_unique<frm746>(f.state, f.messages, f.screens, &f.mainWindow);
-        form->setReloj(&reloj);
-        form->show();
-        ASSERT_TRUE(activate(form.get()));
-        form->SSTab1()->setCurrentIndex(4);
-        FormaDePagoZEL* pago = form->FormaDePagoZEL1();
-        QComboBox* formas = pago->cboFormaPago();
-        formas->setFocus();
+        auto form = abreEnDeuda(f, reloj);
+        QComboBox* formas = form->FormaDePagoZEL1()->cboFormaPago();
         QTest::keyClick(formas, Qt::Key_Home);
-        if (c.cheque) {
-            QTest::keyClick(formas, Qt::Key_End);
-            ASSERT_EQ(formas->currentText(), "Cheque");
-            pago->cboBanco()->setFocus();
-            QTest::keyClick(pago->cboBanco(), Qt::Key_Home);
-            QTest::keyClick(pago->cboBanco(), Qt::Key_Down);
-            pago->txtNumCheque()->setFocus();
-            QTest::keyClicks(pago->txtNumCheque(), "123");
-            formas->setFocus();
-        }
+        if (c.cheque) eligeCheque(form->FormaDePagoZEL1());
         if (c.forma != Qt::Key_unknown) QTest::keyClick(formas, c.forma);
         ASSERT_EQ(formas->currentText().toStdString(), c.muestra);
         graba(f, *form);
@@ -117,4 +131,49 @@ TEST(frm746Pago, WhatIsLoadedIsWhatWasSavedAndAnUntouchedSaveStoresItAgain)
         graba(f, otra);
         EXPECT_EQ(guardado(db), grabado);
     }
+}
+
+// "Cheque", a bank and a number chosen, then the blank item: the bank and the number are
+// emptied on the screen, as "Efectivo" empties them, and "Cheque" chosen again brings
+// neither back. Saved blank, the form's values and what is stored hold neither, and the
+// form reopened shows them empty.
+TEST(frm746Pago, TheBlankItemAfterAChequeEmptiesTheBankAndTheNumberOnTheScreen)
+{
+    const FixedClock reloj{LocalDateTime{2013, 6, 3, 10, 0, 0}};
+    ScreensFixture f;
+    auto form = abreEnDeuda(f, reloj);
+    FormaDePagoZEL* pago = form->FormaDePagoZEL1();
+    QComboBox* formas = pago->cboFormaPago();
+    eligeCheque(pago);
+    QTest::keyClick(formas, Qt::Key_Home);
+    ASSERT_EQ(formas->currentText(), "");
+    const auto vacios = [&] {
+        EXPECT_EQ(pago->cboBanco()->currentText(), "");
+        EXPECT_EQ(pago->txtNumCheque()->text(), "");
+        EXPECT_EQ(form->datos().banco, FormaDePagoZEL::kSinBanco);
+        EXPECT_EQ(form->datos().numcheque, "");
+    };
+    vacios();
+    EXPECT_FALSE(pago->cboBanco()->isEnabled());
+    EXPECT_FALSE(pago->txtNumCheque()->isEnabled());
+    QTest::keyClick(formas, Qt::Key_End);
+    ASSERT_EQ(formas->currentText(), "Cheque");
+    vacios();
+    QTest::keyClick(formas, Qt::Key_Home);
+    vacios();
+
+    graba(f, *form);
+    Database& db = f.state.db();
+    EXPECT_EQ(cab(db, "bcolibrad"), " ");
+    EXPECT_EQ(cab(db, "nrocheque"), " ");
+    for (const char* casilla : {"599", "015", "012"}) EXPECT_EQ(det(db, casilla), "(ninguna)") << casilla;
+
+    form->hide();
+    form.reset();
+    f.modificaDeclaracion2010();
+    f.state.gFormCargado = false;
+    frm746 otra(f.state, f.messages, f.screens, &f.mainWindow);
+    EXPECT_EQ(otra.FormaDePagoZEL1()->cboFormaPago()->currentText(), "");
+    EXPECT_EQ(otra.FormaDePagoZEL1()->cboBanco()->currentText(), "");
+    EXPECT_EQ(otra.FormaDePagoZEL1()->txtNumCheque()->text(), "");
 }

@@ -69,7 +69,7 @@ QCheckBox* rectificaSoloSegunda(ScreensFixture& f, frm746& form)
 // The saved 2010 declaration, holding rows in all four registers, made to rectify only
 // the second category: "&Grabar", and "&Salir" then Yes, ask first, naming the three
 // registers with their rows, the third-category totals with their amounts and the debt
-// as it will be stored without them. "No" leaves the stored declaration byte for byte and
+// as it will be stored without them, and the amount to pay then above that debt. "No" leaves the stored declaration byte for byte and
 // the form with all it held; "Sí" stores the second category alone, boxes 356, 359 and
 // 360 empty and the debt computed without them, the debt tab then shows what was stored,
 // and the pre-send check accepts it. The third category ticked again brings its totals
@@ -86,6 +86,8 @@ TEST(frm746SinGrabar, TheSaveAsksBeforeRowsItWouldNotStoreAreLeftOut)
         "se grabarán vacías\n"
         "Calculadas sin esos totales, se grabarán la casilla 521 con (10,000) en lugar de 32,750 y la casilla 523 "
         "con 0 en lugar de 32,900.\n"
+        "La casilla 524 \"IMPORTE A PAGAR\" y el \"Importe\" de la forma de pago se grabarán con 32,900, más que "
+        "la deuda de la casilla 523 (0): se generará un pago en exceso. Elija \"No\" si desea corregirlos antes.\n"
         "Los registros quedan en el formulario hasta que lo cierre.\n"
         "El formulario mostrará las casillas como se graben.\n"
         "¿Desea grabar la declaración así?";
@@ -259,9 +261,10 @@ TEST(frm746SinGrabar, RetypingTheExerciseSaysWhichRegistersItCloses)
 }
 
 // The road of a person who answers the question "No": it names the debt as it will be
-// stored without the third-category totals (523 at 0, not the 32,900 the tab shows), so
-// the amount to pay is corrected first, typed into box 524; "Sí" then stores it with no
-// payment in excess, and the debt tab shows what was stored.
+// stored without the third-category totals (523 at 0, not the 32,900 the tab shows) and
+// box 524 and the payment form's "Importe" stored above it, so the amount to pay is
+// corrected first, typed into box 524; the question then no longer names it, "Sí" stores
+// it with no payment in excess, and the debt tab shows what was stored.
 TEST(frm746SinGrabar, TheQuestionNamesTheDebtAsStoredSoNoLetsTheAmountBeCorrectedFirst)
 {
     ScreensFixture f;
@@ -282,6 +285,11 @@ TEST(frm746SinGrabar, TheQuestionNamesTheDebtAsStoredSoNoLetsTheAmountBeCorrecte
     ASSERT_EQ(f.messages.pending(), 0u);
     const std::string pregunta = f.messages.shown().back().text;
     EXPECT_NE(pregunta.find("la casilla 523 con 0 en lugar de 32,900"), std::string::npos) << pregunta;
+    EXPECT_NE(pregunta.find("\nLa casilla 524 \"IMPORTE A PAGAR\" y el \"Importe\" de la forma de pago se grabarán "
+                            "con 32,900, más que la deuda de la casilla 523 (0): se generará un pago en exceso. "
+                            "Elija \"No\" si desea corregirlos antes.\n"),
+              std::string::npos)
+        << pregunta;
     EXPECT_EQ(casilla(f.state.db(), "356"), "162500");
 
     form.SSTab1()->setCurrentIndex(4);
@@ -291,10 +299,13 @@ TEST(frm746SinGrabar, TheQuestionNamesTheDebtAsStoredSoNoLetsTheAmountBeCorrecte
     importe->selectAll();
     QTest::keyClicks(importe, "0");
     f.messages.expect(std::nullopt, MsgAnswer::Yes).expect(std::nullopt); // the final message
+    const std::size_t antes = f.messages.shown().size();
     pulsaGrabar();
     EXPECT_EQ(f.messages.pending(), 0u);
-    for (const auto& caja : f.messages.shown())
-        EXPECT_EQ(caja.text.find("pago en exceso"), std::string::npos) << caja.text;
+    ASSERT_GT(f.messages.shown().size(), antes);
+    EXPECT_EQ(f.messages.shown()[antes].text.find("casilla 524"), std::string::npos) << f.messages.shown()[antes].text;
+    for (std::size_t i = antes; i < f.messages.shown().size(); ++i)
+        EXPECT_EQ(f.messages.shown()[i].text.find("pago en exceso"), std::string::npos) << f.messages.shown()[i].text;
     Database& db = f.state.db();
     EXPECT_EQ(casilla(db, "356"), "(ninguna)");
     EXPECT_EQ(casilla(db, "523"), "0");

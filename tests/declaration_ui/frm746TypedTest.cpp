@@ -3,6 +3,7 @@
 // reopened form shows is compared byte for byte with what was typed.
 #include "ScreensFixture.h"
 
+#include "Clock.h"
 #include "EntryKeys.h"
 #include "../controls/InputRoutes.h"
 #include "FormaDePagoZEL.h"
@@ -406,6 +407,75 @@ TEST(frm746Typed, EveryAccessKeyReachesItsControl)
     EXPECT_TRUE(ScreenFactory::isUnloaded(&form));
     EXPECT_TRUE(f.messages.failures().empty()) << f.messages.failures().front();
     form.hide();
+}
+
+// The "Ejercicio" box reached by a click, wherever the click falls in the empty box, or
+// after two digits typed: the digits typed next fill it from its first free place, as
+// after Tab, and the declaration saved is stored byte for byte as the one whose exercise
+// was typed after Tab.
+TEST(frm746Typed, AClickIntoTheEmptyExerciseBoxTakesTheDigitsTypedNextFromItsFirstFreePlace)
+{
+    enum class Llegada { Tab, ClicAlFinal, ClicEntreLugares, ClicTrasDosDigitos };
+    const std::pair<Llegada, const char*> llegadas[] = {{Llegada::Tab, "Tab"},
+                                                        {Llegada::ClicAlFinal, "a click at the box's end"},
+                                                        {Llegada::ClicEntreLugares, "a click among its places"},
+                                                        {Llegada::ClicTrasDosDigitos, "two digits, then a click"}};
+    const FixedClock reloj{LocalDateTime{2013, 6, 3, 10, 0, 0}};
+    std::optional<std::vector<std::string>> porTab;
+    for (const auto& [llegada, nombre] : llegadas) {
+        SCOPED_TRACE(nombre);
+        ScreensFixture f;
+        f.state.gOperacion = 1;
+        frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+        form.setReloj(&reloj);
+        form.show();
+        ASSERT_TRUE(activate(&form));
+        auto* cmbruc = form.findChild<QComboBox*>("cmbruc");
+        cmbruc->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cmbruc->hasFocus(); }));
+        QTest::keyClicks(cmbruc, kRuc);
+        auto* ejercicio = form.findChild<QLineEdit*>("mkeperiodo");
+        ASSERT_EQ(ejercicio->displayText(), "____");
+        const int medio = ejercicio->height() / 2;
+        const auto clicAlFinal = [&] { QTest::mouseClick(ejercicio, Qt::LeftButton, {}, QPoint(ejercicio->width() - 4, medio)); };
+        switch (llegada) {
+        case Llegada::Tab:
+            ejercicio->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(ejercicio, "2010");
+            break;
+        case Llegada::ClicAlFinal:
+            clicAlFinal();
+            QTest::keyClicks(ejercicio, "2010");
+            break;
+        case Llegada::ClicEntreLugares: {
+            // Between the second and the third place.
+            const QFontMetrics m = ejercicio->fontMetrics();
+            const int x = ejercicio->contentsRect().left() + m.horizontalAdvance(QStringLiteral("__"))
+                          + m.horizontalAdvance(QLatin1Char('_')) / 2;
+            QTest::mouseClick(ejercicio, Qt::LeftButton, {}, QPoint(x, medio));
+            QTest::keyClicks(ejercicio, "2010");
+            break;
+        }
+        case Llegada::ClicTrasDosDigitos:
+            ejercicio->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(ejercicio, "20");
+            clicAlFinal();
+            QTest::keyClicks(ejercicio, "10");
+            break;
+        }
+        EXPECT_EQ(ejercicio->displayText(), "2010");
+        QTest::keyClicks(form.findChild<QLineEdit*>("txtTelefono"), "4412345");
+
+        f.messages.expect("La información del formulario fue grabada con inconsistencias.\n"
+                          "En estas condiciones no podrá ser enviado a VEDRA.");
+        QTest::keyClick(&form, Qt::Key_G, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.messages.pending() == 0; }));
+        for (const std::string& falla : f.messages.failures()) ADD_FAILURE() << falla;
+        EXPECT_EQ(storedHex(f.state.db(), "DET 007", "2010"), hex("2010").toStdString());
+        const auto grabado = guardado(f.state.db());
+        if (porTab) EXPECT_EQ(grabado, *porTab);
+        else porTab = grabado;
+    }
 }
 
 // The debt boxes after reopening. Loading puts the third-category totals into 356, 359

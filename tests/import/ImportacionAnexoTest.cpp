@@ -84,6 +84,41 @@ TEST_F(ImportacionFixture, SecondCategoryFileRowsLogsAndCounts)
 // The armed forces' and the police cards identify a withheld person only in the
 // exercises whose declarations the integrator sends with them (before 2006); in a later
 // one their lines are refused as a line with a document type out of use is.
+// The second-category and dividend files of a declaration whose exercise closes their
+// registers (from 2011 on) are refused before anything is read: a message, no row, no log
+// and no progress. The third category imports as before.
+TEST_F(ImportacionFixture, ARegisterTheExerciseClosesTakesNoImportedRows)
+{
+    const std::vector<std::string> lineas = {kPersona, "2|2|0|X|2||||ACME LTD|1|2500.50|"};
+    for (const char* periodo : {"2011", "2012"})
+        for (int tipo : {1, 3}) {
+            SCOPED_TRACE(std::string(periodo) + " " + std::to_string(tipo));
+            state.gPeriodo = periodo;
+            escribeAnexo(tipo, lineas);
+            mensajes.clear();
+            avances.clear();
+            mensajes.expectBox({std::string("Para el ejercicio ") + periodo + " no se declara el registro \""
+                                    + (tipo == 1 ? "Ret. 2da. Categoria" : "Ret. Dividen. y  distrib. utilidades")
+                                    + "\": no se importará el archivo.",
+                                "Importar", MsgIcon::Critical, MsgButtons::OK, 1});
+            const ResultadoImportacion r = importa(tipo);
+            EXPECT_TRUE(mensajes.failures().empty()) << mensajes.failures().front();
+            EXPECT_EQ(mensajes.pending(), 0u);
+            EXPECT_NE(r.fin, Fin::Completa);
+            EXPECT_EQ(r.transferidos, 0);
+            EXPECT_TRUE(filas("NUM_DOC_R").empty());
+            EXPECT_TRUE(avances.empty());
+            EXPECT_FALSE(std::filesystem::exists(logPlano()));
+        }
+    state.gPeriodo = "2012";
+    escribeAnexo(2, {std::string("2|1|6|") + kRucRetenido + "|2||||EMPRESA SAC|500|100|||"});
+    mensajes.clear();
+    const ResultadoImportacion otras = importa(2);
+    EXPECT_TRUE(mensajes.failures().empty()) << mensajes.failures().front();
+    EXPECT_EQ(otras.fin, Fin::Completa);
+    EXPECT_EQ(otras.transferidos, 1);
+}
+
 TEST_F(ImportacionFixture, CardLinesAreAcceptedOnlyInTheExercisesThatAdmitThem)
 {
     const std::string fuerzasArmadas = "1|1|2|1234567|1|SOTO|RIOS|MARIO||2000|0|||";

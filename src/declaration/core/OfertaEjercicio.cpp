@@ -19,6 +19,14 @@ std::array<bool, 4> Abiertos(std::string_view periodo)
 
 bool Abre(std::string_view periodo, Registro registro) { return Abiertos(periodo)[indice(registro)]; }
 
+bool AdmiteFilasNuevas(std::string_view periodo, Registro registro) { return Abre(periodo, registro); }
+
+std::array<bool, 4> Comandos(std::string_view periodo, Registro registro)
+{
+    const bool nuevas = AdmiteFilasNuevas(periodo, registro);
+    return {nuevas, true, true, nuevas};
+}
+
 Rectificacion AlCambiarEjercicio(std::string_view periodo, const Rectificacion& rectificacion)
 {
     Rectificacion r = rectificacion;

@@ -20,6 +20,16 @@ namespace OfertaEjercicio {
 std::array<bool, 4> Abiertos(std::string_view periodo);
 bool Abre(std::string_view periodo, Registro registro);
 
+// Whether the register takes new rows under `periodo`, typed ("&Nuevo") or imported: only
+// where the exercise opens it, also while a declaration stored by an earlier version still
+// ticks a concept the exercise closes (its tab open so that its rows can be seen).
+bool AdmiteFilasNuevas(std::string_view periodo, Registro registro);
+
+// The register's commands that `periodo` offers, by the form's index (0 "&Nuevo", 1
+// "&Modificar", 2 "&Eliminar", 3 "Importar"): a register that takes no new rows offers
+// neither "&Nuevo" nor "Importar"; its rows can always be opened, changed and deleted.
+std::array<bool, 4> Comandos(std::string_view periodo, Registro registro);
+
 // The rectification as it stands once the exercise is `periodo`: the concepts the
 // exercise closes unticked, the others as they were.
 Rectificacion AlCambiarEjercicio(std::string_view periodo, const Rectificacion& rectificacion);

@@ -53,17 +53,20 @@ SinGrabar LoQueNoSeGraba(const DatosFormulario& datos, const std::array<int, 4>&
 {
     SinGrabar sinGrabar;
     sinGrabar.periodo = periodoDe(datos);
-    sinGrabar.rectifica = datos.rectifica;
     const auto graban = RegistrosQueSeGraban(sinGrabar.periodo, datos.rectificacion());
     for (Registro r : kRegistros)
         if (!graban[indice(r)] && cuentas[indice(r)] > 0) sinGrabar.registros.push_back({r, cuentas[indice(r)]});
-    if (graban[indice(Registro::Tercera)]) return sinGrabar;
     const DatosFormulario grabados = ComoSeGraba(datos);
-    for (int casilla : kTotalesTercera)
-        if (!Vacio(datos.casilla(casilla))) sinGrabar.casillas.push_back({casilla, Trim(datos.casilla(casilla)), ""});
-    if (!sinGrabar.casillas.empty())
-        for (int casilla : {521, 523})
-            sinGrabar.casillas.push_back({casilla, Trim(datos.casilla(casilla)), Trim(grabados.casilla(casilla))});
+    if (!graban[indice(Registro::Tercera)]) {
+        for (int casilla : kTotalesTercera)
+            if (!Vacio(datos.casilla(casilla)))
+                sinGrabar.casillas.push_back({casilla, Trim(datos.casilla(casilla)), ""});
+        if (!sinGrabar.casillas.empty())
+            for (int casilla : {521, 523})
+                sinGrabar.casillas.push_back({casilla, Trim(datos.casilla(casilla)), Trim(grabados.casilla(casilla))});
+    }
+    if (!sinGrabar.vacio() && PagoEnExceso(grabados.casilla(523), grabados.casilla(524)))
+        sinGrabar.exceso = SinGrabar::Exceso{Trim(datos.casilla(524)), Trim(grabados.casilla(523))};
     return sinGrabar;
 }
 
@@ -112,15 +115,35 @@ std::vector<SinGrabar::Filas> CarnesQueCierra(std::string_view antes, std::strin
 
 std::string PreguntaSinGrabar(const SinGrabar& sinGrabar)
 {
-    std::string texto = sinGrabar.rectifica
-                            ? "Esta declaración rectificatoria no grabará lo siguiente, que el formulario contiene, "
-                              "porque no rectifica su concepto:"
-                            : "Para el ejercicio " + sinGrabar.periodo
-                                  + " la declaración no grabará lo siguiente, que el formulario contiene:";
-    lineas(texto, sinGrabar.registros);
+    // Each register under its reason: the exercise closes it, or the declaration rectifies
+    // and does not tick its concept (the third-category totals go with that register).
+    std::vector<SinGrabar::Filas> porEjercicio;
+    std::vector<SinGrabar::Filas> porConcepto;
+    for (const auto& r : sinGrabar.registros)
+        (OfertaEjercicio::Abre(sinGrabar.periodo, r.registro) ? porConcepto : porEjercicio).push_back(r);
+    std::string texto;
+    if (!porEjercicio.empty()) {
+        texto = "Para el ejercicio " + sinGrabar.periodo
+                + " la declaración no grabará lo siguiente, que el formulario contiene:";
+        lineas(texto, porEjercicio);
+    }
+    if (!porConcepto.empty() || !sinGrabar.casillas.empty()) {
+        texto += texto.empty() ? "Esta declaración rectificatoria no grabará lo siguiente, que el formulario contiene, "
+                                 "porque no rectifica su concepto:"
+                               : "\nTampoco grabará lo siguiente, que el formulario contiene, porque esta declaración "
+                                 "rectificatoria no rectifica su concepto:";
+        lineas(texto, porConcepto);
+    }
+    // The amount to pay, named where it would be stored above the debt stored.
+    const std::string exceso =
+        sinGrabar.exceso ? "\nLa casilla 524 \"IMPORTE A PAGAR\" y el \"Importe\" de la forma de pago se grabarán con "
+                               + sinGrabar.exceso->importe + ", más que la deuda de la casilla 523 ("
+                               + sinGrabar.exceso->deuda
+                               + "): se generará un pago en exceso. Elija \"No\" si desea corregirlos antes."
+                         : std::string();
     if (sinGrabar.casillas.empty())
-        return texto + "\nEsa información queda en el formulario hasta que lo cierre."
-                       "\n¿Desea grabar la declaración sin ella?";
+        return texto + exceso + "\nEsa información queda en el formulario hasta que lo cierre."
+                                "\n¿Desea grabar la declaración sin ella?";
     // The totals with the amounts the form shows, and the debt as it will be stored.
     std::vector<std::string> totales;
     std::vector<std::string> calculadas;
@@ -130,7 +153,7 @@ std::string PreguntaSinGrabar(const SinGrabar& sinGrabar)
     }
     texto += std::string("\n   ") + (totales.size() == 1 ? "la casilla " : "las casillas ") + enumera(totales)
              + ", totales del registro \"" + TituloRegistro(Registro::Tercera) + "\", que se grabarán vacías"
-             + "\nCalculadas sin esos totales, se grabarán " + enumera(calculadas) + ".";
+             + "\nCalculadas sin esos totales, se grabarán " + enumera(calculadas) + "." + exceso;
     if (!sinGrabar.registros.empty()) texto += "\nLos registros quedan en el formulario hasta que lo cierre.";
     return texto + "\nEl formulario mostrará las casillas como se graben.\n¿Desea grabar la declaración así?";
 }

@@ -4,6 +4,7 @@
 #include "TablaTrabajo.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,10 @@
 // exercise "2011" on), and the third-category totals go with that register's rows: a
 // save that does not store them stores boxes 356, 359 and 360 empty, and the balance 521
 // and the total debt 523 as the debt arithmetic gives them without those totals. The save
-// asks before it stores less than the form holds.
+// asks before it stores less than the form holds, giving its reason for each register: the
+// exercise, where it closes the register (OfertaEjercicio), else a concept the rectifying
+// declaration does not tick; and it names an amount to pay that would be stored above the
+// debt stored, so that it can be corrected first.
 struct SinGrabar {
     // A register holding rows that are not stored.
     struct Filas {
@@ -35,8 +39,17 @@ struct SinGrabar {
     // Of 356, 359 and 360 those holding a value that is not stored, then 521 and 523 as
     // the save computes them without those totals (none when no total holds a value).
     std::vector<Casilla> casillas;
-    bool rectifica = false;       // why: the concepts a rectifying declaration does not tick, else the exercise
     std::string periodo;
+
+    // Box 524 "IMPORTE A PAGAR" (and the payment form's "Importe") that a save leaving the
+    // above out would store above the debt 523 it stores (PagoEnExceso): 524 as shown,
+    // 523 as stored. Only with something left out: alone it asks nothing.
+    struct Exceso {
+        std::string importe;
+        std::string deuda;
+        bool operator==(const Exceso&) const = default;
+    };
+    std::optional<Exceso> exceso;
 
     bool vacio() const { return registros.empty() && casillas.empty(); }
     bool operator==(const SinGrabar&) const = default;
@@ -66,7 +79,7 @@ std::vector<SinGrabar::Filas> CarnesQueCierra(std::string_view antes, std::strin
                                               const Rectificacion& rectificacion, const std::array<int, 4>& carnes);
 
 // The save's question (Yes/No, No the default) naming what it would not store, each
-// register with its row count.
+// register with its row count under its reason, and the amount to pay in excess.
 std::string PreguntaSinGrabar(const SinGrabar& sinGrabar);
 
 // What the form says when a change of the exercise to `periodo` closes registers that

@@ -134,7 +134,7 @@ std::vector<std::string> AvisosImporte(const DatosFormulario& datos)
     std::vector<std::string> avisos;
     const std::int64_t v523 = Vale(datos.casilla(523));
     const std::int64_t v524 = Vale(datos.casilla(524));
-    if (v524 > v523 && !(v523 < 0 && v524 == 0))
+    if (PagoEnExceso(datos.casilla(523), datos.casilla(524)))
         avisos.emplace_back("El importe a pagar es mayor que el saldo definitivo a pagar. Se generará un pago en exceso.");
     if (v524 < v523)
         avisos.emplace_back("La VEDRA le podrá notificar una Orden de Pago por la diferencia de retenciones de 3ra. "

@@ -43,6 +43,13 @@ std::string CalcularD(std::string_view t521, std::string_view t522)
     return Forma(523, entero(total));
 }
 
+bool PagoEnExceso(std::string_view t523, std::string_view t524)
+{
+    const std::int64_t v523 = Vale(t523);
+    const std::int64_t v524 = Vale(t524);
+    return v524 > v523 && !(v523 < 0 && v524 == 0);
+}
+
 std::string CalcularImporteTotal(std::string_view t524)
 {
     if (Vacio(t524)) return {};

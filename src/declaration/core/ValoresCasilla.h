@@ -29,6 +29,9 @@ std::string CalcularB(std::string_view t359, std::string_view t360, std::string_
 // Box 523 "TOTAL DE DEUDA TRIBUTARIA": "" when 521 and 522 are both blank; else the greater
 // of 0 and Vale(522) + Vale(521), in display form.
 std::string CalcularD(std::string_view t521, std::string_view t522);
+// Whether an amount to pay `t524` is a payment in excess of the debt `t523` (as whole
+// numbers): 524 > 523, unless 523 < 0 and 524 = 0.
+bool PagoEnExceso(std::string_view t523, std::string_view t524);
 // The payment control's `importe` from box 524: "" when blank, else "###,###,###,##0"
 // ("1234" -> "1,234", "0" -> "0").
 std::string CalcularImporteTotal(std::string_view t524);

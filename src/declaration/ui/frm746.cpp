@@ -3,6 +3,7 @@
 #include "AnchoCombo.h"
 #include "BarradeEstadoZEL.h"
 #include "BancosQuery.h"
+#include "CajaConMascara.h"
 #include "CargaFormulario.h"
 #include "CargaRegistros.h"
 #include "DbErrorText.h"
@@ -227,11 +228,10 @@ void frm746::construyeIdentificacion(QWidget* tab)
     txtTelefono_ = new QLineEdit(frmBasico_);
     txtTelefono_->setObjectName(QStringLiteral("txtTelefono"));
     EntryKeys::setMaxLength(txtTelefono_, 8);
-    mkeperiodo_ = new QLineEdit(frmBasico_);
-    mkeperiodo_->setObjectName(QStringLiteral("mkeperiodo"));
     // The mask shows the exercise's four places; what a place admits is the key filter's
     // rule (0-9), for a mask's digit place takes other number characters too.
-    mkeperiodo_->setInputMask(QStringLiteral("0000;_"));
+    mkeperiodo_ = new CajaConMascara(QStringLiteral("0000;_"), frmBasico_);
+    mkeperiodo_->setObjectName(QStringLiteral("mkeperiodo"));
     lblNorden_ = etiqueta("Nº de orden", frmBasico_);
     lblNorden_->setObjectName(QStringLiteral("lblNorden"));
     txtOrden_ = new QLineEdit(frmBasico_);
@@ -809,8 +809,8 @@ void frm746::DesTodo()
 {
     cmdGeneral_[0]->setEnabled(false);
     frmRec_->setEnabled(false);
-    for (auto& botones : botones_)
-        for (QPushButton* b : botones) b->setEnabled(false);
+    comandosActivos_.fill(false);
+    ofreceComandos();
     FraDeuda_1_->setEnabled(false);
     for (int n : {520, 522, 524}) {
         txtvalor_[n]->setEnabled(false);
@@ -916,6 +916,7 @@ void frm746::reglaDelEjercicio()
         ChkRectifica_[k]->setEnabled(false);
         ChkRectifica_[k]->setChecked(false);
     }
+    ofreceComandos();
 }
 
 Rectificacion frm746::rectificacion() const
@@ -930,6 +931,17 @@ void frm746::habilitaConceptos()
 {
     const auto habilitados = OfertaEjercicio::ConceptosHabilitados(state_.gPeriodo, rectificacion());
     for (std::size_t k = 0; k < habilitados.size(); ++k) ChkRectifica_[k]->setEnabled(habilitados[k]);
+    ofreceComandos();
+}
+
+void frm746::ofreceComandos()
+{
+    for (Registro r : kRegistros) {
+        const auto ofrecidos = OfertaEjercicio::Comandos(state_.gPeriodo, r);
+        const bool activos = comandosActivos_[static_cast<std::size_t>(indice(r))];
+        for (std::size_t i = 0; i < ofrecidos.size(); ++i)
+            registerButton(r, static_cast<int>(i))->setEnabled(activos && ofrecidos[i]);
+    }
 }
 
 void frm746::mkeperiodo_Change()
@@ -1126,8 +1138,9 @@ void frm746::SSTab1_Click(int previousTab)
     if (tab >= 1 && tab <= 3) {
         state_.gTipoImporta = tab;
         if (!state_.gRegistraOrden) {
-            for (QPushButton* b : botones_[0]) b->setEnabled(tab == 1);
-            for (QPushButton* b : botones_[1]) b->setEnabled(tab == 2);
+            comandosActivos_[0] = tab == 1;
+            comandosActivos_[1] = tab == 2;
+            ofreceComandos();
         }
     }
     if (tab != 0)

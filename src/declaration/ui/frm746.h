@@ -142,6 +142,10 @@ private:
     // the exercise taken (OfertaEjercicio).
     Rectificacion rectificacion() const;
     void habilitaConceptos();
+    // The register commands the exercise taken offers (OfertaEjercicio::Comandos), of the
+    // registers whose commands are active: a register its exercise closes offers neither
+    // "&Nuevo" nor "Importar", by every road (typed, retyped, loaded, "Si"/"No").
+    void ofreceComandos();
     void etiquetasRegistro(Registro registro);
     void Tercera_Nulo();
     // Boxes 356, 359 and 360 from the third-category rows.
@@ -189,6 +193,10 @@ private:
     std::array<GridModel*, 4> datos_{};
     std::array<QLabel*, 4> conteos_{};
     std::array<std::array<QPushButton*, 4>, 4> botones_{};
+    // Per register, whether its commands are active: all until the sent view locks them;
+    // once a register tab is chosen, the second and third category's only while their own
+    // tab is the current one.
+    std::array<bool, 4> comandosActivos_{true, true, true, true};
     QLabel* lblRetencion_2da_ = nullptr;
     QLabel* lblRetencion_3ra_ = nullptr;
     QLabel* lblRetencionRR_3ra_ = nullptr;

@@ -10,6 +10,7 @@
 #include "LegacyText.h"
 #include "LineaAnexo.h"
 #include "NumeradorDocumentos.h"
+#include "OfertaEjercicio.h"
 #include "ParamLookups.h"
 #include "Paths.h"
 #include "ProgramState.h"
@@ -721,6 +722,12 @@ std::optional<MessageBoxRequest> cajaErrorTransferencia(long numero, const std::
     }
 }
 
+std::string SinFilasNuevas(std::string_view periodo, Registro registro)
+{
+    return "Para el ejercicio " + std::string(periodo) + " no se declara el registro \"" + TituloRegistro(registro)
+           + "\": no se importará el archivo.";
+}
+
 ImportacionAnexo::ImportacionAnexo(ProgramState& state, MessageService& mensajes, const RegistroAnexo& registro)
     : state_(state), mensajes_(mensajes), registro_(registro)
 {
@@ -739,6 +746,12 @@ std::filesystem::path ImportacionAnexo::rutaArchivo(const std::filesystem::path&
 ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carpeta, const Avance& avance)
 {
     ResultadoImportacion r;
+    // A register the declaration's exercise closes takes no new rows, whatever road led here.
+    const auto registro = static_cast<Registro>(registro_.tipoImporta);
+    if (!OfertaEjercicio::AdmiteFilasNuevas(state_.gPeriodo, registro)) {
+        mensajes_.show(SinFilasNuevas(state_.gPeriodo, registro), "Importar", MsgIcon::Critical);
+        return r;
+    }
     Database& db = state_.db();
     // The loader outlives the run's transaction (it restores the engine's settings).
     std::optional<CargaTablaTrabajo> carga;

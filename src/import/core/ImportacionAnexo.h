@@ -2,6 +2,7 @@
 
 #include "MessageService.h"
 #include "RegistroAnexo.h"
+#include "TablaTrabajo.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -56,7 +57,8 @@ public:
     std::filesystem::path rutaArchivo(const std::filesystem::path& carpeta) const;
 
     // Runs the import of the file in `carpeta`. `avance` is called as the pre-scan reads
-    // the file, after every line, and now and then while a long line is being read.
+    // the file, after every line, and now and then while a long line is being read. A
+    // register the exercise gPeriodo closes is refused (SinFilasNuevas) before anything is read.
     ResultadoImportacion ejecuta(const std::filesystem::path& carpeta, const Avance& avance = {});
 
 private:
@@ -64,6 +66,10 @@ private:
     MessageService& mensajes_;
     const RegistroAnexo& registro_;
 };
+
+// What the import says when the declaration's exercise `periodo` closes the register
+// (OfertaEjercicio::AdmiteFilasNuevas): it reads no file and writes no row.
+std::string SinFilasNuevas(std::string_view periodo, Registro registro);
 
 // The box of a run-time error that ends a run, by the legacy error number (0: none):
 // 5 where to look, 53/3011/3024 file not found, 3051 file in use, other the number and
