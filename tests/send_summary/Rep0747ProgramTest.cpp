@@ -858,7 +858,9 @@ TEST_F(Rep0747ProgramTest, ALineOfTheTraceWaitsOnceWithinItsBoundWhateverItsName
         ASSERT_GE(retenida, 0);
         struct flock escritura {};
         escritura.l_type = F_WRLCK;
-        if (caso.como != Como::Renombra) ASSERT_EQ(::fcntl(retenida, F_OFD_SETLK, &escritura), 0);
+        if (caso.como != Como::Renombra) {
+            ASSERT_EQ(::fcntl(retenida, F_OFD_SETLK, &escritura), 0);
+        }
         int informe[2];
         ASSERT_EQ(::pipe2(informe, O_CLOEXEC), 0);
         // What the watch saw: the run's first and last tries of the trace's lock (seconds
@@ -919,7 +921,9 @@ TEST_F(Rep0747ProgramTest, ALineOfTheTraceWaitsOnceWithinItsBoundWhateverItsName
             << salida;
         EXPECT_NE(salida.find(caso.dicho), std::string::npos) << salida;
         EXPECT_NE(salida.find("; not written: \"SELECT "), std::string::npos) << salida;
-        if (caso.como != Como::CompartidoLuego) EXPECT_GE(visto.renombradas, 2) << salida;
+        if (caso.como != Como::CompartidoLuego) {
+            EXPECT_GE(visto.renombradas, 2) << salida;
+        }
         // The whole wait: the run's figure is the time it tried the lock for, and its
         // bound ended it before a look could lengthen it.
         std::smatch esperado;
