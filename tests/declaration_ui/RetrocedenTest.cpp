@@ -116,6 +116,21 @@ frm746* enPestanaDe(frm746* forma, QWidget* w)
     return forma;
 }
 
+// Where the caption of 524, whose box takes input, is not drawn as the caption of 520 (its
+// strongest pixels): "" where it is.
+std::string caption524(frm746* forma, const QImage& imagen)
+{
+    QLabel* importeAPagar = etiqueta(forma, "IMPORTE A PAGAR");
+    QLabel* pagosPrevios = etiqueta(forma, "Pagos previos(efec,cheq y/o doc val)");
+    if (!importeAPagar || !pagosPrevios) return "no caption";
+    if (!forma->txtvalor(524)->isEnabled() || !forma->txtvalor(520)->isEnabled()) return "box 524 or 520 disabled";
+    const QRgb tinta524 = drawn(imagen, enImagen(imagen, forma, importeAPagar, importeAPagar->contentsRect())).text;
+    const QRgb tinta520 = drawn(imagen, enImagen(imagen, forma, pagosPrevios, pagosPrevios->contentsRect())).text;
+    if (importeAPagar->isEnabled() && ratio(tinta524, tinta520) < 1.2) return "";
+    return std::string("the caption of 524 is ") + (importeAPagar->isEnabled() ? "enabled" : "disabled") + ", drawn " +
+           hex(tinta524) + ", that of 520 " + hex(tinta520);
+}
+
 // The debt tab, cash chosen, each box showing an amount: the disabled boxes (the totals,
 // "Importe", which no key reaches, "Nº cheque") beside box 520, which takes input, on the
 // tab's page; "Banco" beside "Forma de pago"; the captions of 524, which takes input, and
@@ -170,16 +185,30 @@ TEST(Escalas, OnTheDebtTabDisabledBoxesRecedeTowardThePage)
         const double caras = (std::max(banco, formaPago) + 0.05) / (std::min(banco, formaPago) + 0.05);
         EXPECT_GE(caras, 1.1) << "\"Banco\" beside \"Forma de pago\" at " << donde;
 
-        // The caption of 524, whose box takes input, drawn as the caption of 520.
-        QLabel* importeAPagar = etiqueta(forma, "IMPORTE A PAGAR");
-        QLabel* pagosPrevios = etiqueta(forma, "Pagos previos(efec,cheq y/o doc val)");
-        ASSERT_TRUE(importeAPagar && pagosPrevios);
-        ASSERT_TRUE(forma->txtvalor(524)->isEnabled());
-        EXPECT_TRUE(importeAPagar->isEnabled()) << "the caption of 524, whose box takes input, is disabled";
-        const QRgb tinta524 = drawn(imagen, enImagen(imagen, forma, importeAPagar, importeAPagar->contentsRect())).text;
-        const QRgb tinta520 = drawn(imagen, enImagen(imagen, forma, pagosPrevios, pagosPrevios->contentsRect())).text;
-        EXPECT_LT(ratio(tinta524, tinta520), 1.2)
-            << "the caption of 524 at " << donde << " drawn " << hex(tinta524) << ", that of 520 " << hex(tinta520);
+        EXPECT_EQ(caption524(forma, imagen), "") << "on a saved declaration at " << donde;
+    }
+    QApplication::setPalette(medidas.front().paleta);
+}
+
+// A new declaration's debt tab, the debt frame over the captions of 523 and 524 disabled:
+// the caption of 524, whose box takes input, drawn as that of 520, under each palette.
+TEST(Escalas, OnANewDeclarationTheCaptionOfABoxThatTakesInputIsDrawnEnabled)
+{
+    ArranqueQt arranque(*qApp);
+    const auto medidas = paletas();
+    for (const Paleta& p : medidas) {
+        QApplication::setPalette(p.paleta);
+        TodasLasPantallas f;
+        std::unique_ptr<QWidget> w = f.abre(Pantalla::Nueva);
+        auto* forma = static_cast<frm746*>(w.get());
+        forma->show();
+        ASSERT_TRUE(activate(forma));
+        TodasLasPantallas::identificaNueva(forma);
+        enPestanaDe(forma, forma->txtvalor(524));
+        const QImage imagen = captura(forma, std::string("new debt tab ") + p.nombre);
+        EXPECT_EQ(caption524(forma, imagen), "")
+            << "on a new declaration at " << qRound(imagen.devicePixelRatio() * 100) << " % under the " << p.nombre
+            << " palette";
     }
     QApplication::setPalette(medidas.front().paleta);
 }
