@@ -19,8 +19,11 @@
 #include "EtiquetaConBorde.h"
 #include "FormaDePagoZEL.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,11 +33,14 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,9 +55,19 @@ struct Paleta {
     bool oscura;
 };
 
-std::vector<Paleta> paletas()
+// Measures under each palette (the dark ones alone where `soloOscuras`), the desktop's own
+// set again after.
+void bajoCadaPaleta(bool soloOscuras, const std::function<void(const Paleta&)>& mide)
 {
-    return {{"default", QApplication::palette(), false}, {"dark", darkPalette(), true}, {"darker", darkerPalette(), true}};
+    ArranqueQt arranque(*qApp);
+    const Paleta paletas[] = {
+        {"default", QApplication::palette(), false}, {"dark", darkPalette(), true}, {"darker", darkerPalette(), true}};
+    for (const Paleta& p : paletas)
+        if (p.oscura || !soloOscuras) {
+            QApplication::setPalette(p.paleta);
+            mide(p);
+        }
+    QApplication::setPalette(paletas[0].paleta);
 }
 
 // A window as drawn now, kept as RETROCEDEN_CAPTURAS=folder/<name>.png when that is set.
@@ -137,10 +153,7 @@ std::string caption524(frm746* forma, const QImage& imagen)
 // 520 alike; "Importe"'s amount drawn as a disabled box's.
 TEST(Escalas, OnTheDebtTabDisabledBoxesRecedeTowardThePage)
 {
-    ArranqueQt arranque(*qApp);
-    const auto medidas = paletas();
-    for (const Paleta& p : medidas) {
-        QApplication::setPalette(p.paleta);
+    bajoCadaPaleta(false, [](const Paleta& p) {
         const std::string bajo = std::string(" under the ") + p.nombre + " palette";
         TodasLasPantallas f;
         std::unique_ptr<QWidget> w = f.abre(Pantalla::Formulario);
@@ -186,18 +199,14 @@ TEST(Escalas, OnTheDebtTabDisabledBoxesRecedeTowardThePage)
         EXPECT_GE(caras, 1.1) << "\"Banco\" beside \"Forma de pago\" at " << donde;
 
         EXPECT_EQ(caption524(forma, imagen), "") << "on a saved declaration at " << donde;
-    }
-    QApplication::setPalette(medidas.front().paleta);
+    });
 }
 
 // A new declaration's debt tab, the debt frame over the captions of 523 and 524 disabled:
 // the caption of 524, whose box takes input, drawn as that of 520, under each palette.
 TEST(Escalas, OnANewDeclarationTheCaptionOfABoxThatTakesInputIsDrawnEnabled)
 {
-    ArranqueQt arranque(*qApp);
-    const auto medidas = paletas();
-    for (const Paleta& p : medidas) {
-        QApplication::setPalette(p.paleta);
+    bajoCadaPaleta(false, [](const Paleta& p) {
         TodasLasPantallas f;
         std::unique_ptr<QWidget> w = f.abre(Pantalla::Nueva);
         auto* forma = static_cast<frm746*>(w.get());
@@ -209,8 +218,7 @@ TEST(Escalas, OnANewDeclarationTheCaptionOfABoxThatTakesInputIsDrawnEnabled)
         EXPECT_EQ(caption524(forma, imagen), "")
             << "on a new declaration at " << qRound(imagen.devicePixelRatio() * 100) << " % under the " << p.nombre
             << " palette";
-    }
-    QApplication::setPalette(medidas.front().paleta);
+    });
 }
 
 // The second category's dialog, new: its disabled boxes recede toward the window from the
@@ -218,10 +226,7 @@ TEST(Escalas, OnANewDeclarationTheCaptionOfABoxThatTakesInputIsDrawnEnabled)
 // input, stand as its disabled boxes do.
 TEST(Escalas, TheSecondCategorysDisabledBoxesAndValueLabelsRecedeTowardTheWindow)
 {
-    ArranqueQt arranque(*qApp);
-    const auto medidas = paletas();
-    for (const Paleta& p : medidas) {
-        QApplication::setPalette(p.paleta);
+    bajoCadaPaleta(false, [](const Paleta& p) {
         TodasLasPantallas f;
         f.modificaDeclaracion2010();
         frm746 formulario(f.state, f.messages, f.screens, &f.mainWindow);
@@ -252,8 +257,44 @@ TEST(Escalas, TheSecondCategorysDisabledBoxesAndValueLabelsRecedeTowardTheWindow
         for (QWidget* cerrada : cerradas)
             EXPECT_EQ(retrocede(drawn(imagen, dentro(imagen, &dialogo, cerrada)).background, abierta, ventana), "")
                 << cerrada->objectName().toStdString() << " at " << donde << " looks like an input";
-    }
-    QApplication::setPalette(medidas.front().paleta);
+    });
+}
+
+// Under a dark palette a disabled check or option box's square (circle) stands apart from
+// the frame it lies in, as in the print dialog's options, not melted into it.
+TEST(Escalas, InADarkPaletteADisabledSquareStandsApartFromItsFrame)
+{
+    bajoCadaPaleta(true, [](const Paleta& p) {
+        QDialog dialogo;
+        auto* marco = new QGroupBox(QStringLiteral("Configuración de salida"), &dialogo);
+        auto* disposicion = new QVBoxLayout(marco);
+        std::vector<QAbstractButton*> cerradas{new QCheckBox(QStringLiteral("Inverso"), marco),
+                                               new QRadioButton(QStringLiteral("Encuadernación"), marco)};
+        disposicion->addWidget(new QCheckBox(QStringLiteral("Recopilar"), marco));
+        for (QAbstractButton* b : cerradas) {
+            b->setEnabled(false);
+            disposicion->addWidget(b);
+        }
+        (new QVBoxLayout(&dialogo))->addWidget(marco);
+        dialogo.show();
+        ASSERT_TRUE(activate(&dialogo));
+        const QImage imagen = captura(&dialogo, std::string("frame ") + p.nombre);
+        // What surrounds a square: the commonest colour of the frame's inside.
+        const QRgb alrededor = drawn(imagen, enImagen(imagen, &dialogo, marco, marco->contentsRect())).background;
+        for (QAbstractButton* marca : cerradas) {
+            const bool cuadrada = qobject_cast<QCheckBox*>(marca);
+            QStyleOptionButton opcion;
+            opcion.initFrom(marca);
+            const QRect cuadro = marca->style()->subElementRect(
+                cuadrada ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &opcion, marca);
+            const int borde = cuadrada ? 2 : 4;
+            const QRgb dentroDelCuadro =
+                drawn(imagen, enImagen(imagen, &dialogo, marca, cuadro.adjusted(borde, borde, -borde, -borde))).background;
+            EXPECT_GE(ratio(dentroDelCuadro, alrededor), 1.1)
+                << marca->text().toStdString() << " under the " << p.nombre << " palette: " << hex(dentroDelCuadro)
+                << " in a frame of " << hex(alrededor);
+        }
+    });
 }
 
 // On whole pixels (100 %) under a dark palette the disabled tab captions of a new 2011
@@ -262,11 +303,7 @@ TEST(Escalas, TheSecondCategorysDisabledBoxesAndValueLabelsRecedeTowardTheWindow
 TEST(Escalas, InADarkPaletteDisabledCaptionsAreClearlyFainterOnWholePixels)
 {
     if (QGuiApplication::primaryScreen()->devicePixelRatio() != 1.0) return; // smoothed letters: InhabilitadosTest
-    ArranqueQt arranque(*qApp);
-    const auto medidas = paletas();
-    for (const Paleta& p : medidas) {
-        if (!p.oscura) continue;
-        QApplication::setPalette(p.paleta);
+    bajoCadaPaleta(true, [](const Paleta& p) {
         struct Caso {
             std::string que;
             QRgb habilitado, inhabilitado;
@@ -310,8 +347,7 @@ TEST(Escalas, InADarkPaletteDisabledCaptionsAreClearlyFainterOnWholePixels)
             EXPECT_GE(ratio(c.habilitado, c.inhabilitado), 1.65)
                 << c.que << " under the " << p.nombre << " palette: enabled " << hex(c.habilitado) << ", disabled "
                 << hex(c.inhabilitado);
-    }
-    QApplication::setPalette(medidas.front().paleta);
+    });
 }
 
 } // namespace
