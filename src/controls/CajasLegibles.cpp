@@ -67,30 +67,40 @@ void une(Fondos& a, const Fondos& b) { a.insert(a.end(), b.begin(), b.end()); }
 // A face the style paints from a palette colour, as its shades (CajasLegibles::cara).
 Fondos cara(const QColor& color) { return CajasLegibles::cara(color); }
 
-// The colours the style fills a tab control's page with, as it paints it under the
-// control's palette: its inside, clear of the frame, looked at every few pixels.
-Fondos hoja(const QTabWidget* pestanas, QPalette::ColorGroup grupo)
+// The colours a style paints into a rectangle of `tamano` on `fondo`: its inside, clear of
+// its edges, looked at every few pixels.
+template <class Pinta>
+Fondos pintados(QSize tamano, const QColor& fondo, Pinta pinta)
 {
-    constexpr int kLado = 32;
     constexpr int kMarco = 6;
     constexpr int kPaso = 4;
-    QStyleOptionTabWidgetFrame opcion;
-    opcion.initFrom(pestanas);
-    opcion.palette.setCurrentColorGroup(grupo);
-    opcion.rect = QRect(0, 0, kLado, kLado);
-    QImage imagen(kLado, kLado, QImage::Format_RGB32);
-    imagen.fill(pestanas->palette().color(grupo, QPalette::Window));
+    QImage imagen(tamano, QImage::Format_RGB32);
+    imagen.fill(fondo);
     {
         QPainter pintor(&imagen);
-        pestanas->style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opcion, &pintor, pestanas);
+        pinta(pintor, imagen.rect());
     }
     Fondos fondos;
-    for (int y = kMarco; y < kLado - kMarco; y += kPaso)
-        for (int x = kMarco; x < kLado - kMarco; x += kPaso) {
+    for (int y = kMarco; y < tamano.height() - kMarco; y += kPaso)
+        for (int x = kMarco; x < tamano.width() - kMarco; x += kPaso) {
             const QColor color = imagen.pixelColor(x, y);
             if (std::find(fondos.begin(), fondos.end(), color) == fondos.end()) fondos.push_back(color);
         }
     return fondos;
+}
+
+// The colours the style fills a tab control's page with, as it paints it under the
+// control's palette.
+Fondos hoja(const QTabWidget* pestanas, QPalette::ColorGroup grupo)
+{
+    QStyleOptionTabWidgetFrame opcion;
+    opcion.initFrom(pestanas);
+    opcion.palette.setCurrentColorGroup(grupo);
+    return pintados(QSize(32, 32), pestanas->palette().color(grupo, QPalette::Window),
+                    [&](QPainter& pintor, const QRect& lugar) {
+                        opcion.rect = lugar;
+                        pestanas->style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opcion, &pintor, pestanas);
+                    });
 }
 
 // What shows behind a widget that paints no background of its own: the nearest widget
@@ -137,13 +147,9 @@ double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGr
 }
 
 // The colours the style fills a tab that is not the current one with (a disabled tab never
-// is), as it paints it under `paleta` in `grupo`: its inside, clear of its edges.
+// is), as it paints it under `paleta` in `grupo`.
 Fondos pestanaDeFondo(const QTabBar* barra, const QPalette& paleta, QPalette::ColorGroup grupo)
 {
-    constexpr int kAncho = 48;
-    constexpr int kAlto = 32;
-    constexpr int kMarco = 6;
-    constexpr int kPaso = 4;
     QStyleOptionTab opcion;
     opcion.initFrom(barra);
     opcion.palette = paleta;
@@ -155,20 +161,10 @@ Fondos pestanaDeFondo(const QTabBar* barra, const QPalette& paleta, QPalette::Co
     // A tab control's tabs stand on its frame, which the style shades them from.
     const auto* pestanas = qobject_cast<const QTabWidget*>(barra->parentWidget());
     if (pestanas && !pestanas->documentMode()) opcion.features |= QStyleOptionTab::HasFrame;
-    opcion.rect = QRect(0, 0, kAncho, kAlto);
-    QImage imagen(kAncho, kAlto, QImage::Format_RGB32);
-    imagen.fill(paleta.color(grupo, QPalette::Window));
-    {
-        QPainter pintor(&imagen);
+    return pintados(QSize(48, 32), paleta.color(grupo, QPalette::Window), [&](QPainter& pintor, const QRect& lugar) {
+        opcion.rect = lugar;
         barra->style()->drawControl(QStyle::CE_TabBarTabShape, &opcion, &pintor, barra);
-    }
-    Fondos fondos;
-    for (int y = kMarco; y < kAlto - kMarco; y += kPaso)
-        for (int x = kMarco; x < kAncho - kMarco; x += kPaso) {
-            const QColor color = imagen.pixelColor(x, y);
-            if (std::find(fondos.begin(), fondos.end(), color) == fondos.end()) fondos.push_back(color);
-        }
-    return fondos;
+    });
 }
 
 // The texts a widget draws of its own, each role once with all it is drawn on under the

@@ -132,6 +132,16 @@ frm746* enPestanaDe(frm746* forma, QWidget* w)
     return forma;
 }
 
+// A new declaration's form as a user meets it: shown, active, its taxpayer identified.
+std::unique_ptr<QWidget> nuevaIdentificada(TodasLasPantallas& f)
+{
+    std::unique_ptr<QWidget> w = f.abre(Pantalla::Nueva);
+    w->show();
+    EXPECT_TRUE(activate(w.get()));
+    TodasLasPantallas::identificaNueva(static_cast<frm746*>(w.get()));
+    return w;
+}
+
 // Where the caption of 524, whose box takes input, is not drawn as the caption of 520 (its
 // strongest pixels): "" where it is.
 std::string caption524(frm746* forma, const QImage& imagen)
@@ -208,11 +218,8 @@ TEST(Escalas, OnANewDeclarationTheCaptionOfABoxThatTakesInputIsDrawnEnabled)
 {
     bajoCadaPaleta(false, [](const Paleta& p) {
         TodasLasPantallas f;
-        std::unique_ptr<QWidget> w = f.abre(Pantalla::Nueva);
+        std::unique_ptr<QWidget> w = nuevaIdentificada(f);
         auto* forma = static_cast<frm746*>(w.get());
-        forma->show();
-        ASSERT_TRUE(activate(forma));
-        TodasLasPantallas::identificaNueva(forma);
         enPestanaDe(forma, forma->txtvalor(524));
         const QImage imagen = captura(forma, std::string("new debt tab ") + p.nombre);
         EXPECT_EQ(caption524(forma, imagen), "")
@@ -311,11 +318,8 @@ TEST(Escalas, InADarkPaletteDisabledCaptionsAreClearlyFainterOnWholePixels)
         std::vector<Caso> casos;
         {
             TodasLasPantallas f;
-            std::unique_ptr<QWidget> w = f.abre(Pantalla::Nueva);
+            std::unique_ptr<QWidget> w = nuevaIdentificada(f);
             auto* forma = static_cast<frm746*>(w.get());
-            forma->show();
-            ASSERT_TRUE(activate(forma));
-            TodasLasPantallas::identificaNueva(forma);
             forma->findChild<QLineEdit*>(QStringLiteral("mkeperiodo"))->setText(QStringLiteral("2011"));
             forma->findChild<QRadioButton*>(QStringLiteral("optRectifica_0"))->click();
             const QImage imagen = captura(forma, std::string("new 2011 Si ") + p.nombre);
