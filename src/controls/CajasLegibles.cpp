@@ -137,7 +137,8 @@ double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGr
         QPainter pintor(&imagen);
         lista->style()->drawComplexControl(QStyle::CC_ComboBox, &opcion, &pintor, lista);
     }
-    const QRect campo = lista->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
+    const QRect campo =
+        lista->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
     const QRect pixeles =
         QRectF(QPointF(campo.topLeft()) * escala, QSizeF(campo.size()) * escala).toAlignedRect() & imagen.rect();
     double suma = 0;
@@ -521,8 +522,9 @@ void CajasLegibles::ajusta(QWidget* widget)
         const auto* combo = static_cast<const QComboBox*>(widget);
         if (!pintadaAbierta) pintadaAbierta = caraPintada(combo, abierta, QPalette::Active);
         const double pintada = caraPintada(combo, c, QPalette::Disabled);
-        return contraste(c, abierta) >= kFondoDistinto &&
-               (std::max(pintada, *pintadaAbierta) + 0.05) / (std::min(pintada, *pintadaAbierta) + 0.05) >= kCaraDistinta;
+        const double pintadas =
+            (std::max(pintada, *pintadaAbierta) + 0.05) / (std::min(pintada, *pintadaAbierta) + 0.05);
+        return contraste(c, abierta) >= kFondoDistinto && pintadas >= kCaraDistinta;
     };
     if (cara && lista && fondoCerrado) {
         // It goes on the way it went until it does.

@@ -20,9 +20,11 @@ class QWidget;
 // toward black or white until they do; back colours stay as the screen and the desktop
 // give them, but where a disabled control would show a value or a choice on the same
 // colour as its enabled twin: a disabled box's back, check or option box's square and
-// list's face differ from the enabled one's, as a disabled box's back does on the desktop's
-// light palette; and a box no one can reach or type into (a total the screen works out) is
-// drawn on a disabled box's back, not like one that takes input.
+// list's face differ from the enabled one's (the face as the style shades it), as a disabled
+// box's back does on the desktop's light palette, moving from it toward what surrounds the
+// control and never away from that, so that the enabled ones are those that look like
+// inputs; and a box no one can reach or type into (a total the screen works out) is drawn
+// as a disabled box, its back and its text, not like one that takes input.
 // Smoothed letters (on a scaled screen) reach their own colour only where a stroke covers
 // a whole pixel: there a text's colour is taken as dark as its faintest letter is drawn
 // (LetraPantallas::tinta), though never so far that a disabled text looks like its

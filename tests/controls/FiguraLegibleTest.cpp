@@ -64,7 +64,8 @@ TEST(FiguraLegible, OutlinesAChosenRowsPictureInAColourThatStandsOutFromTheHighl
         QColor resaltado, texto, contorno;
     } casos[] = {
         // The highlighted text stands out: the outline takes its colour.
-        {"a light text on a dark highlight", QColor(0x12, 0x60, 0x8a), QColor(0xf9, 0xf9, 0xf9), QColor(0xf9, 0xf9, 0xf9)},
+        {"a light text on a dark highlight", QColor(0x12, 0x60, 0x8a), QColor(0xf9, 0xf9, 0xf9),
+         QColor(0xf9, 0xf9, 0xf9)},
         // It does not (under 3:1): black or white, whichever stands further from the highlight.
         {"a mid blue text on a blue highlight", QColor(0x30, 0x70, 0xc0), QColor(0x50, 0x90, 0xe0), QColor(Qt::white)},
         {"a grey text on a light highlight", QColor(0xa0, 0xc8, 0xf0), QColor(0xc0, 0xc0, 0xc0), QColor(Qt::black)},
@@ -80,8 +81,9 @@ TEST(FiguraLegible, OutlinesAChosenRowsPictureInAColourThatStandsOutFromTheHighl
         EXPECT_GE(cuantos(c.contorno), 32) << c.caso << ": the outline is not " << hex(c.contorno.rgb());
         EXPECT_GE(cuantos(QColor(Qt::red)), 32) << c.caso << ": the picture is not drawn";
         if (c.contorno != c.texto)
-            EXPECT_EQ(cuantos(c.texto), 0) << c.caso << ": outlined in the highlighted text's " << hex(c.texto.rgb())
-                                           << ", " << ratio(c.texto.rgb(), c.resaltado.rgb()) << ":1 from the highlight";
+            EXPECT_EQ(cuantos(c.texto), 0)
+                << c.caso << ": outlined in the highlighted text's " << hex(c.texto.rgb()) << ", "
+                << ratio(c.texto.rgb(), c.resaltado.rgb()) << ":1 from the highlight";
     }
 }
 

@@ -109,18 +109,19 @@ inline QPalette darkPalette()
 inline QPalette darkerPalette()
 {
     const auto grupo = [](QRgb texto) {
-        return std::array<QRgb, 21>{texto,      0xff424245, 0xff979797, 0xff5e5c5b, 0xff302f2e, 0xff4a4947, texto,
-                                    0xffffffff, texto,      0xff3d3d3d, 0xff222020, 0xffe7e4e0, 0xff12608a,
-                                    texto == 0xffffffff ? 0xfff9f9f9 : texto,
-                                    0xff0986d3, 0xffa70b06, 0xff5c5b5a, 0xffffffff, 0xff3f3f36, 0xffffffff, 0x80ffffff};
+        const QRgb resaltado = texto == 0xffffffff ? 0xfff9f9f9 : texto;
+        return std::array<QRgb, 21>{
+            texto,      0xff424245, 0xff979797, 0xff5e5c5b, 0xff302f2e, 0xff4a4947, texto,      0xffffffff, texto,
+            0xff3d3d3d, 0xff222020, 0xffe7e4e0, 0xff12608a, resaltado,  0xff0986d3, 0xffa70b06, 0xff5c5b5a, 0xffffffff,
+            0xff3f3f36, 0xffffffff, 0x80ffffff};
     };
     QPalette p;
     const std::pair<QPalette::ColorGroup, QRgb> grupos[] = {
         {QPalette::Active, 0xffffffff}, {QPalette::Inactive, 0xffffffff}, {QPalette::Disabled, 0xff808080}};
     for (const auto& [g, texto] : grupos) {
         const auto colores = grupo(texto);
-        for (int rol = 0; rol < static_cast<int>(colores.size()); ++rol)
-            p.setColor(g, static_cast<QPalette::ColorRole>(rol), QColor::fromRgba(colores[static_cast<std::size_t>(rol)]));
+        for (std::size_t rol = 0; rol < colores.size(); ++rol)
+            p.setColor(g, static_cast<QPalette::ColorRole>(rol), QColor::fromRgba(colores[rol]));
     }
     return p;
 }

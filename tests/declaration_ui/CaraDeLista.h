@@ -16,7 +16,8 @@ inline QRect caraDeLista(const QComboBox* lista)
 {
     QStyleOptionComboBox opcion;
     opcion.initFrom(lista);
-    const QRect campo = lista->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
+    const QRect campo =
+        lista->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
     return QRect(campo.right() - 5, campo.top(), 4, campo.height());
 }
 

@@ -100,9 +100,9 @@ std::function<QRect()> pestana(QWidget* ventana, QTabBar* barra, int i)
 
 // What tells a disabled control from its enabled twin.
 enum class Medida {
-    Texto, // its text: fainter, yet legible
-    Caja,  // a box: its text so, and its back unlike the enabled one's
-    Cara,  // a check or option box's square, a box's back: unlike the enabled one's
+    Texto,     // its text: fainter, yet legible
+    Caja,      // a box: its text so, and its back unlike the enabled one's
+    Cara,      // a check or option box's square, a box's back: unlike the enabled one's
     Sombreada, // a list's face, which the style shades: the mean of its shades unlike the enabled one's
 };
 
@@ -169,8 +169,10 @@ private:
         rejilla->addWidget(a, fila, 0);
         rejilla->addWidget(b, fila, 1);
         b->setEnabled(false);
-        if (medida == Medida::Cara || medida == Medida::Sombreada) gemelos_.push_back({tipo, caraEn(&ventana_, a), caraEn(&ventana_, b), medida});
-        else gemelos_.push_back({tipo, en(&ventana_, a), en(&ventana_, b), medida, habilitando(b)});
+        if (medida == Medida::Cara || medida == Medida::Sombreada)
+            gemelos_.push_back({tipo, caraEn(&ventana_, a), caraEn(&ventana_, b), medida});
+        else
+            gemelos_.push_back({tipo, en(&ventana_, a), en(&ventana_, b), medida, habilitando(b)});
         if (cara) gemelos_.push_back({tipo + " square", caraEn(&ventana_, a), caraEn(&ventana_, b), Medida::Cara});
     }
 
@@ -244,11 +246,12 @@ void compara(QWidget* ventana, const std::vector<Gemelos>& gemelos, const std::s
                            hex(inactivo.background);
         if (g.medida == Medida::Sombreada) {
             // Each row of a shaded face is as common as the next: the mean of its shades.
-            const double claro = std::max(luminanciaMedia(imagen, cerrado), luminanciaMedia(imagen, enPantalla(g.habilitado())));
-            const double oscuro = std::min(luminanciaMedia(imagen, cerrado), luminanciaMedia(imagen, enPantalla(g.habilitado())));
-            const double caras = (claro + 0.05) / (oscuro + 0.05);
+            const double abierta = luminanciaMedia(imagen, enPantalla(g.habilitado()));
+            const double cerrada = luminanciaMedia(imagen, cerrado);
+            const double caras = (std::max(abierta, cerrada) + 0.05) / (std::min(abierta, cerrada) + 0.05);
             if (std::getenv("INHABILITADOS_DETALLE")) std::printf("  %-90s faces %.2f:1\n", caso.c_str(), caras);
-            EXPECT_GE(caras, 1.1) << caso << ": the disabled face as shaded looks like the enabled one, " << caras << ":1";
+            EXPECT_GE(caras, 1.1) << caso << ": the disabled face as shaded looks like the enabled one, " << caras
+                                  << ":1";
             continue;
         }
         if (g.medida == Medida::Cara) {
@@ -275,8 +278,10 @@ void compara(QWidget* ventana, const std::vector<Gemelos>& gemelos, const std::s
             // or where letters are smoothed, the darkest pixel of a round letter drawn alone
             // (half way from a whole pixel to the faintest letter's), near 4.5:1 from its back.
             const double distintas = escala == 1.0 ? 1.5 : 1.55;
-            const double redonda = ratio(mezcla(inactivo.background, inactivo.text, (1.0 + tinta) / 2), inactivo.background);
-            EXPECT_TRUE(tintas >= distintas || std::min(inactivo.contrast, redonda) < CajasLegibles::kContrasteMinimo * 1.1)
+            const double redonda =
+                ratio(mezcla(inactivo.background, inactivo.text, (1.0 + tinta) / 2), inactivo.background);
+            EXPECT_TRUE(tintas >= distintas ||
+                        std::min(inactivo.contrast, redonda) < CajasLegibles::kContrasteMinimo * 1.1)
                 << caso << ": the disabled letters ink " << tintas << ":1 from the enabled ones, and could be fainter";
         }
         if (std::getenv("INHABILITADOS_DETALLE"))

@@ -4,8 +4,9 @@
 // back stands on its page's side of the enabled box's (nearer the page, or past it) and
 // apart from it, so that the boxes that take input are the ones that look like it; a box
 // no one types into shows its value as a disabled one does; a caption is drawn disabled
-// only when its box is; a label that shows a value does not look like an input; and on
-// whole pixels (100 %) a disabled caption is clearly fainter than an enabled one.
+// only when its box is; a label that shows a value does not look like an input; a disabled
+// square stands apart from the frame it lies in; and on whole pixels (100 %) a disabled
+// caption is clearly fainter than an enabled one.
 #include "TodasLasPantallas.h"
 
 #include "CaraDeLista.h"
@@ -75,8 +76,8 @@ QImage captura(QWidget* ventana, const std::string& nombre)
 {
     const QImage imagen = ventana->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (const char* carpeta = std::getenv("RETROCEDEN_CAPTURAS")) {
-        QString archivo = QString::fromStdString(nombre + " " + std::to_string(qRound(imagen.devicePixelRatio() * 100)) +
-                                                 ".png");
+        const std::string escala = std::to_string(qRound(imagen.devicePixelRatio() * 100));
+        QString archivo = QString::fromStdString(nombre + " " + escala + ".png");
         archivo.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("_"));
         imagen.save(QDir(QString::fromLocal8Bit(carpeta)).filePath(archivo));
     }
@@ -295,8 +296,8 @@ TEST(Escalas, InADarkPaletteADisabledSquareStandsApartFromItsFrame)
             const QRect cuadro = marca->style()->subElementRect(
                 cuadrada ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &opcion, marca);
             const int borde = cuadrada ? 2 : 4;
-            const QRgb dentroDelCuadro =
-                drawn(imagen, enImagen(imagen, &dialogo, marca, cuadro.adjusted(borde, borde, -borde, -borde))).background;
+            const QRect dentroDe = cuadro.adjusted(borde, borde, -borde, -borde);
+            const QRgb dentroDelCuadro = drawn(imagen, enImagen(imagen, &dialogo, marca, dentroDe)).background;
             EXPECT_GE(ratio(dentroDelCuadro, alrededor), 1.1)
                 << marca->text().toStdString() << " under the " << p.nombre << " palette: " << hex(dentroDelCuadro)
                 << " in a frame of " << hex(alrededor);
@@ -345,7 +346,8 @@ TEST(Escalas, InADarkPaletteDisabledCaptionsAreClearlyFainterOnWholePixels)
             const QImage imagen = captura(forma, std::string("sent view ") + p.nombre);
             const auto boton = [&](QPushButton* b) { return drawn(imagen, dentro(imagen, forma, b)).text; };
             ASSERT_TRUE(forma->cmdGeneral(1)->isEnabled() && !forma->cmdGeneral(0)->isEnabled());
-            casos.push_back({"\"Validar\" beside \"Grabar\"", boton(forma->cmdGeneral(1)), boton(forma->cmdGeneral(0))});
+            casos.push_back(
+                {"\"Validar\" beside \"Grabar\"", boton(forma->cmdGeneral(1)), boton(forma->cmdGeneral(0))});
         }
         for (const Caso& c : casos)
             EXPECT_GE(ratio(c.habilitado, c.inhabilitado), 1.65)
