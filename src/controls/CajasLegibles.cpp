@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -66,30 +67,40 @@ void une(Fondos& a, const Fondos& b) { a.insert(a.end(), b.begin(), b.end()); }
 // A face the style paints from a palette colour, as its shades (CajasLegibles::cara).
 Fondos cara(const QColor& color) { return CajasLegibles::cara(color); }
 
-// The colours the style fills a tab control's page with, as it paints it under the
-// control's palette: its inside, clear of the frame, looked at every few pixels.
-Fondos hoja(const QTabWidget* pestanas, QPalette::ColorGroup grupo)
+// The colours a style paints into a rectangle of `tamano` on `fondo`: its inside, clear of
+// its edges, looked at every few pixels.
+template <class Pinta>
+Fondos pintados(QSize tamano, const QColor& fondo, Pinta pinta)
 {
-    constexpr int kLado = 32;
     constexpr int kMarco = 6;
     constexpr int kPaso = 4;
-    QStyleOptionTabWidgetFrame opcion;
-    opcion.initFrom(pestanas);
-    opcion.palette.setCurrentColorGroup(grupo);
-    opcion.rect = QRect(0, 0, kLado, kLado);
-    QImage imagen(kLado, kLado, QImage::Format_RGB32);
-    imagen.fill(pestanas->palette().color(grupo, QPalette::Window));
+    QImage imagen(tamano, QImage::Format_RGB32);
+    imagen.fill(fondo);
     {
         QPainter pintor(&imagen);
-        pestanas->style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opcion, &pintor, pestanas);
+        pinta(pintor, imagen.rect());
     }
     Fondos fondos;
-    for (int y = kMarco; y < kLado - kMarco; y += kPaso)
-        for (int x = kMarco; x < kLado - kMarco; x += kPaso) {
+    for (int y = kMarco; y < tamano.height() - kMarco; y += kPaso)
+        for (int x = kMarco; x < tamano.width() - kMarco; x += kPaso) {
             const QColor color = imagen.pixelColor(x, y);
             if (std::find(fondos.begin(), fondos.end(), color) == fondos.end()) fondos.push_back(color);
         }
     return fondos;
+}
+
+// The colours the style fills a tab control's page with, as it paints it under the
+// control's palette.
+Fondos hoja(const QTabWidget* pestanas, QPalette::ColorGroup grupo)
+{
+    QStyleOptionTabWidgetFrame opcion;
+    opcion.initFrom(pestanas);
+    opcion.palette.setCurrentColorGroup(grupo);
+    return pintados(QSize(32, 32), pestanas->palette().color(grupo, QPalette::Window),
+                    [&](QPainter& pintor, const QRect& lugar) {
+                        opcion.rect = lugar;
+                        pestanas->style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opcion, &pintor, pestanas);
+                    });
 }
 
 // What shows behind a widget that paints no background of its own: the nearest widget
@@ -103,6 +114,58 @@ Fondos detras(const QWidget* widget, QPalette::ColorGroup grupo)
         if (w->isWindow()) break;
     }
     return {widget->palette().color(grupo, QPalette::Window)};
+}
+
+// The mean relative luminance of a list's face as the style paints it from `cara` in
+// `grupo`, at the list's size and scale: the field its item shows in, shading and all.
+double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGroup grupo)
+{
+    QStyleOptionComboBox opcion;
+    opcion.initFrom(lista);
+    opcion.palette.setColor(grupo, QPalette::Button, cara);
+    opcion.palette.setCurrentColorGroup(grupo);
+    opcion.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    opcion.state.setFlag(QStyle::State_Enabled, grupo != QPalette::Disabled);
+    opcion.editable = false;
+    const QSize tamano = lista->size().expandedTo(lista->sizeHint());
+    opcion.rect = QRect(QPoint(), tamano);
+    const qreal escala = lista->devicePixelRatioF();
+    QImage imagen((QSizeF(tamano) * escala).toSize(), QImage::Format_RGB32);
+    imagen.setDevicePixelRatio(escala);
+    imagen.fill(lista->palette().color(grupo, QPalette::Window));
+    {
+        QPainter pintor(&imagen);
+        lista->style()->drawComplexControl(QStyle::CC_ComboBox, &opcion, &pintor, lista);
+    }
+    const QRect campo =
+        lista->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
+    const QRect pixeles =
+        QRectF(QPointF(campo.topLeft()) * escala, QSizeF(campo.size()) * escala).toAlignedRect() & imagen.rect();
+    double suma = 0;
+    for (int y = pixeles.top(); y <= pixeles.bottom(); ++y)
+        for (int x = pixeles.left(); x <= pixeles.right(); ++x) suma += luminancia(imagen.pixelColor(x, y));
+    return pixeles.isEmpty() ? luminancia(cara) : suma / (pixeles.width() * pixeles.height());
+}
+
+// The colours the style fills a tab that is not the current one with (a disabled tab never
+// is), as it paints it under `paleta` in `grupo`.
+Fondos pestanaDeFondo(const QTabBar* barra, const QPalette& paleta, QPalette::ColorGroup grupo)
+{
+    QStyleOptionTab opcion;
+    opcion.initFrom(barra);
+    opcion.palette = paleta;
+    opcion.palette.setCurrentColorGroup(grupo);
+    opcion.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    opcion.state.setFlag(QStyle::State_Enabled, grupo != QPalette::Disabled);
+    opcion.shape = barra->shape();
+    opcion.position = QStyleOptionTab::Middle;
+    // A tab control's tabs stand on its frame, which the style shades them from.
+    const auto* pestanas = qobject_cast<const QTabWidget*>(barra->parentWidget());
+    if (pestanas && !pestanas->documentMode()) opcion.features |= QStyleOptionTab::HasFrame;
+    return pintados(QSize(48, 32), paleta.color(grupo, QPalette::Window), [&](QPainter& pintor, const QRect& lugar) {
+        opcion.rect = lugar;
+        barra->style()->drawControl(QStyle::CE_TabBarTabShape, &opcion, &pintor, barra);
+    });
 }
 
 // The texts a widget draws of its own, each role once with all it is drawn on under the
@@ -136,9 +199,11 @@ std::vector<Texto> textosDe(const QWidget* w, const QPalette& p, QPalette::Color
         const Fondos atras = detras(w, g);
         return {{QPalette::Text, atras}, {QPalette::WindowText, atras}};
     }
-    if (qobject_cast<const QTabBar*>(w)) {
+    if (const auto* barra = qobject_cast<const QTabBar*>(w)) {
+        // A tab's face; the current tab's shows the page, which a disabled tab never is.
         Fondos fondos = cara(color(QPalette::Button));
-        une(fondos, detras(w, g));
+        une(fondos, pestanaDeFondo(barra, p, g));
+        if (g != QPalette::Disabled) une(fondos, detras(w, g));
         return {{QPalette::WindowText, fondos}};
     }
     if (qobject_cast<const QMenuBar*>(w)) {
@@ -272,7 +337,7 @@ QColor CajasLegibles::textoInhabilitado(const QColor& texto, const Tinta& habili
     // Its letters' ink on the back it is mostly drawn on, against the enabled text's.
     const QColor fondo = fondos.empty() ? habilitado.fondo : fondos.front();
     const auto distinto = [&](const QColor& color) {
-        return contrasteDeTinta(color, fondo, habilitado.color, habilitado.fondo, media) >= objetivoDistinto(media);
+        return contrasteDeTinta(color, fondo, habilitado.color, habilitado.fondo, media) >= kTintaDistinta;
     };
     if (distinto(tenue)) return tenue;
     if (!distinto(entero)) {
@@ -321,26 +386,41 @@ QColor CajasLegibles::textoHabilitadoAparte(const Tinta& habilitado, const Tinta
     for (int paso = 0; paso < kPasos; ++paso) {
         const QColor candidato = mezcla(color, extremo, static_cast<double>(paso) / kPasos);
         if (contrasteDeTinta(candidato, habilitado.fondo, inhabilitado.color, inhabilitado.fondo, media) >=
-            objetivoDistinto(media))
+            kTintaDistinta)
             return candidato;
     }
     return extremo;
 }
 
-QColor CajasLegibles::fondoInhabilitado(const QColor& fondo, const QColor& habilitado, const QColor& ventana,
+QColor CajasLegibles::fondoInhabilitado(const QColor& fondo, const QColor& habilitado, const QColor& alrededor,
                                         double distinto)
 {
-    if (contraste(fondo, habilitado) >= distinto) return fondo;
-    if (contraste(ventana, habilitado) >= distinto) return ventana;
-    // The enabled back moved toward black or white, whichever it stands further from.
+    // The side of the enabled back that what surrounds it stands on (none where they match).
+    const double propia = luminancia(habilitado);
+    const double lado = luminancia(alrededor) - propia;
+    const auto hacia = [&](const QColor& color) { return lado == 0 || (luminancia(color) - propia) * lado > 0; };
+    if (contraste(fondo, habilitado) >= distinto && hacia(fondo)) return fondo;
+    // The nearest colour that makes the step on the way from the enabled back to what
+    // surrounds it, and on past it to the black or white beyond.
+    const auto camino = [&](const QColor& desde, const QColor& hasta) -> std::optional<QColor> {
+        constexpr int kPasos = 64;
+        for (int paso = 1; paso <= kPasos; ++paso) {
+            const QColor candidato = mezcla(desde, hasta, static_cast<double>(paso) / kPasos);
+            if (contraste(candidato, habilitado) >= distinto) return candidato;
+        }
+        return std::nullopt;
+    };
+    if (lado != 0) {
+        const QColor mas = lado > 0 ? QColor(Qt::white) : QColor(Qt::black);
+        if (const std::optional<QColor> cerca = camino(habilitado, alrededor)) return *cerca;
+        if (const std::optional<QColor> lejos = camino(alrededor, mas)) return *lejos;
+    }
+    // No room on that side (an enabled back as light as white can be beside a lighter
+    // page): the enabled back moved the other way, toward black or white, whichever it
+    // stands further from.
     const QColor extremo =
         contraste(habilitado, Qt::black) >= contraste(habilitado, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
-    constexpr int kPasos = 64;
-    for (int paso = 1; paso < kPasos; ++paso) {
-        const QColor candidato = mezcla(habilitado, extremo, static_cast<double>(paso) / kPasos);
-        if (contraste(candidato, habilitado) >= distinto) return candidato;
-    }
-    return extremo;
+    return camino(habilitado, extremo).value_or(extremo);
 }
 
 std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalette& paleta, QPalette::ColorGroup grupo,
@@ -377,7 +457,7 @@ bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta,
         const QColor fondo = texto.fondos.empty() ? fondoHabilitado : texto.fondos.front();
         QColor legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), {habilitado, fondoHabilitado},
                                            texto.fondos, tinta, media);
-        if (contrasteDeTinta(legible, fondo, habilitado, fondoHabilitado, media) < objetivoDistinto(media)) {
+        if (contrasteDeTinta(legible, fondo, habilitado, fondoHabilitado, media) < kTintaDistinta) {
             // No room between legible and the enabled text: the enabled one goes further
             // toward black or white, as far as it can, to make it.
             const QColor aparte = textoHabilitadoAparte({habilitado, fondoHabilitado}, {legible, fondo}, media);
@@ -386,7 +466,7 @@ bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta,
             legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), {aparte, fondoHabilitado},
                                         texto.fondos, tinta, media);
             distintos =
-                distintos && contrasteDeTinta(legible, fondo, aparte, fondoHabilitado, media) >= objetivoDistinto(media);
+                distintos && contrasteDeTinta(legible, fondo, aparte, fondoHabilitado, media) >= kTintaDistinta;
         }
         cambia(paleta, QPalette::Disabled, texto.rol, legible);
     }
@@ -406,7 +486,7 @@ void CajasLegibles::ajusta(QWidget* widget)
     const auto [tinta, media] = medida->second;
     QPalette paleta = widget->palette();
     // A disabled box's back, a disabled check box's square, a disabled list's face: unlike
-    // the enabled one's. A box no one can reach or type into: as a disabled box's back.
+    // the enabled one's, on the side of it that what surrounds the control stands on.
     std::optional<QColor> fondoCerrado;
     if (const std::optional<QPalette::ColorRole> rol = rolDelFondo(widget)) {
         const std::optional<QColor> abierto = natural(widget, paleta, QPalette::Active, *rol);
@@ -416,22 +496,44 @@ void CajasLegibles::ajusta(QWidget* widget)
             // enabled one as drawn: a little more room there.
             const double distinto = *rol == QPalette::Button ? kFondoDistinto + 0.05 : kFondoDistinto;
             fondoCerrado =
-                fondoInhabilitado(*cerrado, referencia, paleta.color(QPalette::Disabled, QPalette::Window), distinto);
+                fondoInhabilitado(*cerrado, referencia, detras(widget, QPalette::Disabled).front(), distinto);
             if (*rol == QPalette::Base) pon(widget, paleta, QPalette::Disabled, *rol, *fondoCerrado);
         }
-        const bool inerte = esInerte(widget);
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
             if (const std::optional<QColor> propio = natural(widget, paleta, grupo, *rol))
-                pon(widget, paleta, grupo, *rol, inerte ? paleta.color(QPalette::Disabled, *rol) : *propio);
+                pon(widget, paleta, grupo, *rol, *propio);
     }
-    // The enabled texts first: a disabled text stays fainter than its enabled one.
+    // The enabled texts first: a disabled text stays fainter than its enabled one (a text
+    // this filter drew as disabled, in a box no one types into, taken as it is inherited).
     for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
-        for (const Texto& texto : textosDe(widget, paleta, grupo))
+        for (const Texto& texto : textosDe(widget, paleta, grupo)) {
+            if (const std::optional<QColor> propio = natural(widget, paleta, grupo, texto.rol))
+                cambia(paleta, grupo, texto.rol, *propio);
             cambia(paleta, grupo, texto.rol, textoLegible(paleta.color(grupo, texto.rol), texto.fondos, tinta));
+        }
     const bool lista = rolDelFondo(widget) == QPalette::Button;
     std::optional<QColor> cara =
         esCara(widget) ? natural(widget, paleta, QPalette::Disabled, QPalette::Button) : std::nullopt;
-    if (cara && lista && fondoCerrado) cara = fondoCerrado;
+    // A list's face as the style shades it, which takes some of the room between a disabled
+    // face and the enabled one: a disabled face stands apart from the enabled one as drawn.
+    const QColor abierta = paleta.color(QPalette::Active, QPalette::Button);
+    std::optional<double> pintadaAbierta;
+    const auto aparte = [&](const QColor& c) {
+        const auto* combo = static_cast<const QComboBox*>(widget);
+        if (!pintadaAbierta) pintadaAbierta = caraPintada(combo, abierta, QPalette::Active);
+        const double pintada = caraPintada(combo, c, QPalette::Disabled);
+        const double pintadas =
+            (std::max(pintada, *pintadaAbierta) + 0.05) / (std::min(pintada, *pintadaAbierta) + 0.05);
+        return contraste(c, abierta) >= kFondoDistinto && pintadas >= kCaraDistinta;
+    };
+    if (cara && lista && fondoCerrado) {
+        // It goes on the way it went until it does.
+        const QColor extremo = luminancia(*fondoCerrado) < luminancia(abierta) ? QColor(Qt::black) : QColor(Qt::white);
+        constexpr int kPasos = 64;
+        cara = *fondoCerrado;
+        for (int paso = 1; paso <= kPasos && !aparte(*cara); ++paso)
+            cara = mezcla(*fondoCerrado, extremo, static_cast<double>(paso) / kPasos);
+    }
     if (cara && *cara != paleta.color(QPalette::Disabled, QPalette::Button))
         paleta.setColor(QPalette::Disabled, QPalette::Button, *cara);
     // The disabled texts are worked out afresh from what the widget inherits (or the
@@ -446,13 +548,12 @@ void CajasLegibles::ajusta(QWidget* widget)
         // fainter than the enabled one: the disabled face moves away from the captions'
         // colour, as little as makes the room (a list's face staying unlike the enabled one's).
         const QColor texto = paleta.color(QPalette::Active, QPalette::ButtonText);
-        const QColor abierta = paleta.color(QPalette::Active, QPalette::Button);
         const QColor extremo = luminancia(texto) >= luminancia(*cara) ? QColor(Qt::black) : QColor(Qt::white);
         constexpr int kPasos = 32;
         for (int paso = 1; paso <= kPasos / 2; ++paso) {
             QPalette prueba = paleta;
             const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasos);
-            if (lista && contraste(candidata, abierta) < kFondoDistinto) continue;
+            if (lista && !aparte(candidata)) continue;
             prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
             if (!ajustaInhabilitados(widget, prueba, tinta, media)) continue;
             inhabilitada = prueba;
@@ -464,6 +565,12 @@ void CajasLegibles::ajusta(QWidget* widget)
     paleta = inhabilitada;
     for (const Texto& texto : inhabilitados)
         pon(widget, paleta, QPalette::Disabled, texto.rol, paleta.color(QPalette::Disabled, texto.rol));
+    // A box no one can reach or type into shows its value as a disabled box does, on its
+    // back and in its text (worked out as a disabled box's, beside its enabled twin).
+    if (rolDelFondo(widget) == QPalette::Base && esInerte(widget))
+        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+            for (const QPalette::ColorRole rol : {QPalette::Base, QPalette::Text})
+                pon(widget, paleta, grupo, rol, paleta.color(QPalette::Disabled, rol));
     if (paleta != widget->palette()) widget->setPalette(paleta);
 }
 

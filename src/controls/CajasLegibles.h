@@ -20,9 +20,11 @@ class QWidget;
 // toward black or white until they do; back colours stay as the screen and the desktop
 // give them, but where a disabled control would show a value or a choice on the same
 // colour as its enabled twin: a disabled box's back, check or option box's square and
-// list's face differ from the enabled one's, as a disabled box's back does on the desktop's
-// light palette; and a box no one can reach or type into (a total the screen works out) is
-// drawn on a disabled box's back, not like one that takes input.
+// list's face differ from the enabled one's (the face as the style shades it), as a disabled
+// box's back does on the desktop's light palette, moving from it toward what surrounds the
+// control and never away from that, so that the enabled ones are those that look like
+// inputs; and a box no one can reach or type into (a total the screen works out) is drawn
+// as a disabled box, its back and its text, not like one that takes input.
 // Smoothed letters (on a scaled screen) reach their own colour only where a stroke covers
 // a whole pixel: there a text's colour is taken as dark as its faintest letter is drawn
 // (LetraPantallas::tinta), though never so far that a disabled text looks like its
@@ -58,6 +60,9 @@ public:
     // one's at least this far: the light desktop palette's own step (#FFFFFF to #EFEFEF,
     // 1.15:1) passes.
     static constexpr double kFondoDistinto = 1.12;
+    // ... and a disabled list's face and an enabled one's at least this far as the style
+    // paints them (the mean of their shades).
+    static constexpr double kCaraDistinta = 1.12;
 
     // A text's colour and the back it is mostly drawn on.
     struct Tinta {
@@ -81,10 +86,13 @@ public:
     // white it is nearer to, until their ink stands kTextoDistinto apart (that black or
     // white where they cannot); unchanged where that would bring it nearer the disabled one.
     static QColor textoHabilitadoAparte(const Tinta& habilitado, const Tinta& inhabilitado, double media = 1.0);
-    // The back of a disabled box: `fondo` where it stands `distinto` from the enabled back
-    // `habilitado`, else the window's colour where that does, else the enabled back moved
-    // toward black or white until it does.
-    static QColor fondoInhabilitado(const QColor& fondo, const QColor& habilitado, const QColor& ventana,
+    // The back of a disabled box, which recedes toward what surrounds it (`alrededor`, its
+    // page or frame) so that the enabled boxes are the ones that look like inputs: `fondo`
+    // where it stands `distinto` from the enabled back `habilitado` on the side of it that
+    // `alrededor` stands on (nearer to it, or past it); else the nearest colour that does on
+    // the way from `habilitado` to `alrededor` and on past it to the black or white beyond;
+    // where that side leaves no room, `habilitado` moved the other way.
+    static QColor fondoInhabilitado(const QColor& fondo, const QColor& habilitado, const QColor& alrededor,
                                     double distinto = kFondoDistinto);
     // Corrects the text colours of one widget in every colour group (nothing for a widget
     // that shows no text of its own), for its font as drawn on its screen.
@@ -94,11 +102,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // How far apart a disabled text's ink is put from the enabled one's: a little past
-    // kTextoDistinto, for the screen's rounding; where letters are smoothed (`media` under
-    // 1), further: a word's few letters ink unlike the mean of all letters, and two words
-    // drawn at different places fall on the pixels differently.
-    static constexpr double objetivoDistinto(double media) { return kTextoDistinto + (media < 1.0 ? 0.2 : 0.05); }
+    // How far apart a disabled text's ink is put from the enabled one's, the same at every
+    // scale: a little past kTextoDistinto where letters are smoothed (`media` under 1), as a
+    // word's few letters ink unlike the mean of all letters and two words drawn at different
+    // places fall on the pixels differently; and as far where they ink whole pixels, where
+    // light letters on a dark back (#C2C2C2 beside #F0F0F0, 1.56:1) read almost alike.
+    static constexpr double kTintaDistinta = kTextoDistinto + 0.2;
 
     // The colour of `rol` in `grupo` the widget would show but for this filter; nothing
     // where the screen chose it.

@@ -1,5 +1,8 @@
 #include "EtiquetaConBorde.h"
 
+#include "CajasLegibles.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPen>
@@ -9,10 +12,27 @@ EtiquetaConBorde::EtiquetaConBorde(QWidget* parent) : QLabel(parent)
     // The room of a one-pixel frame, which this label draws itself.
     setContentsMargins(1, 1, 1, 1);
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    fijaFondo();
     fijaSangria();
+}
+
+void EtiquetaConBorde::fijaFondo()
+{
+    // White where the desktop's boxes are light, as a box that takes input is there; on a
+    // dark desktop, where white would stand out as no box does, a disabled box's back on
+    // the window: the label shows a value no one types into.
+    const QPalette& alrededor = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
+    const QColor base = alrededor.color(QPalette::Active, QPalette::Base);
+    const bool claro = CajasLegibles::contraste(base, Qt::white) < CajasLegibles::contraste(base, Qt::black);
+    const QColor fondo =
+        claro ? QColor(Qt::white)
+              : CajasLegibles::fondoInhabilitado(alrededor.color(QPalette::Disabled, QPalette::Base), base,
+                                                 alrededor.color(QPalette::Active, QPalette::Window));
+    comoCajaInerte_ = !claro;
+    if (palette().color(QPalette::Window) == fondo && palette().isBrushSet(QPalette::Active, QPalette::Window)) return;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, fondo);
+    setPalette(p);
 }
 
 void EtiquetaConBorde::setMuestra(const QString& muestra)
@@ -40,14 +60,17 @@ void EtiquetaConBorde::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) fijaSangria();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) fijaFondo();
 }
 
 void EtiquetaConBorde::paintEvent(QPaintEvent* event)
 {
     QLabel::paintEvent(event);
     QPainter pintor(this);
-    // One pixel of the screen wide, its middle half a screen pixel within each edge.
-    pintor.setPen(QPen(palette().color(foregroundRole()), 0));
+    // One pixel of the screen wide, its middle half a screen pixel within each edge; on a
+    // dark desktop as quiet as a disabled text.
+    const QPalette::ColorGroup grupo = comoCajaInerte_ ? QPalette::Disabled : palette().currentColorGroup();
+    pintor.setPen(QPen(palette().color(grupo, foregroundRole()), 0));
     const qreal medio = 0.5 / devicePixelRatioF();
     pintor.drawRect(QRectF(rect()).adjusted(medio, medio, -medio, -medio));
 }

@@ -4,7 +4,9 @@
 #include <QString>
 
 // A white label in a box of a single line, as a dialog shows a value it fills in itself
-// (an income type's description or rate). Its line is drawn on the last whole pixel within
+// (an income type's description or rate); on a dark desktop, where white would stand out as
+// no box does, its back is a disabled box's and its line as quiet as a disabled text, so
+// that it does not look like a box that takes input. Its line is drawn on the last whole pixel within
 // each edge: Qt's own box line falls on a pixel the label only partly covers on a screen
 // scaled by a fraction (125 %), and is lost there at some widths. Given the widest text it
 // will hold, it keeps the room for it empty or filled, so that filling it moves nothing
@@ -26,7 +28,9 @@ protected:
 
 private:
     void fijaSangria();
+    void fijaFondo();
     QSize conMuestra(QSize tamano) const;
 
     QString muestra_;
+    bool comoCajaInerte_ = false;
 };

@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -101,24 +102,26 @@ inline QPalette darkPalette()
     return p;
 }
 
-// A darker desktop, as the desktop's colour-scheme tools set one: a near-black window, its
-// boxes and its buttons' faces lighter than it and unlike each other, white texts.
+// A darker desktop, the stock "darker" colour scheme of a desktop's colour-scheme tool: a
+// near-black window, its boxes and its buttons' faces lighter than it and unlike each
+// other, white texts. Each group's colours in the order of QPalette::ColorRole, from
+// WindowText to PlaceholderText, as the scheme's file lists them.
 inline QPalette darkerPalette()
 {
-    QPalette p;
-    const std::pair<QPalette::ColorRole, QColor> colores[] = {
-        {QPalette::Window, QColor(0x22, 0x20, 0x20)},     {QPalette::Button, QColor(0x42, 0x42, 0x45)},
-        {QPalette::Base, QColor(0x3d, 0x3d, 0x3d)},       {QPalette::AlternateBase, QColor(0x5c, 0x5b, 0x5a)},
-        {QPalette::Light, QColor(0x97, 0x97, 0x97)},      {QPalette::Midlight, QColor(0x5e, 0x5e, 0x5e)},
-        {QPalette::Mid, QColor(0x40, 0x40, 0x40)},        {QPalette::Dark, QColor(0x2f, 0x2f, 0x2f)},
-        {QPalette::Shadow, QColor(0x00, 0x00, 0x00)},     {QPalette::Highlight, QColor(0x12, 0x60, 0x8a)},
-        {QPalette::HighlightedText, QColor(0xf9, 0xf9, 0xf9)},
+    const auto grupo = [](QRgb texto) {
+        const QRgb resaltado = texto == 0xffffffff ? 0xfff9f9f9 : texto;
+        return std::array<QRgb, 21>{
+            texto,      0xff424245, 0xff979797, 0xff5e5c5b, 0xff302f2e, 0xff4a4947, texto,      0xffffffff, texto,
+            0xff3d3d3d, 0xff222020, 0xffe7e4e0, 0xff12608a, resaltado,  0xff0986d3, 0xffa70b06, 0xff5c5b5a, 0xffffffff,
+            0xff3f3f36, 0xffffffff, 0x80ffffff};
     };
-    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        for (const auto& [rol, color] : colores) p.setColor(g, rol, color);
-        const QColor texto = g == QPalette::Disabled ? QColor(0x80, 0x80, 0x80) : QColor(Qt::white);
-        for (const QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            p.setColor(g, r, texto);
+    QPalette p;
+    const std::pair<QPalette::ColorGroup, QRgb> grupos[] = {
+        {QPalette::Active, 0xffffffff}, {QPalette::Inactive, 0xffffffff}, {QPalette::Disabled, 0xff808080}};
+    for (const auto& [g, texto] : grupos) {
+        const auto colores = grupo(texto);
+        for (std::size_t rol = 0; rol < colores.size(); ++rol)
+            p.setColor(g, static_cast<QPalette::ColorRole>(rol), QColor::fromRgba(colores[rol]));
     }
     return p;
 }

@@ -9,11 +9,14 @@
 // box); and a box no one can reach or type into is not drawn like one that takes input.
 #include "TodasLasPantallas.h"
 
+#include "CaraDeLista.h"
+
 #include "../controls/PixelContrast.h"
 
 #include "ArranqueQt.h"
 #include "CajasLegibles.h"
 #include "FormaDePagoZEL.h"
+#include "LetraPantallas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -41,6 +45,13 @@
 namespace {
 
 std::string hex(QRgb c) { return QColor(c).name().toStdString(); }
+
+// A colour `parte` of the way from `desde` to `hacia`.
+QRgb mezcla(QRgb desde, QRgb hacia, double parte)
+{
+    const auto paso = [parte](int a, int b) { return qRound(a + (b - a) * parte); };
+    return qRgb(paso(qRed(desde), qRed(hacia)), paso(qGreen(desde), qGreen(hacia)), paso(qBlue(desde), qBlue(hacia)));
+}
 
 // Where a control draws its text, in its own pixels.
 QRect areaDelTexto(QWidget* w)
@@ -61,7 +72,7 @@ QRect areaDelTexto(QWidget* w)
 // list draws its face, within its frame.
 QRect areaDeLaCara(QWidget* w)
 {
-    if (qobject_cast<QComboBox*>(w)) return w->rect().adjusted(3, 3, -3, -3);
+    if (auto* lista = qobject_cast<QComboBox*>(w)) return caraDeLista(lista);
     QStyleOptionButton opcion;
     opcion.initFrom(w);
     const bool marca = qobject_cast<QCheckBox*>(w);
@@ -89,9 +100,10 @@ std::function<QRect()> pestana(QWidget* ventana, QTabBar* barra, int i)
 
 // What tells a disabled control from its enabled twin.
 enum class Medida {
-    Texto, // its text: fainter, yet legible
-    Caja,  // a box: its text so, and its back unlike the enabled one's
-    Cara,  // a list's face, a check or option box's square, a box's back: unlike the enabled one's
+    Texto,     // its text: fainter, yet legible
+    Caja,      // a box: its text so, and its back unlike the enabled one's
+    Cara,      // a check or option box's square, a box's back: unlike the enabled one's
+    Sombreada, // a list's face, which the style shades: the mean of its shades unlike the enabled one's
 };
 
 // An enabled control and its disabled twin: the kind, each one's area in the window's
@@ -130,7 +142,7 @@ public:
         auto* banco = new QComboBox(&ventana_);
         forma->addItems({QString(), QStringLiteral("Efectivo")});
         banco->addItem(QString());
-        agrega("list", forma, banco, Medida::Cara);
+        agrega("list", forma, banco, Medida::Sombreada);
         caja("amount box", [](QLineEdit* e) {
             e->setAlignment(Qt::AlignRight);
             e->setText(QStringLiteral("1,250.00"));
@@ -157,8 +169,10 @@ private:
         rejilla->addWidget(a, fila, 0);
         rejilla->addWidget(b, fila, 1);
         b->setEnabled(false);
-        if (medida == Medida::Cara) gemelos_.push_back({tipo, caraEn(&ventana_, a), caraEn(&ventana_, b), medida});
-        else gemelos_.push_back({tipo, en(&ventana_, a), en(&ventana_, b), medida, habilitando(b)});
+        if (medida == Medida::Cara || medida == Medida::Sombreada)
+            gemelos_.push_back({tipo, caraEn(&ventana_, a), caraEn(&ventana_, b), medida});
+        else
+            gemelos_.push_back({tipo, en(&ventana_, a), en(&ventana_, b), medida, habilitando(b)});
         if (cara) gemelos_.push_back({tipo + " square", caraEn(&ventana_, a), caraEn(&ventana_, b), Medida::Cara});
     }
 
@@ -211,6 +225,8 @@ void compara(QWidget* ventana, const std::vector<Gemelos>& gemelos, const std::s
         imagen.save(QDir(QString::fromLocal8Bit(carpeta)).filePath(archivo));
     };
     guarda(imagen, lugar);
+    // How dark its faintest letters ink, in the window's letter at this scale.
+    const double tinta = LetraPantallas::tinta(ventana->font(), escala);
     for (const Gemelos& g : gemelos) {
         const QRect cerrado = enPantalla(g.inhabilitado());
         const Drawn inactivo = drawn(imagen, cerrado);
@@ -228,6 +244,16 @@ void compara(QWidget* ventana, const std::vector<Gemelos>& gemelos, const std::s
         const double fondos = ratio(activo.background, inactivo.background);
         std::string caso = lugar + ", " + g.tipo + ": enabled on " + hex(activo.background) + ", disabled on " +
                            hex(inactivo.background);
+        if (g.medida == Medida::Sombreada) {
+            // Each row of a shaded face is as common as the next: the mean of its shades.
+            const double abierta = luminanciaMedia(imagen, enPantalla(g.habilitado()));
+            const double cerrada = luminanciaMedia(imagen, cerrado);
+            const double caras = (std::max(abierta, cerrada) + 0.05) / (std::min(abierta, cerrada) + 0.05);
+            if (std::getenv("INHABILITADOS_DETALLE")) std::printf("  %-90s faces %.2f:1\n", caso.c_str(), caras);
+            EXPECT_GE(caras, 1.1) << caso << ": the disabled face as shaded looks like the enabled one, " << caras
+                                  << ":1";
+            continue;
+        }
         if (g.medida == Medida::Cara) {
             if (std::getenv("INHABILITADOS_DETALLE")) std::printf("  %-90s backs %.2f:1\n", caso.c_str(), fondos);
             EXPECT_GE(fondos, 1.1) << caso << ": the disabled one looks like the enabled one";
@@ -248,9 +274,14 @@ void compara(QWidget* ventana, const std::vector<Gemelos>& gemelos, const std::s
             tintas = ratio(tintaAbierta, tintaCerrada);
             caso += ", their ink " + hex(tintaAbierta) + " and " + hex(tintaCerrada);
             // Letters drawn on whole pixels ink their colours; smoothed ones 1.37-1.51:1 apart
-            // were hard to tell at a glance.
+            // were hard to tell at a glance. As faint as legibility allows: its strongest pixel,
+            // or where letters are smoothed, the darkest pixel of a round letter drawn alone
+            // (half way from a whole pixel to the faintest letter's), near 4.5:1 from its back.
             const double distintas = escala == 1.0 ? 1.5 : 1.55;
-            EXPECT_TRUE(tintas >= distintas || inactivo.contrast < CajasLegibles::kContrasteMinimo * 1.1)
+            const double redonda =
+                ratio(mezcla(inactivo.background, inactivo.text, (1.0 + tinta) / 2), inactivo.background);
+            EXPECT_TRUE(tintas >= distintas ||
+                        std::min(inactivo.contrast, redonda) < CajasLegibles::kContrasteMinimo * 1.1)
                 << caso << ": the disabled letters ink " << tintas << ":1 from the enabled ones, and could be fainter";
         }
         if (std::getenv("INHABILITADOS_DETALLE"))
@@ -381,7 +412,7 @@ TEST(Escalas, TheFormShowsItsDisabledControlsAtAGlance)
             ASSERT_EQ(pago->txtImporte()->focusPolicy(), Qt::NoFocus);
             compara(forma,
                     {{"list \"Banco\" beside \"Forma de pago\"", caraEn(forma, pago->cboFormaPago()),
-                      caraEn(forma, pago->cboBanco()), Medida::Cara},
+                      caraEn(forma, pago->cboBanco()), Medida::Sombreada},
                      {"\"Importe\" beside box 520", en(forma, forma->txtvalor(520)), en(forma, pago->txtImporte()),
                       Medida::Cara}},
                     "frm746 debt tab" + bajo);

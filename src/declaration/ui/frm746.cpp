@@ -364,10 +364,13 @@ void frm746::construyeDeuda(QWidget* tab)
     negrita.setBold(true);
     titulo->setFont(negrita);
     g->addWidget(titulo, 0, 0, 1, 3);
+    // A frame with nothing in it over the captions of rows 523 and 524, which the form
+    // enables and disables with the debt: the captions stay drawn as their boxes are (524's
+    // takes input whatever the frame's state).
     FraDeuda_1_ = new QFrame(Frame5_);
     FraDeuda_1_->setObjectName(QStringLiteral("FraDeuda_1"));
-    auto* fra = new QGridLayout(FraDeuda_1_);
-    fra->setContentsMargins(0, 0, 0, 0);
+    FraDeuda_1_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    g->addWidget(FraDeuda_1_, 7, 0, 2, 2);
     struct Fila {
         const char* caption;
         int casilla;
@@ -382,23 +385,13 @@ void frm746::construyeDeuda(QWidget* tab)
                            {"IMPORTE A PAGAR", 524}};
     for (int i = 0; i < 8; ++i) {
         const Fila& f = filas[i];
-        const bool enMarco = f.casilla == 523 || f.casilla == 524;
-        QWidget* padre = enMarco ? static_cast<QWidget*>(FraDeuda_1_) : Frame5_;
-        auto* caption = etiqueta(f.caption, padre);
-        auto* numero = new QLabel(QString::number(f.casilla), padre);
-        if (enMarco) {
-            fra->addWidget(caption, f.casilla - 523, 0);
-            fra->addWidget(numero, f.casilla - 523, 1);
-        } else {
-            g->addWidget(caption, 1 + i, 0);
-            g->addWidget(numero, 1 + i, 1);
-        }
+        g->addWidget(etiqueta(f.caption, Frame5_), 1 + i, 0);
+        g->addWidget(new QLabel(QString::number(f.casilla), Frame5_), 1 + i, 1);
         QLineEdit* box = nuevaCasilla(f.casilla, Frame5_);
         box->setMinimumWidth(Twips::toPixelsX(1800, this));
         g->addWidget(box, 1 + i, 2);
         if (f.casilla != 520 && f.casilla != 522 && f.casilla != 524) box->setEnabled(false);
     }
-    g->addWidget(FraDeuda_1_, 7, 0, 2, 2);
     txtvalor_[523]->setReadOnly(true);
 
     FormaDePagoZEL1_ = new FormaDePagoZEL(tab);

@@ -1,0 +1,90 @@
+// A picture on a grid's chosen row is outlined so that its shape is seen on the highlight:
+// in the highlighted text's colour where that stands 3:1 from the highlight, else in black
+// or white, whichever stands further from it; measured on the pixels the grid draws.
+#include "../controls/PixelContrast.h"
+
+#include "FiguraLegible.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+std::string hex(QRgb c) { return QColor(c).name().toStdString(); }
+
+// A grid of one row whose only cell shows a red square picture with room about it, the
+// row chosen, under a palette of the given highlight and highlighted text; the count of
+// each colour drawn in that cell.
+std::map<QRgb, int> celdaElegida(const QColor& resaltado, const QColor& textoResaltado)
+{
+    QPixmap figura(16, 16);
+    figura.fill(Qt::transparent);
+    {
+        QPainter p(&figura);
+        p.fillRect(QRect(4, 4, 8, 8), Qt::red);
+    }
+    QStandardItemModel modelo(1, 1);
+    modelo.setItem(0, 0, new QStandardItem(QIcon(figura), QString()));
+    QTableView grilla;
+    grilla.setModel(&modelo);
+    grilla.setItemDelegate(new FiguraLegible(&grilla));
+    QPalette paleta = grilla.palette();
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        paleta.setColor(g, QPalette::Highlight, resaltado);
+        paleta.setColor(g, QPalette::HighlightedText, textoResaltado);
+    }
+    grilla.setPalette(paleta);
+    grilla.resize(200, 100);
+    grilla.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&grilla));
+    grilla.selectRow(0);
+    const QImage imagen = grilla.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double r = imagen.devicePixelRatio();
+    const QRect celda = grilla.visualRect(modelo.index(0, 0)).adjusted(1, 1, -1, -1);
+    const QRect enPixeles = QRectF(QPointF(celda.topLeft()) * r, QSizeF(celda.size()) * r).toAlignedRect();
+    std::map<QRgb, int> colores;
+    for (int y = enPixeles.top(); y <= enPixeles.bottom(); ++y)
+        for (int x = enPixeles.left(); x <= enPixeles.right(); ++x) ++colores[imagen.pixel(x, y)];
+    return colores;
+}
+
+TEST(FiguraLegible, OutlinesAChosenRowsPictureInAColourThatStandsOutFromTheHighlight)
+{
+    const struct {
+        const char* caso;
+        QColor resaltado, texto, contorno;
+    } casos[] = {
+        // The highlighted text stands out: the outline takes its colour.
+        {"a light text on a dark highlight", QColor(0x12, 0x60, 0x8a), QColor(0xf9, 0xf9, 0xf9),
+         QColor(0xf9, 0xf9, 0xf9)},
+        // It does not (under 3:1): black or white, whichever stands further from the highlight.
+        {"a mid blue text on a blue highlight", QColor(0x30, 0x70, 0xc0), QColor(0x50, 0x90, 0xe0), QColor(Qt::white)},
+        {"a grey text on a light highlight", QColor(0xa0, 0xc8, 0xf0), QColor(0xc0, 0xc0, 0xc0), QColor(Qt::black)},
+    };
+    for (const auto& c : casos) {
+        ASSERT_EQ(c.contorno == c.texto, ratio(c.texto.rgb(), c.resaltado.rgb()) >= 3.0) << c.caso;
+        const std::map<QRgb, int> colores = celdaElegida(c.resaltado, c.texto);
+        const auto cuantos = [&colores](const QColor& color) {
+            const auto it = colores.find(color.rgb());
+            return it == colores.end() ? 0 : it->second;
+        };
+        // A square of 8 pixels a side outlined by at least one pixel about it.
+        EXPECT_GE(cuantos(c.contorno), 32) << c.caso << ": the outline is not " << hex(c.contorno.rgb());
+        EXPECT_GE(cuantos(QColor(Qt::red)), 32) << c.caso << ": the picture is not drawn";
+        if (c.contorno != c.texto)
+            EXPECT_EQ(cuantos(c.texto), 0)
+                << c.caso << ": outlined in the highlighted text's " << hex(c.texto.rgb()) << ", "
+                << ratio(c.texto.rgb(), c.resaltado.rgb()) << ":1 from the highlight";
+    }
+}
+
+} // namespace
