@@ -459,6 +459,10 @@ TEST_F(ImportacionFixture, MissingFileIsReportedAndTheNameIsFoundIgnoringCase)
 
 TEST_F(ImportacionFixture, LogsStartAfreshAtTheFirstRefusalOfARun)
 {
+    escribeAnexo(1, {"1|1|1|41237786|1|PEREZ||JUAN||1|5|"});
+    EXPECT_EQ(importa(1).transferidos, 1); // refuses nothing: no log is made
+    EXPECT_FALSE(std::filesystem::exists(logPlano()));
+    EXPECT_FALSE(std::filesystem::exists(logErrores()));
     escribeAnexo(1, {"x|"});
     importa(1);
     escribeAnexo(1, {"y|", "z|"});
@@ -873,6 +877,40 @@ TEST_F(LogNoDisponible, TheMessageSaysNeitherLogWasEmptiedNamesTheLineAndAdvises
         if (c.esArchivo) EXPECT_EQ(fileText(log), antes);
         if (std::filesystem::exists(victima)) EXPECT_EQ(fileText(victima), "victima");
     }
+}
+
+// A log found ready before the run, and spoiled during it (a folder put at the error
+// log's name): the run's rows stay saved (its transaction has ended when the logs are
+// written), neither log is emptied, and the message says which lines the logs lack.
+TEST_F(ImportacionFixture, ALogSpoiledDuringTheRunLeavesTheRowsSavedAndSaysWhatTheLogsLack)
+{
+    escribeAnexo(1, {"antes|"});
+    importa(1);
+    const std::string plano = fileText(logPlano());
+    escribeAnexo(1, {"x|", kPersona, "y|"});
+    bool estropeado = false;
+    mensajes.expect(std::nullopt);
+    ImportacionAnexo run(state, mensajes, *registroAnexo(1));
+    const ResultadoImportacion r = run.ejecuta(carpeta, [&](const ProgresoImportacion& p) {
+        if (estropeado || p.rechazados == 0) return;
+        estropeado = true;
+        std::filesystem::remove(logErrores());
+        std::filesystem::create_directory(logErrores());
+    });
+    ASSERT_TRUE(estropeado);
+    EXPECT_EQ(r.fin, Fin::Detenida);
+    EXPECT_EQ(r.transferidos, 1);
+    EXPECT_EQ(r.rechazados, 2);
+    EXPECT_EQ(filas("NUM_DOC_R"), std::vector<std::string>{"41237785"});
+    EXPECT_FALSE(state.db().inTransaction());
+    ASSERT_EQ(mensajes.shown().size(), 1u);
+    const std::string texto = mensajes.shown()[0].text;
+    for (const std::string& parte :
+         {"cannot write " + logErrores().string() + ": is a directory, not a regular file",
+          "not emptied, nor " + logPlano().string() + ": each keeps what it held",
+          std::string("; not written: this run's 2 refused lines, the first refused line 1, \"x|\" (2 bytes)")})
+        EXPECT_NE(texto.find(parte), std::string::npos) << texto;
+    EXPECT_EQ(fileText(logPlano()), plano);
 }
 
 // Whether the process `pid` sleeps for a time in a system call: a writer waiting for a
