@@ -681,6 +681,17 @@ void OutputFile::emptyTogether(std::span<OutputFile* const> files, std::string_v
 
 void OutputFile::emptyTogether(std::span<OutputFile* const> files, std::string_view notWritten, Wait& wait)
 {
+    makeReady(files, notWritten, wait, true);
+}
+
+void OutputFile::readyTogether(std::span<OutputFile* const> files)
+{
+    Wait wait;
+    makeReady(files, {}, wait, false);
+}
+
+void OutputFile::makeReady(std::span<OutputFile* const> files, std::string_view notWritten, Wait& wait, bool empty)
+{
     for (const OutputFile* f : files)
         if (f->fd_ < 0 || !f->temporary_.empty()) fail(f->file_, EBADF, "the file is not open in place");
     // What is given up when `failing` cannot be made ready or emptied: none of them emptied.
@@ -713,6 +724,7 @@ void OutputFile::emptyTogether(std::span<OutputFile* const> files, std::string_v
     for (const OutputFile* f : files)
         if (appendOnly(f->fd_))
             fail(f->file_, EPERM, "it may only be appended to (chattr +a), so it cannot be emptied: " + notDone(f)());
+    if (!empty) return;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (::ftruncate(files[i]->fd_, 0) == 0) continue;
         const int code = errno;

@@ -142,6 +142,12 @@ public:
     // ready or emptied, none is: each keeps what it held, and the failure names that file,
     // the others, and `notWritten` (what the caller was to write next) as not written.
     static void emptyTogether(std::span<OutputFile* const> files, std::string_view notWritten);
+    // The same up to the emptying, which is left for later: each made ready (given a file
+    // of its own when it has other names, with what it holds), then checked as one that
+    // may be emptied; the locks are let go. Throws as emptyTogether() would, nothing
+    // emptied. A caller that must not wait later (while it holds a database transaction)
+    // learns here, where it may wait, whether the files can be emptied.
+    static void readyTogether(std::span<OutputFile* const> files);
     // Sets the permission bits of the file (a file written aside takes those of the file
     // it replaces this way).
     void setMode(unsigned mode);
@@ -208,6 +214,8 @@ private:
     // Takes the shared lock on the file written in place and keeps it when the file is the
     // one at its name with that one name; false, released (or never taken), when not.
     bool holdsItsName(Wait& wait, const NotDone& notDone);
+    // emptyTogether(), or readyTogether() when not `empty`.
+    static void makeReady(std::span<OutputFile* const> files, std::string_view notWritten, Wait& wait, bool empty);
     void closeChecked();
 
     std::filesystem::path file_;

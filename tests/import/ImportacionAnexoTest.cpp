@@ -2,11 +2,17 @@
 
 #include "BitacoraImportacion.h"
 #include "ChildProcess.h"
+#include "Clock.h"
 #include "LockHolder.h"
+#include "SpoolAndMessages.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,9 +21,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -450,6 +459,10 @@ TEST_F(ImportacionFixture, MissingFileIsReportedAndTheNameIsFoundIgnoringCase)
 
 TEST_F(ImportacionFixture, LogsStartAfreshAtTheFirstRefusalOfARun)
 {
+    escribeAnexo(1, {"1|1|1|41237786|1|PEREZ||JUAN||1|5|"});
+    EXPECT_EQ(importa(1).transferidos, 1); // refuses nothing: no log is made
+    EXPECT_FALSE(std::filesystem::exists(logPlano()));
+    EXPECT_FALSE(std::filesystem::exists(logErrores()));
     escribeAnexo(1, {"x|"});
     importa(1);
     escribeAnexo(1, {"y|", "z|"});
@@ -559,25 +572,27 @@ TEST_F(ImportacionFixture, TheTwoLogsOfARunBelongTogether)
     }
 }
 
-// A file made append-only (chattr +a) for the life of the object.
-class SoloAnexar {
+// A file made append-only (chattr +a), or with another of the file system's flags
+// (chattr +i: immutable), for the life of the object.
+class BanderaArchivo {
 public:
-    explicit SoloAnexar(std::filesystem::path archivo) : archivo_(std::move(archivo))
+    explicit BanderaArchivo(std::filesystem::path archivo, int bandera = FS_APPEND_FL)
+        : archivo_(std::move(archivo)), bandera_(bandera)
     {
         if (const std::string error = marca(true); !error.empty()) throw std::runtime_error(error);
     }
-    SoloAnexar(const SoloAnexar&) = delete;
-    SoloAnexar& operator=(const SoloAnexar&) = delete;
-    ~SoloAnexar() { marca(false); }
+    BanderaArchivo(const BanderaArchivo&) = delete;
+    BanderaArchivo& operator=(const BanderaArchivo&) = delete;
+    ~BanderaArchivo() { marca(false); }
 
-    // Why a file in `carpeta` cannot be made append-only here; "" when it can.
-    static std::string noDisponible(const std::filesystem::path& carpeta)
+    // Why a file in `carpeta` cannot be given the flag here; "" when it can.
+    static std::string noDisponible(const std::filesystem::path& carpeta, int bandera = FS_APPEND_FL)
     {
         const std::filesystem::path prueba = carpeta / "prueba-chattr";
         std::ofstream(prueba) << "x";
         std::string porQue;
         try {
-            SoloAnexar marcado(prueba);
+            BanderaArchivo marcado(prueba, bandera);
         } catch (const std::runtime_error& e) {
             porQue = e.what();
         }
@@ -595,7 +610,7 @@ private:
         if (::ioctl(fd, FS_IOC_GETFLAGS, &banderas) != 0) {
             error = std::string("FS_IOC_GETFLAGS: ") + std::strerror(errno);
         } else {
-            banderas = activa ? banderas | FS_APPEND_FL : banderas & ~FS_APPEND_FL;
+            banderas = activa ? banderas | bandera_ : banderas & ~bandera_;
             if (::ioctl(fd, FS_IOC_SETFLAGS, &banderas) != 0) error = std::string("FS_IOC_SETFLAGS: ") + std::strerror(errno);
         }
         ::close(fd);
@@ -603,6 +618,7 @@ private:
     }
 
     std::filesystem::path archivo_;
+    int bandera_;
 };
 
 // A log another program keeps from being emptied at a run's first refused line, while the
@@ -630,7 +646,7 @@ protected:
         const std::filesystem::path otro = retenido == logPlano() ? logErrores() : logPlano();
         for (const std::string& parte : {"cannot write " + retenido.string() + ": " + dicho,
                                          "not emptied, nor " + otro.string() + ": each keeps what it held",
-                                         std::string("; not written: \"x|\" and 1 more line")})
+                                         std::string("; not written: refused line 1, \"x|\" (2 bytes)")})
             EXPECT_NE(texto.find(parte), std::string::npos) << texto;
         EXPECT_EQ(fileText(logPlano()), plano);
         EXPECT_EQ(fileText(logErrores()), errores);
@@ -652,15 +668,314 @@ TEST_F(LogsRetenidos, BothLogsAreEmptiedOrNeitherWhenOneIsHeld)
 // Either log made append-only (chattr +a), where the file system has the flag.
 TEST_F(LogsRetenidos, BothLogsAreEmptiedOrNeitherWhenOneMayOnlyBeAppendedTo)
 {
-    if (const std::string porQue = SoloAnexar::noDisponible(dir.path()); !porQue.empty())
+    if (const std::string porQue = BanderaArchivo::noDisponible(dir.path()); !porQue.empty())
         GTEST_SKIP() << "no append-only files here (chattr +a): " << porQue;
     for (const bool errores : {true, false}) {
         SCOPED_TRACE(errores ? ".Err append-only" : ".Log append-only");
         const std::filesystem::path retenido = errores ? logErrores() : logPlano();
-        std::optional<SoloAnexar> marca;
+        std::optional<BanderaArchivo> marca;
         ambosQuedan(retenido, "it may only be appended to (chattr +a), so it cannot be emptied",
                     [&] { marca.emplace(retenido); });
     }
+}
+
+// How a run of register 1 ended, run where it was told to (see importaComo).
+struct Corrida {
+    Fin fin = Fin::Detenida;
+    long transferidos = -1;
+    long rechazados = -1;
+    std::vector<std::string> filas;    // the work table's document numbers after it
+    std::vector<std::string> mensajes; // the texts of the boxes shown
+};
+
+// The document numbers in the work table of `db`, in the order stored.
+std::vector<std::string> documentos(Database& db)
+{
+    std::vector<std::string> numeros;
+    Statement s = db.prepare("SELECT NUM_DOC_R FROM x0747_tmp1 ORDER BY rowid");
+    while (s.step()) numeros.push_back(s.text(0));
+    return numeros;
+}
+
+// Each way a log may be found unfit to be written, while both logs hold an earlier run's
+// lines: the run stops at its first refused line (after a saved one), the row before it
+// saved, and both logs keep what they held. The message names the
+// log and what was found, says that neither log was emptied, names the refused line by
+// its number, start and length (never the whole line), and advises closing the file only
+// where another program holds it: closing nothing helps a link, a folder, a pipe, the
+// file's flags or its permissions.
+class LogNoDisponible : public ImportacionFixture {
+protected:
+    // Runs the import as `usuario` (a process of its own with a connection and a work
+    // table of its own, as another user of the folder), or in this process.
+    Corrida importaComo(std::optional<uid_t> usuario)
+    {
+        Corrida c;
+        if (!usuario) {
+            mensajes.clear();
+            mensajes.expect(std::nullopt);
+            const ResultadoImportacion r = importa(1);
+            for (const auto& m : mensajes.shown()) c.mensajes.push_back(m.text);
+            return {r.fin, r.transferidos, r.rechazados, documentos(state.db()), c.mensajes};
+        }
+        int tubo[2];
+        EXPECT_EQ(::pipe(tubo), 0);
+        const pid_t hijo = ::fork();
+        if (hijo == 0) {
+            ::close(tubo[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(*usuario) != 0 || ::setuid(*usuario) != 0) ::_exit(2);
+            ProgramState propio = estado(sample, dir);
+            CreaTablas(propio.db());
+            ScriptedMessageService suyos;
+            suyos.expect(std::nullopt);
+            ImportacionAnexo run(propio, suyos, *registroAnexo(1));
+            const ResultadoImportacion r = run.ejecuta(carpeta);
+            std::string dicho = std::to_string(static_cast<int>(r.fin)) + " " + std::to_string(r.transferidos) + " "
+                                + std::to_string(r.rechazados) + "\n";
+            for (const std::string& numero : documentos(propio.db())) dicho += numero + ",";
+            dicho += "\n";
+            for (const auto& m : suyos.shown()) dicho += m.text + '\0';
+            const bool escrito = ::write(tubo[1], dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size());
+            ::_exit(escrito ? 0 : 3);
+        }
+        ::close(tubo[1]);
+        std::string leido;
+        char bufer[4096];
+        for (ssize_t n; (n = ::read(tubo[0], bufer, sizeof bufer)) > 0;) leido.append(bufer, static_cast<std::size_t>(n));
+        ::close(tubo[0]);
+        int estado = 0;
+        EXPECT_EQ(::waitpid(hijo, &estado, 0), hijo);
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+        const std::size_t fin = leido.find('\n');
+        const std::size_t finFilas = leido.find('\n', fin + 1);
+        if (finFilas == std::string::npos) return c;
+        int numero = 0;
+        std::sscanf(leido.c_str(), "%d %ld %ld", &numero, &c.transferidos, &c.rechazados);
+        c.fin = static_cast<Fin>(numero);
+        for (std::size_t at = fin + 1; at < finFilas;) {
+            const std::size_t coma = leido.find(',', at);
+            c.filas.push_back(leido.substr(at, coma - at));
+            at = coma + 1;
+        }
+        for (std::size_t at = finFilas + 1; at < leido.size();) {
+            const std::size_t cero = leido.find('\0', at);
+            c.mensajes.push_back(leido.substr(at, cero - at));
+            at = cero == std::string::npos ? leido.size() : cero + 1;
+        }
+        return c;
+    }
+};
+
+TEST_F(LogNoDisponible, TheMessageSaysNeitherLogWasEmptiedNamesTheLineAndAdvisesOnlyWhatHelps)
+{
+    using Guarda = std::shared_ptr<void>;
+    const auto conBandera = [this](int bandera) { return BanderaArchivo::noDisponible(dir.path(), bandera); };
+    const auto comoLector = [] { return LockHolder::unusable({.readOnly = true, .user = 65534}); };
+    struct Caso {
+        const char* nombre;
+        bool errores; // found at the error log (else at the plain log)
+        const char* dicho;
+        bool cierre; // another program holds it
+        std::function<std::string()> noDisponible;
+        std::function<Guarda(const std::filesystem::path&)> pon; // makes the case at the log
+        bool esArchivo = true;           // the log stays a regular file (its text is compared)
+        std::optional<uid_t> usuario = {}; // the run's user
+    };
+    const std::filesystem::path victima = dir.path() / "victima.txt";
+    const std::vector<Caso> casos = {
+        {"a symbolic link", false, "is a symbolic link, not a regular file", false, {},
+         [&](const std::filesystem::path& log) {
+             std::ofstream(victima, std::ios::binary) << "victima";
+             std::filesystem::remove(log);
+             std::filesystem::create_symlink(victima, log);
+             return Guarda();
+         },
+         false},
+        {"a folder", true, "is a directory, not a regular file", false, {},
+         [](const std::filesystem::path& log) {
+             std::filesystem::remove(log);
+             std::filesystem::create_directory(log);
+             return Guarda();
+         },
+         false},
+        {"a named pipe", true, "is a named pipe, not a regular file", false, {},
+         [](const std::filesystem::path& log) {
+             std::filesystem::remove(log);
+             EXPECT_EQ(::mkfifo(log.c_str(), 0644), 0);
+             return Guarda();
+         },
+         false},
+        {"an immutable file", false, "Operation not permitted", false, [&] { return conBandera(FS_IMMUTABLE_FL); },
+         [](const std::filesystem::path& log) { return Guarda(std::make_shared<BanderaArchivo>(log, FS_IMMUTABLE_FL)); }},
+        {"an append-only file with another name", true, "Operation not permitted", false,
+         [&] { return conBandera(FS_APPEND_FL); },
+         [this](const std::filesystem::path& log) {
+             std::filesystem::remove(dir / "respaldo.Err");
+             std::filesystem::create_hard_link(log, dir / "respaldo.Err");
+             return Guarda(std::make_shared<BanderaArchivo>(log, FS_APPEND_FL));
+         }},
+        {"read-only for a user who may only read it", false, "Permission denied", false, comoLector,
+         [this](const std::filesystem::path& log) {
+             // The run's user may write the database, the error log and the folder
+             // holding the database.
+             EXPECT_EQ(::chmod(sample.folder().c_str(), 0777), 0);
+             EXPECT_EQ(::chmod(sample.path().c_str(), 0666), 0);
+             EXPECT_EQ(::chmod(logErrores().c_str(), 0666), 0);
+             EXPECT_EQ(::chmod(log.c_str(), 0444), 0);
+             return Guarda();
+         },
+         true, 65534},
+        {"a write lock of another program", true, "another program holds an exclusive lock on it: waited 5.", true, {},
+         [](const std::filesystem::path& log) {
+             return Guarda(std::make_shared<LockHolder>(log, LockHolder::How{.lock = LockHolder::Lock::Posix}));
+         }},
+    };
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string larga = std::string(99, 'L') + "|"; // refused: its first field is no person's type
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.noDisponible) {
+            if (const std::string porQue = c.noDisponible(); !porQue.empty()) {
+                std::cout << "[ SKIPPED  ] " << c.nombre << ": " << porQue << "\n";
+                continue;
+            }
+        }
+        for (const auto& log : {logPlano(), logErrores()}) std::filesystem::remove_all(log);
+        CreaTablas(state.db());
+        escribeAnexo(1, {"antes|"});
+        mensajes.clear();
+        importa(1);
+        const std::filesystem::path log = c.errores ? logErrores() : logPlano();
+        const std::filesystem::path otro = c.errores ? logPlano() : logErrores();
+        const std::string antes = fileText(log);
+        const std::string otroAntes = fileText(otro);
+        const Guarda guarda = c.pon(log);
+        escribeAnexo(1, {kPersona, larga, "y|"});
+        const Corrida r = importaComo(c.usuario);
+
+        EXPECT_EQ(r.fin, Fin::Detenida);
+        EXPECT_EQ(r.transferidos, 1);
+        EXPECT_EQ(r.rechazados, 1);
+        EXPECT_EQ(r.filas, std::vector<std::string>{"41237785"});
+        ASSERT_EQ(r.mensajes.size(), 1u);
+        const std::string& texto = r.mensajes[0];
+        for (const std::string& parte :
+             {"cannot write " + log.string() + ": " + c.dicho,
+              "not emptied, nor " + otro.string() + ": each keeps what it held",
+              "; not written: refused line 2, \"" + std::string(60, 'L') + "...\" (100 bytes)"})
+            EXPECT_NE(texto.find(parte), std::string::npos) << texto;
+        EXPECT_EQ(texto.find(std::string(61, 'L')), std::string::npos) << texto;
+        if (c.cierre) {
+            EXPECT_TRUE(texto.starts_with("Permission denied (")) << texto;
+            EXPECT_NE(texto.find("\nCierre el Archivo " + log.string() + "\n"), std::string::npos) << texto;
+        } else {
+            EXPECT_TRUE(texto.starts_with("Error tecnico:  75\nPath/File access error (")) << texto;
+            EXPECT_EQ(texto.find("Cierre"), std::string::npos) << texto;
+        }
+        EXPECT_TRUE(texto.ends_with("\nIntente nuevamente por favor.")) << texto;
+        EXPECT_EQ(fileText(otro), otroAntes);
+        if (c.esArchivo) EXPECT_EQ(fileText(log), antes);
+        if (std::filesystem::exists(victima)) EXPECT_EQ(fileText(victima), "victima");
+    }
+}
+
+// A log found ready before the run, and spoiled during it (a folder put at the error
+// log's name): the run's rows stay saved (its transaction has ended when the logs are
+// written), neither log is emptied, and the message says which lines the logs lack.
+TEST_F(ImportacionFixture, ALogSpoiledDuringTheRunLeavesTheRowsSavedAndSaysWhatTheLogsLack)
+{
+    escribeAnexo(1, {"antes|"});
+    importa(1);
+    const std::string plano = fileText(logPlano());
+    escribeAnexo(1, {"x|", kPersona, "y|"});
+    bool estropeado = false;
+    mensajes.expect(std::nullopt);
+    ImportacionAnexo run(state, mensajes, *registroAnexo(1));
+    const ResultadoImportacion r = run.ejecuta(carpeta, [&](const ProgresoImportacion& p) {
+        if (estropeado || p.rechazados == 0) return;
+        estropeado = true;
+        std::filesystem::remove(logErrores());
+        std::filesystem::create_directory(logErrores());
+    });
+    ASSERT_TRUE(estropeado);
+    EXPECT_EQ(r.fin, Fin::Detenida);
+    EXPECT_EQ(r.transferidos, 1);
+    EXPECT_EQ(r.rechazados, 2);
+    EXPECT_EQ(filas("NUM_DOC_R"), std::vector<std::string>{"41237785"});
+    EXPECT_FALSE(state.db().inTransaction());
+    ASSERT_EQ(mensajes.shown().size(), 1u);
+    const std::string texto = mensajes.shown()[0].text;
+    for (const std::string& parte :
+         {"cannot write " + logErrores().string() + ": is a directory, not a regular file",
+          "not emptied, nor " + logPlano().string() + ": each keeps what it held",
+          std::string("; not written: this run's 2 refused lines, the first refused line 1, \"x|\" (2 bytes)")})
+        EXPECT_NE(texto.find(parte), std::string::npos) << texto;
+    EXPECT_EQ(fileText(logPlano()), plano);
+}
+
+// Whether the process `pid` sleeps for a time in a system call: a writer waiting for a
+// lock sleeps between its tries, and the import sleeps nowhere else.
+bool duerme(pid_t pid)
+{
+    std::ifstream llamada("/proc/" + std::to_string(pid) + "/syscall");
+    long numero = -1;
+    return llamada >> numero && (numero == SYS_clock_nanosleep || numero == SYS_nanosleep);
+}
+
+// An import kept waiting by its error log (another program holds a write lock on it)
+// holds no database transaction while it waits: another process saves to the same
+// database meanwhile (the spool's registration of a report, as 0747REP makes it). The
+// import runs in a process of its own, with a line saved before the refused one; once it
+// is seen waiting it is stopped there (SIGSTOP), so that it waits for as long as the save
+// takes, whatever the machine's speed. The lock is then let go and the import goes on:
+// it ends complete, with its row, its logs and the save's row all stored.
+TEST_F(ImportacionFixture, AnotherDesksSaveGoesThroughWhileAnImportWaitsForItsLog)
+{
+    escribeAnexo(1, {kPersona, "x|"});
+    std::optional<LockHolder> otroPrograma(std::in_place, logErrores(), LockHolder::How{.lock = LockHolder::Lock::Posix});
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        ProgramState propio = estado(sample, dir); // a connection and a work table of its own
+        CreaTablas(propio.db());
+        ScriptedMessageService suyos;
+        ImportacionAnexo run(propio, suyos, *registroAnexo(1));
+        const ResultadoImportacion r = run.ejecuta(carpeta);
+        const bool bien = r.fin == Fin::Completa && r.transferidos == 1 && r.rechazados == 1 && suyos.shown().empty()
+                          && documentos(propio.db()) == std::vector<std::string>{"41237785"};
+        ::_exit(bien ? 0 : 1);
+    }
+    struct Hijo {
+        pid_t pid;
+        ~Hijo()
+        {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } guarda{hijo};
+    int estado = 0;
+    while (!duerme(hijo)) {
+        ASSERT_EQ(::waitpid(hijo, &estado, WNOHANG), 0) << "the import ended without waiting for its log";
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(::kill(hijo, SIGSTOP), 0);
+    ASSERT_EQ(::waitpid(hijo, &estado, WUNTRACED), hijo);
+    ASSERT_TRUE(WIFSTOPPED(estado));
+
+    const SystemClock reloj;
+    std::string archivo;
+    EXPECT_NO_THROW(archivo = RegistraSpool(state.db(), reloj, "JPEREZ", "ZRB002", 6, kRucDeclarante));
+
+    otroPrograma.reset();
+    ASSERT_EQ(::kill(hijo, SIGCONT), 0);
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    guarda.pid = -1;
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    EXPECT_EQ(state.db().queryInt("SELECT count(*) FROM SPOOL WHERE Archivo = ?1", archivo), 1);
+    EXPECT_EQ(fileText(logPlano()), "x|\r\n");
+    EXPECT_EQ(fileText(logErrores()),
+              LegacyText::encodeWindows1252("         2              El tipo de persona no es válido\r\n"));
 }
 
 TEST_F(ImportacionFixture, ALinkAtALogIsNeverFollowed)
@@ -689,12 +1004,17 @@ TEST_F(ImportacionFixture, MissingRateStopsOnlyTheRegistersThatUseIt)
 }
 
 // A hard-link backup of the integrator's folder (cp -al) taken while an import of tens of
-// thousands of refused lines runs in a process of its own, its logs open: the backup's
-// logs keep what they held when it was taken (at most the line then being written), and
-// the live logs hold every refused line. The import lets the backup start a quarter of
-// the way through and waits for it to be read before its last line.
+// thousands of refused lines runs in a process of its own: the backup's logs keep what
+// they held when it was taken (an earlier run's lines: a run writes its lines into the
+// logs once its transaction has ended), and the live logs hold every refused line of the
+// run, each given a file of its own first. The import lets the backup be taken a quarter
+// of the way through.
 TEST_F(ImportacionFixture, ABackupTakenDuringAnImportKeepsItsLogsAsTheyWere)
 {
+    escribeAnexo(1, {"antes|"});
+    importa(1);
+    const std::string planoAntes = fileText(logPlano());
+    const std::string erroresAntes = fileText(logErrores());
     constexpr long kLineas = 40'000;
     std::vector<std::string> lineas;
     std::string plano;
@@ -716,69 +1036,39 @@ TEST_F(ImportacionFixture, ABackupTakenDuringAnImportKeepsItsLogsAsTheyWere)
     if (hijo == 0) {
         ::close(avisa[0]);
         ::close(sigue[1]);
-        // Tells where it stands and waits for the test to let it go on.
-        auto para = [&](char donde) {
-            char go = 0;
-            if (::write(avisa[1], &donde, 1) != 1 || ::read(sigue[0], &go, 1) != 1) ::_exit(3);
-        };
+        // Tells that it is under way and waits for the test to let it go on.
         bool enMarcha = false;
-        bool alFinal = false;
         ImportacionAnexo run(state, mensajes, *registroAnexo(1));
         const ResultadoImportacion r = run.ejecuta(carpeta, [&](const ProgresoImportacion& p) {
             if (!enMarcha && p.rechazados >= kLineas / 4) {
                 enMarcha = true;
-                para('a');
-            }
-            if (!alFinal && p.rechazados >= kLineas - 1) {
-                alFinal = true;
-                para('b');
+                char go = 0;
+                if (::write(avisa[1], "a", 1) != 1 || ::read(sigue[0], &go, 1) != 1) ::_exit(3);
             }
         });
-        ::_exit(r.rechazados == kLineas && alFinal ? 0 : 1);
+        ::_exit(r.fin == ResultadoImportacion::Fin::Completa && r.rechazados == kLineas && enMarcha ? 0 : 1);
     }
     ::close(avisa[1]);
     ::close(sigue[0]);
-    auto espera = [&](char donde) {
-        char visto = 0;
-        ASSERT_EQ(::read(avisa[0], &visto, 1), 1);
-        ASSERT_EQ(visto, donde);
-    };
-    espera('a');
-    ASSERT_EQ(::write(sigue[1], "g", 1), 1); // the import goes on while the backup is taken
+    char visto = 0;
+    ASSERT_EQ(::read(avisa[0], &visto, 1), 1);
+    ASSERT_EQ(visto, 'a');
     TempDir respaldo;
     const std::filesystem::path copia = respaldo / "zel";
     const auto cp = ChildProcess::run("/bin/cp", {"-al", dir.path().string(), copia.string()}, {});
-    ASSERT_EQ(cp.exitCode, 0) << cp.output;
-    const std::filesystem::path copiaPlano = copia / logPlano().filename();
-    const std::filesystem::path copiaErrores = copia / logErrores().filename();
-    const std::string planoCopiado = fileText(copiaPlano);
-    const std::string erroresCopiados = fileText(copiaErrores);
-    espera('b');
-    ASSERT_EQ(::write(sigue[1], "g", 1), 1);
+    ASSERT_EQ(::write(sigue[1], "g", 1), 1); // the import goes on
     int estado = 0;
     ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
     ::close(avisa[0]);
     ::close(sigue[1]);
+    ASSERT_EQ(cp.exitCode, 0) << cp.output;
     ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
 
-    // Every refused line in the live logs, in order.
+    // Every refused line in the live logs, in order; the backup's as they were.
     EXPECT_TRUE(fileText(logPlano()) == plano) << fileText(logPlano()).size() << " bytes of " << plano.size();
     EXPECT_TRUE(fileText(logErrores()) == errores) << fileText(logErrores()).size() << " bytes of " << errores.size();
-    // The backup's logs as they were read just after it was taken, but for the rest of the
-    // line then being written: a beginning of the live log.
-    for (const auto& [copiado, ruta, vivo] : {std::tuple{planoCopiado, copiaPlano, plano},
-                                              std::tuple{erroresCopiados, copiaErrores, errores}}) {
-        SCOPED_TRACE(ruta.filename().string());
-        const std::string ahora = fileText(ruta);
-        ASSERT_GE(ahora.size(), copiado.size());
-        EXPECT_EQ(ahora.substr(0, copiado.size()), copiado);
-        const std::string resto = ahora.substr(copiado.size());
-        const std::size_t fin = resto.find("\r\n");
-        EXPECT_TRUE(fin == std::string::npos || fin + 2 == resto.size()) << resto.size() << " bytes more";
-        EXPECT_EQ(vivo.substr(0, ahora.size()), ahora);
-        EXPECT_GE(std::count(ahora.begin(), ahora.end(), '\n'), kLineas / 4); // taken once the run was under way
-        EXPECT_LT(ahora.size(), vivo.size());
-    }
+    EXPECT_EQ(fileText(copia / logPlano().filename()), planoAntes);
+    EXPECT_EQ(fileText(copia / logErrores().filename()), erroresAntes);
 }
 
 } // namespace

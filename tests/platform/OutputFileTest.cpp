@@ -13,10 +13,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -414,6 +416,52 @@ TEST(OutputFileTest, AFileKeptOpenIsGivenAFileOfItsOwnOnceItHasAnotherName)
         EXPECT_EQ(fileText(dir / "backup" / "second"), before + "one\r\ntwo\r\n");
         EXPECT_EQ(fs::hard_link_count(log), 1u);
         EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"RPT20501234011.Err", "backup"}));
+    }
+}
+
+// Files that go together made ready to be emptied later, and not emptied: each stays at
+// its name with what it held, one with another name (a backup's) given a file of its own
+// that the other name does not share. One that cannot be made ready (another program's
+// write lock on it, held past the wait) fails naming it and saying the other is not
+// emptied either; both keep what they held, and are written as before once it is let go.
+TEST(OutputFileTest, FilesMadeReadyTogetherKeepWhatTheyHeld)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held by another program" : "with another name");
+        TempDir dir;
+        const fs::path log = dir / "RPT20501234011.Log";
+        const fs::path err = dir / "RPT20501234011.Err";
+        writeBytes(log, "a\r\n");
+        writeBytes(err, "b\r\n");
+        fs::create_hard_link(err, dir / "backup.Err");
+        std::optional<LockHolder> other;
+        if (held) other.emplace(err, LockHolder::How{.lock = LockHolder::Lock::Posix});
+        OutputFile plain(log, OutputFile::Mode::Append);
+        OutputFile errors(err, OutputFile::Mode::Append);
+        OutputFile* const both[] = {&plain, &errors};
+        if (held) {
+            try {
+                OutputFile::readyTogether(both);
+                ADD_FAILURE() << "made ready while another program holds it";
+            } catch (const OutputFile::Error& e) {
+                EXPECT_EQ(e.file(), err);
+                EXPECT_EQ(e.code(), EAGAIN);
+                EXPECT_NE(std::string(e.what()).find("not emptied, nor " + log.string() + ": each keeps what it held"),
+                          std::string::npos)
+                    << e.what();
+            }
+            other.reset();
+        } else {
+            OutputFile::readyTogether(both);
+            EXPECT_EQ(fs::hard_link_count(err), 1u);
+        }
+        EXPECT_EQ(fileText(log), "a\r\n");
+        EXPECT_EQ(fileText(err), "b\r\n");
+        plain.write("c\r\n");
+        errors.write("d\r\n");
+        EXPECT_EQ(fileText(log), "a\r\nc\r\n");
+        EXPECT_EQ(fileText(err), "b\r\nd\r\n");
+        EXPECT_EQ(fileText(dir / "backup.Err"), "b\r\n");
     }
 }
 

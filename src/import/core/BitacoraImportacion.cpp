@@ -5,10 +5,14 @@
 #include "Paths.h"
 #include "ReferenciasImportacion.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,12 +41,27 @@ constexpr TextoFijo kTextosFijos[] = {
 };
 constexpr const char* kOtroError = "Otro Error : Verifique Estructura de Tablas y datos a transferir";
 constexpr const char* kIntente = "Intente nuevamente por favor.";
+// The plain log is written in pieces of about this many bytes (whole lines).
+constexpr std::size_t kPieza = 1 << 20;
 
 std::filesystem::path rutaLog(std::string_view rptDir, std::string_view ruc, std::string_view extension)
 {
     const std::string nombre = std::string(ruc) + std::string(extension);
     if (!Paths::isPlainFileName(nombre)) throw LegacyError(52, "Bad file name or number", "GraboLog");
     return Paths::resolve(std::string(rptDir) + nombre);
+}
+
+// A refused line as a message names it: its number, its start and its length (the
+// bytes it takes in the plain log, before its CR LF), never the whole line.
+std::string lineaRechazada(long numero, std::string_view linea)
+{
+    constexpr long kMostrados = 60;
+    std::string inicio(LegacyText::LeftView(linea, kMostrados));
+    for (char& c : inicio)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    const long largo = LegacyText::Len(linea);
+    return "refused line " + std::to_string(numero) + ", \"" + inicio + (largo > kMostrados ? "...\"" : "\"") + " ("
+           + std::to_string(largo) + (largo == 1 ? " byte)" : " bytes)");
 }
 
 } // namespace
@@ -83,82 +102,123 @@ BitacoraImportacion::BitacoraImportacion(std::filesystem::path plano, std::files
 
 BitacoraImportacion::~BitacoraImportacion() = default;
 
-void BitacoraImportacion::cierra()
+void BitacoraImportacion::abre(bool todos)
 {
-    // Every line was written whole when it was taken; closing has nothing left to save.
-    for (OutputFile* f : {&archivoPlano_, &archivoErrores_}) f->discard();
-}
-
-bool BitacoraImportacion::paso(const std::function<void()>& accion)
-{
-    try {
-        accion();
-        return true;
-    } catch (const OutputFile::Error& error) {
-        const int e = error.code();
-        if (e == EACCES || e == EPERM || e == EROFS || e == ETXTBSY) {
-            fallo_ = "Permission denied (" + std::string(error.what()) + ")\nCierre el Archivo " + error.file().string()
-                     + "\n" + kIntente;
-        } else {
-            const long numero = error.legacyNumber();
-            const std::string descripcion = numero == 76   ? "Path not found"
-                                            : numero == 61 ? "Disk full"
-                                                           : "Path/File access error";
-            fallo_ = "Error tecnico:  " + std::to_string(numero) + "\n" + descripcion + " (" + error.what() + ")\n"
-                     + kIntente;
-        }
-    }
-    return false;
-}
-
-bool BitacoraImportacion::escribe(OutputFile& archivo, std::string_view bytes, std::string* copia)
-{
-    return paso([&] {
-        // The line and its end in one write: another writer of the log (another run
-        // for the same taxpayer) never puts its line between them.
-        archivo.write(bytes);
-        if (copia) copia->append(bytes);
-    });
-}
-
-bool BitacoraImportacion::abre(std::string_view pendiente)
-{
-    // Both logs are opened, then emptied together: one that cannot be made ready or
-    // emptied leaves the two as the earlier run left them, never one of this run beside
-    // one of that run.
     const std::pair<OutputFile*, const std::filesystem::path*> logs[] = {{&archivoPlano_, &plano_},
                                                                        {&archivoErrores_, &errores_}};
-    for (const auto& log : logs) {
-        OutputFile* archivo = log.first;
-        const std::filesystem::path& ruta = *log.second;
-        if (!archivo->isOpen() && !paso([&] { *archivo = OutputFile(ruta, OutputFile::Mode::Append); }))
-            return false;
+    for (const auto& [archivo, ruta] : logs) {
+        if (archivo->isOpen()) continue;
+        struct stat st {};
+        if (!todos && ::lstat(ruta->c_str(), &st) != 0 && errno == ENOENT) {
+            // Made only when lines are written into it: its folder must let it be made.
+            const std::filesystem::path carpeta = ruta->has_parent_path() ? ruta->parent_path() : ".";
+            if (::access(carpeta.c_str(), W_OK | X_OK) != 0) {
+                const int e = errno;
+                throw OutputFile::Error(*ruta, e, std::strerror(e));
+            }
+            continue;
+        }
+        *archivo = OutputFile(*ruta, OutputFile::Mode::Append);
     }
-    OutputFile* const juntos[] = {&archivoPlano_, &archivoErrores_};
-    return paso([&] { OutputFile::emptyTogether(juntos, pendiente); });
+}
+
+void BitacoraImportacion::prepara()
+{
+    try {
+        abre(false);
+        std::vector<OutputFile*> abiertos;
+        for (OutputFile* f : {&archivoPlano_, &archivoErrores_})
+            if (f->isOpen()) abiertos.push_back(f);
+        OutputFile::readyTogether(abiertos);
+    } catch (const OutputFile::Error& error) {
+        noPreparados_ = error;
+        for (OutputFile* f : {&archivoPlano_, &archivoErrores_}) f->discard();
+    }
+}
+
+std::string BitacoraImportacion::mensaje(const OutputFile::Error& error, const std::string& detalle, bool vaciados) const
+{
+    std::string texto = error.what();
+    // That neither log was emptied, where the failure does not say it already.
+    if (!vaciados && (error.file() == plano_ || error.file() == errores_)) {
+        const std::string otro = (error.file() == plano_ ? errores_ : plano_).string();
+        if (texto.find("nor " + otro) == std::string::npos)
+            texto += (texto.ends_with("not emptied") ? ", nor " : "; not emptied, nor ") + otro + ": each keeps what it held";
+    }
+    texto += detalle;
+    // Closing another program helps only where one holds the log; a link, a folder, a
+    // pipe, the file's flags or permissions stay as they are when everything is closed.
+    if (error.code() == EAGAIN || error.code() == ETXTBSY)
+        return "Permission denied (" + texto + ")\nCierre el Archivo " + error.file().string() + "\n" + kIntente;
+    const long numero = error.legacyNumber();
+    const std::string descripcion = numero == 76   ? "Path not found"
+                                    : numero == 61 ? "Disk full"
+                                                   : "Path/File access error";
+    return "Error tecnico:  " + std::to_string(numero) + "\n" + descripcion + " (" + texto + ")\n" + kIntente;
 }
 
 bool BitacoraImportacion::graba(std::string_view linea, std::string_view codigo, std::string_view campoError,
                                 long numeroLinea)
 {
-    const std::string error
-        = LegacyText::encodeWindows1252(numeroLineaLog(std::to_string(numeroLinea)) + std::string(14, ' ')
-                                        + mensajeImportacion(codigo, campoError, referencias_))
-          + "\r\n";
-    // The line's bytes and then its error's, made once in room taken for both (no
-    // character takes more bytes in Windows-1252 than in UTF-8): each log is written from
-    // its part, and what the logs were to be given is named from the whole. A refused line
-    // may be many megabytes long: it is never copied again.
-    std::string bytes;
-    bytes.reserve(linea.size() + 2 + error.size());
-    LegacyText::encodeWindows1252(linea, bytes);
-    bytes += "\r\n";
-    const std::size_t finPlano = bytes.size();
-    bytes += error;
-    const std::string_view todo(bytes);
-    if (!iniciado_ && !abre(todo)) return false;
-    if (!escribe(archivoPlano_, todo.substr(0, finPlano))) return false;
-    if (!escribe(archivoErrores_, todo.substr(finPlano), &textoErrores_)) return false;
-    iniciado_ = true;
+    if (noPreparados_) {
+        fallo_ = mensaje(*noPreparados_, "; not written: " + lineaRechazada(numeroLinea, linea));
+        return false;
+    }
+    try {
+        if (!aparte_) aparte_.emplace();
+        const std::string plano = LegacyText::encodeWindows1252(linea);
+        aparte_->append(plano);
+        aparte_->append("\r\n");
+        lineaMasLarga_ = std::max(lineaMasLarga_, plano.size() + 2);
+    } catch (const OutputFile::Error& error) {
+        fallo_ = mensaje(error, "; not written: " + lineaRechazada(numeroLinea, linea));
+        return false;
+    }
+    hasta_ = aparte_->size();
+    if (lineas_++ == 0) primera_ = lineaRechazada(numeroLinea, linea);
+    textoErrores_ += LegacyText::encodeWindows1252(numeroLineaLog(std::to_string(numeroLinea)) + std::string(14, ' ')
+                                                   + mensajeImportacion(codigo, campoError, referencias_))
+                     + "\r\n";
+    return true;
+}
+
+bool BitacoraImportacion::publica()
+{
+    bool vaciados = false;
+    try {
+        if (lineas_ > 0) {
+            abre(true);
+            OutputFile* const juntos[] = {&archivoPlano_, &archivoErrores_};
+            OutputFile::emptyTogether(juntos, {});
+            vaciados = true;
+            // The plain log in pieces of whole lines, each in one write: another writer of
+            // the log never puts its line inside one of them.
+            const std::size_t porPieza = std::max<std::size_t>(kPieza, lineaMasLarga_);
+            std::string pieza;
+            for (std::uintmax_t desde = 0; desde < hasta_; desde += pieza.size()) {
+                aparte_->read(desde, static_cast<std::size_t>(std::min<std::uintmax_t>(porPieza, hasta_ - desde)), pieza);
+                if (pieza.empty()) throw OutputFile::Error(plano_, EIO, "the lines set aside for it were cut short");
+                if (const std::size_t fin = pieza.rfind('\n'); desde + pieza.size() < hasta_ && fin != std::string::npos)
+                    pieza.resize(fin + 1);
+                archivoPlano_.write(pieza);
+            }
+            archivoErrores_.write(textoErrores_);
+        }
+        archivoPlano_.close();
+        archivoErrores_.close();
+    } catch (const OutputFile::Error& error) {
+        const std::string cuantas = std::to_string(lineas_) + (lineas_ == 1 ? " refused line" : " refused lines");
+        fallo_ = mensaje(error,
+                         vaciados ? "; the logs were emptied, and not all of this run's " + cuantas + " written"
+                                  : "; not written: this run's " + cuantas + ", the first " + primera_,
+                         vaciados);
+        archivoPlano_.discard();
+        archivoErrores_.discard();
+        return false;
+    }
+    // Written: a second call writes nothing again.
+    aparte_.reset();
+    lineas_ = 0;
+    hasta_ = 0;
     return true;
 }

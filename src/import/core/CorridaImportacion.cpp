@@ -12,8 +12,10 @@ CorridaImportacion::CorridaImportacion(MessageService& mensajes, const Importaci
 {
 }
 
-void CorridaImportacion::empieza(Database& db, std::int64_t bytes)
+void CorridaImportacion::empieza(Database& db, std::int64_t bytes, BitacoraImportacion& bitacora)
 {
+    bitacora_ = &bitacora;
+    bitacora.prepara();
     tx_.emplace(db, Transaction::Mode::Immediate);
     progreso_.maximo = bytes;
 }
@@ -30,14 +32,15 @@ void CorridaImportacion::guardada(std::int64_t caracteres)
     progreso_.valor = std::min(progreso_.maximo, progreso_.valor + caracteres);
 }
 
-bool CorridaImportacion::rechazada(BitacoraImportacion& bitacora, std::string_view linea, std::string_view codigo,
-                                   std::string_view campoError, long numeroLinea)
+bool CorridaImportacion::rechazada(std::string_view linea, std::string_view codigo, std::string_view campoError,
+                                   long numeroLinea)
 {
     ++progreso_.rechazados;
-    if (bitacora.graba(linea, codigo, campoError, numeroLinea)) return true;
-    mensajes_.show(bitacora.fallo(), "Error", MsgIcon::Critical);
+    if (bitacora_->graba(linea, codigo, campoError, numeroLinea)) return true;
     cuenta();
     conservaGuardadas();
+    mensajes_.show(bitacora_->fallo(), "Error", MsgIcon::Critical);
+    publica();
     avanza();
     return false;
 }
@@ -47,16 +50,15 @@ void CorridaImportacion::avanza()
     if (avance_) avance_(progreso_);
 }
 
-void CorridaImportacion::termina(BitacoraImportacion& bitacora)
+void CorridaImportacion::termina()
 {
-    bitacora.cierra();
-    resultado_.errores = bitacora.textoErrores();
     tx_->commit();
     tx_.reset();
+    resultado_.errores = bitacora_->textoErrores();
     progreso_.valor = progreso_.maximo;
     avanza();
     cuenta();
-    resultado_.fin = ResultadoImportacion::Fin::Completa;
+    if (publica()) resultado_.fin = ResultadoImportacion::Fin::Completa;
 }
 
 void CorridaImportacion::falla(const std::exception& e)
@@ -69,6 +71,7 @@ void CorridaImportacion::falla(const std::exception& e)
     }
     const auto error = ErrorTransferencia::de(e);
     if (auto caja = cajaErrorTransferencia(error.numero, error.descripcion)) mensajes_.show(*caja);
+    publica();
 }
 
 void CorridaImportacion::cuenta()
@@ -81,4 +84,11 @@ void CorridaImportacion::conservaGuardadas()
 {
     if (tx_ && guardadas_) tx_->commit();
     tx_.reset();
+}
+
+bool CorridaImportacion::publica()
+{
+    if (!bitacora_ || bitacora_->publica()) return true;
+    mensajes_.show(bitacora_->fallo(), "Error", MsgIcon::Critical);
+    return false;
 }

@@ -13,37 +13,46 @@ class BitacoraImportacion;
 // The bookkeeping every import run shares: its one transaction, the counts and progress
 // shown to the user, the refused lines' log, and how the run ends. A run that stops
 // early keeps the rows it saved (they are committed) and reports its counts; a failure
-// shows the box of its legacy error number.
+// shows the box of its legacy error number. Nothing waits on a shared file while the
+// transaction is open: the logs are made ready before it and written once it has ended
+// (see BitacoraImportacion), and a message box is shown only after it.
 class CorridaImportacion {
 public:
     CorridaImportacion(MessageService& mensajes, const ImportacionAnexo::Avance& avance, ResultadoImportacion& resultado);
 
-    // Opens the run's transaction; `bytes`: the file's length, the progress range.
-    void empieza(Database& db, std::int64_t bytes);
+    // Makes the run's logs ready, then opens its transaction; `bytes`: the file's length,
+    // the progress range.
+    void empieza(Database& db, std::int64_t bytes, BitacoraImportacion& bitacora);
     // A line was saved: counted, and the progress advances by its characters.
     void guardada(std::string_view linea);
     // The same, given the line's length in characters.
     void guardada(std::int64_t caracteres);
-    // A line was refused: counted and logged. False when the log could not be written:
-    // the run has then stopped (message shown, saved rows kept, result filled).
-    bool rechazada(BitacoraImportacion& bitacora, std::string_view linea, std::string_view codigo,
-                   std::string_view campoError, long numeroLinea);
+    // A line was refused: counted and taken for the logs. False when it could not be: the
+    // run has then stopped (saved rows kept, the lines refused before it logged, message
+    // shown, result filled).
+    bool rechazada(std::string_view linea, std::string_view codigo, std::string_view campoError, long numeroLinea);
     // Tells the progress to the caller (after every line).
     void avanza();
-    // The end of the file: logs closed, rows committed, the run complete.
-    void termina(BitacoraImportacion& bitacora);
+    // The end of the file: rows committed, then the logs written; the run complete, or
+    // stopped with a message when the logs cannot be written.
+    void termina();
     // A failure that ends the run (the exception being handled): saved rows kept, the
-    // error's box shown.
+    // lines refused before it logged, the error's box shown.
     void falla(const std::exception& e);
 
 private:
     void cuenta();
+    // The rows saved committed; the transaction ends.
     void conservaGuardadas();
+    // Once the transaction has ended: the refused lines written into the logs; false,
+    // the message shown, when they cannot be.
+    bool publica();
 
     MessageService& mensajes_;
     const ImportacionAnexo::Avance& avance_;
     ResultadoImportacion& resultado_;
     ProgresoImportacion progreso_;
     std::optional<Transaction> tx_;
+    BitacoraImportacion* bitacora_ = nullptr;
     bool guardadas_ = false;
 };

@@ -24,6 +24,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <charconv>
 #include <cstdint>
@@ -753,8 +754,11 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         return r;
     }
     Database& db = state_.db();
-    // The loader outlives the run's transaction (it restores the engine's settings).
+    // The loader outlives the run's transaction (it restores the engine's settings), and
+    // so do the logs (written once it has ended, also after a failure).
     std::optional<CargaTablaTrabajo> carga;
+    std::optional<ReferenciasImportacion> referencias;
+    std::optional<BitacoraImportacion> bitacora;
     CorridaImportacion corrida(mensajes_, avance, r);
     try {
         const auto faltantes = CargaTasas(db, state_);
@@ -781,13 +785,12 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
             return r;
         }
 
-        const ReferenciasImportacion referencias = ReferenciasImportacion::carga(db);
+        referencias.emplace(ReferenciasImportacion::carga(db));
         const TasasImportacion tasas = TasasImportacion::de(state_);
-        BitacoraImportacion bitacora(BitacoraImportacion::rutaPlano(state_.gRptDir, state_.gRuc), r.logErrores,
-                                     referencias);
+        bitacora.emplace(BitacoraImportacion::rutaPlano(state_.gRptDir, state_.gRuc), r.logErrores, *referencias);
 
         carga.emplace(db, std::vector<std::string>(nombresColumnasTrabajo().begin(), nombresColumnasTrabajo().end()));
-        corrida.empieza(db, archivo.bytes());
+        corrida.empieza(db, archivo.bytes(), *bitacora);
         // What the work table already holds: the persons of this register and the
         // greatest generated number of its non-domiciled half.
         NumeradorDocumentos numerador;
@@ -810,8 +813,8 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         // and the counts belong to this thread alone.
         const std::size_t campoTipoDoc = registro_.posicion(CampoAnexo::TipoDocumento);
         NumeradorDocumentos provisional = numerador; // the first stage's stand-in
-        ValidadorAnexo validadorLectura(registro_, referencias, provisional, state_.gRuc, state_.gPeriodo);
-        const ReferenciasImportacion referenciasFilas = referencias;
+        ValidadorAnexo validadorLectura(registro_, *referencias, provisional, state_.gRuc, state_.gPeriodo);
+        const ReferenciasImportacion referenciasFilas = *referencias;
         ValidadorAnexo validador(registro_, referenciasFilas, numerador, state_.gRuc, state_.gPeriodo);
         LecturaEnEtapas lectura(
             [&](auto porLinea) { archivo.carga(porLinea); },
@@ -865,7 +868,7 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
                     continue;
                 }
                 guarda([&] { carga->vacia(); });
-                if (!corrida.rechazada(bitacora, paso.linea, paso.codigo, paso.campoError, numeroLinea)) {
+                if (!corrida.rechazada(paso.linea, paso.codigo, paso.campoError, numeroLinea)) {
                     detenida = true;
                     break;
                 }
@@ -873,7 +876,7 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
             }
             if (!detenida) guarda([&] { carga->vacia(); });
         }
-        if (!detenida) corrida.termina(bitacora);
+        if (!detenida) corrida.termina();
     } catch (const std::exception& e) {
         corrida.falla(e);
     }

@@ -94,6 +94,9 @@ ResultadoImportacion ImportacionLegada::ejecuta(Formato formato, const std::file
     const std::size_t campoOpcional = 8;
     ResultadoImportacion r;
     Database& db = state_.db();
+    // The logs outlive the run's transaction: they are written once it has ended.
+    std::optional<ReferenciasImportacion> referencias;
+    std::optional<BitacoraImportacion> bitacora;
     CorridaImportacion corrida(mensajes_, avance, r);
     try {
         if (carpeta.empty()) throw LegacyError(5, "Invalid procedure call or argument");
@@ -111,11 +114,10 @@ ResultadoImportacion ImportacionLegada::ejecuta(Formato formato, const std::file
             return r;
         }
 
-        const ReferenciasImportacion referencias = ReferenciasImportacion::carga(db);
-        BitacoraImportacion bitacora(BitacoraImportacion::rutaPlano(state_.gRptDir, state_.gRuc), r.logErrores,
-                                     referencias);
-        ValidadorLegado validador(referencias, state_.gPeriodo, reloj_);
-        corrida.empieza(db, static_cast<std::int64_t>(bytes.size()));
+        referencias.emplace(ReferenciasImportacion::carga(db));
+        bitacora.emplace(BitacoraImportacion::rutaPlano(state_.gRptDir, state_.gRuc), r.logErrores, *referencias);
+        ValidadorLegado validador(*referencias, state_.gPeriodo, reloj_);
+        corrida.empieza(db, static_cast<std::int64_t>(bytes.size()), *bitacora);
 
         std::set<Clave> claves;
         {
@@ -165,12 +167,12 @@ ResultadoImportacion ImportacionLegada::ejecuta(Formato formato, const std::file
                         inserta.bind(4, entero(campos[0]));
                         inserta.bind(5, campos[1]);
                         inserta.bind(6, entero(campos[7]));
-                        inserta.bind(7, referencias.leeParam("044", LegacyNumber::plainText(LegacyNumber::Val(campos[0])),
+                        inserta.bind(7, referencias->leeParam("044", LegacyNumber::plainText(LegacyNumber::Val(campos[0])),
                                                              10, 32));
-                        inserta.bind(8, referencias.leeParam("895", referencias.buscaArgumento("895", campos[7]), 7, 1));
+                        inserta.bind(8, referencias->leeParam("895", referencias->buscaArgumento("895", campos[7]), 7, 1));
                     } else {
                         inserta.bind(2, entero(campos[0]));
-                        inserta.bind(3, referencias.leeParam("010", LegacyNumber::plainText(LegacyNumber::Val(campos[0])),
+                        inserta.bind(3, referencias->leeParam("010", LegacyNumber::plainText(LegacyNumber::Val(campos[0])),
                                                              20, 1));
                     }
                     for (std::size_t i = 0; i < 3; ++i)
@@ -194,10 +196,10 @@ ResultadoImportacion ImportacionLegada::ejecuta(Formato formato, const std::file
                     corrida.guardada(linea);
                 }
             }
-            if (!codigo.empty() && !corrida.rechazada(bitacora, linea, codigo, "", numeroLinea)) return r;
+            if (!codigo.empty() && !corrida.rechazada(linea, codigo, "", numeroLinea)) return r;
             corrida.avanza();
         }
-        corrida.termina(bitacora);
+        corrida.termina();
     } catch (const std::exception& e) {
         corrida.falla(e);
     }
