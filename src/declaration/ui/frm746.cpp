@@ -27,6 +27,7 @@
 #include "FormActivation.h"
 #include "PosicionaForm.h"
 #include "ProgramState.h"
+#include "RecalculoRetenciones.h"
 #include "ScreenFactory.h"
 #include "SinGrabar.h"
 #include "Twips.h"
@@ -984,13 +985,34 @@ void frm746::mkeperiodo_Change()
     if (!anterior) return;
     llenaTiposDocRepLegal();
     eligeTipoDocRepLegal();
-    // Registers holding rows that this exercise closes, and rows declared with a card it
-    // no longer admits, are said at once.
     Database& db = state_.db();
+    // The withholdings computed at the former exercise's rates are computed at this one's,
+    // and the registers they changed show their rows and totals again.
+    RecalculoRetenciones recalculo;
+    if (!Trim(*anterior).empty())
+        trabaja([&] {
+            recalculo = RecalculaRetenciones(db, *anterior, state_.gPeriodo);
+            for (Registro r : kRegistros)
+                if (recalculo.filas[static_cast<std::size_t>(indice(r))] > 0) {
+                    Get_Fields(r);
+                    etiquetasRegistro(r);
+                }
+        });
+    // Registers holding rows that this exercise closes, rows declared with a card it no
+    // longer admits, the concepts it unticked, the representative's document type it no
+    // longer admits and what the recomputation changed are said at once.
     const auto cerrados = RegistrosQueCierra(*anterior, state_.gPeriodo, rectificaba, CuentaRegistros(db));
     const auto carnes = CarnesQueCierra(*anterior, state_.gPeriodo, rectificaba, CuentaCarnes(db));
-    if (!cerrados.empty() || !carnes.empty())
-        messages_.show(AvisoRegistrosCerrados(state_.gPeriodo, cerrados, carnes), kCaption, MsgIcon::Exclamation);
+    const std::string tipoRep = Trim(casilla(225));
+    const bool repRetirado = !tipoRep.empty() && TipoDocumentoRetirado(db, state_.gPeriodo, kTipoDocRepresentante, tipoRep)
+                             && !TipoDocumentoRetirado(db, *anterior, kTipoDocRepresentante, tipoRep);
+    std::string aviso = AvisoRegistrosCerrados(state_.gPeriodo, cerrados, carnes,
+                                               ConceptosQueDesmarca(state_.gPeriodo, rectificaba),
+                                               repRetirado ? ListaRegistros::elegido(cboTipDocRepLegal_) : "");
+    const std::string cambios = AvisoRecalculo(db, state_.gPeriodo, recalculo);
+    if (!aviso.empty() && !cambios.empty()) aviso += "\n";
+    aviso += cambios;
+    if (!aviso.empty()) messages_.show(aviso, kCaption, MsgIcon::Exclamation);
 }
 
 void frm746::cmbruc_Click()
