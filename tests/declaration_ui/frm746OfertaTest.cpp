@@ -183,10 +183,21 @@ TEST(frm746Oferta, RetypingARectifyingDeclarationUnticksTheConceptsItsExerciseCl
         EXPECT_EQ(form.countLabel(Registro::Tercera)->text(), "1 registro(s)");
         esperaCajas(f);
 
-        f.messages.expectBox({std::string("Para el ejercicio ") + periodo
-                                  + " no se declaran estos registros, que el formulario contiene:\n"
-                                    "   Ret. 2da. Categoria: 1 registro(s)\n"
-                                    "La declaración no los grabará con este ejercicio.",
+        // The concept it unticks is named too, and under 2012 (28 %) the third-category
+        // withholding of 30 on 1,000, not what 2010's 30 % computes, is kept as typed.
+        const std::string ejercicio = std::string("Para el ejercicio ") + periodo;
+        f.messages.expectBox({ejercicio + " no se declaran estos registros, que el formulario contiene:\n"
+                                          "   Ret. 2da. Categoria: 1 registro(s)\n"
+                                          "La declaración no los grabará con este ejercicio.\n"
+                                  + ejercicio + " no se rectifican estos conceptos, que estaban marcados y quedan sin "
+                                                "marcar:\n"
+                                                "   Ret. 2da. Categoria"
+                                  + (std::string(periodo) == "2012"
+                                         ? "\nSe conservan las retenciones ingresadas que no corresponden a la tasa "
+                                           "del ejercicio anterior:\n"
+                                           "   Ret. 3ra. Categoria: 20437819026 SOCIEDAD TITULIZADORA DEL SUR S.A., "
+                                           "retención 30.00"
+                                         : ""),
                               kTituloFrm746, MsgIcon::Exclamation, MsgButtons::OK, 1});
         teclea(child(&form, "mkeperiodo"), periodo);
         EXPECT_EQ(f.messages.pending(), 0u);

@@ -2,6 +2,7 @@
 
 #include "CargaRegistros.h"
 #include "Database.h"
+#include "DescripcionRegistro.h"
 #include "LegacyText.h"
 #include "Money.h"
 #include "ParamLookups.h"
@@ -68,6 +69,14 @@ struct Par {
     const char* columna;
 };
 constexpr Par kPares[] = {{4, 5, "MTO_RETENCION"}, {6, 7, "MTO_RETENCION_RR"}};
+
+// Whether the register's dialog lets the user type this withholding over the computed one.
+bool retencionTecleable(Registro registro, std::string_view columna)
+{
+    for (const CasillaMonto& casilla : Descripcion(registro).montos)
+        if (casilla.columna == columna) return casilla.calculo != CalculoCasilla::Ninguno && casilla.editable;
+    return false;
+}
 
 // How many kept withholdings the message names one by one.
 constexpr std::size_t kConservadasNombradas = 10;
@@ -159,8 +168,11 @@ RecalculoRetenciones RecalculaRetenciones(Database& db, std::string_view antes, 
             if (!monto || !guardada) continue;
             const auto antigua = RetencionCalculada(fila, *monto, viejas);
             const auto nueva = RetencionCalculada(fila, *monto, nuevas);
-            if (!antigua || !nueva) continue;
-            if (formatoRetencion(*guardada, {}) != *antigua) {
+            // A row whose rate the change of exercise leaves as it was is left as it was.
+            if (!antigua || !nueva || *antigua == *nueva) continue;
+            // Where the dialog takes no withholding typed over the computed one (and the
+            // annex file gives none) the stored one is computed, whatever rate computed it.
+            if (retencionTecleable(*registro, par.columna) && formatoRetencion(*guardada, {}) != *antigua) {
                 recalculo.conservadas.push_back(
                     {*registro, lectura.getText(8).value_or(""), lectura.getText(9).value_or(""), par.columna,
                      *guardadaTexto});

@@ -71,12 +71,15 @@ struct RecalculoRetenciones {
 };
 
 // The form's exercise changed from `antes` to `despues`: every withholding of the work
-// table that the former exercise's rate computes is computed again at the rate of
-// `despues` (stored as the import under `despues` stores it), in one transaction, with
-// one prepared statement; a withholding that is not what the former rate computes was
-// typed and is kept. Rows whose amount does not read as a number, rows computed without a
+// table that the program computed is computed again at the rate of `despues` (stored as
+// the import under `despues` stores it), in one transaction, with one prepared statement.
+// The rows cannot tell a computed withholding from a typed one: where a dialog lets the
+// user type it (the third category's two withholdings, which the annex file may also
+// give) one that is not what the former exercise's rate computes was typed and is kept;
+// where none does (the second category, the dividends) every withholding is computed. Rows whose amount does not read as a number, rows computed without a
 // rate of list 941 and rows whose rate is not in force under either exercise are left as
-// they are. Nothing is read when both exercises have the same rates.
+// they are, and so is every row whose withholding both exercises' rates compute alike.
+// Nothing is read when both exercises have the same rates.
 RecalculoRetenciones RecalculaRetenciones(Database& db, std::string_view antes, std::string_view despues);
 
 // The part of the form's message on a change of exercise that says what the
