@@ -247,13 +247,13 @@ TEST(frm746Retenciones, RetypedExerciseStoresWhatTheRowsImportedUnderItStore)
          "1|1|1|41237785|1|QUISPE|MAMANI|ROSA||1|12500.00|\r\n"
          "1|1|1|40112233|1|TORRES|VEGA|CARLOS||2|8300.50|\r\n",
          {"562.50", "415.03"},
-         "Las retenciones calculadas se calcularon nuevamente con las tasas del ejercicio 2009:\n"
+         "Las retenciones se calcularon nuevamente con las tasas del ejercicio 2009:\n"
          "   Ret. 2da. Categoria: 2 registro(s) cambiado(s), total de retenciones 977.53"},
         {Registro::Tercera, "2011", "2012",
          "2|1|6|20100000009|2||||TRANSPORTES ANDINOS SAC|10000|0|||\r\n"
          "2|1|6|20437819026|2||||SOCIEDAD TITULIZADORA DEL SUR S.A.|5000|0|1000||\r\n",
          {"2800.00", "1000.00"},
-         "Las retenciones calculadas se calcularon nuevamente con las tasas del ejercicio 2012:\n"
+         "Las retenciones se calcularon nuevamente con las tasas del ejercicio 2012:\n"
          "   Ret. 3ra. Categoria: 1 registro(s) cambiado(s), total de retenciones 3,800.00; casillas 356: 15,000, "
          "359: 3,800, 360: 0\n"
          "Se conservan las retenciones ingresadas que no corresponden a la tasa del ejercicio anterior:\n"
@@ -261,13 +261,13 @@ TEST(frm746Retenciones, RetypedExerciseStoresWhatTheRowsImportedUnderItStore)
         {Registro::Tercera, "2012", "2011",
          "2|1|6|20100000009|2||||TRANSPORTES ANDINOS SAC|10000|0|||\r\n",
          {"3000.00"},
-         "Las retenciones calculadas se calcularon nuevamente con las tasas del ejercicio 2011:\n"
+         "Las retenciones se calcularon nuevamente con las tasas del ejercicio 2011:\n"
          "   Ret. 3ra. Categoria: 1 registro(s) cambiado(s), total de retenciones 3,000.00; casillas 356: 10,000, "
          "359: 3,000, 360: 0"},
         {Registro::Dividendos, "2009", "2010",
          "1|1|1|41237785|1|QUISPE|MAMANI|ROSA||15000|\r\n",
          {"675.00"},
-         "Las retenciones calculadas se calcularon nuevamente con las tasas del ejercicio 2010:\n"
+         "Las retenciones se calcularon nuevamente con las tasas del ejercicio 2010:\n"
          "   Ret. Dividen. y  distrib. utilidades: 1 registro(s) cambiado(s), total de retenciones 675.00"},
     };
     for (const auto& c : casos) {
@@ -332,4 +332,51 @@ TEST(frm746Retenciones, ModifyAfterARetypeComputesAtTheFormsExercise)
     // As the dialog stores the boxes it left holding the focus.
     EXPECT_EQ(db.queryText("SELECT MTO_PAGADO || ' ' || MTO_RETENCION FROM x0747_tmp1"), "9000 2700");
     EXPECT_EQ(form.txtvalor(359)->text(), "2,700");
+}
+
+// The retype's one message names every concept it unticks, whether its register holds rows
+// or not, and the legal representative's document type that the new exercise no longer
+// admits (the armed forces' card, admitted up to 2006).
+TEST(frm746Retenciones, TheRetypeNamesTheConceptsItUnticksAndARepresentativesTypeItNoLongerAdmits)
+{
+    const struct {
+        const char* antes;
+        const char* despues;
+        bool rectifica;   // ticking the second and third categories, no rows entered
+        const char* tipo; // the representative's document type typed ("" none)
+        std::string aviso;
+    } casos[] = {
+        {"2010", "2012", true, "",
+         "Para el ejercicio 2012 no se rectifican estos conceptos, que estaban marcados y quedan sin marcar:\n"
+         "   Ret. 2da. Categoria"},
+        {"2006", "2007", false, "02",
+         "Para el ejercicio 2007 no se admite el tipo de documento del representante legal, que el formulario "
+         "contiene:\n   02  -  CARNET DE LAS FUERZAS ARMADAS\n"
+         "Mientras lo contenga, la declaración se grabará con inconsistencias y no podrá enviarse."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.antes) + " -> " + c.despues);
+        ScreensFixture f;
+        f.state.gOperacion = 1;
+        frm746 form(f.state, f.messages, f.screens, &f.mainWindow);
+        form.show();
+        ASSERT_TRUE(activate(&form));
+        identifica(form, c.antes);
+        if (c.rectifica) {
+            f.messages.expect(std::nullopt); // the reminder of what a rectification holds
+            pulsaEspacio(child(&form, "optRectifica_0"));
+            pulsaEspacio(child(&form, "ChkRectifica_0"));
+            pulsaEspacio(child(&form, "ChkRectifica_1"));
+        }
+        if (*c.tipo) {
+            form.SSTab1()->setCurrentIndex(6);
+            teclea(child(&form, "cboTipDocRepLegal"), c.tipo);
+            teclea(form.txtvalor(226), "12345678");
+            form.SSTab1()->setCurrentIndex(0);
+        }
+        esperaCajas(f);
+        f.messages.expect(c.aviso);
+        teclea(child(&form, "mkeperiodo"), c.despues);
+        esperaCajas(f);
+    }
 }

@@ -1008,7 +1008,7 @@ void frm746::mkeperiodo_Change()
                              && !TipoDocumentoRetirado(db, *anterior, kTipoDocRepresentante, tipoRep);
     std::string aviso = AvisoRegistrosCerrados(state_.gPeriodo, cerrados, carnes,
                                                ConceptosQueDesmarca(state_.gPeriodo, rectificaba),
-                                               repRetirado ? ListaRegistros::elegido(cboTipDocRepLegal_) : "");
+                                               repRetirado ? s(cboTipDocRepLegal_->currentText()) : std::string());
     const std::string cambios = AvisoRecalculo(db, state_.gPeriodo, recalculo);
     if (!aviso.empty() && !cambios.empty()) aviso += "\n";
     aviso += cambios;

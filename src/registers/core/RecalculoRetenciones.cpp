@@ -205,7 +205,7 @@ std::string AvisoRecalculo(Database& db, std::string_view periodo, const Recalcu
 {
     std::string texto;
     if (recalculo.cambio()) {
-        texto = "Las retenciones calculadas se calcularon nuevamente con las tasas del ejercicio " + std::string(periodo)
+        texto = "Las retenciones se calcularon nuevamente con las tasas del ejercicio " + std::string(periodo)
                 + ":";
         for (Registro r : kRegistros) {
             const int filas = recalculo.filas[indice(r)];
