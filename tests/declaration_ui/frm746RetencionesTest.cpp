@@ -181,8 +181,9 @@ struct Resultado {
 
 // A new declaration: the taxpayer and the exercise `antes` typed, the register's annex
 // imported, the exercise retyped as `despues` (when it differs), the form made complete
-// and saved, and sent.
-Resultado declara(Registro registro, const std::string& anexo, const std::string& antes, const std::string& despues)
+// and saved (`antesDeGrabar` playing the form just before), and sent.
+Resultado declara(Registro registro, const std::string& anexo, const std::string& antes, const std::string& despues,
+                  const std::function<void(frm746&, ScreensFixture&)>& antesDeGrabar = {})
 {
     Resultado r;
     const Integrador integrador;
@@ -213,6 +214,7 @@ Resultado declara(Registro registro, const std::string& anexo, const std::string
     teclea(child(&form, "cboTipDocRepLegal"), "01");
     teclea(form.txtvalor(226), "07654321");
     esperaCajas(f);
+    if (antesDeGrabar) antesDeGrabar(form, f);
     f.messages.expect(kGrabada);
     QTest::keyClick(form.txtvalor(226), Qt::Key_G, Qt::AltModifier);
     esperaCajas(f);
@@ -379,4 +381,26 @@ TEST(frm746Retenciones, TheRetypeNamesTheConceptsItUnticksAndARepresentativesTyp
         teclea(child(&form, "mkeperiodo"), c.despues);
         esperaCajas(f);
     }
+}
+
+// A typed third-category withholding a retype kept is named by "&Validar" as an advisory,
+// after the check found nothing to refuse; the save stores it as typed, with Estado 0.
+TEST(frm746Retenciones, ValidarNamesTheTypedWithholdingsARetypeKept)
+{
+    const Resultado r = declara(
+        Registro::Tercera,
+        "2|1|6|20100000009|2||||TRANSPORTES ANDINOS SAC|10000|0|||\r\n"
+        "2|1|6|20437819026|2||||SOCIEDAD TITULIZADORA DEL SUR S.A.|5000|0|1000||\r\n",
+        "2011", "2012", [](frm746& form, ScreensFixture& f) {
+            f.messages.expect("La información de la declaración no presenta inconsistencias.")
+                .expectBox({"Estas retenciones ingresadas no corresponden a la tasa del ejercicio 2012; se grabarán "
+                            "como fueron ingresadas:\n"
+                            "   Ret. 3ra. Categoria: 20437819026 SOCIEDAD TITULIZADORA DEL SUR S.A., retención "
+                            "1,000.00",
+                            kTituloFrm746, MsgIcon::Information, MsgButtons::OK, 1});
+            pulsaEspacio(child(&form, "cmdGeneral_0"));
+            esperaCajas(f);
+        });
+    EXPECT_EQ(r.estado, "0");
+    EXPECT_EQ(r.envio, 0);
 }

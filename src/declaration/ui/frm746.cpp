@@ -992,6 +992,7 @@ void frm746::mkeperiodo_Change()
     if (!Trim(*anterior).empty())
         trabaja([&] {
             recalculo = RecalculaRetenciones(db, *anterior, state_.gPeriodo);
+            conservadas_.insert(conservadas_.end(), recalculo.conservadas.begin(), recalculo.conservadas.end());
             for (Registro r : kRegistros)
                 if (recalculo.filas[static_cast<std::size_t>(indice(r))] > 0) {
                     Get_Fields(r);
@@ -1400,6 +1401,10 @@ void frm746::cmdGeneral_Click(int index)
         switch (index) {
         case 0: {
             const ResultadoValidaTodo r = ValidaTodo(state_.db(), messages_, state_, datos(), "0", *reloj_);
+            // Typed withholdings a retype kept are stored as typed: named, not refused.
+            conservadas_ = SiguenConservadas(state_.db(), state_.gPeriodo, conservadas_);
+            if (!conservadas_.empty())
+                messages_.show(AvisoConservadas(state_.gPeriodo, conservadas_), kCaption, MsgIcon::Information);
             if (r.mostrarInconsistencias) screens_.show("FrmConsist", true, this);
             aplicaFoco(r.foco);
             break;

@@ -81,6 +81,20 @@ bool retencionTecleable(Registro registro, std::string_view columna)
 // How many kept withholdings the message names one by one.
 constexpr std::size_t kConservadasNombradas = 10;
 
+// One line per kept withholding, the first kConservadasNombradas of them.
+void lineasConservadas(std::string& texto, const std::vector<RetencionConservada>& conservadas)
+{
+    const std::size_t nombradas = std::min(conservadas.size(), kConservadasNombradas);
+    for (std::size_t i = 0; i < nombradas; ++i) {
+        const RetencionConservada& c = conservadas[i];
+        texto += std::string("\n   ") + TituloRegistro(c.registro) + ": " + LegacyText::Trim(c.documento) + " "
+                 + LegacyText::Trim(c.nombre) + ", "
+                 + (c.columna == "MTO_RETENCION_RR" ? "retención de rentas rescatadas " : "retención ")
+                 + EtiquetaTotal(Money::parseOrZero(c.retencion));
+    }
+    if (conservadas.size() > nombradas) texto += "\n   y " + std::to_string(conservadas.size() - nombradas) + " más";
+}
+
 } // namespace
 
 TasasEjercicio TasasEjercicio::De(Database& db, std::string_view periodo)
@@ -225,16 +239,48 @@ std::string AvisoRecalculo(Database& db, std::string_view periodo, const Recalcu
     if (!recalculo.conservadas.empty()) {
         if (!texto.empty()) texto += "\n";
         texto += "Se conservan las retenciones ingresadas que no corresponden a la tasa del ejercicio anterior:";
-        const std::size_t nombradas = std::min(recalculo.conservadas.size(), kConservadasNombradas);
-        for (std::size_t i = 0; i < nombradas; ++i) {
-            const RetencionConservada& c = recalculo.conservadas[i];
-            texto += std::string("\n   ") + TituloRegistro(c.registro) + ": " + LegacyText::Trim(c.documento) + " "
-                     + LegacyText::Trim(c.nombre) + ", "
-                     + (c.columna == "MTO_RETENCION_RR" ? "retención de rentas rescatadas " : "retención ")
-                     + EtiquetaTotal(Money::parseOrZero(c.retencion));
-        }
-        if (recalculo.conservadas.size() > nombradas)
-            texto += "\n   y " + std::to_string(recalculo.conservadas.size() - nombradas) + " más";
+        lineasConservadas(texto, recalculo.conservadas);
     }
+    return texto;
+}
+
+std::vector<RetencionConservada> SiguenConservadas(Database& db, std::string_view periodo,
+                                                   const std::vector<RetencionConservada>& conservadas)
+{
+    std::vector<RetencionConservada> siguen;
+    if (conservadas.empty()) return siguen;
+    const TasasEjercicio tasas = TasasEjercicio::De(db, periodo);
+    Statement lectura = db.prepare("SELECT TIP_RETENCION, TIP_PERSONA, TIP_RENTA, MTO_PAGADO, MTO_RETENCION, "
+                                   "MTO_PAGADO_RR, MTO_RETENCION_RR FROM x0747_tmp1 WHERE TIP_RETENCION IN (?1, ?2) "
+                                   "AND NUM_DOC_R = ?3");
+    for (const RetencionConservada& c : conservadas) {
+        const auto codigos = CodigosRegistro(c.registro);
+        lectura.reset();
+        lectura.bindAll(codigos[0], codigos[1], c.documento);
+        const Par& par = c.columna == kPares[1].columna ? kPares[1] : kPares[0];
+        while (lectura.step()) {
+            const FilaCalculo fila{static_cast<int>(entero(lectura, 0)), entero(lectura, 1), entero(lectura, 2)};
+            const auto montoTexto = lectura.getText(par.monto - 1);
+            const auto guardadaTexto = lectura.getText(par.retencion - 1);
+            if (!montoTexto || guardadaTexto != c.retencion) continue;
+            const auto monto = LegacyNumber::parseDecimal(LegacyText::Trim(*montoTexto));
+            const auto guardada = LegacyNumber::parseDecimal(LegacyText::Trim(*guardadaTexto));
+            if (!monto || !guardada) continue;
+            const auto calculada = RetencionCalculada(fila, *monto, tasas);
+            if (calculada && *calculada != formatoRetencion(*guardada, {})) {
+                siguen.push_back(c);
+                break;
+            }
+        }
+    }
+    return siguen;
+}
+
+std::string AvisoConservadas(std::string_view periodo, const std::vector<RetencionConservada>& conservadas)
+{
+    if (conservadas.empty()) return {};
+    std::string texto = "Estas retenciones ingresadas no corresponden a la tasa del ejercicio " + std::string(periodo)
+                        + "; se grabarán como fueron ingresadas:";
+    lineasConservadas(texto, conservadas);
     return texto;
 }

@@ -82,6 +82,15 @@ struct RecalculoRetenciones {
 // Nothing is read when both exercises have the same rates.
 RecalculoRetenciones RecalculaRetenciones(Database& db, std::string_view antes, std::string_view despues);
 
+// Of the withholdings a change of exercise kept, those the work table still holds as
+// they were kept (same register, document, column and value) and that the rate of
+// `periodo` does not compute: the form's check names them.
+std::vector<RetencionConservada> SiguenConservadas(Database& db, std::string_view periodo,
+                                                   const std::vector<RetencionConservada>& conservadas);
+
+// The form's check's advisory on those withholdings; "" when there are none.
+std::string AvisoConservadas(std::string_view periodo, const std::vector<RetencionConservada>& conservadas);
+
 // The part of the form's message on a change of exercise that says what the
 // recomputation changed: the rows per register and the register's new totals (with the
 // third category's boxes 356, 359 and 360), and the typed withholdings it kept. "" when
