@@ -1,7 +1,9 @@
 // What the declaration form offers follows its exercise and "Si"/"No" by every road a
 // person takes: the exercise typed, retyped or typed before the taxpayer, and a saved
 // declaration opened again; driven as a person types.
+#include "Integrador.h"
 #include "ScreensFixture.h"
+#include "Tecleo.h"
 
 #include "BarradeEstadoZEL.h"
 #include "ChildProcess.h"
@@ -22,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Tecleo;
+
 namespace {
 
 constexpr const char* kNuevo = "20603451288";
@@ -40,19 +44,6 @@ T* child(QWidget* w, const QString& name)
 
 QCheckBox* concepto(QWidget* form, int k) { return child<QCheckBox>(form, QStringLiteral("ChkRectifica_%1").arg(k)); }
 
-// Gives the control the focus and types the keys; a box is emptied first.
-void teclea(QWidget* w, const char* texto)
-{
-    w->setFocus();
-    if (auto* caja = qobject_cast<QLineEdit*>(w)) caja->clear();
-    QTest::keyClicks(w, QString::fromUtf8(texto));
-}
-
-void pulsaEspacio(QWidget* w)
-{
-    w->setFocus();
-    QTest::keyClick(w, Qt::Key_Space);
-}
 
 // The rows the register dialogs add when their "&Nuevo" is pressed: a juridical person in
 // the second category, and in the third a person with a RUC, or with an armed forces'
@@ -119,38 +110,6 @@ std::string codigos(QComboBox* lista)
     return texto;
 }
 
-// An integrator's folder written by `zelvanto init` and installed by act747, whose
-// database the form works on, and from which `zelvanto send` sends.
-struct Integrador {
-    TempDir temp;
-    std::filesystem::path folder = temp / "integrador";
-
-    ChildProcess::Result corre(const std::string& programa, const std::vector<std::string>& argumentos) const
-    {
-        return ChildProcess::run(std::filesystem::path(ZEL_BINARY_DIR) / "bin" / programa, argumentos,
-                                 {{"WINDIR", (temp / "windows").string()},
-                                  {"DISPLAY", std::nullopt},
-                                  {"WAYLAND_DISPLAY", std::nullopt},
-                                  {"XDG_RUNTIME_DIR", temp.path().string()}});
-    }
-
-    // The form of `f` works on this folder's database.
-    void instala(ScreensFixture& f) const
-    {
-        const auto init = corre("zelvanto", {"init", folder.string(), "--force"});
-        ASSERT_EQ(init.exitCode, 0) << init.output;
-        const auto act = corre("act747", {});
-        ASSERT_EQ(act.exitCode, 0) << act.output;
-        f.state.gDB.emplace(Database::open(folder / "zel.db"));
-        f.state.gSysPath = folder.string() + "/";
-    }
-};
-
-void esperaCajas(ScreensFixture& f)
-{
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.messages.pending() == 0; }));
-    for (const std::string& falla : f.messages.failures()) ADD_FAILURE() << falla;
-}
 
 } // namespace
 

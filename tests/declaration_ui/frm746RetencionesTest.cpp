@@ -2,7 +2,9 @@
 // imported under one exercise and the exercise retyped store what the same rows imported
 // under the new exercise store, and a row changed after the retype computes at the new
 // exercise's rate; driven as a person types.
+#include "Integrador.h"
 #include "ScreensFixture.h"
+#include "Tecleo.h"
 
 #include "ChildProcess.h"
 #include "DescripcionRegistro.h"
@@ -28,6 +30,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace Tecleo;
+
 namespace {
 
 constexpr const char* kNuevo = "20603451288";
@@ -41,53 +45,12 @@ T* child(QWidget* w, const QString& name)
     return c;
 }
 
-// Gives the control the focus and types the keys; a box is emptied first.
-void teclea(QWidget* w, const char* texto)
-{
-    w->setFocus();
-    if (auto* caja = qobject_cast<QLineEdit*>(w)) caja->clear();
-    QTest::keyClicks(w, QString::fromUtf8(texto));
-}
-
-void pulsaEspacio(QWidget* w)
-{
-    w->setFocus();
-    QTest::keyClick(w, Qt::Key_Space);
-}
 
 // Answers every box of the import run with its default.
 class Predeterminado final : public MessageService {
 public:
     using MessageService::show;
     int show(const MessageBoxRequest& request) override { return request.defaultAnswer(); }
-};
-
-// An integrator's folder written by `zelvanto init` and installed by act747, whose
-// database the form works on, and from which `zelvanto send` sends.
-struct Integrador {
-    TempDir temp;
-    std::filesystem::path folder = temp / "integrador";
-
-    ChildProcess::Result corre(const std::string& programa, const std::vector<std::string>& argumentos) const
-    {
-        return ChildProcess::run(std::filesystem::path(ZEL_BINARY_DIR) / "bin" / programa, argumentos,
-                                 {{"WINDIR", (temp / "windows").string()},
-                                  {"DISPLAY", std::nullopt},
-                                  {"WAYLAND_DISPLAY", std::nullopt},
-                                  {"XDG_RUNTIME_DIR", temp.path().string()}});
-    }
-
-    void instala(ScreensFixture& f) const
-    {
-        const auto init = corre("zelvanto", {"init", folder.string(), "--force"});
-        ASSERT_EQ(init.exitCode, 0) << init.output;
-        const auto act = corre("act747", {});
-        ASSERT_EQ(act.exitCode, 0) << act.output;
-        f.state.gDB.emplace(Database::open(folder / "zel.db"));
-        f.state.gSysPath = folder.string() + "/";
-        f.state.gRptDir = f.state.gSysPath + "RPT";
-        std::filesystem::create_directories(f.state.gRptDir);
-    }
 };
 
 // The register's annex file, imported through the form's "Im&portar" as the import screen
@@ -144,11 +107,6 @@ void importa(frm746& form, Registro registro)
     form.SSTab1()->setCurrentIndex(0);
 }
 
-void esperaCajas(ScreensFixture& f)
-{
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.messages.pending() == 0; }));
-    for (const std::string& falla : f.messages.failures()) ADD_FAILURE() << falla;
-}
 
 // What a save stored of the declaration's rows and of the third-category boxes, byte for
 // byte (the row identities and the moments of the save aside).
