@@ -992,7 +992,9 @@ void frm746::mkeperiodo_Change()
     if (!Trim(*anterior).empty())
         trabaja([&] {
             recalculo = RecalculaRetenciones(db, *anterior, state_.gPeriodo);
-            conservadas_.insert(conservadas_.end(), recalculo.conservadas.begin(), recalculo.conservadas.end());
+            for (const RetencionConservada& c : recalculo.conservadas)
+                if (std::find(conservadas_.begin(), conservadas_.end(), c) == conservadas_.end())
+                    conservadas_.push_back(c);
             for (Registro r : kRegistros)
                 if (recalculo.filas[static_cast<std::size_t>(indice(r))] > 0) {
                     Get_Fields(r);

@@ -62,13 +62,41 @@ std::int64_t entero(const Statement& s, int columna)
 
 std::size_t indice(Registro registro) { return static_cast<std::size_t>(static_cast<int>(registro) - 1); }
 
-// A withholding pair of the work table: the amount column and the withholding it computes.
+// What both readings of the work table select, in this order.
+constexpr const char* kColumnas = "rowid, TIP_RETENCION, TIP_PERSONA, TIP_RENTA, MTO_PAGADO, MTO_RETENCION, "
+                                  "MTO_PAGADO_RR, MTO_RETENCION_RR, NUM_DOC_R, NOMBRE_RS";
+
+// A withholding pair of the work table: the amount column and the withholding it computes
+// (their positions in kColumnas).
 struct Par {
-    int monto;     // column index in the query below
+    int monto;
     int retencion;
     const char* columna;
 };
 constexpr Par kPares[] = {{4, 5, "MTO_RETENCION"}, {6, 7, "MTO_RETENCION_RR"}};
+
+FilaCalculo filaCalculo(const Statement& s)
+{
+    return {static_cast<int>(entero(s, 1)), entero(s, 2), entero(s, 3)};
+}
+
+// The amount and the stored withholding of a pair of the current row, when both read as
+// numbers.
+struct ParLeido {
+    DecimalNumber monto;
+    DecimalNumber guardada;
+    std::string guardadaTexto;
+};
+std::optional<ParLeido> leePar(const Statement& s, const Par& par)
+{
+    const auto montoTexto = s.getText(par.monto);
+    auto guardadaTexto = s.getText(par.retencion);
+    if (!montoTexto || !guardadaTexto) return std::nullopt;
+    const auto monto = LegacyNumber::parseDecimal(LegacyText::Trim(*montoTexto));
+    const auto guardada = LegacyNumber::parseDecimal(LegacyText::Trim(*guardadaTexto));
+    if (!monto || !guardada) return std::nullopt;
+    return ParLeido{*monto, *guardada, std::move(*guardadaTexto)};
+}
 
 // Whether the register's dialog lets the user type this withholding over the computed one.
 bool retencionTecleable(Registro registro, std::string_view columna)
@@ -157,15 +185,10 @@ RecalculoRetenciones RecalculaRetenciones(Database& db, std::string_view antes, 
         std::array<std::optional<std::string>, 2> valores; // per pair: the new withholding, nullopt when kept
     };
     std::vector<Cambio> cambios;
-    Statement lectura = db.prepare(
-        "SELECT rowid, TIP_RETENCION, TIP_PERSONA, TIP_RENTA, MTO_PAGADO, MTO_RETENCION, MTO_PAGADO_RR, "
-        "MTO_RETENCION_RR, NUM_DOC_R, NOMBRE_RS FROM x0747_tmp1 WHERE TIP_RETENCION IN (1, 2, 4, 5, 6, 7) "
-        "ORDER BY rowid");
+    Statement lectura = db.prepare(std::string("SELECT ") + kColumnas
+                                   + " FROM x0747_tmp1 WHERE TIP_RETENCION IN (1, 2, 4, 5, 6, 7) ORDER BY rowid");
     while (lectura.step()) {
-        FilaCalculo fila;
-        fila.tipRetencion = static_cast<int>(entero(lectura, 1));
-        fila.tipPersona = entero(lectura, 2);
-        fila.tipRenta = entero(lectura, 3);
+        const FilaCalculo fila = filaCalculo(lectura);
         const auto registro = RegistroDeCodigo(fila.tipRetencion);
         if (!registro) continue;
         Cambio cambio{lectura.getInt(0).value_or(0), {}};
@@ -174,25 +197,20 @@ RecalculoRetenciones RecalculaRetenciones(Database& db, std::string_view antes, 
             const Par& par = kPares[p];
             // Only the third category has a redeemed pair.
             if (p == 1 && *registro != Registro::Tercera) break;
-            const auto montoTexto = lectura.getText(par.monto);
-            const auto guardadaTexto = lectura.getText(par.retencion);
-            if (!montoTexto || !guardadaTexto) continue;
-            const auto monto = LegacyNumber::parseDecimal(LegacyText::Trim(*montoTexto));
-            const auto guardada = LegacyNumber::parseDecimal(LegacyText::Trim(*guardadaTexto));
-            if (!monto || !guardada) continue;
-            const auto antigua = RetencionCalculada(fila, *monto, viejas);
-            const auto nueva = RetencionCalculada(fila, *monto, nuevas);
+            const auto leido = leePar(lectura, par);
+            if (!leido) continue;
+            const auto antigua = RetencionCalculada(fila, leido->monto, viejas);
+            const auto nueva = RetencionCalculada(fila, leido->monto, nuevas);
             // A row whose rate the change of exercise leaves as it was is left as it was.
             if (!antigua || !nueva || *antigua == *nueva) continue;
             // Where the dialog takes no withholding typed over the computed one (and the
             // annex file gives none) the stored one is computed, whatever rate computed it.
-            if (retencionTecleable(*registro, par.columna) && formatoRetencion(*guardada, {}) != *antigua) {
-                recalculo.conservadas.push_back(
-                    {*registro, lectura.getText(8).value_or(""), lectura.getText(9).value_or(""), par.columna,
-                     *guardadaTexto});
+            if (retencionTecleable(*registro, par.columna) && formatoRetencion(leido->guardada, {}) != *antigua) {
+                recalculo.conservadas.push_back({*registro, lectura.getText(8).value_or(""),
+                                                 lectura.getText(9).value_or(""), par.columna, leido->guardadaTexto});
                 continue;
             }
-            if (*nueva == *guardadaTexto) continue;
+            if (*nueva == leido->guardadaTexto) continue;
             cambio.valores[p] = *nueva;
             cambia = true;
         }
@@ -250,24 +268,18 @@ std::vector<RetencionConservada> SiguenConservadas(Database& db, std::string_vie
     std::vector<RetencionConservada> siguen;
     if (conservadas.empty()) return siguen;
     const TasasEjercicio tasas = TasasEjercicio::De(db, periodo);
-    Statement lectura = db.prepare("SELECT TIP_RETENCION, TIP_PERSONA, TIP_RENTA, MTO_PAGADO, MTO_RETENCION, "
-                                   "MTO_PAGADO_RR, MTO_RETENCION_RR FROM x0747_tmp1 WHERE TIP_RETENCION IN (?1, ?2) "
-                                   "AND NUM_DOC_R = ?3");
+    Statement lectura = db.prepare(std::string("SELECT ") + kColumnas
+                                   + " FROM x0747_tmp1 WHERE TIP_RETENCION IN (?1, ?2) AND NUM_DOC_R = ?3");
     for (const RetencionConservada& c : conservadas) {
         const auto codigos = CodigosRegistro(c.registro);
         lectura.reset();
         lectura.bindAll(codigos[0], codigos[1], c.documento);
         const Par& par = c.columna == kPares[1].columna ? kPares[1] : kPares[0];
         while (lectura.step()) {
-            const FilaCalculo fila{static_cast<int>(entero(lectura, 0)), entero(lectura, 1), entero(lectura, 2)};
-            const auto montoTexto = lectura.getText(par.monto - 1);
-            const auto guardadaTexto = lectura.getText(par.retencion - 1);
-            if (!montoTexto || guardadaTexto != c.retencion) continue;
-            const auto monto = LegacyNumber::parseDecimal(LegacyText::Trim(*montoTexto));
-            const auto guardada = LegacyNumber::parseDecimal(LegacyText::Trim(*guardadaTexto));
-            if (!monto || !guardada) continue;
-            const auto calculada = RetencionCalculada(fila, *monto, tasas);
-            if (calculada && *calculada != formatoRetencion(*guardada, {})) {
+            const auto leido = leePar(lectura, par);
+            if (!leido || leido->guardadaTexto != c.retencion) continue;
+            const auto calculada = RetencionCalculada(filaCalculo(lectura), leido->monto, tasas);
+            if (calculada && *calculada != formatoRetencion(leido->guardada, {})) {
                 siguen.push_back(c);
                 break;
             }
