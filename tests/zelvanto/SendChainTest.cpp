@@ -220,22 +220,22 @@ protected:
     // amounts, in the rows' order.
     std::vector<std::string> retencionesTrabajo()
     {
-        return retenciones("SELECT MTO_RETENCION, MTO_RETENCION_RR FROM x0747_tmp1 WHERE TIP_RETENCION NOT IN (8, 9) "
-                           "ORDER BY rowid");
+        return retenciones(db().prepare("SELECT MTO_RETENCION, MTO_RETENCION_RR FROM x0747_tmp1 "
+                                        "WHERE TIP_RETENCION NOT IN (8, 9) ORDER BY rowid"));
     }
 
     // Those the save stored for the case's declaration.
     std::vector<std::string> retencionesGrabadas(const Caso& c)
     {
-        return retenciones("SELECT mto_retencion, mto_retencion_RR FROM F747ZORBATE2 WHERE Doc_id_d = '"
-                           + std::string(kRuc) + "' AND Periodo = '" + c.periodo
-                           + "' AND tip_retencion NOT IN (8, 9) ORDER BY rowid");
+        Statement s = db().prepare("SELECT mto_retencion, mto_retencion_RR FROM F747ZORBATE2 WHERE Doc_id_d = ?1 "
+                                   "AND Periodo = ?2 AND tip_retencion NOT IN (8, 9) ORDER BY rowid");
+        s.bindAll(kRuc, c.periodo);
+        return retenciones(std::move(s));
     }
 
-    std::vector<std::string> retenciones(const std::string& sql)
+    static std::vector<std::string> retenciones(Statement s)
     {
         std::vector<std::string> r;
-        Statement s = db().prepare(sql);
         while (s.step())
             for (int i = 0; i < 2; ++i) {
                 const auto v = s.getText(i);
