@@ -44,7 +44,6 @@ T* child(QWidget* w, const QString& name)
 
 QCheckBox* concepto(QWidget* form, int k) { return child<QCheckBox>(form, QStringLiteral("ChkRectifica_%1").arg(k)); }
 
-
 // The rows the register dialogs add when their "&Nuevo" is pressed: a juridical person in
 // the second category, and in the third a person with a RUC, or with an armed forces'
 // card when `carne`.
@@ -109,7 +108,6 @@ std::string codigos(QComboBox* lista)
     for (int i = 0; i < lista->count(); ++i) texto += ListaRegistros::registro(lista, i).substr(0, 2) + " ";
     return texto;
 }
-
 
 } // namespace
 

@@ -6,27 +6,23 @@
 #include "ScreensFixture.h"
 #include "Tecleo.h"
 
-#include "ChildProcess.h"
 #include "DescripcionRegistro.h"
 #include "DialogoRetencion.h"
 #include "ImportacionAnexo.h"
 #include "RegistroAnexo.h"
-#include "TempDir.h"
 #include "frm746.h"
 
 #include "../shell_ui/WindowActivation.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -44,7 +40,6 @@ T* child(QWidget* w, const QString& name)
     EXPECT_NE(c, nullptr) << name.toStdString();
     return c;
 }
-
 
 // Answers every box of the import run with its default.
 class Predeterminado final : public MessageService {
@@ -107,9 +102,8 @@ void importa(frm746& form, Registro registro)
     form.SSTab1()->setCurrentIndex(0);
 }
 
-
-// What a save stored of the declaration's rows and of the third-category boxes, byte for
-// byte (the row identities and the moments of the save aside).
+// What a save stored of the declaration's rows and of the third-category and debt boxes,
+// byte for byte.
 std::vector<std::string> filasYCasillas(Database& db, const std::string& periodo)
 {
     std::vector<std::string> filas;
