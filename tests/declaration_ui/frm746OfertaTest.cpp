@@ -1,7 +1,9 @@
 // What the declaration form offers follows its exercise and "Si"/"No" by every road a
 // person takes: the exercise typed, retyped or typed before the taxpayer, and a saved
 // declaration opened again; driven as a person types.
+#include "Integrador.h"
 #include "ScreensFixture.h"
+#include "Tecleo.h"
 
 #include "BarradeEstadoZEL.h"
 #include "ChildProcess.h"
@@ -27,6 +29,8 @@
 
 #include <fstream>
 
+using namespace Tecleo;
+
 namespace {
 
 constexpr const char* kNuevo = "20603451288";
@@ -44,20 +48,6 @@ T* child(QWidget* w, const QString& name)
 }
 
 QCheckBox* concepto(QWidget* form, int k) { return child<QCheckBox>(form, QStringLiteral("ChkRectifica_%1").arg(k)); }
-
-// Gives the control the focus and types the keys; a box is emptied first.
-void teclea(QWidget* w, const char* texto)
-{
-    w->setFocus();
-    if (auto* caja = qobject_cast<QLineEdit*>(w)) caja->clear();
-    QTest::keyClicks(w, QString::fromUtf8(texto));
-}
-
-void pulsaEspacio(QWidget* w)
-{
-    w->setFocus();
-    QTest::keyClick(w, Qt::Key_Space);
-}
 
 // The rows the register dialogs add when their "&Nuevo" is pressed: a juridical person in
 // the second category, and in the third a person with a RUC, or with an armed forces'
@@ -124,39 +114,6 @@ std::string codigos(QComboBox* lista)
     return texto;
 }
 
-// An integrator's folder written by `zelvanto init` and installed by act747, whose
-// database the form works on, and from which `zelvanto send` sends.
-struct Integrador {
-    TempDir temp;
-    std::filesystem::path folder = temp / "integrador";
-
-    ChildProcess::Result corre(const std::string& programa, const std::vector<std::string>& argumentos) const
-    {
-        return ChildProcess::run(std::filesystem::path(ZEL_BINARY_DIR) / "bin" / programa, argumentos,
-                                 {{"WINDIR", (temp / "windows").string()},
-                                  {"DISPLAY", std::nullopt},
-                                  {"WAYLAND_DISPLAY", std::nullopt},
-                                  {"XDG_RUNTIME_DIR", temp.path().string()}});
-    }
-
-    // The form of `f` works on this folder's database.
-    void instala(ScreensFixture& f) const
-    {
-        const auto init = corre("zelvanto", {"init", folder.string(), "--force"});
-        ASSERT_EQ(init.exitCode, 0) << init.output;
-        const auto act = corre("act747", {});
-        ASSERT_EQ(act.exitCode, 0) << act.output;
-        f.state.gDB.emplace(Database::open(folder / "zel.db"));
-        f.state.gSysPath = folder.string() + "/";
-    }
-};
-
-void esperaCajas(ScreensFixture& f)
-{
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.messages.pending() == 0; }));
-    for (const std::string& falla : f.messages.failures()) ADD_FAILURE() << falla;
-}
-
 } // namespace
 
 // A new rectifying declaration of 2010 with a second- and a third-category row, both
@@ -188,10 +145,21 @@ TEST(frm746Oferta, RetypingARectifyingDeclarationUnticksTheConceptsItsExerciseCl
         EXPECT_EQ(form.countLabel(Registro::Tercera)->text(), "1 registro(s)");
         esperaCajas(f);
 
-        f.messages.expectBox({std::string("Para el ejercicio ") + periodo
-                                  + " no se declaran estos registros, que el formulario contiene:\n"
-                                    "   Ret. 2da. Categoria: 1 registro(s)\n"
-                                    "La declaración no los grabará con este ejercicio.",
+        // The concept it unticks is named too, and under 2012 (28 %) the third-category
+        // withholding of 30 on 1,000, not what 2010's 30 % computes, is kept as typed.
+        const std::string ejercicio = std::string("Para el ejercicio ") + periodo;
+        f.messages.expectBox({ejercicio + " no se declaran estos registros, que el formulario contiene:\n"
+                                          "   Ret. 2da. Categoria: 1 registro(s)\n"
+                                          "La declaración no los grabará con este ejercicio.\n"
+                                  + ejercicio + " no se rectifican estos conceptos, que estaban marcados y quedan sin "
+                                                "marcar:\n"
+                                                "   Ret. 2da. Categoria"
+                                  + (std::string(periodo) == "2012"
+                                         ? "\nSe conservan las retenciones ingresadas que no corresponden a la tasa "
+                                           "del ejercicio anterior:\n"
+                                           "   Ret. 3ra. Categoria: 20437819026 SOCIEDAD TITULIZADORA DEL SUR S.A., "
+                                           "retención 30.00"
+                                         : ""),
                               kTituloFrm746, MsgIcon::Exclamation, MsgButtons::OK, 1});
         teclea(child(&form, "mkeperiodo"), periodo);
         EXPECT_EQ(f.messages.pending(), 0u);

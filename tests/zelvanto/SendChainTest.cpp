@@ -4,7 +4,8 @@
 // every register empty or holding one row, cards of the armed forces entered in the
 // dialog or imported (also under another exercise than the one saved), forms left
 // incomplete and rectifying forms whose exercise was retyped after their rows were
-// entered: the three judgements always agree.
+// entered (and annex files imported under another exercise than the one saved, their
+// withholdings computed again at its rates): the three judgements always agree.
 
 #include "CargaRegistros.h"
 #include "ChildProcess.h"
@@ -20,8 +21,10 @@
 #include "GrabarForm.h"
 #include "HuellaDeclaracion.h"
 #include "MessageService.h"
+#include "Money.h"
 #include "OfertaEjercicio.h"
 #include "ProgramState.h"
+#include "RecalculoRetenciones.h"
 #include "SalidaLineas.h"
 #include "TablaTrabajo.h"
 #include "TempDir.h"
@@ -40,6 +43,22 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The annex file of a retyped case's register: natural persons of the second category
+// (income types 1 and 2), a third-category company whose withholding the program computes
+// and one whose withholding the file gives, and a dividend.
+std::string anexoDe(int tipoImporta)
+{
+    switch (tipoImporta) {
+    case 1:
+        return "1|1|1|41237785|1|QUISPE|MAMANI|ROSA||1|12500.00|\r\n"
+               "1|1|1|40112233|1|TORRES|VEGA|CARLOS||2|8300.50|\r\n";
+    case 2:
+        return "2|1|6|20100000009|2||||TRANSPORTES ANDINOS SAC|10000|500|||\r\n"
+               "2|1|6|20437819026|2||||SOCIEDAD TITULIZADORA DEL SUR S.A.|5000|0|1000||\r\n";
+    default: return "1|1|1|41237785|1|QUISPE|MAMANI|ROSA||15000|\r\n";
+    }
+}
 
 const fs::path kBin = fs::path(ZEL_BINARY_DIR) / "bin";
 constexpr const char* kRuc = "20501234011";
@@ -71,6 +90,8 @@ struct Caso {
     std::string pagado = "1234.50";  // base of the third-category row, as the work table holds it
     std::string retipeado;           // the exercise the form had when the concepts were ticked and the
                                      // rows entered, then retyped as `periodo` ("": typed once)
+    int importa = 0;                 // the register (gTipoImporta) whose annex file was imported under
+                                     // `retipeado`, its withholdings computed at that exercise's rates
 
     std::string nombre() const
     {
@@ -86,6 +107,7 @@ struct Caso {
                  + periodoCarne;
         if (!completa) n += " incompleta";
         if (!retipeado.empty()) n += " retipeado de " + retipeado;
+        if (importa != 0) n += " anexo " + std::to_string(importa) + " importado";
         return n;
     }
 
@@ -149,6 +171,12 @@ protected:
         programa.gPeriodo = c.periodoCarne;
         if (c.carne == Carne::Dialogo) carnePorDialogo();
         if (c.carne == Carne::Importacion) carneImportado();
+        if (c.importa != 0) {
+            programa.gPeriodo = c.retipeado;
+            importaAnexo(c.importa, anexoDe(c.importa));
+        }
+        // The form computes its withholdings again when the exercise is retyped.
+        if (!c.retipeado.empty()) (void)RecalculaRetenciones(db(), c.retipeado, c.periodo);
     }
 
     // The person typed into the third-category dialog with an armed forces' card, when
@@ -175,15 +203,45 @@ protected:
     }
 
     // The same person in the third-category annex file, imported.
-    void carneImportado()
+    void carneImportado() { importaAnexo(2, "1|1|2|1234567|1|SOTO|RIOS|MARIO||2000|0|||\r\n"); }
+
+    // The register's annex file with these lines, imported under the exercise the program
+    // state holds.
+    void importaAnexo(int tipoImporta, const std::string& lineas)
     {
-        const RegistroAnexo& anexo = *registroAnexo(2);
         const fs::path carpeta = temp / "anexos";
         fs::create_directories(carpeta);
-        ImportacionAnexo importacion(programa, mensajes, anexo);
-        std::ofstream(carpeta / importacion.nombreArchivo(), std::ios::binary)
-            << "1|1|2|1234567|1|SOTO|RIOS|MARIO||2000|0|||\r\n";
+        ImportacionAnexo importacion(programa, mensajes, *registroAnexo(tipoImporta));
+        std::ofstream(carpeta / importacion.nombreArchivo(), std::ios::binary) << lineas;
         importacion.ejecuta(carpeta);
+    }
+
+    // The withholdings (MTO_RETENCION, MTO_RETENCION_RR) of the work table's rows, as
+    // amounts, in the rows' order.
+    std::vector<std::string> retencionesTrabajo()
+    {
+        return retenciones(db().prepare("SELECT MTO_RETENCION, MTO_RETENCION_RR FROM x0747_tmp1 "
+                                        "WHERE TIP_RETENCION NOT IN (8, 9) ORDER BY rowid"));
+    }
+
+    // Those the save stored for the case's declaration.
+    std::vector<std::string> retencionesGrabadas(const Caso& c)
+    {
+        Statement s = db().prepare("SELECT mto_retencion, mto_retencion_RR FROM F747ZORBATE2 WHERE Doc_id_d = ?1 "
+                                   "AND Periodo = ?2 AND tip_retencion NOT IN (8, 9) ORDER BY rowid");
+        s.bindAll(kRuc, c.periodo);
+        return retenciones(std::move(s));
+    }
+
+    static std::vector<std::string> retenciones(Statement s)
+    {
+        std::vector<std::string> r;
+        while (s.step())
+            for (int i = 0; i < 2; ++i) {
+                const auto v = s.getText(i);
+                r.push_back(v ? Money::parseOrZero(*v).plain() : "NULL");
+            }
+        return r;
     }
 
     // The form as the user leaves it: identification, the debt boxes the third-category
@@ -354,8 +412,24 @@ TEST_F(SendChain, EstadoZeroIsExactlyWhatTheSendAccepts)
                 if (rectifica && std::none_of(quedan.begin(), quedan.end(), [](bool k) { return k; })) continue;
                 casos.push_back(c);
             }
+    // A register's annex imported under one exercise, the exercise then retyped across a
+    // change of that register's rates; not rectifying, and rectifying that register.
+    const struct {
+        int importa;
+        const char* antes;
+        const char* despues;
+    } retasados[] = {{1, "2008", "2009"}, {2, "2011", "2012"}, {2, "2012", "2011"}, {3, "2009", "2010"}};
+    for (const auto& r : retasados)
+        for (bool rectifica : {false, true}) {
+            Caso c{r.despues, rectifica};
+            c.conceptos[static_cast<std::size_t>(r.importa - 1)] = rectifica;
+            c.retipeado = r.antes;
+            c.importa = r.importa;
+            casos.push_back(c);
+        }
 
-    int consistentes = 0, inconsistentes = 0, conHallazgos = 0, carnes = 0, retipeados = 0, retipeadosEnviados = 0;
+    int consistentes = 0, inconsistentes = 0, conHallazgos = 0, carnes = 0, retipeados = 0, retipeadosEnviados = 0,
+        importadosRetipeados = 0, importadosEnviados = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre());
         const int estadoCab = graba(c);
@@ -380,14 +454,28 @@ TEST_F(SendChain, EstadoZeroIsExactlyWhatTheSendAccepts)
             EXPECT_EQ(hallazgos, std::vector<std::string>{});
         }
 
-        // A retyped declaration stores what one typed for its exercise can: no second
-        // category, no dividends.
+        // A retyped declaration stores what one typed for its exercise can: no row of a
+        // register its exercise closes, and the withholdings the same file imported under
+        // its exercise computes.
         if (!c.retipeado.empty()) {
-            EXPECT_EQ(db().queryInt("SELECT count(*) FROM F747ZORBATE2 WHERE Doc_id_d = ?1 AND Periodo = ?2 AND "
-                                    "tip_retencion IN (1, 2, 4, 5)",
-                                    kRuc, c.periodo),
-                      0);
+            for (Registro r : {Registro::Segunda, Registro::Dividendos}) {
+                if (OfertaEjercicio::Abre(c.periodo, r)) continue;
+                const auto codigos = CodigosRegistro(r);
+                EXPECT_EQ(db().queryInt("SELECT count(*) FROM F747ZORBATE2 WHERE Doc_id_d = ?1 AND Periodo = ?2 AND "
+                                        "tip_retencion IN (?3, ?4)",
+                                        kRuc, c.periodo, codigos[0], codigos[1]),
+                          0);
+            }
             ++retipeados;
+        }
+        if (c.importa != 0) {
+            const auto grabadas = retencionesGrabadas(c);
+            EXPECT_FALSE(grabadas.empty());
+            db().exec("DELETE FROM x0747_tmp1");
+            programa.gPeriodo = c.periodo;
+            importaAnexo(c.importa, anexoDe(c.importa));
+            EXPECT_EQ(grabadas, retencionesTrabajo());
+            ++importadosRetipeados;
         }
 
         const auto antes = enviadas(c.periodo);
@@ -395,6 +483,7 @@ TEST_F(SendChain, EstadoZeroIsExactlyWhatTheSendAccepts)
         EXPECT_EQ(envio.exitCode, estadoCab == 0 ? 0 : 1) << envio.output;
         EXPECT_EQ(enviadas(c.periodo), antes + (estadoCab == 0 ? 1 : 0));
         if (!c.retipeado.empty() && envio.exitCode == 0) ++retipeadosEnviados;
+        if (c.importa != 0 && envio.exitCode == 0) ++importadosEnviados;
     }
     // The walk saw both outcomes, findings of the pre-send check and stored cards.
     EXPECT_GT(consistentes, 0);
@@ -403,6 +492,8 @@ TEST_F(SendChain, EstadoZeroIsExactlyWhatTheSendAccepts)
     EXPECT_GT(carnes, 0);
     EXPECT_GT(retipeados, 0);
     EXPECT_GT(retipeadosEnviados, 0);
+    EXPECT_EQ(importadosRetipeados, 8);
+    EXPECT_EQ(importadosEnviados, importadosRetipeados);
 
     // A rectifying declaration of 2012 with only the third category ticked stands sent,
     // as rectifying, in the history.

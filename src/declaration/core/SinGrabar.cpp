@@ -158,8 +158,19 @@ std::string PreguntaSinGrabar(const SinGrabar& sinGrabar)
     return texto + "\nEl formulario mostrará las casillas como se graben.\n¿Desea grabar la declaración así?";
 }
 
+std::vector<Registro> ConceptosQueDesmarca(std::string_view despues, const Rectificacion& rectificacion)
+{
+    std::vector<Registro> desmarcados;
+    if (!rectificacion.rectifica) return desmarcados;
+    const auto siguen = OfertaEjercicio::AlCambiarEjercicio(despues, rectificacion).conceptos;
+    for (Registro r : kRegistros)
+        if (rectificacion.conceptos[indice(r)] && !siguen[indice(r)]) desmarcados.push_back(r);
+    return desmarcados;
+}
+
 std::string AvisoRegistrosCerrados(std::string_view periodo, const std::vector<SinGrabar::Filas>& cerrados,
-                                   const std::vector<SinGrabar::Filas>& carnes)
+                                   const std::vector<SinGrabar::Filas>& carnes,
+                                   const std::vector<Registro>& desmarcados, std::string_view tipoRepresentante)
 {
     std::string texto;
     if (!cerrados.empty()) {
@@ -175,6 +186,19 @@ std::string AvisoRegistrosCerrados(std::string_view periodo, const std::vector<S
                    "Policiales, que el formulario contiene:";
         lineas(texto, carnes);
         texto += "\nMientras los contenga, la declaración se grabará con inconsistencias y no podrá enviarse.";
+    }
+    if (!desmarcados.empty()) {
+        if (!texto.empty()) texto += "\n";
+        texto += "Para el ejercicio " + std::string(periodo)
+                 + " no se rectifican estos conceptos, que estaban marcados y quedan sin marcar:";
+        for (Registro r : desmarcados) texto += std::string("\n   ") + TituloRegistro(r);
+    }
+    if (!Trim(tipoRepresentante).empty()) {
+        if (!texto.empty()) texto += "\n";
+        texto += "Para el ejercicio " + std::string(periodo)
+                 + " no se admite el tipo de documento del representante legal, que el formulario contiene:\n   "
+                 + Trim(tipoRepresentante)
+                 + "\nMientras lo contenga, la declaración se grabará con inconsistencias y no podrá enviarse.";
     }
     return texto;
 }

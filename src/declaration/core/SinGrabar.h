@@ -82,8 +82,17 @@ std::vector<SinGrabar::Filas> CarnesQueCierra(std::string_view antes, std::strin
 // register with its row count under its reason, and the amount to pay in excess.
 std::string PreguntaSinGrabar(const SinGrabar& sinGrabar);
 
+// The concepts a rectifying declaration ticked under `antes` (`rectificacion`) that a change
+// of the exercise to `despues` unticks (OfertaEjercicio::AlCambiarEjercicio), whether their
+// registers hold rows or not, in register order.
+std::vector<Registro> ConceptosQueDesmarca(std::string_view despues, const Rectificacion& rectificacion);
+
 // What the form says when a change of the exercise to `periodo` closes registers that
 // hold rows, or leaves rows declared with the cards in registers it stores, each register
-// named with its row count.
+// named with its row count; then the concepts it unticked (`desmarcados`) and the legal
+// representative's document type it no longer admits (`tipoRepresentante`, the item as
+// the list shows it; "" when none). "" when there is nothing to say.
 std::string AvisoRegistrosCerrados(std::string_view periodo, const std::vector<SinGrabar::Filas>& cerrados,
-                                   const std::vector<SinGrabar::Filas>& carnes = {});
+                                   const std::vector<SinGrabar::Filas>& carnes = {},
+                                   const std::vector<Registro>& desmarcados = {},
+                                   std::string_view tipoRepresentante = {});

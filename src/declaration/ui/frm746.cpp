@@ -28,6 +28,7 @@
 #include "FormActivation.h"
 #include "PosicionaForm.h"
 #include "ProgramState.h"
+#include "RecalculoRetenciones.h"
 #include "ScreenFactory.h"
 #include "SinGrabar.h"
 #include "Twips.h"
@@ -989,13 +990,37 @@ void frm746::mkeperiodo_Change()
     if (!anterior) return;
     llenaTiposDocRepLegal();
     eligeTipoDocRepLegal();
-    // Registers holding rows that this exercise closes, and rows declared with a card it
-    // no longer admits, are said at once.
     Database& db = state_.db();
+    // The withholdings computed at the former exercise's rates are computed at this one's,
+    // and the registers they changed show their rows and totals again.
+    RecalculoRetenciones recalculo;
+    if (!Trim(*anterior).empty())
+        trabaja([&] {
+            recalculo = RecalculaRetenciones(db, *anterior, state_.gPeriodo);
+            for (const RetencionConservada& c : recalculo.conservadas)
+                if (std::find(conservadas_.begin(), conservadas_.end(), c) == conservadas_.end())
+                    conservadas_.push_back(c);
+            for (Registro r : kRegistros)
+                if (recalculo.filas[static_cast<std::size_t>(indice(r))] > 0) {
+                    Get_Fields(r);
+                    etiquetasRegistro(r);
+                }
+        });
+    // Registers holding rows that this exercise closes, rows declared with a card it no
+    // longer admits, the concepts it unticked, the representative's document type it no
+    // longer admits and what the recomputation changed are said at once.
     const auto cerrados = RegistrosQueCierra(*anterior, state_.gPeriodo, rectificaba, CuentaRegistros(db));
     const auto carnes = CarnesQueCierra(*anterior, state_.gPeriodo, rectificaba, CuentaCarnes(db));
-    if (!cerrados.empty() || !carnes.empty())
-        messages_.show(AvisoRegistrosCerrados(state_.gPeriodo, cerrados, carnes), kCaption, MsgIcon::Exclamation);
+    const std::string tipoRep = Trim(casilla(225));
+    const bool repRetirado = !tipoRep.empty() && TipoDocumentoRetirado(db, state_.gPeriodo, kTipoDocRepresentante, tipoRep)
+                             && !TipoDocumentoRetirado(db, *anterior, kTipoDocRepresentante, tipoRep);
+    std::string aviso = AvisoRegistrosCerrados(state_.gPeriodo, cerrados, carnes,
+                                               ConceptosQueDesmarca(state_.gPeriodo, rectificaba),
+                                               repRetirado ? s(cboTipDocRepLegal_->currentText()) : std::string());
+    const std::string cambios = AvisoRecalculo(db, state_.gPeriodo, recalculo);
+    if (!aviso.empty() && !cambios.empty()) aviso += "\n";
+    aviso += cambios;
+    if (!aviso.empty()) messages_.show(aviso, kCaption, MsgIcon::Exclamation);
 }
 
 void frm746::cmbruc_Click()
@@ -1384,6 +1409,10 @@ void frm746::cmdGeneral_Click(int index)
         switch (index) {
         case 0: {
             const ResultadoValidaTodo r = ValidaTodo(state_.db(), messages_, state_, datos(), "0", *reloj_);
+            // Typed withholdings a retype kept are stored as typed: named, not refused.
+            conservadas_ = SiguenConservadas(state_.db(), state_.gPeriodo, conservadas_);
+            if (!conservadas_.empty())
+                messages_.show(AvisoConservadas(state_.gPeriodo, conservadas_), kCaption, MsgIcon::Information);
             if (r.mostrarInconsistencias) screens_.show("FrmConsist", true, this);
             aplicaFoco(r.foco);
             break;

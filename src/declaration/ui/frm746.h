@@ -4,6 +4,7 @@
 #include "DatosFormulario.h"
 #include "HuellaDeclaracion.h"
 #include "ModifiedFlag.h"
+#include "RecalculoRetenciones.h"
 #include "RegisterHost.h"
 #include "TablaTrabajo.h"
 #include "Validacion.h"
@@ -172,6 +173,8 @@ private:
     bool leaving_ = false;
     int tabAnterior_ = 0;
     std::array<bool, 4> refrescado_{};
+    // The typed withholdings the retypes of the exercise kept, for "&Validar" to name.
+    std::vector<RetencionConservada> conservadas_;
 
     QTabWidget* SSTab1_ = nullptr;
     // Identification.

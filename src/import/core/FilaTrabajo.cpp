@@ -8,39 +8,12 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 
 using LegacyNumber::DecimalNumber;
 
 namespace {
 
-constexpr const char* kPatronRetencion = "###########0.00";
 constexpr long kLargoColumnaMonto = 15;
-
-// Exact product of two decimals (digit strings multiplied by hand).
-DecimalNumber multiplica(const DecimalNumber& a, const DecimalNumber& b)
-{
-    if (a.isZero() || b.isZero()) return {};
-    // Amounts and rates are short: their product's digits fit on the stack.
-    std::array<int, 64> pila{};
-    std::vector<int> largo;
-    const std::size_t n = a.digits.size() + b.digits.size();
-    if (n > pila.size()) largo.assign(n, 0);
-    const std::span<int> r = n > pila.size() ? std::span<int>(largo) : std::span<int>(pila.data(), n);
-    for (std::size_t i = a.digits.size(); i-- > 0;)
-        for (std::size_t j = b.digits.size(); j-- > 0;) {
-            const int p = (a.digits[i] - '0') * (b.digits[j] - '0') + r[i + j + 1];
-            r[i + j + 1] = p % 10;
-            r[i + j] += p / 10;
-        }
-    DecimalNumber out;
-    out.negative = a.negative != b.negative;
-    out.exponent = a.exponent + b.exponent;
-    std::size_t k = 0;
-    while (k < r.size() && r[k] == 0) ++k;
-    for (; k < r.size(); ++k) out.digits.push_back(static_cast<char>('0' + r[k]));
-    return out;
-}
 
 DecimalNumber decimal(std::string_view texto)
 {
@@ -93,14 +66,6 @@ TasasImportacion TasasImportacion::de(const ProgramState& s)
     using LegacyNumber::decimalForm;
     return {decimalForm(s.gTasaPNDom1), decimalForm(s.gTasaPNDom2), decimalForm(s.gTasaPNNoDom),
             decimalForm(s.gTasa3ra), decimalForm(s.gTasaDiv)};
-}
-
-std::string formatoRetencion(const DecimalNumber& monto, std::initializer_list<DecimalNumber> factores)
-{
-    DecimalNumber producto = monto;
-    for (const auto& f : factores) producto = multiplica(producto, f);
-    static const LegacyNumber::FormatPattern patron(kPatronRetencion);
-    return patron(producto);
 }
 
 namespace {

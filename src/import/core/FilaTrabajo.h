@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "LegacyNumber.h"
+#include "RecalculoRetenciones.h"
 
 #include <array>
 #include <optional>
@@ -50,7 +51,3 @@ struct FilaTrabajo {
 std::string_view armaFilaTrabajo(FilaTrabajo& fila, const RegistroAnexo& registro, const std::vector<std::string>& campos,
                                  const ReferenciasImportacion& referencias, const TasasImportacion& tasas,
                                  const std::string& periodo);
-
-// amount x factors, exactly, formatted "###########0.00".
-std::string formatoRetencion(const LegacyNumber::DecimalNumber& monto,
-                             std::initializer_list<LegacyNumber::DecimalNumber> factores);

@@ -530,12 +530,13 @@ void DialogoRetencion::Form_Activate()
         llena(CboTipoRenta_1_, "895", 8, 30);
     }
     const bool nuevo = state_.gModoDetalle == "0";
+    // A row typed or changed computes at the rates of the exercise the form holds now.
+    if ((nuevo || state_.gModoDetalle == "1") && !descripcion_.codigosTasa.empty()) {
+        auto faltantes = CargaTasas(db, state_);
+        tasas_ = Tasas::De(state_, faltantes);
+        muestraTasasFaltantes();
+    }
     if (nuevo) {
-        if (!descripcion_.codigosTasa.empty()) {
-            auto faltantes = CargaTasas(db, state_);
-            tasas_ = Tasas::De(state_, faltantes);
-            muestraTasasFaltantes();
-        }
         if (optTipoDocBoton_[0]->isChecked()) {
             optDescBoton_[0]->setEnabled(true);
             optDescBoton_[1]->setEnabled(true);
@@ -549,13 +550,6 @@ void DialogoRetencion::Form_Activate()
         if (descripcion_.tieneTipoRenta && frarenta_->isHidden() && fraliteral_->isHidden())
             montos_[0]->setEnabled(true);
     } else if (state_.gModoDetalle == "1") {
-        // The rates are those the form loaded for the exercise; a missing one computes nothing.
-        std::vector<TasaFaltante> faltantes;
-        for (const auto& codigo : descripcion_.codigosTasa)
-            if (TasaVigente(db, codigo, "941", state_.gPeriodo).empty())
-                faltantes.push_back(TasaFaltante{codigo, state_.gPeriodo});
-        tasas_ = Tasas::De(state_, faltantes);
-        muestraTasasFaltantes();
         Modifica();
         for (const auto& nombre : descripcion_.habilitadasAlModificar) controlDeNombre(nombre)->setEnabled(true);
         const auto tomaValores = [this] {
