@@ -374,16 +374,10 @@ int upperWindows1252Code(int code)
 
 std::string encodeWindows1252(std::string_view utf8)
 {
-    std::string out;
-    out.reserve(utf8.size());
-    encodeWindows1252(utf8, out);
-    return out;
-}
-
-void encodeWindows1252(std::string_view utf8, std::string& out)
-{
     // Read as toUtf32 reads it, a character at a time: a long text is not held a
     // second time, four bytes to the character.
+    std::string out;
+    out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         char32_t cp = static_cast<unsigned char>(utf8[pos]);
@@ -398,6 +392,7 @@ void encodeWindows1252(std::string_view utf8, std::string& out)
         out += static_cast<char>(windows1252Code(cp));
         pos += length;
     }
+    return out;
 }
 
 bool fitsWindows1252(std::string_view utf8)

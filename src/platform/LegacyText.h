@@ -53,9 +53,6 @@ char32_t fromWindows1252Code(unsigned char code);
 int upperWindows1252Code(int code);
 // UTF-8 text to Windows-1252 bytes ("?" for unmappable characters) and back.
 std::string encodeWindows1252(std::string_view utf8);
-// The same, appended to `out` (which a caller may have made room in: a long text is then
-// written into that room, never copied again).
-void encodeWindows1252(std::string_view utf8, std::string& out);
 // True when every character of the UTF-8 text has a Windows-1252 code.
 bool fitsWindows1252(std::string_view utf8);
 std::string decodeWindows1252(std::string_view bytes);
