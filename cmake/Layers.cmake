@@ -25,7 +25,9 @@ endfunction()
 # platform. A long program is given SHARDS: CTest then runs it as <n> tests named
 # <name>/<i>of<n>, each running its share of the program's tests (GoogleTest's sharding:
 # every test in exactly one share, the shares run side by side), so that no one of them
-# comes near CTest's time limit on a loaded machine.
+# comes near CTest's time limit on a loaded machine. A QT program's tests may start the
+# program again (see tests/qt_main); a test of another program that would must clear
+# GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX for it.
 function(zel_tests name)
   cmake_parse_arguments(ARG "QT" "SHARDS" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
