@@ -20,10 +20,16 @@ function(zel_layer target)
   endif()
 endfunction()
 
-# zel_tests(<name> [QT] [LINKS <targets...>]): one test program from the *.cpp of the
-# current folder, registered with CTest. QT tests run on the offscreen platform.
+# zel_tests(<name> [QT] [SHARDS <n>] [LINKS <targets...>]): one test program from the
+# *.cpp of the current folder, registered with CTest. QT tests run on the offscreen
+# platform. A long program is given SHARDS: CTest then runs it as <n> tests named
+# <name>/<i>of<n>, each running its share of the program's tests (GoogleTest's sharding:
+# every test in exactly one share, the shares run side by side), so that no one of them
+# comes near CTest's time limit on a loaded machine. A QT program's tests may start the
+# program again (see tests/qt_main); a test of another program that would must clear
+# GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX for it.
 function(zel_tests name)
-  cmake_parse_arguments(ARG "QT" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "SHARDS" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -38,8 +44,22 @@ function(zel_tests name)
   target_compile_definitions(${name} PRIVATE
     ZEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS_EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(tests ${name})
+  else()
+    set(tests)
+    foreach(shard RANGE 1 ${ARG_SHARDS})
+      math(EXPR index "${shard} - 1")
+      set(test ${name}/${shard}of${ARG_SHARDS})
+      add_test(NAME ${test} COMMAND ${name})
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+      list(APPEND tests ${test})
+    endforeach()
+  endif()
+  set_property(TARGET ${name} PROPERTY ZEL_TESTS ${tests})
   if(NOT ARG_QT)
     # Decided once the folder is read, after any add_dependencies on programs.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL zel_mark_sanitized [[${name}]])")
@@ -55,7 +75,8 @@ endif()
 function(zel_mark_sanitized name)
   get_target_property(programs ${name} MANUALLY_ADDED_DEPENDENCIES)
   if(NOT programs)
-    set_tests_properties(${name} PROPERTIES LABELS sanitized)
+    get_target_property(tests ${name} ZEL_TESTS)
+    set_tests_properties(${tests} PROPERTIES LABELS sanitized)
     add_dependencies(sanitized_tests ${name})
   endif()
 endfunction()

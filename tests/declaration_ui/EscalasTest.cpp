@@ -573,37 +573,44 @@ TEST(Escalas, IncomeTypeBoxesShowTheirLineAndStayWhenATypeIsChosen)
 }
 
 // Each scale on a 1024x768 screen, in a child process: the tests above, the whole-text test
-// and the contrast test there.
-TEST(Escalas, EveryScreenAt100_125And150PercentOnA1024x768Screen)
+// and the contrast test there. One test for each scale, so that the three can run side by
+// side.
+class EscalaDePantalla : public ::testing::TestWithParam<int> {};
+
+TEST_P(EscalaDePantalla, EveryScreenOnA1024x768Screen)
 {
     if (qEnvironmentVariableIsSet(kHijo)) GTEST_SKIP() << "a child process runs no children";
+    const int dpi = GetParam();
     QTemporaryDir carpeta;
     ASSERT_TRUE(carpeta.isValid());
-    for (const int dpi : {96, 120, 144}) {
-        const QString config = carpeta.filePath(QStringLiteral("pantalla%1.json").arg(dpi));
-        {
-            QFile archivo(config);
-            ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
-            archivo.write(QStringLiteral(R"({"screens": [{"name": "1024x768", "x": 0, "y": 0, "width": 1024, )"
-                                         R"("height": 768, "logicalDpi": %1, "logicalBaseDpi": 96, "dpr": 1}]})")
-                              .arg(dpi)
-                              .toUtf8());
-        }
-        QProcess hijo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-        env.insert(QString::fromLatin1(kHijo), QStringLiteral("1"));
-        for (const char* v : {"QT_SCALE_FACTOR", "QT_FONT_DPI", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING"})
-            env.remove(QString::fromLatin1(v));
-        hijo.setProcessEnvironment(env);
-        hijo.setProcessChannelMode(QProcess::MergedChannels);
-        hijo.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=Escalas.*:TextosEnteros.*:Contrast.*-Escalas.EveryScreenAt*")});
-        ASSERT_TRUE(hijo.waitForFinished(600000)) << "the screens at " << dpi << " dpi did not finish";
-        const QByteArray salida = hijo.readAll();
-        EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << dpi << " dpi:\n" << salida.toStdString();
-        EXPECT_EQ(hijo.exitCode(), 0) << "at " << dpi * 100 / 96 << " % (" << dpi << " dpi):\n" << salida.toStdString();
-        EXPECT_TRUE(salida.contains("[  PASSED  ]") && !salida.contains("[  SKIPPED ]")) << dpi << " dpi:\n"
-                                                                                        << salida.toStdString();
+    const QString config = carpeta.filePath(QStringLiteral("pantalla%1.json").arg(dpi));
+    {
+        QFile archivo(config);
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        archivo.write(QStringLiteral(R"({"screens": [{"name": "1024x768", "x": 0, "y": 0, "width": 1024, )"
+                                     R"("height": 768, "logicalDpi": %1, "logicalBaseDpi": 96, "dpr": 1}]})")
+                          .arg(dpi)
+                          .toUtf8());
     }
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QString::fromLatin1(kHijo), QStringLiteral("1"));
+    for (const char* v : {"QT_SCALE_FACTOR", "QT_FONT_DPI", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING"})
+        env.remove(QString::fromLatin1(v));
+    hijo.setProcessEnvironment(env);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=Escalas.*:TextosEnteros.*:Contrast.*")});
+    ASSERT_TRUE(hijo.waitForFinished(600000)) << "the screens at " << dpi << " dpi did not finish";
+    const QByteArray salida = hijo.readAll();
+    EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << dpi << " dpi:\n" << salida.toStdString();
+    EXPECT_EQ(hijo.exitCode(), 0) << "at " << dpi * 100 / 96 << " % (" << dpi << " dpi):\n" << salida.toStdString();
+    EXPECT_TRUE(salida.contains("[  PASSED  ]") && !salida.contains("[  SKIPPED ]")) << dpi << " dpi:\n"
+                                                                                    << salida.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Escalas, EscalaDePantalla, ::testing::Values(96, 120, 144),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "At" + std::to_string(info.param * 100 / 96) + "Percent";
+                         });
