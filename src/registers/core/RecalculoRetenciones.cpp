@@ -245,11 +245,11 @@ std::string AvisoRecalculo(Database& db, std::string_view periodo, const Recalcu
             texto += std::string("\n   ") + TituloRegistro(r) + ": " + EtiquetaConteo(filas) + " cambiado(s)";
             // A total that does not fit is named by the register's labels, not here.
             try {
-                texto += ", total de retenciones " + EtiquetaTotal(Suma_Retencion(db, static_cast<int>(r)));
+                const auto total = Suma_Retencion(db, static_cast<int>(r));
+                texto += ", total de retenciones " + EtiquetaTotal(total);
                 if (r == Registro::Tercera)
-                    texto += "; casillas 356: " + CasillaDeTotal(Suma_Pagado_Tercera(db))
-                             + ", 359: " + CasillaDeTotal(Suma_Retencion(db, static_cast<int>(r)))
-                             + ", 360: " + CasillaDeTotal(Suma_Retencion_RR(db));
+                    texto += "; casillas 356: " + CasillaDeTotal(Suma_Pagado_Tercera(db)) + ", 359: "
+                             + CasillaDeTotal(total) + ", 360: " + CasillaDeTotal(Suma_Retencion_RR(db));
             } catch (const MoneyOverflow&) {
             }
         }
