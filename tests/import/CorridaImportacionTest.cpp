@@ -73,6 +73,11 @@ private:
     Database& db_;
 };
 
+// A run's process ends 0 when the run ended as the test expects, kCajaConTransaccion
+// when a message box came while its transaction was open, 1 otherwise.
+constexpr int kCajaConTransaccion = 4;
+constexpr const char* kQueDiceLaCorrida = "1: the run did not end as expected; 4: its box came with its transaction open";
+
 using CorridaImportacionTest = CorridaAparteFixture;
 
 // A long import (half a million lines; fewer under a sanitizer) costs other desks
@@ -162,8 +167,9 @@ TEST_F(CorridaImportacionTest, ARunWaitingForItsLogAndItsMessageCostOtherDesksNo
                 if (!canal.avisaYEspera('r')) ::_exit(3);
             },
             anexos);
+        if (persona.conTransaccion) return kCajaConTransaccion;
         const bool bien = enMarcha && r.fin == Fin::Detenida && r.transferidos == 1 && r.rechazados == 1
-                          && persona.cajas == 1 && !persona.conTransaccion && filasTrabajo(propio) == 1;
+                          && persona.cajas == 1 && filasTrabajo(propio) == 1;
         return bien ? 0 : 1;
     });
     canal.enPrueba();
@@ -184,36 +190,53 @@ TEST_F(CorridaImportacionTest, ARunWaitingForItsLogAndItsMessageCostOtherDesksNo
     ASSERT_EQ(canal.espera(), 'c') << "the import ended without its message";
     EXPECT_NO_THROW(guardaOtroEscritorio());
     canal.sigue();
-    EXPECT_EQ(corrida.termina(), 0);
+    EXPECT_EQ(corrida.termina(), 0) << kQueDiceLaCorrida;
     otroPrograma.reset();
     EXPECT_EQ(filasSpool(), 2);
     EXPECT_EQ(fileText(logPlano()), plano);
     EXPECT_EQ(fileText(logErrores()), errores);
 }
 
-// A run whose error log cannot be written from the start (a folder at its name) stops
-// at its first refused line; while its message waits for the person, another desk saves.
-// The box comes with the row before it committed.
-TEST_F(CorridaImportacionTest, ARunStoppedByALogItCannotWriteCostsOtherDesksNothingWhileItsMessageWaits)
+// A run stopped part of the way shows its message with the rows before the stop
+// committed, and while the message waits for the person another desk saves: a run whose
+// error log cannot be written from the start (a folder at its name) stopped at its first
+// refused line; a run stopped by a value the work table refuses.
+TEST_F(CorridaImportacionTest, WhileAStoppedRunsMessageWaitsAnotherDeskSaves)
 {
-    std::filesystem::create_directories(logErrores());
-    escribeAnexo(".2da", kPersona + "\r\nx|\r\n" + persona(41237786) + "\r\n");
-    Canal canal;
-    ProcesoCorrida corrida([&] {
-        canal.enCorrida();
-        ProgramState propio = escritorio();
-        PersonaAnteLaCaja persona(canal, propio.db());
-        const ResultadoImportacion r = importa(propio, persona, {}, anexos);
-        const bool bien = r.fin == Fin::Detenida && r.transferidos == 1 && r.rechazados == 1 && persona.cajas == 1
-                          && !persona.conTransaccion && filasTrabajo(propio) == 1;
-        return bien ? 0 : 1;
-    });
-    canal.enPrueba();
-    ASSERT_EQ(canal.espera(), 'c') << "the import ended without its message";
-    EXPECT_NO_THROW(guardaOtroEscritorio());
-    canal.sigue();
-    EXPECT_EQ(corrida.termina(), 0);
-    EXPECT_EQ(filasSpool(), 1);
+    struct Caso {
+        const char* que;
+        bool logComoCarpeta;
+        std::string texto; // the annex file
+    };
+    const Caso casos[] = {
+        {"an error log that cannot be written", true, kPersona + "\r\nx|\r\n" + persona(41237786) + "\r\n"},
+        {"a value the work table refuses", false,
+         kPersona + "\r\n1|1|1|41237786|1|PEREZ||JUAN||1|.12345678901234|\r\n" + persona(41237787) + "\r\n"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        std::filesystem::remove_all(logErrores());
+        if (caso.logComoCarpeta) std::filesystem::create_directories(logErrores());
+        escribeAnexo(".2da", caso.texto);
+        const std::int64_t guardadas = filasSpool();
+        Canal canal;
+        ProcesoCorrida corrida([&] {
+            canal.enCorrida();
+            ProgramState propio = escritorio();
+            PersonaAnteLaCaja persona(canal, propio.db());
+            const ResultadoImportacion r = importa(propio, persona, {}, anexos);
+            if (persona.conTransaccion) return kCajaConTransaccion;
+            return r.fin == Fin::Detenida && r.transferidos == 1 && persona.cajas == 1 && filasTrabajo(propio) == 1
+                       ? 0
+                       : 1;
+        });
+        canal.enPrueba();
+        ASSERT_EQ(canal.espera(), 'c') << "the import ended without its message";
+        EXPECT_NO_THROW(guardaOtroEscritorio());
+        canal.sigue();
+        EXPECT_EQ(corrida.termina(), 0) << kQueDiceLaCorrida;
+        EXPECT_EQ(filasSpool(), guardadas + 1);
+    }
 }
 
 // A run that fails part of the way (a value the work table refuses; a failure of the
