@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -69,6 +70,12 @@ public:
         char letra = 0;
         return ::read(haciaPrueba_[0], &letra, 1) == 1 ? letra : 0;
     }
+    // The test: whether the run has told a letter (or has ended) for espera() to read.
+    bool hayAviso() const
+    {
+        pollfd p{haciaPrueba_[0], POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    }
     // The test: the run goes on.
     void sigue() { (void)!::write(haciaCorrida_[1], "g", 1); }
 
@@ -114,14 +121,6 @@ public:
         if (::waitpid(pid_, &estado, 0) != pid_) return -1;
         pid_ = -1;
         return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-    }
-    // Whether it has ended (it is then reaped).
-    bool termino()
-    {
-        int estado = 0;
-        if (::waitpid(pid_, &estado, WNOHANG) != pid_) return false;
-        pid_ = -1;
-        return true;
     }
     // Whether it sleeps for a time in a system call: a writer waiting for a lock on a
     // shared file sleeps between its tries, and a run sleeps nowhere else.

@@ -81,10 +81,11 @@ constexpr const char* kQueDiceLaCorrida = "1: the run did not end as expected; 4
 using CorridaImportacionTest = CorridaAparteFixture;
 
 // A long import (half a million lines; fewer under a sanitizer) costs other desks
-// nothing: in the middle of its run (its rows of the first half saved, its transaction
+// nothing: in the middle of its run (the rows of the first half saved, its transaction
 // open), another desk registers a report in the spool and 0747REP (its run's core, in
-// the test's process) makes its spool report without a message; at its last line (every row saved, not yet ended) another desk
-// saves again. The run then ends complete with every row, as if alone.
+// the test's process) makes its spool report without a message; at its last line (every
+// row saved, the run not yet ended) another desk saves again. The run then ends complete
+// with every row, as if alone.
 TEST_F(CorridaImportacionTest, OtherDesksSaveAndReportWhileALongImportRuns)
 {
     constexpr long kLineas = kConSanitizador ? 50'000 : 500'000;
@@ -180,7 +181,7 @@ TEST_F(CorridaImportacionTest, ARunWaitingForItsLogAndItsMessageCostOtherDesksNo
     std::optional<LockHolder> otroPrograma(std::in_place, logErrores(), deOtroPrograma);
     canal.sigue();
     while (!corrida.duerme()) {
-        ASSERT_FALSE(corrida.termino()) << "the import ended without waiting for its log";
+        ASSERT_FALSE(canal.hayAviso()) << "the import went past its log without being seen waiting for it";
         std::this_thread::yield();
     }
     ASSERT_TRUE(corrida.detiene());
