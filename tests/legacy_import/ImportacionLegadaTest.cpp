@@ -1,3 +1,4 @@
+#include "../import/CorridaAparte.h"
 #include "../import/ImportacionFixture.h"
 #include "ImportacionLegada.h"
 
@@ -119,6 +120,57 @@ TEST_F(ImportacionLegadaTest, RowsAlreadyInTheWorkTableAreDuplicates)
     const auto segunda = importacion.Transferencia_2da_Ant(carpeta);
     EXPECT_EQ(segunda.transferidos, 0);
     EXPECT_EQ(segunda.rechazados, 1);
+}
+
+// The older files' imports share the annex import's run: at their last line (every row
+// saved, the run not yet ended) another desk saves to the shared database, and the run
+// then ends complete with every row.
+using ImportacionLegadaAparte = CorridaAparteFixture;
+
+TEST_F(ImportacionLegadaAparte, AnotherDeskSavesWhileAnOlderFileIsImported)
+{
+    constexpr int kLineas = 2000;
+    // A name of letters only for the number `i`.
+    const auto nombre = [](int i) {
+        std::string n = "EMPRESA ";
+        for (const char c : std::to_string(i)) n += static_cast<char>('A' + (c - '0'));
+        return n;
+    };
+    for (const bool segunda : {true, false}) {
+        SCOPED_TRACE(segunda ? ".2da" : ".ndo");
+        std::string texto;
+        for (int i = 1; i <= kLineas; ++i)
+            texto += (segunda ? "1|" + std::to_string(41000000 + i) + "|1|PEREZ||JUAN||1|100|"
+                              : "2|2||||" + nombre(i) + "|5000|")
+                     + "\r\n";
+        escribeAnexo(segunda ? ".2da" : ".ndo", texto);
+        Canal canal;
+        ProcesoCorrida corrida([&] {
+            canal.enCorrida();
+            ProgramState propio = escritorio();
+            ScriptedMessageService suyos;
+            const FixedClock reloj{LocalDateTime{2008, 6, 20, 9, 0, 0}};
+            ImportacionLegada importacion(propio, suyos, reloj);
+            bool avisada = false;
+            const auto avance = [&](const ProgresoImportacion& p) {
+                if (avisada || p.transferidos < kLineas) return;
+                avisada = true;
+                if (!canal.avisaYEspera('f')) ::_exit(3);
+            };
+            const ResultadoImportacion r = segunda ? importacion.Transferencia_2da_Ant(anexos, {}, avance)
+                                                   : importacion.Transferencia_ndo(anexos, avance);
+            return avisada && r.fin == ResultadoImportacion::Fin::Completa && r.transferidos == kLineas
+                           && suyos.shown().empty() && filasTrabajo(propio) == kLineas
+                       ? 0
+                       : 1;
+        });
+        canal.enPrueba();
+        ASSERT_EQ(canal.espera(), 'f') << "the import ended before its last line";
+        EXPECT_NO_THROW(guardaOtroEscritorio());
+        canal.sigue();
+        EXPECT_EQ(corrida.termina(), 0);
+    }
+    EXPECT_EQ(filasSpool(), 2);
 }
 
 } // namespace

@@ -16,7 +16,11 @@ void CorridaImportacion::empieza(Database& db, std::int64_t bytes, BitacoraImpor
 {
     bitacora_ = &bitacora;
     bitacora.prepara();
-    tx_.emplace(db, Transaction::Mode::Immediate);
+    // Deferred: the rows go to the connection's own TEMP work table, so the transaction
+    // takes no lock on the shared database, and other desks save and register their
+    // reports while a long run goes on. What the run reads of the shared database it has
+    // read before this point.
+    tx_.emplace(db, Transaction::Mode::Deferred);
     progreso_.maximo = bytes;
 }
 

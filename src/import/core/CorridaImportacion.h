@@ -16,6 +16,10 @@ class BitacoraImportacion;
 // shows the box of its legacy error number. Nothing waits on a shared file while the
 // transaction is open: the logs are made ready before it and written once it has ended
 // (see BitacoraImportacion), and a message box is shown only after it.
+// The transaction holds the rows of the connection's own TEMP work table only: it takes
+// no lock on the shared database (neither to write nor to read), so it costs other desks
+// nothing however long the run. Whatever a run reads of the shared database (rates,
+// parameter lists, messages) it reads before empieza(), each read ending as it is done.
 class CorridaImportacion {
 public:
     CorridaImportacion(MessageService& mensajes, const ImportacionAnexo::Avance& avance, ResultadoImportacion& resultado);
