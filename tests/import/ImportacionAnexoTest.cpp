@@ -12,6 +12,7 @@
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -1142,6 +1143,101 @@ TEST_F(ImportacionFixture, TwoImportsAtOnceLeaveBothLogsToOneRun)
     EXPECT_TRUE(deA || deB) << "the plain log holds " << plano.size() << " bytes (A's " << a.plano.size() << ", B's "
                             << b.plano.size() << "), the error log " << errores.size() << " (A's " << a.errores.size()
                             << ", B's " << b.errores.size() << ")";
+}
+
+// Two runs putting their logs in place at the same moment take turns: A is held as it is
+// about to put its error log in place (its plain log in place already) while B, in another
+// process, imports 3 refused lines: B waits for A's pair (seen sleeping between its looks)
+// rather than come between A's two logs. A then goes on; B ends after it, and the logs
+// are B's pair, whole. Both end complete without a message.
+TEST_F(ImportacionFixture, TwoRunsPuttingTheirLogsInPlaceTakeTurns)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    escribeAnexo(1, {"antes|"});
+    importa(1);
+    const Rechazadas a = rechazadas("a", 2'000);
+    const Rechazadas b = rechazadas("b", 3);
+    escribeAnexo(1, a.lineas);
+    const std::filesystem::path carpetaB = dir.path() / "anexosB";
+    escribeAnexo(1, b.lineas, carpetaB);
+
+    LlamadasVigiladas runA([&] { return importaEnHijo(carpeta, 2'000); });
+    ASSERT_EQ(runA.error(), "");
+    ASSERT_TRUE(runA.hasta([&](const LlamadasVigiladas::Llamada& l) {
+        return (l.numero == SYS_rename || l.numero == SYS_renameat || l.numero == SYS_renameat2) && l.archivo == logErrores();
+    })) << "the import put no error log in place: " << runA.error() << " " << runA.estado();
+    ASSERT_EQ(fileText(logPlano()), a.plano);
+
+    const pid_t runB = ::fork();
+    ASSERT_GE(runB, 0);
+    if (runB == 0) ::_exit(importaEnHijo(carpetaB, 3));
+    int estadoB = 0;
+    bool termino = false;
+    while (!duerme(runB)) {
+        if (::waitpid(runB, &estadoB, WNOHANG) == runB) {
+            termino = true;
+            break;
+        }
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(termino) << "B ended while A was between its two logs";
+    const int estadoA = runA.sigue();
+    EXPECT_TRUE(WIFEXITED(estadoA) && WEXITSTATUS(estadoA) == 0) << estadoA;
+    if (!termino) ASSERT_EQ(::waitpid(runB, &estadoB, 0), runB);
+    EXPECT_TRUE(WIFEXITED(estadoB) && WEXITSTATUS(estadoB) == 0) << estadoB;
+    EXPECT_EQ(fileText(logPlano()), b.plano);
+    EXPECT_EQ(fileText(logErrores()), b.errores);
+}
+
+// The disk the private file is on fills during the run (a file size limit stands for it,
+// set above what the database and the logs take): the run stops at the refused line that
+// does not fit, keeps the row saved before it, and gives the logs the refused lines
+// before it; the message says so.
+TEST_F(ImportacionFixture, ADiskThatFillsDuringTheRunStopsItSayingWhatWasSavedAndWhatTheLogsHold)
+{
+    escribeAnexo(1, {"antes|"});
+    importa(1);
+    const std::uintmax_t limite = std::max<std::uintmax_t>(std::filesystem::file_size(sample.path()), 1 << 20) + (1 << 20);
+    const Rechazadas r = rechazadas("x", 3, static_cast<std::size_t>(limite / 3));
+    escribeAnexo(1, {kPersona, r.lineas[0], r.lineas[1], r.lineas[2]});
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        ::close(tubo[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit tope{static_cast<rlim_t>(limite), static_cast<rlim_t>(limite)};
+        if (::setrlimit(RLIMIT_FSIZE, &tope) != 0) ::_exit(2);
+        ProgramState propio = estado(sample, dir);
+        CreaTablas(propio.db());
+        ScriptedMessageService suyos;
+        suyos.expect(std::nullopt);
+        ImportacionAnexo run(propio, suyos, *registroAnexo(1));
+        const ResultadoImportacion res = run.ejecuta(carpeta);
+        std::string dicho = std::to_string(static_cast<int>(res.fin)) + " " + std::to_string(res.transferidos) + " "
+                            + std::to_string(documentos(propio.db()).size()) + "\n";
+        for (const auto& m : suyos.shown()) dicho += m.text + '\0';
+        ::_exit(::write(tubo[1], dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size()) ? 0 : 3);
+    }
+    ::close(tubo[1]);
+    std::string leido;
+    char bufer[4096];
+    for (ssize_t n; (n = ::read(tubo[0], bufer, sizeof bufer)) > 0;) leido.append(bufer, static_cast<std::size_t>(n));
+    ::close(tubo[0]);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    EXPECT_TRUE(leido.starts_with(std::to_string(static_cast<int>(Fin::Detenida)) + " 1 1\n")) << leido;
+    for (const std::string& parte :
+         {std::string("Error tecnico:  61\nDisk full (cannot write "), std::string("; not written: refused line 4, \"x3"),
+          std::string("; the run stopped there: the 1 row saved before it is kept, and the logs hold this run's 2 "
+                      "refused lines before it)")})
+        EXPECT_NE(leido.find(parte), std::string::npos) << leido.substr(0, 2000);
+    EXPECT_EQ(leido.find('\0'), leido.size() - 1) << "one message";
+    EXPECT_TRUE(fileText(logPlano()) == r.lineas[0] + "\r\n" + r.lineas[1] + "\r\n");
+    const std::string motivo = LegacyText::encodeWindows1252("              El tipo de persona no es válido\r\n");
+    EXPECT_EQ(fileText(logErrores()), numeroLineaLog("2") + motivo + numeroLineaLog("3") + motivo);
 }
 
 // A run killed at each call that writes, empties or puts in place either log (or a file

@@ -167,9 +167,10 @@ std::string BitacoraImportacion::detencion(long guardadas, bool escritos) const
     if (noPreparados_) return mensaje(*noPreparados_, linea);
     if (!noApartada_) return fallo_;
     const std::string filas = std::to_string(guardadas) + (guardadas == 1 ? " row" : " rows");
-    const std::string cuantas = std::to_string(lineas_) + (lineas_ == 1 ? " refused line" : " refused lines");
-    return mensaje(*noApartada_, linea + "; the run stopped there: the " + filas + " saved before it are kept, and "
-                                     + (escritos && lineas_ > 0 ? "the logs hold this run's " + cuantas + " before it"
+    const std::string cuantas = std::to_string(escritas_) + (escritas_ == 1 ? " refused line" : " refused lines");
+    return mensaje(*noApartada_, linea + "; the run stopped there: the " + filas + " saved before it "
+                                     + (guardadas == 1 ? "is" : "are") + " kept, and "
+                                     + (escritos && escritas_ > 0 ? "the logs hold this run's " + cuantas + " before it"
                                                                 : "the logs are as they were"));
 }
 
@@ -197,6 +198,7 @@ bool BitacoraImportacion::publica()
         return false;
     }
     // Written: a second call writes nothing again.
+    escritas_ = lineas_;
     aparte_.reset();
     lineas_ = 0;
     hasta_ = 0;

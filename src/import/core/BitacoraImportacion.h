@@ -86,6 +86,7 @@ private:
     std::optional<ScratchFile> aparte_;
     std::uintmax_t hasta_ = 0;
     long lineas_ = 0;
+    long escritas_ = 0; // the lines the logs were given
     std::string primera_; // the first line set aside, as a message names it
     std::string fallo_;
     std::string textoErrores_;
