@@ -1183,7 +1183,9 @@ TEST_F(ImportacionFixture, TwoRunsPuttingTheirLogsInPlaceTakeTurns)
     EXPECT_FALSE(termino) << "B ended while A was between its two logs";
     const int estadoA = runA.sigue();
     EXPECT_TRUE(WIFEXITED(estadoA) && WEXITSTATUS(estadoA) == 0) << estadoA;
-    if (!termino) ASSERT_EQ(::waitpid(runB, &estadoB, 0), runB);
+    if (!termino) {
+        ASSERT_EQ(::waitpid(runB, &estadoB, 0), runB);
+    }
     EXPECT_TRUE(WIFEXITED(estadoB) && WEXITSTATUS(estadoB) == 0) << estadoB;
     EXPECT_EQ(fileText(logPlano()), b.plano);
     EXPECT_EQ(fileText(logErrores()), b.errores);

@@ -28,12 +28,27 @@ public:
         std::filesystem::path archivo; // the file it changes
     };
 
+    // Why a child cannot be traced here (not x86-64, or ptrace refused: a container's
+    // policy); "" when it can.
     static std::string disponible()
     {
 #if !defined(__x86_64__)
         return "the calls are read as x86-64 registers";
 #else
-        return {};
+        const pid_t hijo = ::fork();
+        if (hijo < 0) return std::string("fork: ") + std::strerror(errno);
+        if (hijo == 0) {
+            if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(1);
+            ::raise(SIGSTOP);
+            ::_exit(0);
+        }
+        int estado = 0;
+        ::waitpid(hijo, &estado, 0);
+        const bool trazado = WIFSTOPPED(estado);
+        ::kill(hijo, SIGKILL);
+        while (::waitpid(hijo, &estado, 0) == hijo && !WIFEXITED(estado) && !WIFSIGNALED(estado)) {
+        }
+        return trazado ? std::string() : "ptrace is refused here";
 #endif
     }
 

@@ -5,14 +5,9 @@
 #include "Paths.h"
 #include "ReferenciasImportacion.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
-#include <vector>
 
 namespace {
 
