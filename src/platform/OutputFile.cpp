@@ -1073,3 +1073,198 @@ void OutputFile::settleAbandoned(const fs::path& file, const std::function<bool(
         ::unlink(temporary.c_str());
     }
 }
+
+namespace {
+
+// The regular file standing at `file`, opened to be replaced (for writing, never to be
+// appended to only: a file that may only be appended to, or not changed at all, is
+// refused here, as its name could not be given another file); -1 when nothing stands
+// there. `st` takes its state.
+int openToReplace(const fs::path& file, struct stat& st)
+{
+    try {
+        return openRegular(file, 0, st);
+    } catch (const OutputFile::Error& e) {
+        if (e.code() == ENOENT && ::lstat(file.c_str(), &st) != 0 && errno == ENOENT) return -1;
+        if (e.code() == EPERM) {
+            // A file that may only be appended to is said so (an immutable one is not).
+            int flags = 0;
+            const Closer look(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+            if (look.fd >= 0 && ::ioctl(look.fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0
+                && (flags & FS_IMMUTABLE_FL) == 0)
+                fail(file, EPERM, "it may only be appended to (chattr +a), so it cannot be emptied");
+        }
+        throw;
+    }
+}
+
+// Refuses a name whose folder cannot be given a new file (or a file another name).
+void requireFolderTakesFiles(const fs::path& file)
+{
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        const int code = errno;
+        fail(file, code, std::strerror(code));
+    }
+}
+
+// Closes the descriptors held (each -1 or open) as it goes, which lets go of their locks.
+struct CloseAll {
+    std::vector<int> fds;
+    CloseAll() = default;
+    CloseAll(const CloseAll&) = delete;
+    CloseAll& operator=(const CloseAll&) = delete;
+    ~CloseAll() { close(); }
+    void close()
+    {
+        for (const int fd : fds)
+            if (fd >= 0) ::close(fd);
+        fds.clear();
+    }
+};
+
+} // namespace
+
+void OutputFile::readyToReplace(std::span<const fs::path> names)
+{
+    const auto notDone = [names](const fs::path& failing) -> NotDone {
+        return [names, failing] {
+            std::string said = "not emptied";
+            for (const fs::path& name : names)
+                if (name != failing) said += ", nor " + name.string();
+            return names.size() > 1 ? said + ": each keeps what it held" : said;
+        };
+    };
+    Wait wait;
+    for (const fs::path& name : names) {
+        for (;;) {
+            requireRegularOrNothing(name);
+            requireFolderTakesFiles(name);
+            struct stat st {};
+            const Closer fd(openToReplace(name, st));
+            if (fd.fd < 0 || wait.hold(fd.fd, FileLock::Kind::Exclusive, name, notDone(name))) break;
+            wait.check(fd.fd, FileLock::Kind::Exclusive, name, notDone(name));
+        }
+    }
+}
+
+void OutputFile::commitTogether(std::span<OutputFile* const> files)
+{
+    const auto notDone = [files](const OutputFile* failing, std::size_t placed) -> NotDone {
+        return [files, failing, placed] {
+            std::string said;
+            if (placed > 0) {
+                said = "put in place, though:";
+                for (std::size_t i = 0; i < placed; ++i) said += (i ? ", " : " ") + files[i]->file_.string();
+                said += "; not put in place";
+                for (const OutputFile* f : files.subspan(placed))
+                    if (f != failing) said += ", nor " + f->file_.string();
+                return said;
+            }
+            said = "not emptied";
+            for (const OutputFile* f : files)
+                if (f != failing) said += ", nor " + f->file_.string();
+            return files.size() > 1 ? said + ": each keeps what it held" : said;
+        };
+    };
+    // A failure that does not say yet what was not done is told so.
+    const auto failWith = [](const Error& e, const std::string& undone) -> Error {
+        const std::string said = e.what();
+        if (said.find(undone) != std::string::npos) return e;
+        const std::string prefix = "cannot write " + e.file().string() + ": ";
+        return Error(e.file(), e.code(), (said.starts_with(prefix) ? said.substr(prefix.size()) : said) + "; " + undone);
+    };
+    std::size_t placed = 0;
+    try {
+        for (OutputFile* f : files) {
+            if (f->temporary_.empty() || f->fd_ < 0) fail(f->file_, EINVAL, "the file was not written aside");
+            // Whole on the disk before its name shows it.
+            if (::fsync(f->fd_) != 0) {
+                const int code = errno;
+                fail(f->file_, code, std::strerror(code));
+            }
+        }
+        Wait wait;
+        CloseAll standing; // the files at the names, under the lock
+        for (;;) {
+            standing.close();
+            bool held = true;
+            for (std::size_t i = 0; held && i < files.size(); ++i) {
+                OutputFile& f = *files[i];
+                requireRegularOrNothing(f.file_);
+                struct stat st {};
+                const int fd = openToReplace(f.file_, st);
+                standing.fds.push_back(fd);
+                if (fd < 0) continue;
+                if (!FileLock::tryHold(fd, FileLock::Kind::Exclusive, f.file_)) {
+                    // No lock held while waiting for one: the others are let go first.
+                    held = false;
+                    standing.fds.pop_back();
+                    standing.close();
+                    const Closer waited(fd);
+                    if (!wait.hold(fd, FileLock::Kind::Exclusive, f.file_, notDone(&f, 0)))
+                        wait.check(fd, FileLock::Kind::Exclusive, f.file_, notDone(&f, 0));
+                    continue;
+                }
+                if (!standsAt(f.file_, st)) {
+                    held = false;
+                    wait.moved();
+                    wait.check(fd, FileLock::Kind::Exclusive, f.file_, notDone(&f, 0));
+                    continue;
+                }
+                // Its owner and group where this user may give them, its permission bits
+                // after them (a change of owner clears the set-id bits).
+                if (::fchown(f.fd_, st.st_uid, st.st_gid) != 0
+                    && ::fchown(f.fd_, static_cast<uid_t>(-1), st.st_gid) != 0 && errno != EPERM) {
+                    const int code = errno;
+                    fail(f.file_, code, std::strerror(code));
+                }
+                f.setMode(st.st_mode & 07777);
+            }
+            if (!held) continue;
+            // The new files held too: a writer that opens one at its name waits for the last
+            // to be in place.
+            for (OutputFile* f : files)
+                if (!FileLock::tryHold(f->fd_, FileLock::Kind::Exclusive, f->file_))
+                    fail(f->temporary_, EAGAIN, "another program holds a lock on the file written aside for "
+                                                    + f->file_.string());
+            bool again = false;
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                OutputFile& f = *files[i];
+                int rc = standing.fds[i] >= 0 ? ::rename(f.temporary_.c_str(), f.file_.c_str())
+                                              : ::renameat2(AT_FDCWD, f.temporary_.c_str(), AT_FDCWD,
+                                                            f.file_.c_str(), RENAME_NOREPLACE);
+                if (rc != 0 && standing.fds[i] < 0 && (errno == EINVAL || errno == ENOSYS)) {
+                    // A file system without that rename: a hard link never replaces either.
+                    rc = ::link(f.temporary_.c_str(), f.file_.c_str());
+                    if (rc == 0) ::unlink(f.temporary_.c_str());
+                }
+                if (rc != 0) {
+                    const int code = errno;
+                    if (code == EEXIST && i == 0) {
+                        // A file given the name meanwhile, by no writer of ours: looked at again.
+                        for (OutputFile* g : files) FileLock::release(g->fd_);
+                        wait.moved();
+                        wait.check(-1, FileLock::Kind::Exclusive, f.file_, notDone(&f, 0));
+                        again = true;
+                        break;
+                    }
+                    throw placingFailure(f.temporary_, f.file_, code);
+                }
+                f.temporary_.clear();
+                ++placed;
+            }
+            if (again) continue;
+            break;
+        }
+        // In place and on the disk: the locks go with the descriptors.
+        for (OutputFile* f : files) ::close(std::exchange(f->fd_, -1));
+    } catch (const Error& e) {
+        const OutputFile* failing = files.empty() ? nullptr : files[std::min(placed, files.size() - 1)];
+        for (const OutputFile* f : files)
+            if (f->file_ == e.file() || (!f->temporary_.empty() && f->temporary_ == e.file())) failing = f;
+        const Error failure = failWith(e, notDone(failing, placed)());
+        for (OutputFile* f : files) f->discard();
+        throw failure;
+    }
+}

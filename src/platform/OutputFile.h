@@ -148,6 +148,29 @@ public:
     // emptied. A caller that must not wait later (while it holds a database transaction)
     // learns here, where it may wait, whether the files can be emptied.
     static void readyTogether(std::span<OutputFile* const> files);
+    // Files written aside that go together (a run's two logs), each to be put in place
+    // over what stands at its name by commitTogether(): may they be, now? Whatever stands at
+    // each name is a regular file this user may write and that may be replaced (neither
+    // append-only nor immutable), its folder takes new files, and the writers' lock on it
+    // is had exclusively, as commitTogether() takes it, within one wait for all of them;
+    // each lock is let go at once. Throws as commitTogether() would, naming the file that
+    // keeps them from it and the others as not emptied (each keeps what it held); nothing
+    // is changed. A caller that must not wait later (while it holds a database
+    // transaction) learns here, where it may wait, whether they can be put in place.
+    static void readyToReplace(std::span<const std::filesystem::path> names);
+    // Puts files written aside in place together, each over whatever regular file stands
+    // at its name (see commit()), in order, as one step for the programs' writers: the
+    // writers' lock is held exclusively on each file standing at a name and on each new
+    // file, from before the first is renamed into place until the last is, so another
+    // writer putting the same names in place (or giving one of them a file of its own) is
+    // never between them; one that must wait for the lock does so within one bound for all
+    // (see kOwnFileWait). A file that stands at a name with other names (a hard-link
+    // backup's) loses only this name and keeps what it held. Each new file takes the
+    // permission bits of the file it replaces, and its owner and group where this user may
+    // give them. When they cannot all be put in place, none is, and the temporaries are
+    // removed; the failure names that file and the others as not emptied (each keeps what
+    // it held), or, when it comes after a file was put in place, which were.
+    static void commitTogether(std::span<OutputFile* const> files);
     // Sets the permission bits of the file (a file written aside takes those of the file
     // it replaces this way).
     void setMode(unsigned mode);

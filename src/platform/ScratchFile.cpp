@@ -20,24 +20,28 @@ namespace {
     throw OutputFile::Error(folder, code, what + ": " + std::strerror(code));
 }
 
-fs::path temporaryFolder()
+const char* temporaryFolderVariable()
 {
     const char* tmpdir = std::getenv("TMPDIR");
-    return tmpdir && *tmpdir ? fs::path(tmpdir) : fs::path("/tmp");
+    return tmpdir && *tmpdir ? tmpdir : nullptr;
 }
 
 } // namespace
 
-ScratchFile::ScratchFile() : folder_(temporaryFolder())
+ScratchFile::ScratchFile()
+    : folder_(temporaryFolderVariable() ? fs::path(temporaryFolderVariable()) : fs::path("/tmp"))
 {
+    // Where it is made, as a message names it: the folder TMPDIR names, else /tmp.
+    const std::string where = std::string("a private file cannot be made in the temporary folder ")
+                              + (temporaryFolderVariable() ? "TMPDIR names" : "(/tmp: TMPDIR is not set)");
     // A file without a name (O_TMPFILE); where the file system has none, a name of its own
     // removed at once.
     fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
     if (fd_ >= 0) return;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(folder_, errno, "a private file cannot be made");
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(folder_, errno, where);
     std::string name = (folder_ / "zel-scratch.XXXXXX").string();
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) fail(folder_, errno, "a private file cannot be made");
+    if (fd_ < 0) fail(folder_, errno, where);
     ::unlink(name.c_str());
 }
 

@@ -15,7 +15,8 @@
 //   aparte.read(0, aparte.size(), texto);
 class ScratchFile {
 public:
-    // Throws OutputFile::Error naming the folder when the file cannot be made.
+    // Throws OutputFile::Error naming the folder, and TMPDIR as what named it (or /tmp as
+    // where it was made without it), when the file cannot be made there.
     ScratchFile();
     ScratchFile(ScratchFile&& other) noexcept;
     ScratchFile& operator=(ScratchFile&& other) noexcept;

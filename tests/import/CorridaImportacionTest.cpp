@@ -141,7 +141,8 @@ TEST_F(CorridaImportacionTest, OtherDesksSaveAndReportWhileALongImportRuns)
 // end of its run it waits for the log (stopped there, whatever the machine's speed) while
 // another desk saves; past its bound it gives the log up and says so, and while its
 // message waits for the person another desk saves again. The box comes with the rows
-// committed; the run keeps its saved row, and both logs keep the earlier run's lines.
+// committed; the run keeps its saved row and offers its report, and both logs keep the
+// earlier run's lines.
 TEST_F(CorridaImportacionTest, ARunWaitingForItsLogAndItsMessageCostOtherDesksNothing)
 {
     {
@@ -169,8 +170,11 @@ TEST_F(CorridaImportacionTest, ARunWaitingForItsLogAndItsMessageCostOtherDesksNo
             },
             anexos);
         if (persona.conTransaccion) return kCajaConTransaccion;
-        const bool bien = enMarcha && r.fin == Fin::Detenida && r.transferidos == 1 && r.rechazados == 1
-                          && persona.cajas == 1 && filasTrabajo(propio) == 1;
+        // Its end reached, the run offers its report with every reason whatever became
+        // of its logs.
+        const bool bien = enMarcha && r.fin == Fin::Completa && r.transferidos == 1 && r.rechazados == 1
+                          && !r.errores.empty() && persona.cajas == 1
+                          && filasTrabajo(propio) == 1;
         return bien ? 0 : 1;
     });
     canal.enPrueba();

@@ -1,6 +1,7 @@
 #include "ImportacionFixture.h"
 
 #include "BitacoraImportacion.h"
+#include "LlamadasVigiladas.h"
 #include "ChildProcess.h"
 #include "Clock.h"
 #include "LockHolder.h"
@@ -11,6 +12,7 @@
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -807,7 +809,7 @@ TEST_F(LogNoDisponible, TheMessageSaysNeitherLogWasEmptiedNamesTheLineAndAdvises
          false},
         {"an immutable file", false, "Operation not permitted", false, [&] { return conBandera(FS_IMMUTABLE_FL); },
          [](const std::filesystem::path& log) { return Guarda(std::make_shared<BanderaArchivo>(log, FS_IMMUTABLE_FL)); }},
-        {"an append-only file with another name", true, "Operation not permitted", false,
+        {"an append-only file with another name", true, "it may only be appended to (chattr +a), so it cannot be emptied", false,
          [&] { return conBandera(FS_APPEND_FL); },
          [this](const std::filesystem::path& log) {
              std::filesystem::remove(dir / "respaldo.Err");
@@ -881,7 +883,8 @@ TEST_F(LogNoDisponible, TheMessageSaysNeitherLogWasEmptiedNamesTheLineAndAdvises
 
 // A log found ready before the run, and spoiled during it (a folder put at the error
 // log's name): the run's rows stay saved (its transaction has ended when the logs are
-// written), neither log is emptied, and the message says which lines the logs lack.
+// written), neither log is replaced, and the message says which lines the logs lack; the
+// run reached its end, so its error report is offered with every reason.
 TEST_F(ImportacionFixture, ALogSpoiledDuringTheRunLeavesTheRowsSavedAndSaysWhatTheLogsLack)
 {
     escribeAnexo(1, {"antes|"});
@@ -898,9 +901,11 @@ TEST_F(ImportacionFixture, ALogSpoiledDuringTheRunLeavesTheRowsSavedAndSaysWhatT
         std::filesystem::create_directory(logErrores());
     });
     ASSERT_TRUE(estropeado);
-    EXPECT_EQ(r.fin, Fin::Detenida);
+    EXPECT_EQ(r.fin, Fin::Completa);
     EXPECT_EQ(r.transferidos, 1);
     EXPECT_EQ(r.rechazados, 2);
+    const std::string motivo = LegacyText::encodeWindows1252("              El tipo de persona no es válido\r\n");
+    EXPECT_EQ(r.errores, numeroLineaLog("1") + motivo + numeroLineaLog("3") + motivo);
     EXPECT_EQ(filas("NUM_DOC_R"), std::vector<std::string>{"41237785"});
     EXPECT_FALSE(state.db().inTransaction());
     ASSERT_EQ(mensajes.shown().size(), 1u);
@@ -1069,6 +1074,301 @@ TEST_F(ImportacionFixture, ABackupTakenDuringAnImportKeepsItsLogsAsTheyWere)
     EXPECT_TRUE(fileText(logErrores()) == errores) << fileText(logErrores()).size() << " bytes of " << errores.size();
     EXPECT_EQ(fileText(copia / logPlano().filename()), planoAntes);
     EXPECT_EQ(fileText(copia / logErrores().filename()), erroresAntes);
+}
+
+// `n` lines the import refuses ("<prefijo><i>|": no person's type), and the two logs a run
+// of them writes. `relleno`: blanks that lengthen each line.
+struct Rechazadas {
+    std::vector<std::string> lineas;
+    std::string plano;
+    std::string errores;
+};
+Rechazadas rechazadas(const std::string& prefijo, long n, std::size_t relleno = 0)
+{
+    Rechazadas r;
+    const std::string motivo = LegacyText::encodeWindows1252("El tipo de persona no es válido");
+    for (long i = 1; i <= n; ++i) {
+        r.lineas.push_back(prefijo + std::to_string(i) + std::string(relleno, 'p') + "|");
+        r.plano += r.lineas.back() + "\r\n";
+        r.errores += numeroLineaLog(std::to_string(i)) + std::string(14, ' ') + motivo + "\r\n";
+    }
+    return r;
+}
+
+// Whether `archivo` is one of the logs of `dir`, or a file written aside for one.
+bool esDeLosLogs(const std::filesystem::path& archivo, const std::filesystem::path& dir)
+{
+    const std::string nombre = archivo.filename().string();
+    const std::string log = std::string("RPT") + kRucDeclarante + ".";
+    return archivo.parent_path() == dir && (nombre.starts_with(log) || nombre.starts_with("." + log));
+}
+
+// Two desks import files of one taxpayer at once. A refuses 30,000 lines and is held at
+// the first write of its plain log (once it has begun writing its logs) while B, in
+// another process, refuses 3 and ends; then A goes on. Both end complete without a
+// message, and the two logs are one run's pair, every line of both from that run: each
+// run's pair is written whole, and no other run's lines come between.
+TEST_F(ImportacionFixture, TwoImportsAtOnceLeaveBothLogsToOneRun)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    escribeAnexo(1, {"antes|"});
+    importa(1);
+    const Rechazadas a = rechazadas("a", 30'000);
+    const Rechazadas b = rechazadas("b", 3);
+    escribeAnexo(1, a.lineas);
+    const std::filesystem::path carpetaB = dir.path() / "anexosB";
+    escribeAnexo(1, b.lineas, carpetaB);
+
+    LlamadasVigiladas runA([&] { return importaEnHijo(carpeta, 30'000); });
+    ASSERT_EQ(runA.error(), "");
+    const bool detenida = runA.hasta([&](const LlamadasVigiladas::Llamada& l) {
+        return (l.numero == SYS_write || l.numero == SYS_pwrite64 || l.numero == SYS_writev) && esDeLosLogs(l.archivo, dir.path())
+               && l.archivo.filename().string().find(".Log") != std::string::npos;
+    });
+    ASSERT_TRUE(detenida) << "the import ended without writing its plain log: " << runA.error() << " " << runA.estado();
+
+    const pid_t runB = ::fork();
+    ASSERT_GE(runB, 0);
+    if (runB == 0) ::_exit(importaEnHijo(carpetaB, 3));
+    int estadoB = 0;
+    ASSERT_EQ(::waitpid(runB, &estadoB, 0), runB);
+    EXPECT_TRUE(WIFEXITED(estadoB) && WEXITSTATUS(estadoB) == 0) << estadoB;
+    const int estadoA = runA.sigue();
+    EXPECT_TRUE(WIFEXITED(estadoA) && WEXITSTATUS(estadoA) == 0) << estadoA;
+
+    const std::string plano = fileText(logPlano());
+    const std::string errores = fileText(logErrores());
+    const bool deA = plano == a.plano && errores == a.errores;
+    const bool deB = plano == b.plano && errores == b.errores;
+    EXPECT_TRUE(deA || deB) << "the plain log holds " << plano.size() << " bytes (A's " << a.plano.size() << ", B's "
+                            << b.plano.size() << "), the error log " << errores.size() << " (A's " << a.errores.size()
+                            << ", B's " << b.errores.size() << ")";
+}
+
+// Two runs putting their logs in place at the same moment take turns: A is held as it is
+// about to put its error log in place (its plain log in place already) while B, in another
+// process, imports 3 refused lines: B waits for A's pair (seen sleeping between its looks)
+// rather than come between A's two logs. A then goes on; B ends after it, and the logs
+// are B's pair, whole. Both end complete without a message.
+TEST_F(ImportacionFixture, TwoRunsPuttingTheirLogsInPlaceTakeTurns)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    escribeAnexo(1, {"antes|"});
+    importa(1);
+    const Rechazadas a = rechazadas("a", 2'000);
+    const Rechazadas b = rechazadas("b", 3);
+    escribeAnexo(1, a.lineas);
+    const std::filesystem::path carpetaB = dir.path() / "anexosB";
+    escribeAnexo(1, b.lineas, carpetaB);
+
+    LlamadasVigiladas runA([&] { return importaEnHijo(carpeta, 2'000); });
+    ASSERT_EQ(runA.error(), "");
+    ASSERT_TRUE(runA.hasta([&](const LlamadasVigiladas::Llamada& l) {
+        return (l.numero == SYS_rename || l.numero == SYS_renameat || l.numero == SYS_renameat2) && l.archivo == logErrores();
+    })) << "the import put no error log in place: " << runA.error() << " " << runA.estado();
+    ASSERT_EQ(fileText(logPlano()), a.plano);
+
+    const pid_t runB = ::fork();
+    ASSERT_GE(runB, 0);
+    if (runB == 0) ::_exit(importaEnHijo(carpetaB, 3));
+    int estadoB = 0;
+    bool termino = false;
+    while (!duerme(runB)) {
+        if (::waitpid(runB, &estadoB, WNOHANG) == runB) {
+            termino = true;
+            break;
+        }
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(termino) << "B ended while A was between its two logs";
+    const int estadoA = runA.sigue();
+    EXPECT_TRUE(WIFEXITED(estadoA) && WEXITSTATUS(estadoA) == 0) << estadoA;
+    if (!termino) {
+        ASSERT_EQ(::waitpid(runB, &estadoB, 0), runB);
+    }
+    EXPECT_TRUE(WIFEXITED(estadoB) && WEXITSTATUS(estadoB) == 0) << estadoB;
+    EXPECT_EQ(fileText(logPlano()), b.plano);
+    EXPECT_EQ(fileText(logErrores()), b.errores);
+}
+
+// The disk the private file is on fills during the run (a file size limit stands for it,
+// set above what the database and the logs take): the run stops at the refused line that
+// does not fit, keeps the row saved before it, and gives the logs the refused lines
+// before it; the message says so.
+TEST_F(ImportacionFixture, ADiskThatFillsDuringTheRunStopsItSayingWhatWasSavedAndWhatTheLogsHold)
+{
+    escribeAnexo(1, {"antes|"});
+    importa(1);
+    const std::uintmax_t limite = std::max<std::uintmax_t>(std::filesystem::file_size(sample.path()), 1 << 20) + (1 << 20);
+    const Rechazadas r = rechazadas("x", 3, static_cast<std::size_t>(limite / 3));
+    escribeAnexo(1, {kPersona, r.lineas[0], r.lineas[1], r.lineas[2]});
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        ::close(tubo[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit tope{static_cast<rlim_t>(limite), static_cast<rlim_t>(limite)};
+        if (::setrlimit(RLIMIT_FSIZE, &tope) != 0) ::_exit(2);
+        ProgramState propio = estado(sample, dir);
+        CreaTablas(propio.db());
+        ScriptedMessageService suyos;
+        suyos.expect(std::nullopt);
+        ImportacionAnexo run(propio, suyos, *registroAnexo(1));
+        const ResultadoImportacion res = run.ejecuta(carpeta);
+        std::string dicho = std::to_string(static_cast<int>(res.fin)) + " " + std::to_string(res.transferidos) + " "
+                            + std::to_string(documentos(propio.db()).size()) + "\n";
+        for (const auto& m : suyos.shown()) dicho += m.text + '\0';
+        ::_exit(::write(tubo[1], dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size()) ? 0 : 3);
+    }
+    ::close(tubo[1]);
+    std::string leido;
+    char bufer[4096];
+    for (ssize_t n; (n = ::read(tubo[0], bufer, sizeof bufer)) > 0;) leido.append(bufer, static_cast<std::size_t>(n));
+    ::close(tubo[0]);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    EXPECT_TRUE(leido.starts_with(std::to_string(static_cast<int>(Fin::Detenida)) + " 1 1\n")) << leido;
+    for (const std::string& parte :
+         {std::string("Error tecnico:  61\nDisk full (cannot write "), std::string("; not written: refused line 4, \"x3"),
+          std::string("; the run stopped there: the 1 row saved before it is kept, and the logs hold this run's 2 "
+                      "refused lines before it)")})
+        EXPECT_NE(leido.find(parte), std::string::npos) << leido.substr(0, 2000);
+    EXPECT_EQ(leido.find('\0'), leido.size() - 1) << "one message";
+    EXPECT_TRUE(fileText(logPlano()) == r.lineas[0] + "\r\n" + r.lineas[1] + "\r\n");
+    const std::string motivo = LegacyText::encodeWindows1252("              El tipo de persona no es válido\r\n");
+    EXPECT_EQ(fileText(logErrores()), numeroLineaLog("2") + motivo + numeroLineaLog("3") + motivo);
+}
+
+// A run killed at each call that writes, empties or puts in place either log (or a file
+// written aside for one), while both logs hold an earlier run's lines: afterwards each log
+// is whole, the earlier run's or the killed run's, never cut short; the two are of
+// different runs only when the kill came as the second was being put in place. The
+// killed run's plain log is over 1 MiB, so that it is written in more than one piece.
+TEST_F(ImportacionFixture, AKillAtAnyStepOfTheLogsWritingLeavesEachLogWhole)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    escribeAnexo(1, {"antes|", "antes2|"});
+    importa(1);
+    const std::string planoAntes = fileText(logPlano());
+    const std::string erroresAntes = fileText(logErrores());
+    const Rechazadas nueva = rechazadas("x", 2'500, 500);
+    ASSERT_GT(nueva.plano.size(), std::size_t{1} << 20);
+    escribeAnexo(1, nueva.lineas);
+    const auto esPaso = [&](const LlamadasVigiladas::Llamada& l) { return esDeLosLogs(l.archivo, dir.path()); };
+    const auto restaura = [&] {
+        for (const auto& [log, texto] : {std::pair{logPlano(), planoAntes}, std::pair{logErrores(), erroresAntes}}) {
+            std::filesystem::remove(log);
+            std::ofstream(log, std::ios::binary) << texto;
+        }
+    };
+
+    // The run whole, once: its steps counted.
+    std::vector<LlamadasVigiladas::Llamada> pasos;
+    {
+        LlamadasVigiladas run([&] { return importaEnHijo(carpeta, 2'500); });
+        ASSERT_EQ(run.error(), "");
+        while (run.hasta(esPaso)) pasos.push_back({});
+        for (std::size_t i = 0; i < pasos.size(); ++i) pasos[i].numero = static_cast<long>(i);
+        ASSERT_TRUE(WIFEXITED(run.estado()) && WEXITSTATUS(run.estado()) == 0) << run.estado();
+    }
+    ASSERT_EQ(fileText(logPlano()), nueva.plano);
+    ASSERT_EQ(fileText(logErrores()), nueva.errores);
+    ASSERT_GE(pasos.size(), 3u);
+
+    for (std::size_t k = 0; k < pasos.size(); ++k) {
+        SCOPED_TRACE("killed at step " + std::to_string(k + 1) + " of " + std::to_string(pasos.size()));
+        restaura();
+        LlamadasVigiladas run([&] { return importaEnHijo(carpeta, 2'500); });
+        ASSERT_EQ(run.error(), "");
+        std::size_t visto = 0;
+        LlamadasVigiladas::Llamada donde;
+        ASSERT_TRUE(run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+            if (!esPaso(l) || visto++ < k) return false;
+            donde = l;
+            return true;
+        }));
+        run.mata();
+        const std::string plano = fileText(logPlano());
+        const std::string errores = fileText(logErrores());
+        EXPECT_TRUE(plano == planoAntes || plano == nueva.plano) << plano.size() << " bytes in the plain log at "
+                                                                  << donde.archivo;
+        EXPECT_TRUE(errores == erroresAntes || errores == nueva.errores) << errores.size() << " bytes in the error log at "
+                                                                         << donde.archivo;
+        if ((plano == nueva.plano) != (errores == nueva.errores)) {
+            const bool aLaSegunda = (donde.numero == SYS_rename || donde.numero == SYS_renameat
+                                     || donde.numero == SYS_renameat2 || donde.numero == SYS_link || donde.numero == SYS_linkat)
+                                    && donde.archivo == logErrores();
+            EXPECT_TRUE(aLaSegunda) << "the logs of two runs after a kill at " << donde.numero << " " << donde.archivo;
+        }
+    }
+}
+
+// The private file the refused lines are set aside in cannot be made in the folder TMPDIR
+// names (missing, a file, or one the user may not write): the run stops before its
+// transaction, before any row is saved, with a message that names TMPDIR and the folder
+// and says that the logs are as they were.
+TEST_F(LogNoDisponible, ATemporaryFolderThatCannotTakeThePrivateFileStopsTheRunBeforeAnyRow)
+{
+    struct TmpdirDe {
+        std::optional<std::string> antes;
+        explicit TmpdirDe(const std::filesystem::path& carpeta)
+        {
+            if (const char* v = std::getenv("TMPDIR")) antes = v;
+            ::setenv("TMPDIR", carpeta.c_str(), 1);
+        }
+        ~TmpdirDe()
+        {
+            if (antes) ::setenv("TMPDIR", antes->c_str(), 1);
+            else ::unsetenv("TMPDIR");
+        }
+    };
+    const std::filesystem::path noHay = dir.path() / "no-hay";
+    const std::filesystem::path archivo = dir.path() / "un-archivo";
+    const std::filesystem::path cerrada = dir.path() / "cerrada";
+    std::ofstream(archivo) << "x";
+    std::filesystem::create_directory(cerrada);
+    ::chmod(cerrada.c_str(), 0555);
+    const bool comoOtro = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(sample.folder().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(sample.path().c_str(), 0666), 0);
+    const struct {
+        std::filesystem::path carpeta;
+        const char* dicho;
+        std::optional<uid_t> usuario;
+    } casos[] = {
+        {noHay, "No such file or directory", std::nullopt},
+        {archivo, "Not a directory", std::nullopt},
+        {cerrada, "Permission denied", comoOtro ? std::optional<uid_t>(65534) : std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.carpeta.string());
+        for (const auto& log : {logPlano(), logErrores()}) std::filesystem::remove_all(log);
+        CreaTablas(state.db());
+        escribeAnexo(1, {"antes|"});
+        importa(1);
+        for (const auto& log : {logPlano(), logErrores()}) ::chmod(log.c_str(), 0666);
+        const std::string plano = fileText(logPlano());
+        const std::string errores = fileText(logErrores());
+        escribeAnexo(1, {kPersona, "x|"});
+        const TmpdirDe tmpdir(c.carpeta);
+        const Corrida r = importaComo(c.usuario);
+        EXPECT_EQ(r.fin, Fin::Detenida);
+        EXPECT_EQ(r.transferidos, 0);
+        EXPECT_TRUE(r.filas.empty());
+        ASSERT_EQ(r.mensajes.size(), 1u);
+        const std::string& texto = r.mensajes[0];
+        for (const std::string& parte :
+             {"cannot write " + c.carpeta.string() + ": a private file cannot be made in the temporary folder TMPDIR names: "
+                  + c.dicho,
+              std::string("; nothing was imported, and the logs are as they were")})
+            EXPECT_NE(texto.find(parte), std::string::npos) << texto;
+        EXPECT_EQ(fileText(logPlano()), plano);
+        EXPECT_EQ(fileText(logErrores()), errores);
+    }
 }
 
 } // namespace

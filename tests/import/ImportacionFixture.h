@@ -38,9 +38,12 @@ protected:
     }
 
     // Writes the annex file of the register (lines ended by CR LF, Windows-1252).
-    std::filesystem::path escribeAnexo(int tipo, const std::vector<std::string>& lineas)
+    // `en`: another annex folder than `carpeta`.
+    std::filesystem::path escribeAnexo(int tipo, const std::vector<std::string>& lineas, std::filesystem::path en = {})
     {
-        const auto ruta = carpeta / ("0747" + state.gPeriodo + kRucDeclarante + registroAnexo(tipo)->extension);
+        if (en.empty()) en = carpeta;
+        std::filesystem::create_directories(en);
+        const auto ruta = en / ("0747" + state.gPeriodo + kRucDeclarante + registroAnexo(tipo)->extension);
         std::string texto;
         for (const auto& l : lineas) texto += l + "\r\n";
         std::ofstream(ruta, std::ios::binary) << LegacyText::encodeWindows1252(texto);
@@ -51,6 +54,20 @@ protected:
     {
         ImportacionAnexo run(state, mensajes, *registroAnexo(tipo));
         return run.ejecuta(carpeta, [this](const ProgresoImportacion& p) { avances.push_back(p); });
+    }
+
+    // Runs an import of register 1 from `en` in this (child) process, with a connection and
+    // a work table of its own: 0 when it ended complete, with `rechazados` refused lines and
+    // no message.
+    int importaEnHijo(const std::filesystem::path& en, long rechazados)
+    {
+        ProgramState propio = estado(sample, dir);
+        CreaTablas(propio.db());
+        ScriptedMessageService suyos;
+        suyos.expect(std::nullopt);
+        ImportacionAnexo run(propio, suyos, *registroAnexo(1));
+        const ResultadoImportacion r = run.ejecuta(en);
+        return r.fin == ResultadoImportacion::Fin::Completa && r.rechazados == rechazados && suyos.shown().empty() ? 0 : 1;
     }
 
     std::filesystem::path logPlano() const { return dir.path() / (std::string("RPT") + kRucDeclarante + ".Log"); }

@@ -196,6 +196,51 @@ TEST_F(frmImportarTest, TheErrorReportIsWhatTheRunLoggedAndWroteWhateverStandsAt
     EXPECT_NE(mostrado.find("Total de Errores:      1"), std::string::npos) << mostrado;
 }
 
+// The logs cannot be put in place at the end of the run (a folder given the error log's
+// name once the rows are saved, as the bar reaches its end): the message says what the
+// logs lack, and the run, complete, still offers its error report with every reason.
+TEST_F(frmImportarTest, ARunWhoseLogsCannotBeWrittenStillOffersItsReportWithEveryReason)
+{
+    escribe({"1|1|1|41237785|1|QUISPE|MAMANI|ROSA||1|1000|", "x|", ""});
+    std::vector<std::string> textos;
+    frmImportar f(
+        state,
+        [&](QWidget*, const ReporteEscrito& r, bool) {
+            for (const auto& comando : r.paginas()->pagina(0).comandos) textos.push_back(comando.texto);
+        },
+        &formulario);
+    int preguntas = 0;
+    f.setPreguntaResultado([&](const QString&) {
+        ++preguntas;
+        return 1;
+    });
+    const std::filesystem::path log = dir / (std::string("RPT") + kRuc + ".Err");
+    auto* barra = hijo<QProgressBar>(f, "pgbCarga");
+    bool estropeado = false;
+    QObject::connect(barra, &QProgressBar::valueChanged, [&](int v) {
+        if (estropeado || v == 0 || v != barra->maximum()) return;
+        estropeado = true;
+        std::filesystem::remove_all(log);
+        std::filesystem::create_directory(log);
+    });
+    mensajes.expect(std::nullopt);
+    hijo<QPushButton>(f, "cmdAccion_0")->click();
+
+    ASSERT_TRUE(estropeado);
+    ASSERT_EQ(mensajes.shown().size(), 1u);
+    const std::string& texto = mensajes.shown()[0].text;
+    EXPECT_NE(texto.find("cannot write " + log.string() + ": is a directory"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("; not written: this run's 2 refused lines"), std::string::npos) << texto;
+    EXPECT_EQ(hijo<QLabel>(f, "lblRechazados")->text(), "2 Rechazados");
+    EXPECT_EQ(preguntas, 1);
+    const auto lista = [&](const std::string& buscado) {
+        return std::any_of(textos.begin(), textos.end(), [&](const std::string& t) { return t.find(buscado) != std::string::npos; });
+    };
+    EXPECT_TRUE(lista("         2              El tipo de persona no es válido"));
+    EXPECT_TRUE(lista("         3              Faltan campos en su archivo de transferencia"));
+    EXPECT_TRUE(lista("Total de Errores:      2"));
+}
+
 TEST_F(frmImportarTest, CleanRunMissingFolderAndPreScanMessages)
 {
     frmImportar f(state, {}, &formulario);

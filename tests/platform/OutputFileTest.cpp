@@ -465,6 +465,64 @@ TEST(OutputFileTest, FilesMadeReadyTogetherKeepWhatTheyHeld)
     }
 }
 
+// Files written aside and put in place together: each takes the name, the permission bits
+// of the file it replaces, and a backup's name keeps the file it had; a missing name is
+// made. When what stands at the second name cannot be replaced (each obstacle), neither
+// is: the first keeps what it held, the failure names the second and the first, and no
+// temporary is left.
+TEST(OutputFileTest, FilesPutInPlaceTogetherReplaceBothOrNeither)
+{
+    TempDir dir;
+    const fs::path log = dir / "RPT20501234011.Log";
+    const fs::path err = dir / "RPT20501234011.Err";
+    writeBytes(log, "a\r\n");
+    ASSERT_EQ(::chmod(log.c_str(), 0640), 0);
+    fs::create_hard_link(log, dir / "backup.Log");
+    {
+        OutputFile plain = OutputFile::aside(log);
+        OutputFile errors = OutputFile::aside(err);
+        plain.write("c\r\n");
+        errors.write("d\r\n");
+        OutputFile* const both[] = {&plain, &errors};
+        OutputFile::commitTogether(both);
+    }
+    EXPECT_EQ(fileText(log), "c\r\n");
+    EXPECT_EQ(fileText(err), "d\r\n");
+    EXPECT_EQ(fileText(dir / "backup.Log"), "a\r\n");
+    EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_EQ(fs::hard_link_count(log), 1u);
+
+    for (const Obstacle& o : kObstacles) {
+        SCOPED_TRACE(o.name);
+        TempDir d;
+        fs::create_directory(d / "folder");
+        writeBytes(d / "victim", "victim");
+        const fs::path l = d / "RPT20501234011.Log";
+        const fs::path e = d / "RPT20501234011.Err";
+        writeBytes(l, "a\r\n");
+        o.make(d, e);
+        OutputFile plain = OutputFile::aside(l);
+        OutputFile errors = OutputFile::aside(e);
+        plain.write("c\r\n");
+        errors.write("d\r\n");
+        OutputFile* const both[] = {&plain, &errors};
+        try {
+            OutputFile::commitTogether(both);
+            ADD_FAILURE() << "put in place over a " << o.name;
+        } catch (const OutputFile::Error& failure) {
+            EXPECT_EQ(failure.file(), e);
+            EXPECT_NE(std::string(failure.what()).find("not emptied, nor " + l.string() + ": each keeps what it held"),
+                      std::string::npos)
+                << failure.what();
+        }
+        EXPECT_EQ(fileText(l), "a\r\n");
+        EXPECT_EQ(fileText(d / "victim"), "victim");
+        std::vector<std::string> names = namesIn(d.path());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"RPT20501234011.Err", "RPT20501234011.Log", "folder", "victim"}));
+    }
+}
+
 // A file with another name (a backup's) that several processes append to at once, with
 // real processes: each round a new backup name is made, then every writer appends its
 // line at the same moment. Each writer's line reaches the name, and each backup keeps

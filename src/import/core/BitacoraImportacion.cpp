@@ -5,14 +5,9 @@
 #include "Paths.h"
 #include "ReferenciasImportacion.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -41,8 +36,6 @@ constexpr TextoFijo kTextosFijos[] = {
 };
 constexpr const char* kOtroError = "Otro Error : Verifique Estructura de Tablas y datos a transferir";
 constexpr const char* kIntente = "Intente nuevamente por favor.";
-// The plain log is written in pieces of about this many bytes (whole lines).
-constexpr std::size_t kPieza = 1 << 20;
 
 std::filesystem::path rutaLog(std::string_view rptDir, std::string_view ruc, std::string_view extension)
 {
@@ -102,47 +95,29 @@ BitacoraImportacion::BitacoraImportacion(std::filesystem::path plano, std::files
 
 BitacoraImportacion::~BitacoraImportacion() = default;
 
-void BitacoraImportacion::abre(bool todos)
-{
-    const std::pair<OutputFile*, const std::filesystem::path*> logs[] = {{&archivoPlano_, &plano_},
-                                                                       {&archivoErrores_, &errores_}};
-    for (const auto& [archivo, ruta] : logs) {
-        if (archivo->isOpen()) continue;
-        struct stat st {};
-        if (!todos && ::lstat(ruta->c_str(), &st) != 0 && errno == ENOENT) {
-            // Made only when lines are written into it: its folder must let it be made.
-            const std::filesystem::path carpeta = ruta->has_parent_path() ? ruta->parent_path() : ".";
-            if (::access(carpeta.c_str(), W_OK | X_OK) != 0) {
-                const int e = errno;
-                throw OutputFile::Error(*ruta, e, std::strerror(e));
-            }
-            continue;
-        }
-        *archivo = OutputFile(*ruta, OutputFile::Mode::Append);
-    }
-}
-
 void BitacoraImportacion::prepara()
 {
     try {
-        abre(false);
-        std::vector<OutputFile*> abiertos;
-        for (OutputFile* f : {&archivoPlano_, &archivoErrores_})
-            if (f->isOpen()) abiertos.push_back(f);
-        OutputFile::readyTogether(abiertos);
+        aparte_.emplace();
+    } catch (const OutputFile::Error& error) {
+        fallo_ = mensaje(error, "; nothing was imported, and the logs are as they were");
+        throw;
+    }
+    try {
+        const std::filesystem::path logs[] = {plano_, errores_};
+        OutputFile::readyToReplace(logs);
     } catch (const OutputFile::Error& error) {
         noPreparados_ = error;
-        for (OutputFile* f : {&archivoPlano_, &archivoErrores_}) f->discard();
     }
 }
 
-std::string BitacoraImportacion::mensaje(const OutputFile::Error& error, const std::string& detalle, bool vaciados) const
+std::string BitacoraImportacion::mensaje(const OutputFile::Error& error, const std::string& detalle) const
 {
     std::string texto = error.what();
-    // That neither log was emptied, where the failure does not say it already.
-    if (!vaciados && (error.file() == plano_ || error.file() == errores_)) {
+    // That neither log was emptied, where the failure does not say what became of them.
+    if (error.file() == plano_ || error.file() == errores_) {
         const std::string otro = (error.file() == plano_ ? errores_ : plano_).string();
-        if (texto.find("nor " + otro) == std::string::npos)
+        if (texto.find("nor " + otro) == std::string::npos && texto.find("put in place, though") == std::string::npos)
             texto += (texto.ends_with("not emptied") ? ", nor " : "; not emptied, nor ") + otro + ": each keeps what it held";
     }
     texto += detalle;
@@ -161,17 +136,16 @@ bool BitacoraImportacion::graba(std::string_view linea, std::string_view codigo,
                                 long numeroLinea)
 {
     if (noPreparados_) {
-        fallo_ = mensaje(*noPreparados_, "; not written: " + lineaRechazada(numeroLinea, linea));
+        lineaNoApartada_ = lineaRechazada(numeroLinea, linea);
         return false;
     }
     try {
-        if (!aparte_) aparte_.emplace();
         const std::string plano = LegacyText::encodeWindows1252(linea);
         aparte_->append(plano);
         aparte_->append("\r\n");
-        lineaMasLarga_ = std::max(lineaMasLarga_, plano.size() + 2);
     } catch (const OutputFile::Error& error) {
-        fallo_ = mensaje(error, "; not written: " + lineaRechazada(numeroLinea, linea));
+        noApartada_ = error;
+        lineaNoApartada_ = lineaRechazada(numeroLinea, linea);
         return false;
     }
     hasta_ = aparte_->size();
@@ -182,41 +156,44 @@ bool BitacoraImportacion::graba(std::string_view linea, std::string_view codigo,
     return true;
 }
 
+std::string BitacoraImportacion::detencion(long guardadas, bool escritos) const
+{
+    const std::string linea = "; not written: " + lineaNoApartada_;
+    if (noPreparados_) return mensaje(*noPreparados_, linea);
+    if (!noApartada_) return fallo_;
+    const std::string filas = std::to_string(guardadas) + (guardadas == 1 ? " row" : " rows");
+    const std::string cuantas = std::to_string(escritas_) + (escritas_ == 1 ? " refused line" : " refused lines");
+    return mensaje(*noApartada_, linea + "; the run stopped there: the " + filas + " saved before it "
+                                     + (guardadas == 1 ? "is" : "are") + " kept, and "
+                                     + (escritos && escritas_ > 0 ? "the logs hold this run's " + cuantas + " before it"
+                                                                : "the logs are as they were"));
+}
+
 bool BitacoraImportacion::publica()
 {
-    bool vaciados = false;
+    if (lineas_ == 0) return true;
     try {
-        if (lineas_ > 0) {
-            abre(true);
-            OutputFile* const juntos[] = {&archivoPlano_, &archivoErrores_};
-            OutputFile::emptyTogether(juntos, {});
-            vaciados = true;
-            // The plain log in pieces of whole lines, each in one write: another writer of
-            // the log never puts its line inside one of them.
-            const std::size_t porPieza = std::max<std::size_t>(kPieza, lineaMasLarga_);
-            std::string pieza;
-            for (std::uintmax_t desde = 0; desde < hasta_; desde += pieza.size()) {
-                aparte_->read(desde, static_cast<std::size_t>(std::min<std::uintmax_t>(porPieza, hasta_ - desde)), pieza);
-                if (pieza.empty()) throw OutputFile::Error(plano_, EIO, "the lines set aside for it were cut short");
-                if (const std::size_t fin = pieza.rfind('\n'); desde + pieza.size() < hasta_ && fin != std::string::npos)
-                    pieza.resize(fin + 1);
-                archivoPlano_.write(pieza);
-            }
-            archivoErrores_.write(textoErrores_);
+        // Both written aside whole, then put in place together.
+        OutputFile plano = OutputFile::aside(plano_);
+        constexpr std::size_t kBloque = 1 << 20;
+        std::string bloque;
+        for (std::uintmax_t desde = 0; desde < hasta_; desde += bloque.size()) {
+            aparte_->read(desde, static_cast<std::size_t>(std::min<std::uintmax_t>(kBloque, hasta_ - desde)), bloque);
+            if (bloque.empty()) throw OutputFile::Error(plano_, EIO, "the lines set aside for it were cut short");
+            plano.write(bloque);
         }
-        archivoPlano_.close();
-        archivoErrores_.close();
+        bloque = {};
+        OutputFile errores = OutputFile::aside(errores_);
+        errores.write(textoErrores_);
+        OutputFile* const juntos[] = {&plano, &errores};
+        OutputFile::commitTogether(juntos);
     } catch (const OutputFile::Error& error) {
         const std::string cuantas = std::to_string(lineas_) + (lineas_ == 1 ? " refused line" : " refused lines");
-        fallo_ = mensaje(error,
-                         vaciados ? "; the logs were emptied, and not all of this run's " + cuantas + " written"
-                                  : "; not written: this run's " + cuantas + ", the first " + primera_,
-                         vaciados);
-        archivoPlano_.discard();
-        archivoErrores_.discard();
+        fallo_ = mensaje(error, "; not written: this run's " + cuantas + ", the first " + primera_);
         return false;
     }
     // Written: a second call writes nothing again.
+    escritas_ = lineas_;
     aparte_.reset();
     lineas_ = 0;
     hasta_ = 0;

@@ -702,27 +702,6 @@ bool revisionPrevia(const std::vector<std::string>& lineas, std::size_t separado
                        [&](const std::string& linea) { return pasaRevision(linea, separadores); });
 }
 
-std::optional<MessageBoxRequest> cajaErrorTransferencia(long numero, const std::string& descripcion)
-{
-    switch (numero) {
-    case 0: return std::nullopt;
-    case 5:
-        return MessageBoxRequest{"Seleccionar directorio donde se encuentran\nlos archivos a transferir", "Mensaje",
-                                 MsgIcon::Information};
-    case 53:
-    case 3011:
-    case 3024:
-        return MessageBoxRequest{"En la ruta indicada, no se encuentra el archivo a transferir, verifique la ruta",
-                                 "Error", MsgIcon::Critical};
-    case 3051:
-        return MessageBoxRequest{"El archivo se encuentra abierto!!\nIntente nuevamente por favor.", "Error",
-                                 MsgIcon::Critical};
-    default:
-        return MessageBoxRequest{"Error Tecnico: " + std::to_string(numero) + " " + descripcion, "Error",
-                                 MsgIcon::Critical};
-    }
-}
-
 std::string SinFilasNuevas(std::string_view periodo, Registro registro)
 {
     return "Para el ejercicio " + std::string(periodo) + " no se declara el registro \"" + TituloRegistro(registro)
@@ -790,7 +769,7 @@ ResultadoImportacion ImportacionAnexo::ejecuta(const std::filesystem::path& carp
         bitacora.emplace(BitacoraImportacion::rutaPlano(state_.gRptDir, state_.gRuc), r.logErrores, *referencias);
 
         carga.emplace(db, std::vector<std::string>(nombresColumnasTrabajo().begin(), nombresColumnasTrabajo().end()));
-        corrida.empieza(db, archivo.bytes(), *bitacora);
+        if (!corrida.empieza(db, archivo.bytes(), *bitacora)) return r;
         // What the work table already holds: the persons of this register and the
         // greatest generated number of its non-domiciled half.
         NumeradorDocumentos numerador;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorridaImportacion.h"
 #include "MessageService.h"
 #include "RegistroAnexo.h"
 #include "TablaTrabajo.h"
@@ -14,31 +15,6 @@
 
 struct ProgramState;
 
-// Where a run stands, for the dialog's progress bar and count labels. The range is the
-// file's length in bytes; the value advances by the characters of every saved line.
-struct ProgresoImportacion {
-    std::int64_t valor = 0;
-    std::int64_t maximo = 0;
-    long transferidos = 0;
-    long rechazados = 0;
-    bool revision = false; // the pre-scan is reading the file: nothing is counted yet
-};
-
-struct ResultadoImportacion {
-    enum class Fin {
-        Completa,      // the end of the file was reached
-        PrevioFallido, // the pre-scan refused the file: nothing read, nothing written
-        Detenida,      // stopped early (a log that could not be written, a failure): message shown
-    };
-    Fin fin = Fin::Detenida;
-    long transferidos = 0;
-    long rechazados = 0;
-    std::filesystem::path archivo; // the annex file as the run composed its path
-    std::filesystem::path logErrores;
-    // The error log as the run wrote it (when it refused lines), for its report.
-    std::string errores;
-};
-
 // The import of one register's annex file into the work table x0747_tmp1: rates, the
 // pre-scan, the lines cut and checked, duplicates refused, rows written, refused lines
 // logged. The whole run is one transaction with one prepared insert; the parameter
@@ -47,7 +23,7 @@ struct ResultadoImportacion {
 // before an early stop are kept (committed). Messages go through the message service.
 class ImportacionAnexo {
 public:
-    using Avance = std::function<void(const ProgresoImportacion&)>;
+    using Avance = AvanceImportacion;
 
     ImportacionAnexo(ProgramState& state, MessageService& mensajes, const RegistroAnexo& registro);
 
@@ -70,11 +46,6 @@ private:
 // What the import says when the declaration's exercise `periodo` closes the register
 // (OfertaEjercicio::AdmiteFilasNuevas): it reads no file and writes no row.
 std::string SinFilasNuevas(std::string_view periodo, Registro registro);
-
-// The box of a run-time error that ends a run, by the legacy error number (0: none):
-// 5 where to look, 53/3011/3024 file not found, 3051 file in use, other the number and
-// description.
-std::optional<MessageBoxRequest> cajaErrorTransferencia(long numero, const std::string& descripcion);
 
 // The pre-scan: every non-blank line ends with "|" or, with `separadores` > 0, every
 // line holds exactly that many "|" (a blank line fails; an empty file passes).

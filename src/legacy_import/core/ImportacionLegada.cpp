@@ -117,7 +117,7 @@ ResultadoImportacion ImportacionLegada::ejecuta(Formato formato, const std::file
         referencias.emplace(ReferenciasImportacion::carga(db));
         bitacora.emplace(BitacoraImportacion::rutaPlano(state_.gRptDir, state_.gRuc), r.logErrores, *referencias);
         ValidadorLegado validador(*referencias, state_.gPeriodo, reloj_);
-        corrida.empieza(db, static_cast<std::int64_t>(bytes.size()), *bitacora);
+        if (!corrida.empieza(db, static_cast<std::int64_t>(bytes.size()), *bitacora)) return r;
 
         std::set<Clave> claves;
         {

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// A child process whose calls that change files (a write, an emptying, a rename or a link)
+// are seen as it makes them: its main thread is traced (ptrace) and stopped at the entry
+// of each such call, which is named with the file it changes (the path the descriptor
+// stands for, or the rename's or link's new name). At each, `alto` decides whether the
+// child is kept stopped there (before the call is made): the test then does what it must
+// while the child waits, and lets it go on (sigue()) or kills it (mata()). The child runs
+// `cuerpo` and exits with its answer. x86-64 only (disponible() says why not elsewhere).
+class LlamadasVigiladas {
+public:
+    struct Llamada {
+        long numero = -1;        // the system call's number
+        std::filesystem::path archivo; // the file it changes
+    };
+
+    // Why a child cannot be traced here (not x86-64, or ptrace refused: a container's
+    // policy); "" when it can.
+    static std::string disponible()
+    {
+#if !defined(__x86_64__)
+        return "the calls are read as x86-64 registers";
+#else
+        const pid_t hijo = ::fork();
+        if (hijo < 0) return std::string("fork: ") + std::strerror(errno);
+        if (hijo == 0) {
+            if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(1);
+            ::raise(SIGSTOP);
+            ::_exit(0);
+        }
+        int estado = 0;
+        ::waitpid(hijo, &estado, 0);
+        const bool trazado = WIFSTOPPED(estado);
+        ::kill(hijo, SIGKILL);
+        while (::waitpid(hijo, &estado, 0) == hijo && !WIFEXITED(estado) && !WIFSIGNALED(estado)) {
+        }
+        return trazado ? std::string() : "ptrace is refused here";
+#endif
+    }
+
+    explicit LlamadasVigiladas(const std::function<int()>& cuerpo)
+    {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(120);
+            ::raise(SIGSTOP);
+            ::_exit(cuerpo());
+        }
+        int estado = 0;
+        if (pid_ < 0 || ::waitpid(pid_, &estado, 0) != pid_ || !WIFSTOPPED(estado)) {
+            error_ = "the child did not stop to be traced";
+            return;
+        }
+        ::ptrace(PTRACE_SETOPTIONS, pid_, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    }
+    LlamadasVigiladas(const LlamadasVigiladas&) = delete;
+    LlamadasVigiladas& operator=(const LlamadasVigiladas&) = delete;
+    ~LlamadasVigiladas()
+    {
+        if (pid_ > 0 && !terminado_) mata();
+    }
+
+    const std::string& error() const { return error_; }
+    pid_t pid() const { return pid_; }
+
+    // Lets the child run until a call that changes a file for which `alto` answers true
+    // (then true: the child is stopped at that call's entry) or until it ends (false; its
+    // exit status in estado()).
+    bool hasta(const std::function<bool(const Llamada&)>& alto)
+    {
+        int senal = 0;
+        for (;;) {
+            if (::ptrace(PTRACE_SYSCALL, pid_, nullptr, reinterpret_cast<void*>(static_cast<long>(senal))) != 0) {
+                error_ = std::string("ptrace: ") + std::strerror(errno);
+                return false;
+            }
+            senal = 0;
+            int estado = 0;
+            if (::waitpid(pid_, &estado, 0) != pid_) {
+                error_ = std::string("waitpid: ") + std::strerror(errno);
+                return false;
+            }
+            if (WIFEXITED(estado) || WIFSIGNALED(estado)) {
+                terminado_ = true;
+                estado_ = estado;
+                return false;
+            }
+            if (!WIFSTOPPED(estado)) continue;
+            if (WSTOPSIG(estado) != (SIGTRAP | 0x80)) {
+                senal = WSTOPSIG(estado) == SIGSTOP || WSTOPSIG(estado) == SIGTRAP ? 0 : WSTOPSIG(estado);
+                continue;
+            }
+            entrada_ = !entrada_;
+            if (!entrada_) continue;
+            const Llamada llamada = lee();
+            if (llamada.numero >= 0 && !llamada.archivo.empty() && alto(llamada)) return true;
+        }
+    }
+    // Lets the child run to its end: its exit status.
+    int sigue()
+    {
+        hasta([](const Llamada&) { return false; });
+        return estado_;
+    }
+    void mata()
+    {
+        ::kill(pid_, SIGKILL);
+        int estado = 0;
+        while (::waitpid(pid_, &estado, 0) == pid_ && !WIFEXITED(estado) && !WIFSIGNALED(estado)) {
+        }
+        terminado_ = true;
+        estado_ = estado;
+    }
+    int estado() const { return estado_; }
+
+private:
+#if defined(__x86_64__)
+    Llamada lee() const
+    {
+        user_regs_struct r {};
+        if (::ptrace(PTRACE_GETREGS, pid_, nullptr, &r) != 0) return {};
+        const long n = static_cast<long>(r.orig_rax);
+        switch (n) {
+        case SYS_write:
+        case SYS_pwrite64:
+        case SYS_writev:
+        case SYS_pwritev:
+        case SYS_ftruncate:
+        case SYS_fsync:
+            return {n, descriptor(static_cast<int>(r.rdi))};
+        case SYS_rename:
+        case SYS_link:
+            return {n, texto(r.rsi)};
+        case SYS_renameat:
+        case SYS_renameat2:
+        case SYS_linkat:
+            return {n, texto(r.r10)};
+        default:
+            return {};
+        }
+    }
+#else
+    Llamada lee() const { return {}; }
+#endif
+    std::filesystem::path descriptor(int fd) const
+    {
+        std::error_code e;
+        const auto p = std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd), e);
+        return e ? std::filesystem::path() : p;
+    }
+    std::filesystem::path texto(unsigned long long direccion) const
+    {
+        const int mem = ::open(("/proc/" + std::to_string(pid_) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+        if (mem < 0) return {};
+        char bufer[4096] = {};
+        const ssize_t n = ::pread(mem, bufer, sizeof bufer - 1, static_cast<off_t>(direccion));
+        ::close(mem);
+        return n > 0 ? std::filesystem::path(std::string(bufer, ::strnlen(bufer, static_cast<std::size_t>(n)))) : std::filesystem::path();
+    }
+
+    pid_t pid_ = -1;
+    bool entrada_ = false;
+    bool terminado_ = false;
+    int estado_ = -1;
+    std::string error_;
+};
