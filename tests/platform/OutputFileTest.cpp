@@ -756,10 +756,11 @@ private:
 // bound is set as the write begins and covers every file given the name, the opening of a
 // file replaced and then its emptying, files made ready or emptied together. Each write
 // begins held up (by a writer stopped with its lock, or by a reader's shared lock on a
-// hard-linked log that the write must give a file of its own), and another program gives
-// the name a write-locked file every second, for three bounds: the write gives up within
-// its bound (plus one look), while files are still being given the name, and its message
-// says the whole time it waited.
+// hard-linked log that the write must give a file of its own); half a bound into the
+// write, another program starts giving the name a write-locked file every second, for
+// three bounds. The write gives up within its bound (plus one look), while files are still
+// being given the name, and its message says the whole time it waited, the opening's and
+// the emptying's of a file replaced too.
 TEST(OutputFileTest, AWriteWaitsOnceWithinTheBoundItBeganWithWhateverIsGivenItsName)
 {
     using Lock = LockHolder::Lock;
@@ -802,7 +803,7 @@ TEST(OutputFileTest, AWriteWaitsOnceWithinTheBoundItBeganWithWhateverIsGivenItsN
         const fs::path& renamed = c.errRenamed ? errName : logName;
         if (c.backup) fs::create_hard_link(renamed, dir / "backup");
         const LockHolder holder(renamed, {.lock = Lock::Writer, .exclusive = !c.backup});
-        NameGivenOtherFiles other(renamed, std::chrono::milliseconds(2000), kTimes);
+        NameGivenOtherFiles other(renamed, std::chrono::milliseconds(2500), kTimes);
         Logs logs{log, err, logName};
         const auto began = std::chrono::steady_clock::now();
         try {
