@@ -402,6 +402,20 @@ std::string secondsText(std::chrono::steady_clock::duration d)
     return text;
 }
 
+// The size of the file open as `fd`, or of the regular file at `file`: what a write begins
+// on (0 when there is none).
+std::uintmax_t sizeOf(int fd)
+{
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uintmax_t>(st.st_size) : 0;
+}
+
+std::uintmax_t sizeAt(const fs::path& file)
+{
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uintmax_t>(st.st_size) : 0;
+}
+
 // Refuses a name where something other than a regular file stands.
 void requireRegularOrNothing(const fs::path& file)
 {
@@ -417,21 +431,24 @@ void requireRegularOrNothing(const fs::path& file)
 } // namespace
 
 // The wait of one write (a line, an emptying, a run's two logs made ready together): its
-// bound is set when the write begins and holds for everything the write waits for, the
-// lock on whatever file stands at the name meanwhile, another writer's copy aside, the
-// exclusive lock after a shared one. Past kOwnFileWait after the write began, it waits
-// on only while a copy of the file made aside visibly goes on (see
-// OutputFile::kCopyPace), and never past longestWait() of the largest file it waited
-// for; then the write is given up with a message that says what was seen last.
+// bound is set when the write begins, from the file it began on (the largest of files
+// written together), and holds for everything the write waits for, the lock on whatever
+// file stands at the name meanwhile, another writer's copy aside, the exclusive lock after
+// a shared one. Past kOwnFileWait after the write began, it waits on only while a copy of
+// the file made aside visibly goes on (see OutputFile::kCopyPace), and never past
+// longestWait() of the file it began on: a larger file given the name meanwhile never
+// lengthens it. Then the write is given up with a message that says what was seen last.
 struct OutputFile::Wait {
     using Clock = std::chrono::steady_clock;
 
+    // `size`: the size of the file the write begins on.
+    explicit Wait(std::uintmax_t size) : longest(begin + longestWait(size)) {}
+
     Clock::time_point begin = Clock::now();
-    // Set once a lock is found held: the time of the next look at the copies aside (the
-    // end of the wait unless a copy grows by then), and the longest wait.
-    bool waiting = false;
-    Clock::time_point stall{};
-    Clock::time_point longest{};
+    // The longest wait, and the time of the next look at the copies aside (the end of the
+    // wait unless a copy grows by then).
+    Clock::time_point longest;
+    Clock::time_point stall = begin + kOwnFileWait;
     // The temporaries of the file last waited for, as the last look saw them, and when.
     fs::path watched;
     std::vector<Temporary> copies;
@@ -441,14 +458,13 @@ struct OutputFile::Wait {
     std::string notACopy;  // the last temporary that grew and was no copy, and why
     unsigned long moves = 0; // times the name was found given another file
 
-    Clock::time_point bound() const { return waiting ? stall : begin + kOwnFileWait; }
     // The name was found given another file: the write looks at it again, within the bound.
     void moved() { ++moves; }
     // Gives the write up once its bound has passed (what `fd`, when not -1, shows of the
     // lock `kind` on `file` is told).
     void check(int fd, FileLock::Kind kind, const fs::path& file, const NotDone& notDone) const
     {
-        if (Clock::now() >= bound()) giveUp(fd, kind, file, false, notDone);
+        if (Clock::now() >= stall) giveUp(fd, kind, file, false, notDone);
     }
     bool hold(int fd, FileLock::Kind kind, const fs::path& file, const NotDone& notDone);
     // The temporaries of `file` looked at again, at `now`, while `holder` holds its lock.
@@ -478,13 +494,6 @@ bool OutputFile::Wait::hold(int fd, FileLock::Kind kind, const fs::path& file, c
         const int code = errno;
         fail(file, code, std::strerror(code));
     }
-    const auto forThisFile = begin + longestWait(static_cast<std::uintmax_t>(st.st_size));
-    if (!waiting) {
-        waiting = true;
-        longest = forThisFile;
-        stall = std::min<Clock::time_point>(begin + kOwnFileWait, longest);
-    }
-    longest = std::max(longest, forThisFile);
     if (watched != file) {
         watched = file;
         lastLook = Clock::now();
@@ -568,7 +577,8 @@ void OutputFile::Wait::giveUp(int fd, FileLock::Kind kind, const fs::path& file,
     if (reason.empty()) reason = "the writers' lock on it was not had in time";
     reason += ": waited " + secondsText(now - begin) + " s";
     if (copyGrew && grewLast && stall >= longest)
-        reason += ", while a copy of it made aside grew, until the longest wait for a file of its size ("
+        reason += ", while a copy of it made aside grew, until the longest wait for a file of its size as the write "
+                  "began ("
                   + secondsText(longest - begin) + " s)";
     else if (copyGrew && !grewLast)
         reason += ", while a copy of it made aside grew, until it no longer grew as a copy does";
@@ -607,8 +617,8 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
     struct stat st {};
     switch (mode) {
     case Mode::Replace: {
-        // One wait for the opening and the emptying.
-        Wait wait;
+        // One wait for the opening and the emptying, bound by the file at the name.
+        Wait wait(sizeAt(file));
         fd_ = openOwn(file, O_CREAT | O_APPEND, false, [] { return std::string("not emptied"); }, wait);
         // Emptied only once it is known to be a regular file, and only while it is the
         // file with this one name.
@@ -673,9 +683,17 @@ struct UnlockAll {
 
 } // namespace
 
+// The size of the largest of files written together, which their one wait is bound by.
+std::uintmax_t OutputFile::largestOf(std::span<OutputFile* const> files)
+{
+    std::uintmax_t size = 0;
+    for (const OutputFile* f : files) size = std::max(size, sizeOf(f->fd_));
+    return size;
+}
+
 void OutputFile::emptyTogether(std::span<OutputFile* const> files, std::string_view notWritten)
 {
-    Wait wait;
+    Wait wait(largestOf(files));
     emptyTogether(files, notWritten, wait);
 }
 
@@ -686,7 +704,7 @@ void OutputFile::emptyTogether(std::span<OutputFile* const> files, std::string_v
 
 void OutputFile::readyTogether(std::span<OutputFile* const> files)
 {
-    Wait wait;
+    Wait wait(largestOf(files));
     makeReady(files, {}, wait, false);
 }
 
@@ -888,7 +906,7 @@ void OutputFile::discard() noexcept
 
 void OutputFile::inPlace(const std::function<void()>& step, const NotDone& notDone)
 {
-    Wait wait;
+    Wait wait(sizeOf(fd_));
     for (;;) {
         if (holdsItsName(wait, notDone)) {
             const Unlock unlock(fd_);

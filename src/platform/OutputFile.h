@@ -92,7 +92,8 @@ public:
     // How long a write waits for the writers' lock while no copy of the file made aside
     // grows (see above); past it, the step fails (the holder may be stopped or hung while
     // it holds the file, or be no writer of ours). The bound is the write's, set as it
-    // begins: it holds for all it waits for (the lock on each file given the name
+    // begins from the file it began on (a larger file given the name meanwhile never
+    // lengthens it): it holds for all it waits for (the lock on each file given the name
     // meanwhile, a copy aside, the exclusive lock after a shared one), and the message
     // gives the whole time waited.
     static constexpr std::chrono::seconds kOwnFileWait{5};
@@ -237,6 +238,8 @@ private:
     // Takes the shared lock on the file written in place and keeps it when the file is the
     // one at its name with that one name; false, released (or never taken), when not.
     bool holdsItsName(Wait& wait, const NotDone& notDone);
+    // The size of the largest of `files`, which bounds their one wait.
+    static std::uintmax_t largestOf(std::span<OutputFile* const> files);
     // emptyTogether(), or readyTogether() when not `empty`.
     static void makeReady(std::span<OutputFile* const> files, std::string_view notWritten, Wait& wait, bool empty);
     void closeChecked();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,11 +15,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -751,6 +754,134 @@ TEST(OutputFileTest, AWriterHeldUpSaysWhatItSaw)
         }
         EXPECT_EQ(fileText(log), "first\r\n");
         EXPECT_EQ(fs::hard_link_count(log), c.backup ? 2u : 1u);
+    }
+}
+
+// Another program that keeps giving `name` other files, each write-locked as by a writer
+// stopped there (the locks held until it ends): the first `first` after it starts, then
+// one a second, `times` in all. It ends with the object.
+class NameGivenOtherFiles {
+public:
+    NameGivenOtherFiles(const fs::path& name, std::chrono::milliseconds first, int times)
+    {
+        if (::pipe2(given_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe");
+        const std::string at = name.string();
+        const std::string other = (name.parent_path() / ".other").string();
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork");
+        if (pid_ == 0) {
+            // Only system calls from here.
+            for (int i = 0; i < times; ++i) {
+                const auto pace = i == 0 ? first : std::chrono::milliseconds(1000);
+                timespec until{static_cast<time_t>(pace.count() / 1000), static_cast<long>(pace.count() % 1000) * 1000000};
+                while (::nanosleep(&until, &until) != 0 && errno == EINTR) {
+                }
+                const int fd = ::open(other.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                struct flock lock {};
+                lock.l_type = F_WRLCK;
+                if (fd < 0 || ::write(fd, "other\r\n", 7) != 7 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0
+                    || ::rename(other.c_str(), at.c_str()) != 0 || ::write(given_[1], "g", 1) != 1)
+                    ::_exit(1);
+            }
+            for (;;) ::pause();
+        }
+        ::close(given_[1]);
+    }
+    NameGivenOtherFiles(const NameGivenOtherFiles&) = delete;
+    NameGivenOtherFiles& operator=(const NameGivenOtherFiles&) = delete;
+    ~NameGivenOtherFiles()
+    {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        ::close(given_[0]);
+    }
+
+    // The files it has given the name so far.
+    int given()
+    {
+        char buffer[64];
+        for (ssize_t n; (n = ::read(given_[0], buffer, sizeof buffer)) > 0;) count_ += static_cast<int>(n);
+        return count_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int given_[2] = {-1, -1};
+    int count_ = 0;
+};
+
+// One wait for each write, whatever another program does to the name meanwhile: its
+// bound is set as the write begins and covers every file given the name, the opening of a
+// file replaced and then its emptying, files made ready or emptied together. Each write
+// begins held up (by a writer stopped with its lock, or by a reader's shared lock on a
+// hard-linked log that the write must give a file of its own); half a bound into the
+// write, another program starts giving the name a write-locked file every second, for
+// three bounds. The write gives up within its bound (plus one look), while files are still
+// being given the name, and its message says the whole time it waited, the opening's and
+// the emptying's of a file replaced too.
+TEST(OutputFileTest, AWriteWaitsOnceWithinTheBoundItBeganWithWhateverIsGivenItsName)
+{
+    using Lock = LockHolder::Lock;
+    const int kTimes = 3 * static_cast<int>(OutputFile::kOwnFileWait.count());
+    struct Logs {
+        OutputFile& log;
+        OutputFile& err;
+        const fs::path& logName;
+    };
+    struct Case {
+        const char* what;
+        bool backup; // the log hard-linked under a reader's shared lock; else a stopped writer's lock
+        bool errRenamed; // the error log's name given other files; else the log's
+        std::function<void(Logs&)> write;
+    };
+    const Case cases[] = {
+        {"a line written into a log kept open", false, false, [](Logs& l) { l.log.write("line\r\n"); }},
+        {"a log opened to be replaced: the opening, then the emptying", true, false,
+         [](Logs& l) { OutputFile(l.logName, OutputFile::Mode::Replace); }},
+        {"two logs made ready together", false, true,
+         [](Logs& l) {
+             OutputFile* both[] = {&l.log, &l.err};
+             OutputFile::readyTogether(both);
+         }},
+        {"two logs emptied together", false, false,
+         [](Logs& l) {
+             OutputFile* both[] = {&l.log, &l.err};
+             OutputFile::emptyTogether(both, "line\r\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path logName = dir / "RPT20501234011.Log";
+        const fs::path errName = dir / "RPT20501234011.Err";
+        writeBytes(logName, "earlier\r\n");
+        writeBytes(errName, "earlier\r\n");
+        OutputFile log(logName, OutputFile::Mode::Append);
+        OutputFile err(errName, OutputFile::Mode::Append);
+        const fs::path& renamed = c.errRenamed ? errName : logName;
+        if (c.backup) fs::create_hard_link(renamed, dir / "backup");
+        const LockHolder holder(renamed, {.lock = Lock::Writer, .exclusive = !c.backup});
+        NameGivenOtherFiles other(renamed, std::chrono::milliseconds(2500), kTimes);
+        Logs logs{log, err, logName};
+        const auto began = std::chrono::steady_clock::now();
+        try {
+            c.write(logs);
+            ADD_FAILURE() << "written";
+            continue;
+        } catch (const OutputFile::Error& e) {
+            const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            const int given = other.given();
+            const std::string said = e.what();
+            EXPECT_EQ(said.rfind("cannot write " + renamed.string() + ": ", 0), 0u) << said;
+            EXPECT_LT(given, kTimes) << "it waited until no more files were given the name: " << said;
+            EXPECT_NE(said.find("its name was found given another file"), std::string::npos) << said;
+            std::smatch waited;
+            ASSERT_TRUE(std::regex_search(said, waited, std::regex(": waited ([0-9]+\\.[0-9]) s"))) << said;
+            const double seconds = std::stod(waited[1]);
+            EXPECT_GE(seconds, 5.0) << said;
+            EXPECT_LT(seconds, 10.0) << said;
+            EXPECT_LT(whole - seconds, 1.0) << "it waited " << whole << " s in all: " << said;
+        }
     }
 }
 

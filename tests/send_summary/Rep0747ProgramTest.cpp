@@ -823,12 +823,16 @@ TEST_F(Rep0747ProgramTest, AWaitForTheTraceEndsInTimeAndNamesTheLinesNotWritten)
 // again, write-locked by another program as it is put there or not locked at all; a
 // writer's lock on a hard-linked trace of 1 KB turned into a reader's shared one a while
 // into the wait (the run then waits for the exclusive lock that would give the trace a
-// file of its own). The run gives the line up once the bound of its write has passed (a
-// trace of 1 KB: 5 s), before any later look could lengthen it, and says what it saw
-// last and how long it waited: the time from its first try of the lock to its last.
+// file of its own); a write-locked file of 10 GiB (sparse: no disk used) renamed over a
+// trace of 322 bytes, a temporary named as a writer's copy of it and as large as it made
+// anew beside it at each look of the run at the folder. The run gives the line up once the
+// bound of its write has passed (a trace of 1 KB or less: 5 s; a larger file given the
+// name meanwhile never lengthens it), before any later look could lengthen it, and says
+// what it saw last and how long it waited: the time from its first try of the lock to its
+// last.
 TEST_F(Rep0747ProgramTest, ALineOfTheTraceWaitsOnceWithinItsBoundWhateverItsNameAndLockDo)
 {
-    enum class Como { RenombraBloqueado, Renombra, CompartidoLuego };
+    enum class Como { RenombraBloqueado, Renombra, CompartidoLuego, GrandeConCopias };
     struct Caso {
         const char* que;
         Como como;
@@ -841,16 +845,30 @@ TEST_F(Rep0747ProgramTest, ALineOfTheTraceWaitsOnceWithinItsBoundWhateverItsName
          ": its name was found given another file "},
         {"a writer's lock on a hard-linked trace, a reader's shared lock from the 30th try on", Como::CompartidoLuego,
          "another program holds a shared lock on it, and it has another name (a hard link): waited "},
+        {"a write-locked file of 10 GiB renamed over a trace of 322 bytes, whole copies of it made beside it",
+         Como::GrandeConCopias,
+         "another program holds an exclusive lock on it, and its name was found given another file once meanwhile: "
+         "waited "},
     };
+    constexpr off_t kGrande = off_t{10} << 30;
     grabaDeclaracion();
     const fs::path carpeta = carpeta_.sysPath();
     const fs::path traza = carpeta / "Trace.txt";
     const fs::path respaldo = carpeta_.root() / "Trace-respaldo.txt";
     const std::string kilo = std::string(1022, 'x') + "\r\n";
+    // The name of a copy aside of the trace by a writer that runs (the watch, started at
+    // no time it can be told from): ".Trace.txt.<boot>-<PID namespace>-<pid>-0-<n>.tmp".
+    std::string copiaDeUnEscritor = fileText("/proc/sys/kernel/random/boot_id");
+    std::erase(copiaDeUnEscritor, '-');
+    std::erase(copiaDeUnEscritor, '\n');
+    struct stat espacio {};
+    ASSERT_EQ(::stat("/proc/self/ns/pid", &espacio), 0);
+    copiaDeUnEscritor = ".Trace.txt." + copiaDeUnEscritor + "-" + std::to_string(espacio.st_ino) + "-";
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.que);
         fs::remove(respaldo);
-        std::ofstream(traza, std::ios::binary | std::ios::trunc) << kilo;
+        std::ofstream(traza, std::ios::binary | std::ios::trunc)
+            << (caso.como == Como::GrandeConCopias ? std::string(320, 'x') + "\r\n" : kilo);
         if (caso.como == Como::CompartidoLuego) fs::create_hard_link(traza, respaldo);
         // The trace write-locked by this test, as by a writer stopped there (the watch,
         // a process of its own, shares the lock and may turn it into a shared one).
@@ -871,13 +889,37 @@ TEST_F(Rep0747ProgramTest, ALineOfTheTraceWaitsOnceWithinItsBoundWhateverItsName
             int renombradas = 0;
         };
         TracedRun run = vigilado("corrida.txt", [&caso, carpeta, traza, kilo, retenida, avisa = informe[1],
-                                                 visto = Visto{}, intentos = 0, dicho = false,
-                                                 bloqueadas = std::vector<int>{}](const TracedRun::Call& call) mutable {
+                                                 copiaDeUnEscritor, visto = Visto{}, intentos = 0, dicho = false,
+                                                 copia = fs::path(), copias = 0, bloqueadas = std::vector<int>{}](
+                                                    const TracedRun::Call& call) mutable {
             const auto ahora = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-            if (call.number == SYS_fcntl && call.args[1] == F_OFD_SETLK
-                && call.fileOf(call.args[0]).find("/Trace.txt") != std::string::npos) {
+            // A file of 10 GiB, sparse, made at `en`: write-locked when `bloquea`.
+            const auto grande = [&](const fs::path& en, bool bloquea) {
+                const int fd = ::open(en.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                struct flock bloqueo {};
+                bloqueo.l_type = F_WRLCK;
+                if (fd < 0 || ::ftruncate(fd, kGrande) != 0 || (bloquea && ::fcntl(fd, F_OFD_SETLK, &bloqueo) != 0))
+                    return false;
+                bloqueadas.push_back(fd); // held until the watch ends
+                return true;
+            };
+            if (caso.como == Como::GrandeConCopias && visto.renombradas > 0 && call.number == SYS_openat
+                && (call.args[2] & O_DIRECTORY) != 0 && fs::path(call.text(call.args[1])).lexically_normal() == carpeta) {
+                // A look of the run at the folder: a whole copy of the file at the name beside
+                // it, made anew.
+                if (!copia.empty()) ::unlink(copia.c_str());
+                copia = carpeta / (copiaDeUnEscritor + std::to_string(::getpid()) + "-0-" + std::to_string(++copias) + ".tmp");
+                if (!grande(copia, false)) return TracedRun::Action::Kill;
+            } else if (call.number == SYS_fcntl && call.args[1] == F_OFD_SETLK
+                       && call.fileOf(call.args[0]).find("/Trace.txt") != std::string::npos) {
                 if (intentos++ == 0) visto.primero = ahora;
                 visto.ultimo = ahora;
+                if (caso.como == Como::GrandeConCopias && intentos == 20) {
+                    const fs::path nuevo = carpeta / "Trace.grande";
+                    if (!grande(nuevo, true) || ::rename(nuevo.c_str(), traza.c_str()) != 0)
+                        return TracedRun::Action::Kill;
+                    ++visto.renombradas;
+                }
                 const bool renombra = caso.como == Como::Renombra
                                       || (caso.como == Como::RenombraBloqueado && intentos % 20 == 0);
                 if (renombra) {
@@ -921,7 +963,7 @@ TEST_F(Rep0747ProgramTest, ALineOfTheTraceWaitsOnceWithinItsBoundWhateverItsName
             << salida;
         EXPECT_NE(salida.find(caso.dicho), std::string::npos) << salida;
         EXPECT_NE(salida.find("; not written: \"SELECT "), std::string::npos) << salida;
-        if (caso.como != Como::CompartidoLuego) {
+        if (caso.como == Como::RenombraBloqueado || caso.como == Como::Renombra) {
             EXPECT_GE(visto.renombradas, 2) << salida;
         }
         // The whole wait: the run's figure is the time it tried the lock for, and its
@@ -936,6 +978,13 @@ TEST_F(Rep0747ProgramTest, ALineOfTheTraceWaitsOnceWithinItsBoundWhateverItsName
         if (caso.como == Como::CompartidoLuego) {
             EXPECT_EQ(fileText(traza), kilo);
             EXPECT_EQ(fs::hard_link_count(traza), 2u);
+        }
+        if (caso.como == Como::GrandeConCopias) {
+            EXPECT_EQ(visto.renombradas, 1) << salida;
+            EXPECT_EQ(fs::file_size(traza), static_cast<std::uintmax_t>(kGrande));
+            for (const auto& e : fs::directory_iterator(carpeta))
+                if (e.path().filename().string().starts_with(".Trace.txt.")) fs::remove(e.path());
+            fs::remove(traza);
         }
     }
 }
