@@ -1141,7 +1141,67 @@ struct CloseAll {
     }
 };
 
+// The largest regular file standing at one of `names`: what a write of them together
+// begins on, and so its one bound.
+std::uintmax_t largestAt(std::span<const fs::path> names)
+{
+    std::uintmax_t size = 0;
+    for (const fs::path& name : names) size = std::max(size, sizeAt(name));
+    return size;
+}
+
+// The file beside the first of files put in place together whose lock the programs'
+// writers take to do so, one writer at a time: ".<name>.lock".
+fs::path togetherLockName(const fs::path& first)
+{
+    return first.parent_path() / ("." + first.filename().string() + ".lock");
+}
+
+// That file, opened for writing: made when missing and kept (removing it could let two
+// writers each lock a file of that name), with write permission only, those the first
+// file gives. A user who may only read the files cannot open it, so no reader's lock, on
+// the files or on it, keeps the writers from putting the files in place. -1 when it cannot
+// be opened so (made by a user whose files this one may not write, or anything but a
+// regular file at its name): the writers then hold the files themselves, exclusively.
+int openTogetherLock(const fs::path& first)
+{
+    const fs::path lock = togetherLockName(first);
+    constexpr int common = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(lock.c_str(), common | O_CREAT | O_EXCL, 0222);
+    if (fd >= 0) {
+        struct stat st {};
+        if (::lstat(first.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 0222);
+        return fd;
+    }
+    if (errno != EEXIST) return -1;
+    fd = ::open(lock.c_str(), common);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether what keeps the writers' exclusive lock on `fd` from being taken is only shared
+// locks: a reader's (the programs' writers hold files put in place together exclusively).
+bool heldByReaders(int fd)
+{
+    const auto holder = FileLock::heldAgainst(fd, FileLock::Kind::Exclusive);
+    return holder && holder->kind == FileLock::Kind::Shared;
+}
+
 } // namespace
+
+// The writers' lock over files put in place together, taken within `wait`: true when it
+// is held on `fd` (see openTogetherLock), false when there is none to take.
+bool OutputFile::holdTogether(int fd, const fs::path& first, Wait& wait, const NotDone& notDone)
+{
+    if (fd < 0) return false;
+    const fs::path lock = togetherLockName(first);
+    // Only its own name is ever given it: found given another file, it is no lock of ours.
+    return wait.hold(fd, FileLock::Kind::Exclusive, lock, notDone);
+}
 
 void OutputFile::readyToReplace(std::span<const fs::path> names)
 {
@@ -1153,14 +1213,18 @@ void OutputFile::readyToReplace(std::span<const fs::path> names)
             return names.size() > 1 ? said + ": each keeps what it held" : said;
         };
     };
-    Wait wait;
+    Wait wait(largestAt(names));
+    const Closer together(names.size() > 1 ? openTogetherLock(names.front()) : -1);
+    const bool byLock = holdTogether(together.fd, names.front(), wait, notDone(names.front()));
     for (const fs::path& name : names) {
         for (;;) {
             requireRegularOrNothing(name);
             requireFolderTakesFiles(name);
             struct stat st {};
             const Closer fd(openToReplace(name, st));
-            if (fd.fd < 0 || wait.hold(fd.fd, FileLock::Kind::Exclusive, name, notDone(name))) break;
+            if (fd.fd < 0) break;
+            if (byLock && !FileLock::tryHold(fd.fd, FileLock::Kind::Exclusive, name) && heldByReaders(fd.fd)) break;
+            if (wait.hold(fd.fd, FileLock::Kind::Exclusive, name, notDone(name))) break;
             wait.check(fd.fd, FileLock::Kind::Exclusive, name, notDone(name));
         }
     }
@@ -1202,7 +1266,13 @@ void OutputFile::commitTogether(std::span<OutputFile* const> files)
                 fail(f->file_, code, std::strerror(code));
             }
         }
-        Wait wait;
+        std::vector<fs::path> names;
+        for (const OutputFile* f : files) names.push_back(f->file_);
+        Wait wait(largestAt(names));
+        // One writer at a time puts the files in place; under that lock a reader's lock on
+        // one of them keeps nothing from it (a hard-link backup's name keeps its file).
+        const Closer together(files.size() > 1 ? openTogetherLock(names.front()) : -1);
+        const bool byLock = holdTogether(together.fd, names.front(), wait, notDone(files.front(), 0));
         CloseAll standing; // the files at the names, under the lock
         for (;;) {
             standing.close();
@@ -1214,7 +1284,7 @@ void OutputFile::commitTogether(std::span<OutputFile* const> files)
                 const int fd = openToReplace(f.file_, st);
                 standing.fds.push_back(fd);
                 if (fd < 0) continue;
-                if (!FileLock::tryHold(fd, FileLock::Kind::Exclusive, f.file_)) {
+                if (!FileLock::tryHold(fd, FileLock::Kind::Exclusive, f.file_) && !(byLock && heldByReaders(fd))) {
                     // No lock held while waiting for one: the others are let go first.
                     held = false;
                     standing.fds.pop_back();

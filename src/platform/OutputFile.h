@@ -227,6 +227,9 @@ private:
     static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes, const NotDone& notDone,
                        Wait& wait);
     static void emptyTogether(std::span<OutputFile* const> files, std::string_view notWritten, Wait& wait);
+    // Takes the writers' lock over files put in place together (open as `fd`, -1 for none)
+    // within `wait`: false when there is none to take.
+    static bool holdTogether(int fd, const std::filesystem::path& first, Wait& wait, const NotDone& notDone);
     // Copies the bytes of the file open as `from` (at `file`) into `to`.
     static void copyTo(int from, const std::filesystem::path& file, int to);
     // Makes `step` on the file written in place while it is the file at its name with

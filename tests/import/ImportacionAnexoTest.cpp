@@ -501,77 +501,81 @@ TEST_F(ImportacionFixture, ALogThatCannotBeWrittenStopsTheRunAndKeepsTheSavedRow
 
 // Locks on the logs that are no writer's of the programs: a person's `flock -x` on the log
 // a user reads, another user's who may only read the error log, from another PID
-// namespace. The run takes no notice: every refused line is in both logs, no message.
+// namespace; a reader's shared lock of the programs' own kind, and a reader's lockf(), on
+// logs that also have a hard-link backup's name. The run takes no notice: every refused
+// line is in both logs, no message, and the backup keeps what the logs held.
 TEST_F(ImportacionFixture, ALockOfAPersonOrAReaderOnTheLogsCostsNoLine)
 {
     if (const std::string why = LockHolder::unusable({.readOnly = true, .user = 65534, .ownPidNamespace = true}); !why.empty())
         GTEST_SKIP() << "no lock holder as another user in another PID namespace: " << why;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    escribeAnexo(1, {"antes|"});
-    importa(1);
-    const LockHolder persona(logPlano(), {.lock = LockHolder::Lock::Flock});
-    const LockHolder lector(logErrores(), {.lock = LockHolder::Lock::Flock,
-                                           .readOnly = true,
-                                           .user = 65534,
-                                           .ownPidNamespace = true});
-    escribeAnexo(1, {"x|", "y|"});
-    const ResultadoImportacion r = importa(1);
-    EXPECT_EQ(r.fin, Fin::Completa);
-    EXPECT_EQ(r.rechazados, 2);
-    EXPECT_TRUE(mensajes.shown().empty());
-    EXPECT_EQ(fileText(logPlano()), "x|\r\ny|\r\n");
+    const auto lector = [](LockHolder::Lock lock, bool ownPidNamespace) {
+        return LockHolder::How{
+            .lock = lock, .exclusive = false, .readOnly = true, .user = 65534, .ownPidNamespace = ownPidNamespace};
+    };
+    struct Caso {
+        const char* que;
+        LockHolder::How plano;
+        LockHolder::How errores;
+        bool respaldo; // both logs with a hard-link backup's name too
+    };
+    const Caso casos[] = {
+        {"a person's flock, a reader's flock", {.lock = LockHolder::Lock::Flock}, lector(LockHolder::Lock::Flock, true), false},
+        {"readers' shared locks, a backup", lector(LockHolder::Lock::Writer, false), lector(LockHolder::Lock::Posix, true), true},
+    };
     const std::string motivo = LegacyText::encodeWindows1252("              El tipo de persona no es válido\r\n");
-    EXPECT_EQ(fileText(logErrores()), numeroLineaLog("1") + motivo + numeroLineaLog("2") + motivo);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        std::filesystem::remove(dir / "respaldo.Log");
+        std::filesystem::remove(dir / "respaldo.Err");
+        escribeAnexo(1, {"antes|"});
+        importa(1);
+        const std::string plano = fileText(logPlano());
+        const std::string errores = fileText(logErrores());
+        if (caso.respaldo) {
+            std::filesystem::create_hard_link(logPlano(), dir / "respaldo.Log");
+            std::filesystem::create_hard_link(logErrores(), dir / "respaldo.Err");
+        }
+        mensajes.clear();
+        {
+            const LockHolder enPlano(logPlano(), caso.plano);
+            const LockHolder enErrores(logErrores(), caso.errores);
+            escribeAnexo(1, {"x|", "y|"});
+            const ResultadoImportacion r = importa(1);
+            EXPECT_EQ(r.fin, Fin::Completa);
+            EXPECT_EQ(r.rechazados, 2);
+        }
+        EXPECT_TRUE(mensajes.shown().empty()) << mensajes.shown().front().text;
+        EXPECT_EQ(fileText(logPlano()), "x|\r\ny|\r\n");
+        EXPECT_EQ(fileText(logErrores()), numeroLineaLog("1") + motivo + numeroLineaLog("2") + motivo);
+        if (caso.respaldo) {
+            EXPECT_EQ(fileText(dir / "respaldo.Log"), plano);
+            EXPECT_EQ(fileText(dir / "respaldo.Err"), errores);
+        }
+    }
 }
 
 // An error log that cannot be opened at a run's first refused line: the run stops with a
 // message naming it, and the two logs are the earlier run's, never this run's beside that
-// run's. A folder at its name; a reader's lock on it while it has another name (a
-// backup's), which keeps it from being given a file of its own: the message says what
-// was seen.
+// run's. A folder at its name: the message says what was seen.
 TEST_F(ImportacionFixture, TheTwoLogsOfARunBelongTogether)
 {
-    if (const std::string why = LockHolder::unusable({.readOnly = true, .user = 65534}); !why.empty())
-        GTEST_SKIP() << "no lock holder as another user: " << why;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    const std::vector<std::pair<const char*, const char*>> casos = {
-        {"a folder at its name", "Error tecnico:  75"},
-        {"a reader's lock, another name",
-         "another program holds a shared lock on it, and it has another name (a hard link): waited 5."}};
-    for (const auto& [caso, dicho] : casos) {
-        SCOPED_TRACE(caso);
-        std::filesystem::remove_all(logErrores());
-        escribeAnexo(1, {"antes|"});
-        importa(1);
-        const std::string plano = fileText(logPlano());
-        std::string errores;
-        std::optional<LockHolder> lector;
-        if (std::string(caso) == "a folder at its name") {
-            std::filesystem::remove(logErrores());
-            std::filesystem::create_directories(logErrores());
-        } else {
-            errores = fileText(logErrores());
-            std::filesystem::remove(dir / "respaldo.Err");
-            std::filesystem::create_hard_link(logErrores(), dir / "respaldo.Err");
-            lector.emplace(logErrores(), LockHolder::How{.lock = LockHolder::Lock::Writer,
-                                                          .exclusive = false,
-                                                          .readOnly = true,
-                                                          .user = 65534});
-        }
-        mensajes.clear();
-        mensajes.expect(std::nullopt);
-        escribeAnexo(1, {"x|", "y|"});
-        const ResultadoImportacion r = importa(1);
-        EXPECT_EQ(r.fin, Fin::Detenida);
-        ASSERT_EQ(mensajes.shown().size(), 1u);
-        const std::string texto = mensajes.shown()[0].text;
-        EXPECT_NE(texto.find(logErrores().string()), std::string::npos) << texto;
-        EXPECT_NE(texto.find(dicho), std::string::npos) << texto;
-        EXPECT_EQ(fileText(logPlano()), plano);
-        if (!errores.empty()) {
-            EXPECT_EQ(fileText(logErrores()), errores);
-        }
-    }
+    escribeAnexo(1, {"antes|"});
+    importa(1);
+    const std::string plano = fileText(logPlano());
+    std::filesystem::remove(logErrores());
+    std::filesystem::create_directories(logErrores());
+    mensajes.clear();
+    mensajes.expect(std::nullopt);
+    escribeAnexo(1, {"x|", "y|"});
+    const ResultadoImportacion r = importa(1);
+    EXPECT_EQ(r.fin, Fin::Detenida);
+    ASSERT_EQ(mensajes.shown().size(), 1u);
+    const std::string texto = mensajes.shown()[0].text;
+    EXPECT_NE(texto.find(logErrores().string()), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Error tecnico:  75"), std::string::npos) << texto;
+    EXPECT_EQ(fileText(logPlano()), plano);
 }
 
 // A file made append-only (chattr +a), or with another of the file system's flags
@@ -1149,12 +1153,21 @@ TEST_F(ImportacionFixture, TwoImportsAtOnceLeaveBothLogsToOneRun)
 // about to put its error log in place (its plain log in place already) while B, in another
 // process, imports 3 refused lines: B waits for A's pair (seen sleeping between its looks)
 // rather than come between A's two logs. A then goes on; B ends after it, and the logs
-// are B's pair, whole. Both end complete without a message.
+// are B's pair, whole. Both end complete without a message. Another user who may only
+// read the error log holds a shared lock on it all along, which holds neither run up.
 TEST_F(ImportacionFixture, TwoRunsPuttingTheirLogsInPlaceTakeTurns)
 {
     if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     escribeAnexo(1, {"antes|"});
     importa(1);
+    std::optional<LockHolder> lector;
+    if (LockHolder::unusable({.readOnly = true, .user = 65534}).empty()) {
+        lector.emplace(logErrores(), LockHolder::How{.lock = LockHolder::Lock::Writer,
+                                                      .exclusive = false,
+                                                      .readOnly = true,
+                                                      .user = 65534});
+    }
     const Rechazadas a = rechazadas("a", 2'000);
     const Rechazadas b = rechazadas("b", 3);
     escribeAnexo(1, a.lineas);

@@ -472,7 +472,7 @@ TEST(OutputFileTest, FilesMadeReadyTogetherKeepWhatTheyHeld)
 // of the file it replaces, and a backup's name keeps the file it had; a missing name is
 // made. When what stands at the second name cannot be replaced (each obstacle), neither
 // is: the first keeps what it held, the failure names the second and the first, and no
-// temporary is left.
+// temporary is left (only the writers' lock over the pair).
 TEST(OutputFileTest, FilesPutInPlaceTogetherReplaceBothOrNeither)
 {
     TempDir dir;
@@ -494,6 +494,9 @@ TEST(OutputFileTest, FilesPutInPlaceTogetherReplaceBothOrNeither)
     EXPECT_EQ(fileText(dir / "backup.Log"), "a\r\n");
     EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, fs::perms(0640));
     EXPECT_EQ(fs::hard_link_count(log), 1u);
+    // The writers' lock over the pair stays beside it, with the log's write permissions
+    // only: who may only read the logs cannot open it.
+    EXPECT_EQ(fs::status(dir / ".RPT20501234011.Log.lock").permissions() & fs::perms::all, fs::perms(0200));
 
     for (const Obstacle& o : kObstacles) {
         SCOPED_TRACE(o.name);
@@ -522,7 +525,8 @@ TEST(OutputFileTest, FilesPutInPlaceTogetherReplaceBothOrNeither)
         EXPECT_EQ(fileText(d / "victim"), "victim");
         std::vector<std::string> names = namesIn(d.path());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"RPT20501234011.Err", "RPT20501234011.Log", "folder", "victim"}));
+        EXPECT_EQ(names, (std::vector<std::string>{".RPT20501234011.Log.lock", "RPT20501234011.Err",
+                                                   "RPT20501234011.Log", "folder", "victim"}));
     }
 }
 
