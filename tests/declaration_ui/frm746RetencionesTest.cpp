@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -124,6 +125,33 @@ std::vector<std::string> filasYCasillas(Database& db, const std::string& periodo
     return filas;
 }
 
+// The RUC of a file's i-th company: "2060000", i in three digits, and the check digit.
+std::string ruc(int i)
+{
+    std::string numero = std::to_string(1000 + i);
+    numero = "2060000" + numero.substr(1);
+    constexpr int kPesos[] = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
+    int suma = 0;
+    for (std::size_t k = 0; k < 10; ++k) suma += (numero[k] - '0') * kPesos[k];
+    return numero + static_cast<char>('0' + (11 - suma % 11) % 10);
+}
+
+// A click on the register's row of that document, on its tab.
+void eligeFila(frm746& form, Registro registro, const char* documento)
+{
+    QTableView* grilla = form.registerGrid(registro);
+    const QAbstractItemModel* modelo = grilla->model();
+    for (int fila = 0; fila < modelo->rowCount(); ++fila)
+        for (int columna = 0; columna < modelo->columnCount(); ++columna) {
+            const QModelIndex celda = modelo->index(fila, columna);
+            if (celda.data().toString().trimmed() != QLatin1String(documento)) continue;
+            grilla->scrollTo(celda);
+            QTest::mouseClick(grilla->viewport(), Qt::LeftButton, {}, grilla->visualRect(celda).center());
+            return;
+        }
+    ADD_FAILURE() << "no row of " << documento;
+}
+
 struct Resultado {
     std::vector<std::string> guardado;
     std::string estado;
@@ -131,11 +159,18 @@ struct Resultado {
     std::string aviso; // the retype's message ("" when none)
 };
 
+// What a test plays on the form: after the retype (`trasRetipear`, before the form is made
+// complete) and just before the save (`antesDeGrabar`).
+struct Juego {
+    std::function<void(frm746&, ScreensFixture&, Pantallas&)> trasRetipear = {};
+    std::function<void(frm746&, ScreensFixture&)> antesDeGrabar = {};
+};
+
 // A new declaration: the taxpayer and the exercise `antes` typed, the register's annex
 // imported, the exercise retyped as `despues` (when it differs), the form made complete
-// and saved (`antesDeGrabar` playing the form just before), and sent.
+// and saved, and sent.
 Resultado declara(Registro registro, const std::string& anexo, const std::string& antes, const std::string& despues,
-                  const std::function<void(frm746&, ScreensFixture&)>& antesDeGrabar = {})
+                  const Juego& juego = {})
 {
     Resultado r;
     const Integrador integrador;
@@ -158,6 +193,7 @@ Resultado declara(Registro registro, const std::string& anexo, const std::string
         esperaCajas(f);
         if (f.messages.shown().size() > vistas) r.aviso = f.messages.shown().back().text;
     }
+    if (juego.trasRetipear) juego.trasRetipear(form, f, pantallas);
     form.SSTab1()->setCurrentIndex(4);
     const std::string deuda = form.txtvalor(523)->text().toStdString();
     teclea(form.txtvalor(524), deuda.empty() ? "0" : deuda.c_str());
@@ -166,7 +202,7 @@ Resultado declara(Registro registro, const std::string& anexo, const std::string
     teclea(child(&form, "cboTipDocRepLegal"), "01");
     teclea(form.txtvalor(226), "07654321");
     esperaCajas(f);
-    if (antesDeGrabar) antesDeGrabar(form, f);
+    if (juego.antesDeGrabar) juego.antesDeGrabar(form, f);
     f.messages.expect(kGrabada);
     QTest::keyClick(form.txtvalor(226), Qt::Key_G, Qt::AltModifier);
     esperaCajas(f);
@@ -335,24 +371,112 @@ TEST(frm746Retenciones, TheRetypeNamesTheConceptsItUnticksAndARepresentativesTyp
     }
 }
 
-// A typed third-category withholding a retype kept is named by "&Validar" as an advisory,
-// after the check found nothing to refuse; the save stores it as typed, with Estado 0.
-TEST(frm746Retenciones, ValidarNamesTheTypedWithholdingsARetypeKept)
+// A retype that keeps typed withholdings names the first ten of them one by one, in the
+// order of the file, and says how many more it kept beyond those it named.
+TEST(frm746Retenciones, TheRetypeNamesTheFirstTenTypedWithholdingsItKeptAndCountsTheRest)
 {
-    const Resultado r = declara(
-        Registro::Tercera,
-        "2|1|6|20100000009|2||||TRANSPORTES ANDINOS SAC|10000|0|||\r\n"
-        "2|1|6|20437819026|2||||SOCIEDAD TITULIZADORA DEL SUR S.A.|5000|0|1000||\r\n",
-        "2011", "2012", [](frm746& form, ScreensFixture& f) {
-            f.messages.expect("La información de la declaración no presenta inconsistencias.")
-                .expectBox({"Estas retenciones ingresadas no corresponden a la tasa del ejercicio 2012; se grabarán "
-                            "como fueron ingresadas:\n"
-                            "   Ret. 3ra. Categoria: 20437819026 SOCIEDAD TITULIZADORA DEL SUR S.A., retención "
-                            "1,000.00",
-                            kTituloFrm746, MsgIcon::Information, MsgButtons::OK, 1});
+    const struct {
+        int conservadas; // rows of the file with a typed withholding, beside one computed row
+        int nombradas;
+        const char* resto;
+        const char* totales; // what the computed and the kept rows add up to
+    } casos[] = {
+        {0, 0, "", "2,800.00; casillas 356: 10,000, 359: 2,800"},
+        {1, 1, "", "3,801.00; casillas 356: 14,000, 359: 3,801"},
+        {10, 10, "", "12,855.00; casillas 356: 50,000, 359: 12,855"},
+        {11, 10, "\n   y 1 más", "13,866.00; casillas 356: 54,000, 359: 13,866"},
+        {15, 10, "\n   y 5 más", "17,920.00; casillas 356: 70,000, 359: 17,920"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.conservadas) + " kept");
+        std::string anexo = "2|1|6|20100000009|2||||TRANSPORTES ANDINOS SAC|10000|0|||\r\n";
+        std::string aviso = std::string("Las retenciones se calcularon nuevamente con las tasas del ejercicio 2012:\n"
+                                        "   Ret. 3ra. Categoria: 1 registro(s) cambiado(s), total de retenciones ")
+                            + c.totales + ", 360: 0";
+        if (c.conservadas > 0)
+            aviso += "\nSe conservan las retenciones ingresadas que no corresponden a la tasa del ejercicio anterior:";
+        for (int i = 1; i <= c.conservadas; ++i) {
+            // 4,000 at 2011's 30 % computes 1,200.00; the file gives 1,001 to 1,015.
+            const std::string documento = ruc(i);
+            const std::string nombre = "EMPRESA " + std::to_string(i) + " SAC";
+            anexo += "2|1|6|" + documento + "|2||||" + nombre + "|4000|0|" + std::to_string(1000 + i) + "||\r\n";
+            if (i <= c.nombradas)
+                aviso += "\n   Ret. 3ra. Categoria: " + documento + " " + nombre + ", retención 1,"
+                         + std::to_string(1000 + i).substr(1) + ".00";
+        }
+        aviso += c.resto;
+        EXPECT_EQ(declara(Registro::Tercera, anexo, "2011", "2012").aviso, aviso);
+    }
+}
+
+// A typed third-category withholding a retype kept is named by "&Validar" as an advisory,
+// after the check found nothing to refuse, for as long as its row holds it as kept: once the
+// person typed another withholding into that row it is named no more, nor is another row
+// typed since with the amount it kept. The save stores what was typed, with Estado 0.
+TEST(frm746Retenciones, ValidarNamesTheTypedWithholdingsARetypeKeptWhileTheirRowsHoldThem)
+{
+    constexpr const char* kConservada = "20437819026"; // 1,000 of 5,000 kept; 2012 computes 1,400.00
+    constexpr const char* kCalculada = "20100000009";  // 10,000, computed again as 2,800.00
+    const std::string nombrada = "Estas retenciones ingresadas no corresponden a la tasa del ejercicio 2012; se "
+                                 "grabarán como fueron ingresadas:\n"
+                                 "   Ret. 3ra. Categoria: 20437819026 SOCIEDAD TITULIZADORA DEL SUR S.A., retención "
+                                 "1,000.00";
+    const struct {
+        const char* nombre;
+        // A row's document and the withholding typed into it through "&Modificar" (none: the
+        // row saved as it was).
+        std::vector<std::pair<const char*, const char*>> tecleadas;
+        bool nombra;
+    } casos[] = {
+        {"nothing typed since the retype", {}, true},
+        {"the kept row saved again as it was", {{kConservada, nullptr}}, true},
+        {"another withholding typed into the kept row", {{kConservada, "1200"}}, false},
+        {"the kept amount typed into another row", {{kCalculada, "1000"}}, true},
+        {"both", {{kConservada, "1200"}, {kCalculada, "1000"}}, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Juego juego;
+        juego.trasRetipear = [&c](frm746& form, ScreensFixture& f, Pantallas& pantallas) {
+            form.SSTab1()->setCurrentIndex(tab(Registro::Tercera));
+            for (const auto& [documento, retencion] : c.tecleadas) {
+                eligeFila(form, Registro::Tercera, documento);
+                pantallas.modifica = [&f, retencion](DialogoRetencion& dialogo) {
+                    auto* caja = dialogo.findChild<QLineEdit*>(QStringLiteral("MskRetencion"));
+                    ASSERT_NE(caja, nullptr);
+                    ASSERT_TRUE(activate(&dialogo));
+                    caja->setFocus();
+                    ASSERT_TRUE(QTest::qWaitFor([caja] { return caja->hasFocus(); }));
+                    if (retencion) {
+                        caja->selectAll();
+                        QTest::keyClicks(caja, QString::fromLatin1(retencion));
+                        // "... not what the rate computes. Change it?" Yes.
+                        f.messages.expect(std::nullopt, MsgAnswer::Yes);
+                    }
+                    QTest::keyClick(caja, Qt::Key_Tab);
+                    f.messages.expect("La información fue grabada satisfactoriamente");
+                    QTest::mouseClick(dialogo.findChild<QPushButton*>(QStringLiteral("cmd3raCateg_0")),
+                                      Qt::LeftButton);
+                };
+                pulsaEspacio(form.registerButton(Registro::Tercera, 1));
+                esperaCajas(f);
+            }
+            form.SSTab1()->setCurrentIndex(0);
+            EXPECT_TRUE(activate(&form));
+        };
+        juego.antesDeGrabar = [&](frm746& form, ScreensFixture& f) {
+            f.messages.expect("La información de la declaración no presenta inconsistencias.");
+            if (c.nombra)
+                f.messages.expectBox({nombrada, kTituloFrm746, MsgIcon::Information, MsgButtons::OK, 1});
             pulsaEspacio(child(&form, "cmdGeneral_0"));
             esperaCajas(f);
-        });
-    EXPECT_EQ(r.estado, "0");
-    EXPECT_EQ(r.envio, 0);
+        };
+        const Resultado r = declara(Registro::Tercera,
+                                    std::string("2|1|6|") + kCalculada + "|2||||TRANSPORTES ANDINOS SAC|10000|0|||\r\n"
+                                        + "2|1|6|" + kConservada
+                                        + "|2||||SOCIEDAD TITULIZADORA DEL SUR S.A.|5000|0|1000||\r\n",
+                                    "2011", "2012", juego);
+        EXPECT_EQ(r.estado, "0");
+        EXPECT_EQ(r.envio, 0);
+    }
 }

@@ -411,15 +411,18 @@ TEST(frm746Typed, EveryAccessKeyReachesItsControl)
 
 // The "Ejercicio" box reached by a click, wherever the click falls in the empty box, or
 // after two digits typed: the digits typed next fill it from its first free place, as
-// after Tab, and the declaration saved is stored byte for byte as the one whose exercise
-// was typed after Tab.
+// after Tab. A slip mended by dragging the mouse over it: the digits typed next replace
+// what the drag selected. Each declaration saved is stored byte for byte as the one whose
+// exercise was typed after Tab.
 TEST(frm746Typed, AClickIntoTheEmptyExerciseBoxTakesTheDigitsTypedNextFromItsFirstFreePlace)
 {
-    enum class Llegada { Tab, ClicAlFinal, ClicEntreLugares, ClicTrasDosDigitos };
-    const std::pair<Llegada, const char*> llegadas[] = {{Llegada::Tab, "Tab"},
-                                                        {Llegada::ClicAlFinal, "a click at the box's end"},
-                                                        {Llegada::ClicEntreLugares, "a click among its places"},
-                                                        {Llegada::ClicTrasDosDigitos, "two digits, then a click"}};
+    enum class Llegada { Tab, ClicAlFinal, ClicEntreLugares, ClicTrasDosDigitos, ArrastreSobreUnError };
+    const std::pair<Llegada, const char*> llegadas[] = {
+        {Llegada::Tab, "Tab"},
+        {Llegada::ClicAlFinal, "a click at the box's end"},
+        {Llegada::ClicEntreLugares, "a click among its places"},
+        {Llegada::ClicTrasDosDigitos, "two digits, then a click"},
+        {Llegada::ArrastreSobreUnError, "\"209\", a drag from the 9 to the box's end, then the digits again"}};
     const FixedClock reloj{LocalDateTime{2013, 6, 3, 10, 0, 0}};
     std::optional<std::vector<std::string>> porTab;
     for (const auto& [llegada, nombre] : llegadas) {
@@ -462,6 +465,21 @@ TEST(frm746Typed, AClickIntoTheEmptyExerciseBoxTakesTheDigitsTypedNextFromItsFir
             clicAlFinal();
             QTest::keyClicks(ejercicio, "10");
             break;
+        case Llegada::ArrastreSobreUnError: {
+            ejercicio->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(ejercicio, "209");
+            // Pressed between the 0 and the 9 (one 9 before the caret), released past the
+            // last place: "9_" selected.
+            const int caret = ejercicio->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            const QPoint desde(caret - ejercicio->fontMetrics().horizontalAdvance(QLatin1Char('9')), medio);
+            const QPoint hasta(ejercicio->width() - 4, medio);
+            QTest::mousePress(ejercicio, Qt::LeftButton, {}, desde);
+            QTest::mouseMove(ejercicio, (desde + hasta) / 2);
+            QTest::mouseMove(ejercicio, hasta);
+            QTest::mouseRelease(ejercicio, Qt::LeftButton, {}, hasta);
+            QTest::keyClicks(ejercicio, "10");
+            break;
+        }
         }
         EXPECT_EQ(ejercicio->displayText(), "2010");
         QTest::keyClicks(form.findChild<QLineEdit*>("txtTelefono"), "4412345");
