@@ -56,25 +56,21 @@ bool ponEnDesplazable(QWidget* ventana)
 {
     if (qobject_cast<QMainWindow*>(ventana) || yaDesplaza(ventana)) return false;
     QLayout* disposicion = ventana->layout();
-    const bool fija = ventana->minimumSize() == ventana->maximumSize();
     std::vector<std::pair<QWidget*, bool>> hijos;
     for (QObject* o : ventana->children())
         if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && !qobject_cast<QSizeGrip*>(w))
             hijos.emplace_back(w, !w->isHidden());
     auto* contenido = new QWidget(ventana);
     contenido->setObjectName(QStringLiteral("contenidoDesplazable"));
-    // The room the contents had: what their layout needs, and the whole window where
-    // the window is held to its size or places its children by hand.
-    QSize tenian = disposicion ? disposicion->totalMinimumSize() : QSize(0, 0);
-    if (fija || !disposicion) tenian = tenian.expandedTo(ventana->size());
+    // Children placed by hand keep the room the window gave them; a layout asks for its own.
     if (disposicion) contenido->setLayout(disposicion);
+    else contenido->setMinimumSize(ventana->size());
     for (const auto& [w, visible] : hijos)
         if (w->parentWidget() != contenido) {
             const QPoint donde = w->pos();
             w->setParent(contenido);
             w->move(donde);
         }
-    contenido->setMinimumSize(tenian);
     QScrollArea* area = CabeEnPantalla::desplazable(contenido, ventana);
     auto* principal = new QVBoxLayout(ventana);
     principal->setContentsMargins(0, 0, 0, 0);
@@ -130,7 +126,11 @@ void CabeEnPantalla::ajusta(QWidget* ventana)
     if (libre.isEmpty() || libre.contains(ventana->frameGeometry())) return;
     QSize cabe = tamano(ventana, ventana->size());
     const QSize hay = tamano(ventana, libre.size());
-    const QSize pide = ventana->minimumSize().expandedTo(ventana->minimumSizeHint());
+    // What the contents need: what the layout needs (a window held to a size squeezes its
+    // layout that far), or the size of a window that places its children by hand.
+    const bool fija = ventana->minimumSize() == ventana->maximumSize();
+    QSize pide = ventana->layout() ? ventana->layout()->totalMinimumSize() : ventana->minimumSize();
+    if (!fija) pide = pide.expandedTo(ventana->minimumSize());
     const bool ancho = pide.width() > hay.width();
     const bool alto = pide.height() > hay.height();
     if ((ancho || alto) && ponEnDesplazable(ventana)) {

@@ -34,11 +34,16 @@ void ColoresPropios::aplica()
         // Unset: the part takes again what it would have but for them.
         paleta.setResolveMask(paleta.resolveMask() & ~propios_);
     }
+    aplicando_ = true;
     parte_->setPalette(paleta);
+    aplicando_ = false;
 }
 
 bool ColoresPropios::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parte_ && event->type() == QEvent::ApplicationPaletteChange) aplica();
+    // The desktop's palette reaches a part within a window as the change of its window's.
+    if (watched == parte_ && !aplicando_ &&
+        (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange))
+        aplica();
     return QObject::eventFilter(watched, event);
 }

@@ -33,4 +33,5 @@ private:
     Cambio cambio_;
     // The colours `cambio_` sets, as QPalette marks the colours set on it.
     QPalette::ResolveMask propios_ = 0;
+    bool aplicando_ = false;
 };

@@ -539,6 +539,14 @@ TEST(Alcance, EveryWindowOpensWithItsTitleBarOnTheScreenAndEveryControlWithinRea
         const QRect libre = ventana->screen()->availableGeometry();
         const QRect ocupa = ventana->frameGeometry();
         const int borde = std::max(0, ventana->geometry().x() - ocupa.x());
+        // ESCALAS_CAPTURAS=folder keeps the screen as the window opens (each tab chosen).
+        if (const QString carpeta = qEnvironmentVariable("ESCALAS_CAPTURAS"); !carpeta.isEmpty()) {
+            std::string archivo = "alcance " + pantalla;
+            for (char& c : archivo)
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+            ventana->screen()->grabWindow(0).save(carpeta + QLatin1Char('/') + QString::fromStdString(archivo) +
+                                                  QStringLiteral(".png"));
+        }
         if (!libre.adjusted(-borde, -borde, 0, 0).contains(ocupa.topLeft()) ||
             !libre.adjusted(-borde, -borde, borde, borde).contains(ocupa) || ocupa.width() > libre.width() ||
             ocupa.height() > libre.height())

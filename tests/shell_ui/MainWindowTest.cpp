@@ -290,7 +290,7 @@ TEST_F(MainWindowTest, AFailingScreenShowsOneBoxAndTheProgramGoesOn)
 
 } // namespace
 
-// The main window's menu and status bars and the About box as drawn, under the desktop's
+// The main window's menu and status bars, its picture box and the About box as drawn, under the desktop's
 // light palette and under the stock "darker" scheme: the light grey the two windows are
 // given stands where the palette is light; where it is dark they take the palette's own
 // window colour, as every other screen does, the main window made before the palette
@@ -316,6 +316,12 @@ TEST_F(MainWindowTest, TheBarsAndTheAboutBoxAreGreyOnALightPaletteAndTakeTheWind
         QCoreApplication::processEvents();
         const QImage principal = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage caja = acerca.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // PALETAS_CAPTURAS=folder keeps the two windows as drawn under each palette.
+        if (const QString carpeta = qEnvironmentVariable("PALETAS_CAPTURAS"); !carpeta.isEmpty()) {
+            const QString paleta = QString::fromLatin1(c.paleta).replace(QLatin1Char(' '), QLatin1Char('_'));
+            principal.save(carpeta + QStringLiteral("/MDIFrm_") + paleta + QStringLiteral(".png"));
+            caja.save(carpeta + QStringLiteral("/frmAcercade_") + paleta + QStringLiteral(".png"));
+        }
         const auto fondo = [](const QImage& imagen, const QRect& r) {
             const qreal escala = imagen.devicePixelRatio();
             return drawn(imagen, QRect((QPointF(r.topLeft()) * escala).toPoint(), (QSizeF(r.size()) * escala).toSize()))
@@ -324,6 +330,7 @@ TEST_F(MainWindowTest, TheBarsAndTheAboutBoxAreGreyOnALightPaletteAndTakeTheWind
         const std::pair<const char*, QRgb> medidos[] = {
             {"the menu bar", fondo(principal, window.menuBar()->geometry())},
             {"the status bar", fondo(principal, window.statusBar()->geometry())},
+            {"the picture box", fondo(principal, window.centralWidget()->geometry())},
             {"the About box", fondo(caja, acerca.rect())}};
         for (const auto& [que, pixel] : medidos)
             EXPECT_LT(ratio(pixel, c.fondo), 1.1) << "under the " << c.paleta << " palette " << que << " is drawn on "
