@@ -3,13 +3,16 @@
 #include <QObject>
 #include <QSize>
 
+class QScrollArea;
 class QWidget;
 
 // Keeps every window within the free area of its screen, whatever the screen's size and
 // scale: a window asks for its own size (grown to what its contents need) through
 // `tamano`, and when a window shows, or grows once shown, larger than the free area, or past
-// its right or bottom edge, it is made no larger than the area and moved back inside. A
-// window held to less than its contents need lets them scroll (its grids, its frames).
+// its right or bottom edge, it is made no larger than the area and moved back inside, its
+// title bar and top-left corner never past the area's top-left corner. A window whose
+// contents need more room than the area has gets them in a scroll area (`desplazable`):
+// every control stays within reach, and the one with the focus is scrolled into sight.
 // Installed on the application by ArranqueQt.
 class CabeEnPantalla : public QObject {
     Q_OBJECT
@@ -20,6 +23,10 @@ public:
     static QSize tamano(const QWidget* ventana, QSize quiere);
     // Brings a window within the free area of its screen (on show, and on each change of size).
     static void ajusta(QWidget* ventana);
+    // The scroll area in which a window shows `contenido` where it has less room than that
+    // needs: no frame of its own, the contents stretched to the room there is, the bars
+    // only where they are needed; the control that takes the focus within it comes into sight.
+    static QScrollArea* desplazable(QWidget* contenido, QWidget* ventana);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

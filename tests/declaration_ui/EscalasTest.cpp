@@ -3,7 +3,8 @@
 // that is smaller, every text whole and legible, word gaps kept, the focus of every box, tab
 // bar, grid (its current cell too) and button (default ones, check and option boxes and
 // toolbars' too) plain to see under the default and two dark palettes, as the window opens
-// and as the keys move it.
+// and as the keys move it. At each of them and at 200 %, each window opens with its title bar
+// on the screen and brings each of its controls into sight.
 //
 // Each scale runs in a child process of this test program on the offscreen platform,
 // given a screen of that size and resolution: there the whole-text and contrast tests
@@ -37,9 +38,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -478,6 +482,128 @@ TEST(Escalas, FitsThePrintDialogWhenItsOptionsUnfold)
     EXPECT_TRUE(fuera.isEmpty()) << "buttons off the screen: " << fuera.join(QStringLiteral(", ")).toStdString();
 }
 
+// Where a control stands out of sight: "" when it shows on the screen's free area (that a
+// window may put its frame's `borde` past), within its window and the view of each scroll
+// area that holds it: whole, or from its start to the view's end where it is larger than
+// that view.
+std::string fueraDeVista(const QWidget* control, int borde)
+{
+    const QRect propio(control->mapToGlobal(QPoint(0, 0)), control->size());
+    QRect cabe = control->screen()->availableGeometry().adjusted(-borde, -borde, borde, borde);
+    const auto recorta = [&cabe](const QWidget* w) { cabe = cabe.intersected(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())); };
+    recorta(control->window());
+    for (const QWidget* w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(w)) recorta(area->viewport());
+    const QRect vista = propio.intersected(cabe);
+    const auto entero = [](int desde, int largo, int vistaDesde, int vistaLargo, int cabeDesde, int cabeLargo) {
+        return largo <= cabeLargo ? vistaDesde == desde && vistaLargo == largo
+                                  : vistaDesde == desde && vistaDesde + vistaLargo == cabeDesde + cabeLargo;
+    };
+    if (!vista.isEmpty() && entero(propio.x(), propio.width(), vista.x(), vista.width(), cabe.x(), cabe.width()) &&
+        entero(propio.y(), propio.height(), vista.y(), vista.height(), cabe.y(), cabe.height()))
+        return "";
+    const auto texto = [](const QRect& r) {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
+               std::to_string(r.y());
+    };
+    return "shows " + (vista.isEmpty() ? std::string("nothing") : texto(vista)) + " of its " + texto(propio) +
+           " where " + texto(cabe) + " can show";
+}
+
+// A control a person reaches on a window: one that takes the focus, and a caption; not the
+// parts of a grid, a list or a text box, which scroll within it.
+bool alcanzable(const QWidget* w, const QWidget* ventana)
+{
+    if (!w->isVisibleTo(ventana)) return false;
+    for (const QWidget* p = w->parentWidget(); p && p != ventana; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p) && !qobject_cast<const QScrollArea*>(p)) return false;
+    // A control that hands its focus to another (a tab control to its bar) is reached as that one.
+    if (w->focusProxy()) return false;
+    if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) return true;
+    const auto* etiqueta = qobject_cast<const QLabel*>(w);
+    return etiqueta && !etiqueta->text().trimmed().isEmpty();
+}
+
+// The window on its screen as it opens: its title bar and top-left corner on the free area
+// (but that it may put its frame's border past the corner, as the main window does), no
+// larger than the area; and each control it shows, on each tab, comes whole into sight on the
+// screen: one that takes the focus as it takes it, a caption as the window's scroll bars
+// bring it. Every window, the withholding dialogs too, at the scale this process runs at
+// (each scale, 200 % too, in the child processes of the test below).
+TEST(Alcance, EveryWindowOpensWithItsTitleBarOnTheScreenAndEveryControlWithinReach)
+{
+    ArranqueQt arranque(*qApp);
+    std::vector<std::string> faltas;
+    int alcanzados = 0;
+    const auto mira = [&](QWidget* ventana, const std::string& pantalla) {
+        const QRect libre = ventana->screen()->availableGeometry();
+        const QRect ocupa = ventana->frameGeometry();
+        const int borde = std::max(0, ventana->geometry().x() - ocupa.x());
+        // ESCALAS_CAPTURAS=folder keeps the screen as the window opens (each tab chosen).
+        if (const QString carpeta = qEnvironmentVariable("ESCALAS_CAPTURAS"); !carpeta.isEmpty()) {
+            std::string archivo = "alcance " + pantalla;
+            for (char& c : archivo)
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+            ventana->screen()->grabWindow(0).save(carpeta + QLatin1Char('/') + QString::fromStdString(archivo) +
+                                                  QStringLiteral(".png"));
+        }
+        if (!libre.adjusted(-borde, -borde, 0, 0).contains(ocupa.topLeft()) ||
+            !libre.adjusted(-borde, -borde, borde, borde).contains(ocupa) || ocupa.width() > libre.width() ||
+            ocupa.height() > libre.height())
+            faltas.push_back(pantalla + ": the window's frame " + std::to_string(ocupa.width()) + "x" +
+                             std::to_string(ocupa.height()) + " at " + std::to_string(ocupa.x()) + "," +
+                             std::to_string(ocupa.y()) + " is not within the screen's free area " +
+                             std::to_string(libre.width()) + "x" + std::to_string(libre.height()));
+        std::vector<QPointer<QWidget>> controles;
+        for (QWidget* w : ventana->findChildren<QWidget*>())
+            if (alcanzable(w, ventana)) controles.emplace_back(w);
+        for (const QPointer<QWidget>& control : controles) {
+            if (!control || !control->isVisible()) continue;
+            ++alcanzados;
+            const auto seVe = [&] { return control && fueraDeVista(control, borde).empty(); };
+            if (control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)) {
+                control->setFocus(Qt::TabFocusReason);
+                if (!control->hasFocus()) {
+                    faltas.push_back(pantalla + ": " + cualEs(control) + " does not take the focus");
+                    continue;
+                }
+                // In sight as it takes the focus, unless the window hands the focus on at once.
+                if (QTest::qWaitFor([&] { return seVe() || !control || !control->hasFocus(); }, 1000) && control &&
+                    control->hasFocus())
+                    continue;
+                if (!control) continue;
+            }
+            // Else the scroll bars bring its top-left corner to the view's, as far as they go.
+            for (QWidget* w = control->parentWidget(); w && w != ventana; w = w->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget()) {
+                    const QPoint en = control->mapTo(area->widget(), QPoint(0, 0));
+                    area->horizontalScrollBar()->setValue(en.x());
+                    area->verticalScrollBar()->setValue(en.y());
+                    break;
+                }
+            if (!QTest::qWaitFor(seVe, 1000))
+                faltas.push_back(pantalla + ": " + cualEs(control) + " " + (control ? fueraDeVista(control, borde) : "closed"));
+        }
+    };
+    for (Pantalla p : kPantallas) {
+        TodasLasPantallas f;
+        std::unique_ptr<QWidget> w = f.abre(p);
+        enCadaPestana(w.get(), [&](const std::string& pestana) { mira(w.get(), nombre(p) + pestana); });
+        w->hide();
+    }
+    for (Registro r : kRetenciones) {
+        TodasLasPantallas f;
+        f.modificaDeclaracion2010();
+        frm746 formulario(f.state, f.messages, f.screens, &f.mainWindow);
+        f.state.gModoDetalle = "0";
+        const DescripcionRegistro& d = Descripcion(r);
+        DialogoRetencion dialogo(d, f.state, std::make_shared<DialogoRetencion::Miembros>(), &formulario);
+        enCadaPestana(&dialogo, [&](const std::string& pestana) { mira(&dialogo, d.pantalla + pestana); });
+    }
+    EXPECT_GT(alcanzados, 0);
+    for (const std::string& falta : faltas) ADD_FAILURE() << falta;
+}
+
 // Which sides of a box drawn in `imagen` (a window's, at its pixel ratio) show its line: a
 // pixel within 1.5 window pixels of the side's middle that stands 3:1 from the box's inside.
 std::string ladosSinLinea(const QImage& imagen, QRect caja)
@@ -573,8 +699,8 @@ TEST(Escalas, IncomeTypeBoxesShowTheirLineAndStayWhenATypeIsChosen)
 }
 
 // Each scale on a 1024x768 screen, in a child process: the tests above, the whole-text test
-// and the contrast test there. One test for each scale, so that the three can run side by
-// side.
+// and the contrast test there; at 200 % the windows' reach. One test for each scale, so that
+// they can run side by side.
 class EscalaDePantalla : public ::testing::TestWithParam<int> {};
 
 TEST_P(EscalaDePantalla, EveryScreenOnA1024x768Screen)
@@ -600,8 +726,10 @@ TEST_P(EscalaDePantalla, EveryScreenOnA1024x768Screen)
         env.remove(QString::fromLatin1(v));
     hijo.setProcessEnvironment(env);
     hijo.setProcessChannelMode(QProcess::MergedChannels);
+    // At 200 % the windows' reach alone: a window larger than the screen scrolls there.
     hijo.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=Escalas.*:TextosEnteros.*:Contrast.*")});
+               {dpi > 144 ? QStringLiteral("--gtest_filter=Alcance.*")
+                          : QStringLiteral("--gtest_filter=Escalas.*:TextosEnteros.*:Contrast.*:Alcance.*")});
     ASSERT_TRUE(hijo.waitForFinished(600000)) << "the screens at " << dpi << " dpi did not finish";
     const QByteArray salida = hijo.readAll();
     EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << dpi << " dpi:\n" << salida.toStdString();
@@ -610,7 +738,7 @@ TEST_P(EscalaDePantalla, EveryScreenOnA1024x768Screen)
                                                                                     << salida.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Escalas, EscalaDePantalla, ::testing::Values(96, 120, 144),
+INSTANTIATE_TEST_SUITE_P(Escalas, EscalaDePantalla, ::testing::Values(96, 120, 144, 192),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "At" + std::to_string(info.param * 100 / 96) + "Percent";
                          });

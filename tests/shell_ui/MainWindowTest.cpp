@@ -2,20 +2,27 @@
 #include "ShellFixture.h"
 #include "WindowActivation.h"
 
+#include "../controls/PixelContrast.h"
+
+#include "ArranqueQt.h"
+
 #include "BarradeEstadoZEL.h"
 #include "HelpWindow.h"
 #include "LegacyText.h"
 #include "MDIFrm.h"
 #include "ScriptedMessageService.h"
+#include "frmAcercade.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -282,3 +289,55 @@ TEST_F(MainWindowTest, AFailingScreenShowsOneBoxAndTheProgramGoesOn)
 }
 
 } // namespace
+
+// The main window's menu and status bars, its picture box and the About box as drawn, under the desktop's
+// light palette and under the stock "darker" scheme: the light grey the two windows are
+// given stands where the palette is light; where it is dark they take the palette's own
+// window colour, as every other screen does, the main window made before the palette
+// changed as the About box made after; and the grey again when the light palette is back.
+TEST_F(MainWindowTest, TheBarsAndTheAboutBoxAreGreyOnALightPaletteAndTakeTheWindowColourOfADarkOne)
+{
+    ArranqueQt arranque(*qApp);
+    const QPalette escritorio = QApplication::palette();
+    if (state.gFormulario.empty()) state.gFormulario = "0747";
+    const QPalette oscura = darkerPalette();
+    const struct {
+        const char* paleta;
+        QPalette colores;
+        QRgb fondo;
+    } casos[] = {{"default", escritorio, qRgb(0xC0, 0xC0, 0xC0)},
+                 {"darker", oscura, oscura.color(QPalette::Active, QPalette::Window).rgb()},
+                 {"default again", escritorio, qRgb(0xC0, 0xC0, 0xC0)}};
+    window.show();
+    for (const auto& c : casos) {
+        QApplication::setPalette(c.colores);
+        frmAcercade acerca(state, &window);
+        acerca.show();
+        QCoreApplication::processEvents();
+        const QImage principal = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage caja = acerca.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // PALETAS_CAPTURAS=folder keeps the two windows as drawn under each palette.
+        if (const QString carpeta = qEnvironmentVariable("PALETAS_CAPTURAS"); !carpeta.isEmpty()) {
+            const QString paleta = QString::fromLatin1(c.paleta).replace(QLatin1Char(' '), QLatin1Char('_'));
+            principal.save(carpeta + QStringLiteral("/MDIFrm_") + paleta + QStringLiteral(".png"));
+            caja.save(carpeta + QStringLiteral("/frmAcercade_") + paleta + QStringLiteral(".png"));
+        }
+        const auto fondo = [](const QImage& imagen, const QRect& r) {
+            const qreal escala = imagen.devicePixelRatio();
+            return drawn(imagen, QRect((QPointF(r.topLeft()) * escala).toPoint(), (QSizeF(r.size()) * escala).toSize()))
+                .background;
+        };
+        const std::pair<const char*, QRgb> medidos[] = {
+            {"the menu bar", fondo(principal, window.menuBar()->geometry())},
+            {"the status bar", fondo(principal, window.statusBar()->geometry())},
+            {"the picture box", fondo(principal, window.centralWidget()->geometry())},
+            {"the About box", fondo(caja, acerca.rect())}};
+        for (const auto& [que, pixel] : medidos)
+            EXPECT_LT(ratio(pixel, c.fondo), 1.1) << "under the " << c.paleta << " palette " << que << " is drawn on "
+                                                  << QColor(pixel).name().toStdString() << ", not near "
+                                                  << QColor(c.fondo).name().toStdString();
+        acerca.hide();
+    }
+    QApplication::setPalette(escritorio);
+    window.hide();
+}

@@ -401,11 +401,7 @@ void DialogoRetencion::construye()
     columnas->setContentsMargins(0, 0, 0, 0);
     columnas->addLayout(izquierda, 1);
     columnas->addLayout(derecha, 1);
-    desplaza_ = new QScrollArea(this);
-    desplaza_->setObjectName(QStringLiteral("desplaza"));
-    desplaza_->setFrameShape(QFrame::NoFrame);
-    desplaza_->setWidgetResizable(true);
-    desplaza_->setWidget(contenido_);
+    desplaza_ = CabeEnPantalla::desplazable(contenido_, this);
     auto* principal = new QVBoxLayout(this);
     principal->addWidget(desplaza_, 1);
     principal->addLayout(lb);

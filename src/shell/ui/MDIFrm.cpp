@@ -1,6 +1,7 @@
 #include "MDIFrm.h"
 
 #include "BarradeEstadoZEL.h"
+#include "ColoresPropios.h"
 #include "FormActivation.h"
 #include "HelpWindow.h"
 #include "HourglassCursor.h"
@@ -51,9 +52,9 @@ MDIFrm::MDIFrm(ProgramState& state, MessageService& messages, ScreenFactory& scr
     setObjectName(QStringLiteral("MDIFrm"));
     setWindowTitle(QString::fromUtf8(kCaption));
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(grey);
+    // Light grey on a light palette; on a dark one, the palette's window colour.
+    const auto gris = [](QPalette& p) { p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0)); };
+    ColoresPropios::pon(this, gris);
     setAutoFillBackground(true);
 
     buildMenus();
@@ -63,7 +64,7 @@ MDIFrm::MDIFrm(ProgramState& state, MessageService& messages, ScreenFactory& scr
     Picture1_ = new QWidget(this);
     Picture1_->setObjectName(QStringLiteral("Picture1"));
     Picture1_->setAutoFillBackground(true);
-    Picture1_->setPalette(grey);
+    ColoresPropios::pon(Picture1_, gris);
     Image1_ = new QLabel(Picture1_);
     Image1_->setObjectName(QStringLiteral("Image1"));
     Image1_->setScaledContents(true);

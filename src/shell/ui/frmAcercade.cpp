@@ -1,6 +1,7 @@
 #include "frmAcercade.h"
 
 #include "AcercaDe.h"
+#include "ColoresPropios.h"
 #include "EntryKeys.h"
 #include "ProgramState.h"
 #include "ScreenFactory.h"
@@ -43,9 +44,8 @@ frmAcercade::frmAcercade(ProgramState& state, QWidget* parent)
     setObjectName(QStringLiteral("frmAcercade"));
     setModal(true);
     setWindowTitle(QString::fromUtf8(kCaption));
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(grey);
+    // Light grey on a light palette; on a dark one, the palette's window colour.
+    ColoresPropios::pon(this, [](QPalette& p) { p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0)); });
     setAutoFillBackground(true);
 
     Image1_ = new QLabel(this);
@@ -57,13 +57,14 @@ frmAcercade::frmAcercade(ProgramState& state, QWidget* parent)
     SSPanel1_->setObjectName(QStringLiteral("SSPanel1"));
     SSPanel1_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     // A raised panel on the grey: white above and left, dark grey below and right, also
-    // while it is disabled (the style's shadow would hardly differ from the grey).
-    QPalette relieve = SSPanel1_->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        relieve.setColor(group, QPalette::Light, Qt::white);
-        relieve.setColor(group, QPalette::Dark, QColor(0x80, 0x80, 0x80));
-    }
-    SSPanel1_->setPalette(relieve);
+    // while it is disabled (the style's shadow would hardly differ from the grey). On a
+    // dark palette, the palette's own relief.
+    ColoresPropios::pon(SSPanel1_, [](QPalette& relieve) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            relieve.setColor(group, QPalette::Light, Qt::white);
+            relieve.setColor(group, QPalette::Dark, QColor(0x80, 0x80, 0x80));
+        }
+    });
     Text3_ = centredText(SSPanel1_, "Text3", QStringLiteral("Zelvanto"), 12, QColor(0x40, 0x40, 0x40));
     Text1_ = centredText(SSPanel1_, "Text1", QStringLiteral("Zoduza y Zorbatemilos"), 9.75, QColor(0x80, 0x00, 0x00));
     Line1_ = new QFrame(SSPanel1_);
