@@ -560,14 +560,15 @@ void CajasLegibles::ajusta(QWidget* widget)
                 pon(widget, paleta, grupo, *rol, delEscritorio);
         }
         // Where the desktop's boxes are the colour of its windows (a high-contrast desktop), no
-        // back tells where to type: the enabled control's frame (square, circle) does, at
+        // back tells where to type: the enabled control's frame (square, circle, a list's face's
+        // frame) does, at
         // kMarcoMinimo from its page where its line is smoothed too (a circle, a scaled
         // screen). The style draws it from the window's colour.
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
             if (const std::optional<QColor> propio = natural(widget, paleta, grupo, QPalette::Window))
                 cambia(paleta, grupo, QPalette::Window, *propio);
-        const QColor suyo = paleta.color(QPalette::Active, *rol);
-        if (contraste(suyo, heredado(widget).color(QPalette::Active, QPalette::Window)) < kFondoDistinto) {
+        if (contraste(heredada.color(QPalette::Active, QPalette::Base), heredada.color(QPalette::Active, QPalette::Window)) <
+            kFondoDistinto) {
             const QColor pagina = detras(widget, QPalette::Active).front();
             const QColor extremo =
                 contraste(pagina, Qt::black) >= contraste(pagina, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
