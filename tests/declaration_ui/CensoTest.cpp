@@ -1,14 +1,18 @@
-// Every control of every window that can be enabled and disabled, as drawn at the scale this
-// process runs at (each scale in the child processes of EscalaDePantalla), under the default
-// palette, the stock "darker" and "waves" schemes and a high-contrast one: a disabled, locked
-// or read-only value area (a box, a check or option square, a list's face, a list of items,
-// a grid, a value label) stands on its page's side of its enabled twin, apart from it where
-// the enabled one stands apart from the page, and never more visible than it; where an
-// enabled back cannot stand apart from its page, the enabled control shows its frame.
+// Every control of every window that can be enabled and disabled, as drawn at 100 and 150 %
+// (each scale in the child processes of EscalaDePantalla), under the default palette, the
+// stock "darker" and "waves" schemes, a high-contrast one, a light one whose own disabled boxes
+// lie beyond its enabled ones from the page, and a grey one whose boxes are all but its
+// windows' colour: a disabled, locked or read-only value area (a box, a check or option
+// square, a list's face, a list of items, a grid, a value label on a dark desktop) stands on
+// its page's side of its enabled twin (the other side only where the page's leaves no room),
+// apart from it where the enabled one stands apart from the page, and never more plain to see
+// than it; where the desktop's boxes are its windows' colour, the enabled control's frame
+// (square, circle) stands 3:1 from its page. Luminance in linear light, as drawn.
 //
 // The enabled twin of a disabled control is a control of its kind with no colours of its own,
 // laid over it at its place in the window for a moment; the disabled twin of an enabled one
 // likewise, so that every kind is looked at in both states whatever a screen disables.
+// CENSO_DETALLE=1 prints each measure; CENSO_CAPTURAS=folder keeps each window as drawn.
 #include "TodasLasPantallas.h"
 
 #include "CaraDeLista.h"
@@ -45,7 +49,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
