@@ -29,22 +29,29 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
 namespace {
 
+// A channel's value in linear light, of each of its 256 values.
 double canal(int valor)
 {
-    const double c = valor / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    static const std::array<double, 256> lineal = [] {
+        std::array<double, 256> t{};
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            t[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return lineal[static_cast<unsigned>(valor) & 0xff];
 }
 
-double luminancia(const QColor& color)
-{
-    const QColor rgb = color.toRgb();
-    return 0.2126 * canal(rgb.red()) + 0.7152 * canal(rgb.green()) + 0.0722 * canal(rgb.blue());
-}
+double luminancia(QRgb rgb) { return 0.2126 * canal(qRed(rgb)) + 0.7152 * canal(qGreen(rgb)) + 0.0722 * canal(qBlue(rgb)); }
+
+double luminancia(const QColor& color) { return luminancia(color.rgb()); }
 
 QColor mezcla(const QColor& desde, const QColor& hacia, double parte)
 {
@@ -142,8 +149,10 @@ double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGr
     const QRect pixeles =
         QRectF(QPointF(campo.topLeft()) * escala, QSizeF(campo.size()) * escala).toAlignedRect() & imagen.rect();
     double suma = 0;
-    for (int y = pixeles.top(); y <= pixeles.bottom(); ++y)
-        for (int x = pixeles.left(); x <= pixeles.right(); ++x) suma += luminancia(imagen.pixelColor(x, y));
+    for (int y = pixeles.top(); y <= pixeles.bottom(); ++y) {
+        const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
+        for (int x = pixeles.left(); x <= pixeles.right(); ++x) suma += luminancia(fila[x]);
+    }
     return pixeles.isEmpty() ? luminancia(cara) : suma / (pixeles.width() * pixeles.height());
 }
 
@@ -178,7 +187,11 @@ std::vector<Texto> textosDe(const QWidget* w, const QPalette& p, QPalette::Color
     if (qobject_cast<const QHeaderView*>(w)) return {{QPalette::ButtonText, cara(color(QPalette::Button))}};
     if (const auto* vista = qobject_cast<const QAbstractItemView*>(w)) {
         // A list or grid: its cells on the view's back, its chosen row on the highlight.
-        Fondos celdas{vista->viewport()->palette().color(g, vista->viewport()->backgroundRole())};
+        // The viewport shows the view's colour where it has none of its own: the one given.
+        const QWidget* hoja = vista->viewport();
+        const QPalette::ColorRole fondo = hoja->backgroundRole();
+        const bool suya = hoja->palette().resolveMask() & (QPalette::ResolveMask(1) << (fondo + int(g) * QPalette::NColorRoles));
+        Fondos celdas{suya ? hoja->palette().color(g, fondo) : p.color(g, fondo)};
         if (vista->alternatingRowColors()) celdas.push_back(color(QPalette::AlternateBase));
         return {{QPalette::Text, celdas}, seleccion};
     }
@@ -232,11 +245,9 @@ bool esCaja(const QWidget* w)
            qobject_cast<const QPlainTextEdit*>(w);
 }
 
-// A box no one can reach or type into, which shows a value the screen works out: it is
-// drawn on a disabled box's back, not like a box that takes input.
-bool esInerte(const QWidget* w)
+// A box that shows a value no one types into (read-only).
+bool esSoloLectura(const QWidget* w)
 {
-    if (w->focusPolicy() != Qt::NoFocus) return false;
     if (const auto* caja = qobject_cast<const QLineEdit*>(w)) return caja->isReadOnly();
     if (const auto* numero = qobject_cast<const QAbstractSpinBox*>(w)) return numero->isReadOnly();
     if (const auto* texto = qobject_cast<const QTextEdit*>(w)) return texto->isReadOnly();
@@ -244,14 +255,33 @@ bool esInerte(const QWidget* w)
     return false;
 }
 
+// A box no one can reach or type into, which shows a value the screen works out: it is
+// drawn on a disabled box's back, not like a box that takes input.
+bool esInerte(const QWidget* w) { return w->focusPolicy() == Qt::NoFocus && esSoloLectura(w); }
+
 // The colour a control shows a value or a choice on, which tells it disabled as a box's
-// back does: a box's back, a check or option box's square (both the palette's Base), a
-// list's face (its Button); nothing for other widgets.
+// back does: a box's back, a check or option box's square, a list of items' or a grid's
+// cells (all the palette's Base), a list's face (its Button); nothing for other widgets.
 std::optional<QPalette::ColorRole> rolDelFondo(const QWidget* w)
 {
     if (esCaja(w) || qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) return QPalette::Base;
+    // A list of items or a grid shows its cells on its Base (a list's drop-down goes with its list).
+    if (qobject_cast<const QAbstractItemView*>(w) && !qobject_cast<const QHeaderView*>(w) &&
+        !w->window()->inherits("QComboBoxPrivateContainer"))
+        return QPalette::Base;
     if (const auto* lista = qobject_cast<const QComboBox*>(w); lista && !lista->isEditable()) return QPalette::Button;
     return std::nullopt;
+}
+
+// The frame a style draws around a box, a square or a list's face from a window's colour.
+QColor marcoDelEstilo(const QColor& ventana) { return ventana.darker(140); }
+QColor marcoDelEstilo(const QPalette& p, QPalette::ColorGroup g) { return marcoDelEstilo(p.color(g, QPalette::Window)); }
+
+// The palette a widget inherits, none of its own colours in it.
+QPalette heredado(const QWidget* widget)
+{
+    const QWidget* padre = widget->isWindow() ? nullptr : widget->parentWidget();
+    return padre ? padre->palette() : QApplication::palette(widget);
 }
 
 bool propio(const QPalette& p, QPalette::ColorGroup g, QPalette::ColorRole rol)
@@ -491,17 +521,64 @@ void CajasLegibles::ajusta(QWidget* widget)
     if (const std::optional<QPalette::ColorRole> rol = rolDelFondo(widget)) {
         const std::optional<QColor> abierto = natural(widget, paleta, QPalette::Active, *rol);
         const QColor referencia = abierto ? *abierto : paleta.color(QPalette::Active, *rol);
+        // The style shades a list's face, bringing a disabled one a little nearer the
+        // enabled one as drawn: a little more room there.
+        const double distinto = *rol == QPalette::Button ? kFondoDistinto + 0.05 : kFondoDistinto;
+        const QColor alrededor = detras(widget, QPalette::Disabled).front();
+        // The enabled twin: the control as the desktop draws it, no colour of the screen's.
+        const QPalette heredada = heredado(widget);
+        const QColor gemelo = heredada.color(QPalette::Active, *rol);
+        const QColor delEscritorio = fondoInhabilitado(heredada.color(QPalette::Disabled, *rol), gemelo, alrededor, distinto);
+        // A back that keeps the rule: apart from the twin's, not on the far side of it from
+        // what surrounds it, and no more plain to see there than the twin, back or frame.
+        const auto guardaLaRegla = [&](const QColor& c) {
+            if (contraste(c, gemelo) < distinto) return false;
+            const double propia = luminancia(gemelo);
+            const bool lejos = (luminancia(c) - propia) * (luminancia(alrededor) - propia) < 0 &&
+                               contraste(c, gemelo) > 1.02;
+            const double abiertoSeVe =
+                std::max(contraste(gemelo, alrededor), contraste(marcoDelEstilo(heredada, QPalette::Active), alrededor));
+            return !lejos && contraste(c, alrededor) <= abiertoSeVe * 1.05;
+        };
         if (const std::optional<QColor> cerrado = natural(widget, paleta, QPalette::Disabled, *rol)) {
-            // The style shades a list's face, bringing a disabled one a little nearer the
-            // enabled one as drawn: a little more room there.
-            const double distinto = *rol == QPalette::Button ? kFondoDistinto + 0.05 : kFondoDistinto;
-            fondoCerrado =
-                fondoInhabilitado(*cerrado, referencia, detras(widget, QPalette::Disabled).front(), distinto);
+            fondoCerrado = fondoInhabilitado(*cerrado, referencia, alrededor, distinto);
+            if (!guardaLaRegla(*fondoCerrado)) fondoCerrado = delEscritorio;
             if (*rol == QPalette::Base) pon(widget, paleta, QPalette::Disabled, *rol, *fondoCerrado);
+        } else if (*rol == QPalette::Base && !guardaLaRegla(paleta.color(QPalette::Disabled, *rol))) {
+            // A back the screen gives a locked box (a grey) stands where it keeps the rule (a
+            // light desktop); where it would stand out as the brightest box (a dark one), the
+            // desktop's disabled back does.
+            fondoCerrado = delEscritorio;
+            pon(widget, paleta, QPalette::Disabled, *rol, *fondoCerrado);
         }
-        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
             if (const std::optional<QColor> propio = natural(widget, paleta, grupo, *rol))
                 pon(widget, paleta, grupo, *rol, *propio);
+            else if (*rol == QPalette::Base && esSoloLectura(widget) && paleta.color(grupo, *rol) != gemelo &&
+                     !guardaLaRegla(paleta.color(grupo, *rol)))
+                // A locked box that still takes the focus, likewise.
+                pon(widget, paleta, grupo, *rol, delEscritorio);
+        }
+        // Where the desktop's boxes are the colour of its windows (a high-contrast desktop), no
+        // back tells where to type: the enabled control's frame (square, circle, a list's face's
+        // frame) does, at
+        // kMarcoMinimo from its page where its line is smoothed too (a circle, a scaled
+        // screen). The style draws it from the window's colour.
+        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+            if (const std::optional<QColor> propio = natural(widget, paleta, grupo, QPalette::Window))
+                cambia(paleta, grupo, QPalette::Window, *propio);
+        if (contraste(heredada.color(QPalette::Active, QPalette::Base), heredada.color(QPalette::Active, QPalette::Window)) <
+            kFondoDistinto) {
+            const QColor pagina = detras(widget, QPalette::Active).front();
+            const QColor extremo =
+                contraste(pagina, Qt::black) >= contraste(pagina, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+            QColor marcada = paleta.color(QPalette::Active, QPalette::Window);
+            constexpr int kPasos = 64;
+            for (int paso = 0; paso <= kPasos && contraste(marcoDelEstilo(marcada), pagina) < kMarcoMinimo * 1.5; ++paso)
+                marcada = mezcla(pagina, extremo, static_cast<double>(paso) / kPasos).lighter(140);
+            for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+                pon(widget, paleta, grupo, QPalette::Window, marcada);
+        }
     }
     // The enabled texts first: a disabled text stays fainter than its enabled one (a text
     // this filter drew as disabled, in a box no one types into, taken as it is inherited).
@@ -518,21 +595,42 @@ void CajasLegibles::ajusta(QWidget* widget)
     // face and the enabled one: a disabled face stands apart from the enabled one as drawn.
     const QColor abierta = paleta.color(QPalette::Active, QPalette::Button);
     std::optional<double> pintadaAbierta;
-    const auto aparte = [&](const QColor& c) {
+    // Apart as drawn, and (but where `comoSeVe`) as colours.
+    const auto aparte = [&](const QColor& c, bool comoSeVe = false) {
         const auto* combo = static_cast<const QComboBox*>(widget);
         if (!pintadaAbierta) pintadaAbierta = caraPintada(combo, abierta, QPalette::Active);
         const double pintada = caraPintada(combo, c, QPalette::Disabled);
         const double pintadas =
             (std::max(pintada, *pintadaAbierta) + 0.05) / (std::min(pintada, *pintadaAbierta) + 0.05);
-        return contraste(c, abierta) >= kFondoDistinto && pintadas >= kCaraDistinta;
+        return (comoSeVe || contraste(c, abierta) >= kFondoDistinto) && pintadas >= kCaraDistinta;
     };
     if (cara && lista && fondoCerrado) {
-        // It goes on the way it went until it does.
-        const QColor extremo = luminancia(*fondoCerrado) < luminancia(abierta) ? QColor(Qt::black) : QColor(Qt::white);
         constexpr int kPasos = 64;
-        cara = *fondoCerrado;
-        for (int paso = 1; paso <= kPasos && !aparte(*cara); ++paso)
-            cara = mezcla(*fondoCerrado, extremo, static_cast<double>(paso) / kPasos);
+        // As drawn, the page may lie on the other side of the shaded face than of its colour
+        // (a face shaded lighter than a page a little lighter than its colour): the face
+        // goes toward the page as drawn where there is room there for the step as drawn.
+        const auto* combo = static_cast<const QComboBox*>(widget);
+        if (!pintadaAbierta) pintadaAbierta = caraPintada(combo, abierta, QPalette::Active);
+        const bool paginaClara = luminancia(detras(widget, QPalette::Disabled).front()) > *pintadaAbierta;
+        std::optional<QColor> hacia;
+        const QColor alLado = paginaClara ? QColor(Qt::white) : QColor(Qt::black);
+        if (paginaClara != (luminancia(*fondoCerrado) > luminancia(abierta)) && aparte(alLado, true)) {
+            const QColor extremo = alLado;
+            for (int paso = 1; paso <= kPasos && !hacia; ++paso) {
+                const QColor candidata = mezcla(abierta, extremo, static_cast<double>(paso) / kPasos);
+                if (aparte(candidata, true)) hacia = candidata;
+            }
+        }
+        if (hacia) {
+            cara = *hacia;
+        } else {
+            // It goes on the way it went until it does.
+            const QColor extremo =
+                luminancia(*fondoCerrado) < luminancia(abierta) ? QColor(Qt::black) : QColor(Qt::white);
+            cara = *fondoCerrado;
+            for (int paso = 1; paso <= kPasos && !aparte(*cara); ++paso)
+                cara = mezcla(*fondoCerrado, extremo, static_cast<double>(paso) / kPasos);
+        }
     }
     if (cara && *cara != paleta.color(QPalette::Disabled, QPalette::Button))
         paleta.setColor(QPalette::Disabled, QPalette::Button, *cara);

@@ -24,7 +24,13 @@ class QWidget;
 // box's back does on the desktop's light palette, moving from it toward what surrounds the
 // control and never away from that, so that the enabled ones are those that look like
 // inputs; and a box no one can reach or type into (a total the screen works out) is drawn
-// as a disabled box, its back and its text, not like one that takes input.
+// as a disabled box, its back and its text, not like one that takes input. A list of items
+// and a grid take a disabled back as a box does. A back a screen gives a locked box (a grey)
+// stands only where it is no plainer to see than an enabled box beside it (a light
+// desktop); elsewhere the desktop's disabled back, stepped so, does. Where the desktop's
+// boxes are the colour of its windows (a high-contrast desktop), an enabled box's frame,
+// square or circle and a list's face's frame stand kMarcoMinimo from their page: they tell
+// where to type, and a disabled one is never the plainer to see.
 // Smoothed letters (on a scaled screen) reach their own colour only where a stroke covers
 // a whole pixel: there a text's colour is taken as dark as its faintest letter is drawn
 // (LetraPantallas::tinta), though never so far that a disabled text looks like its
@@ -63,6 +69,9 @@ public:
     // ... and a disabled list's face and an enabled one's at least this far as the style
     // paints them (the mean of their shades).
     static constexpr double kCaraDistinta = 1.12;
+    // Where an enabled box's back cannot stand apart from its page, its frame stands at
+    // least this far from the page (3:1).
+    static constexpr double kMarcoMinimo = 3.0;
 
     // A text's colour and the back it is mostly drawn on.
     struct Tinta {

@@ -68,9 +68,12 @@ void EtiquetaConBorde::paintEvent(QPaintEvent* event)
     QLabel::paintEvent(event);
     QPainter pintor(this);
     // One pixel of the screen wide, its middle half a screen pixel within each edge; on a
-    // dark desktop as quiet as a disabled text.
-    const QPalette::ColorGroup grupo = comoCajaInerte_ ? QPalette::Disabled : palette().currentColorGroup();
-    pintor.setPen(QPen(palette().color(grupo, foregroundRole()), 0));
+    // dark desktop the frame the style draws around a disabled box, no plainer to see than
+    // the frame of a box that takes input.
+    const QPalette& alrededor = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
+    const QColor linea = comoCajaInerte_ ? alrededor.color(QPalette::Disabled, QPalette::Window).darker(140)
+                                         : palette().color(palette().currentColorGroup(), foregroundRole());
+    pintor.setPen(QPen(linea, 0));
     const qreal medio = 0.5 / devicePixelRatioF();
     pintor.drawRect(QRectF(rect()).adjusted(medio, medio, -medio, -medio));
 }

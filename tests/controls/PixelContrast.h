@@ -15,11 +15,15 @@
 
 inline double luminance(QRgb p)
 {
-    const auto linear = [](int v) {
-        const double c = v / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(p)) + 0.7152 * linear(qGreen(p)) + 0.0722 * linear(qBlue(p));
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> t{};
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            t[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return 0.2126 * linear[qRed(p)] + 0.7152 * linear[qGreen(p)] + 0.0722 * linear[qBlue(p)];
 }
 
 inline double ratio(QRgb a, QRgb b)
@@ -125,3 +129,46 @@ inline QPalette darkerPalette()
     }
     return p;
 }
+
+// A palette given each group's 21 colours in the order of QPalette::ColorRole, from
+// WindowText to PlaceholderText, as a colour-scheme file lists them.
+inline QPalette paletaDeEsquema(const std::array<QRgb, 21>& activa, const std::array<QRgb, 21>& inhabilitada,
+                                const std::array<QRgb, 21>& inactiva)
+{
+    QPalette p;
+    const std::pair<QPalette::ColorGroup, const std::array<QRgb, 21>*> grupos[] = {
+        {QPalette::Active, &activa}, {QPalette::Disabled, &inhabilitada}, {QPalette::Inactive, &inactiva}};
+    for (const auto& [g, colores] : grupos)
+        for (std::size_t rol = 0; rol < colores->size(); ++rol)
+            p.setColor(g, static_cast<QPalette::ColorRole>(rol), QColor::fromRgba((*colores)[rol]));
+    return p;
+}
+
+// The stock "waves" colour scheme of the same tool: a near-black blue window whose boxes and
+// buttons' faces are its own colour, grey texts.
+inline QPalette wavesPalette()
+{
+    const std::array<QRgb, 21> abierta{
+        0xffb0b0b0, 0xff010b2c, 0xff979797, 0xff5e5c5b, 0xff302f2e, 0xff4a4947, 0xffb0b0b0,
+        0xffb0b0b0, 0xffb0b0b0, 0xff010b2c, 0xff010b2c, 0xffb0b0b0, 0xff302f2e, 0xffb0b0b0,
+        0xff0986d3, 0xffa70b06, 0xff5c5b5a, 0xffffffff, 0xff0a0a0a, 0xffffffff, 0x80b0b0b0};
+    const std::array<QRgb, 21> cerrada{
+        0xff808080, 0xff010b2c, 0xff979797, 0xff5e5c5b, 0xff302f2e, 0xff4a4947, 0xff808080,
+        0xff808080, 0xff808080, 0xff00071d, 0xff00071d, 0xffb0b0b0, 0xff00071d, 0xff808080,
+        0xff0986d3, 0xffa70b06, 0xff5c5b5a, 0xffffffff, 0xff0a0a0a, 0xffffffff, 0x80b0b0b0};
+    return paletaDeEsquema(abierta, cerrada, abierta);
+}
+
+// A high-contrast desktop: black windows, boxes and buttons, white texts and lines, a yellow
+// highlight with black text on it, grey disabled texts.
+inline QPalette altoContrastePalette()
+{
+    const auto grupo = [](QRgb texto) {
+        return std::array<QRgb, 21>{
+            texto,      0xff000000, 0xffffffff, 0xffc0c0c0, 0xff808080, 0xff808080, texto,
+            0xffffffff, texto,      0xff000000, 0xff000000, 0xff000000, 0xffffff00, 0xff000000,
+            0xffffff00, 0xff00ff00, 0xff000000, 0xffffffff, 0xff000000, 0xffffffff, 0xffc0c0c0};
+    };
+    return paletaDeEsquema(grupo(0xffffffff), grupo(0xff808080), grupo(0xffffffff));
+}
+

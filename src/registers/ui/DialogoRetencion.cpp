@@ -1355,7 +1355,15 @@ void DialogoRetencion::fijaAnchoCombo(QComboBox* lista, int caracteres)
 
 void DialogoRetencion::grisa(QWidget* control, bool gris)
 {
+    // Grey where it is locked; where it takes input again, the back every box has.
     QPalette p = control->palette();
-    p.setColor(QPalette::Base, gris ? QColor(192, 192, 192) : QColor(Qt::white));
+    if (gris) {
+        p.setColor(QPalette::Base, QColor(192, 192, 192));
+    } else {
+        QPalette::ResolveMask sinFondo = p.resolveMask();
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            sinFondo &= ~(QPalette::ResolveMask(1) << (QPalette::Base + int(g) * QPalette::NColorRoles));
+        p.setResolveMask(sinFondo);
+    }
     control->setPalette(p);
 }
