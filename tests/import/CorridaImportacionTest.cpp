@@ -11,24 +11,13 @@
 #include "ProgramaREP.h"
 #include "RegistroAnexo.h"
 #include "ScriptedMessageService.h"
+#include "Sanitizers.h"
 
 #include <cstdio>
 #include <optional>
 #include <thread>
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kConSanitizador = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kConSanitizador = true;
-#else
-constexpr bool kConSanitizador = false;
-#endif
-#else
-constexpr bool kConSanitizador = false;
-#endif
 
 using Fin = ResultadoImportacion::Fin;
 

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "LockHolder.h"
 #include "SpoolAndMessages.h"
+#include "Sanitizers.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -35,18 +36,6 @@
 namespace {
 
 using Fin = ResultadoImportacion::Fin;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kConSanitizador = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kConSanitizador = true;
-#else
-constexpr bool kConSanitizador = false;
-#endif
-#else
-constexpr bool kConSanitizador = false;
-#endif
 
 const std::string kPersona = "1|1|1|41237785|1|quispe | Mamani|ROSA||1|1000|";
 
