@@ -1215,7 +1215,8 @@ void OutputFile::readyToReplace(std::span<const fs::path> names)
     };
     Wait wait(largestAt(names));
     const Closer together(names.size() > 1 ? openTogetherLock(names.front()) : -1);
-    const bool byLock = holdTogether(together.fd, names.front(), wait, notDone(names.front()));
+    // Given up there, none of the files is named as the one that failed: each is told.
+    const bool byLock = holdTogether(together.fd, names.front(), wait, notDone(fs::path()));
     for (const fs::path& name : names) {
         for (;;) {
             requireRegularOrNothing(name);
@@ -1272,7 +1273,7 @@ void OutputFile::commitTogether(std::span<OutputFile* const> files)
         // One writer at a time puts the files in place; under that lock a reader's lock on
         // one of them keeps nothing from it (a hard-link backup's name keeps its file).
         const Closer together(files.size() > 1 ? openTogetherLock(names.front()) : -1);
-        const bool byLock = holdTogether(together.fd, names.front(), wait, notDone(files.front(), 0));
+        const bool byLock = holdTogether(together.fd, names.front(), wait, notDone(nullptr, 0));
         CloseAll standing; // the files at the names, under the lock
         for (;;) {
             standing.close();

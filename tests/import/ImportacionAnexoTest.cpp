@@ -567,6 +567,34 @@ TEST_F(ImportacionFixture, TheTwoLogsOfARunBelongTogether)
     EXPECT_EQ(fileText(logPlano()), plano);
 }
 
+// Another run stopped while it puts its logs in place holds the writers' lock over the
+// pair: a run waits for it within its one bound, then stops at its first refused line with
+// the row before it saved, both logs as they were, and a message that names both.
+TEST_F(ImportacionFixture, ARunHeldUpByAnotherPuttingItsLogsInPlaceWaitsWithinItsBound)
+{
+    escribeAnexo(1, {"antes|"});
+    importa(1);
+    const std::string plano = fileText(logPlano());
+    const std::string errores = fileText(logErrores());
+    const std::filesystem::path cerrojo = dir / ("." + logPlano().filename().string() + ".lock");
+    ASSERT_TRUE(std::filesystem::exists(cerrojo));
+    LockHolder otraCorrida(cerrojo, {.lock = LockHolder::Lock::Writer});
+    otraCorrida.stop();
+    mensajes.clear();
+    mensajes.expect(std::nullopt);
+    escribeAnexo(1, {kPersona, "x|"});
+    const ResultadoImportacion r = importa(1);
+    EXPECT_EQ(r.fin, Fin::Detenida);
+    EXPECT_EQ(r.transferidos, 1);
+    ASSERT_EQ(mensajes.shown().size(), 1u);
+    const std::string texto = mensajes.shown()[0].text;
+    EXPECT_NE(texto.find("waited 5."), std::string::npos) << texto;
+    EXPECT_NE(texto.find("nor " + logPlano().string()), std::string::npos) << texto;
+    EXPECT_NE(texto.find("nor " + logErrores().string()), std::string::npos) << texto;
+    EXPECT_EQ(fileText(logPlano()), plano);
+    EXPECT_EQ(fileText(logErrores()), errores);
+}
+
 // A file made append-only (chattr +a), or with another of the file system's flags
 // (chattr +i: immutable), for the life of the object.
 class BanderaArchivo {
