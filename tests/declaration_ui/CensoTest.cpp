@@ -383,30 +383,6 @@ private:
     bool clara_ = true;
 };
 
-// A window shown, each tab of its tab controls chosen in turn.
-void enCadaPestana(QWidget* ventana, const std::function<void(const std::string&)>& mira)
-{
-    ventana->show();
-    QCoreApplication::processEvents();
-    mira("");
-    for (QTabWidget* pestanas : ventana->findChildren<QTabWidget*>()) {
-        if (!pestanas->isVisible()) continue;
-        for (int i = 1; i < pestanas->count(); ++i) {
-            if (!pestanas->isTabEnabled(i)) continue;
-            pestanas->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            mira(" [" + pestanas->tabText(i).toStdString() + "]");
-        }
-    }
-}
-
-const Pantalla kVentanas[] = {
-    Pantalla::Principal, Pantalla::ModificarGuardadas, Pantalla::EliminarGuardadas, Pantalla::EliminarEnviadas,
-    Pantalla::RegistrarOrden, Pantalla::ImprimirAnexos, Pantalla::ImprimirEnviadas, Pantalla::Inconsistencias,
-    Pantalla::Bancos, Pantalla::Acercade, Pantalla::Preliminar, Pantalla::Resultado, Pantalla::Formulario,
-    Pantalla::VistaEnviada, Pantalla::Nueva, Pantalla::Importar, Pantalla::RangoPaginas,
-};
-
 // A light desktop whose disabled boxes are lighter than its enabled ones, themselves lighter
 // than its windows: its own disabled back lies beyond the enabled one from the page.
 QPalette lejana(QPalette p)
@@ -454,7 +430,7 @@ TEST(Escalas, EveryControlOfEveryWindowRecedesWhenDisabledInEveryPalette)
         QApplication::setPalette(p.paleta);
         censo.paleta();
         const std::string bajo = std::string(" under the ") + p.nombre + " palette";
-        for (Pantalla pantalla : kVentanas) {
+        for (Pantalla pantalla : kTodasLasPantallas) {
             TodasLasPantallas f;
             std::unique_ptr<QWidget> w = f.abre(pantalla);
             enCadaPestana(w.get(), [&](const std::string& pestana) { censo.mira(w.get(), nombre(pantalla) + pestana + bajo); });

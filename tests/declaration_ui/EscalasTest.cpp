@@ -255,30 +255,6 @@ private:
     int cajas_ = 0;
 };
 
-// A window shown and active, each of the tabs of its tab controls chosen in turn.
-void enCadaPestana(QWidget* ventana, const std::function<void(const std::string&)>& mira)
-{
-    ventana->show();
-    activate(ventana);
-    mira("");
-    for (QTabWidget* pestanas : ventana->findChildren<QTabWidget*>()) {
-        if (!pestanas->isVisibleTo(ventana)) continue;
-        for (int i = 1; i < pestanas->count(); ++i) {
-            if (!pestanas->isTabEnabled(i)) continue;
-            pestanas->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            mira(" [" + pestanas->tabText(i).toStdString() + "]");
-        }
-    }
-}
-
-const Pantalla kPantallas[] = {
-    Pantalla::Principal, Pantalla::ModificarGuardadas, Pantalla::EliminarGuardadas, Pantalla::EliminarEnviadas,
-    Pantalla::RegistrarOrden, Pantalla::ImprimirAnexos, Pantalla::ImprimirEnviadas, Pantalla::Inconsistencias,
-    Pantalla::Bancos, Pantalla::Acercade, Pantalla::Preliminar, Pantalla::Resultado, Pantalla::Formulario,
-    Pantalla::VistaEnviada, Pantalla::Nueva, Pantalla::Importar, Pantalla::RangoPaginas,
-};
-
 // Each window's own size in twips, and whether that size counts the window's frame (the
 // windows placed on the desktop as the main window is).
 struct TamanoPropio {
@@ -337,7 +313,7 @@ TEST(Escalas, EveryWindowFitsItsScreenKeepsItsWordGapsAndShowsTheFocusOfEachBox)
     for (const auto& [nombrePaleta, paleta] : paletas) {
         QApplication::setPalette(paleta);
         const bool primera = nombrePaleta == paletas[0].first;
-        for (Pantalla p : kPantallas) {
+        for (Pantalla p : kTodasLasPantallas) {
             TodasLasPantallas f;
             std::unique_ptr<QWidget> w = f.abre(p);
             enCadaPestana(w.get(), [&](const std::string& pestana) {
@@ -585,7 +561,7 @@ TEST(Alcance, EveryWindowOpensWithItsTitleBarOnTheScreenAndEveryControlWithinRea
                 faltas.push_back(pantalla + ": " + cualEs(control) + " " + (control ? fueraDeVista(control, borde) : "closed"));
         }
     };
-    for (Pantalla p : kPantallas) {
+    for (Pantalla p : kTodasLasPantallas) {
         TodasLasPantallas f;
         std::unique_ptr<QWidget> w = f.abre(p);
         enCadaPestana(w.get(), [&](const std::string& pestana) { mira(w.get(), nombre(p) + pestana); });

@@ -5,6 +5,7 @@
 #include "ScreensFixture.h"
 
 #include "../reports_ui/ReportFixture.h"
+#include "../shell_ui/WindowActivation.h"
 
 #include "DialogoRetencion.h"
 #include "FrmConsist.h"
@@ -32,6 +33,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,32 @@ enum class Pantalla {
     Importar,            // frmImportar with the second category's file in the folder
     RangoPaginas,        // frmImpxPag
 };
+
+// Every window the screen tests open.
+inline constexpr Pantalla kTodasLasPantallas[] = {
+    Pantalla::Principal, Pantalla::ModificarGuardadas, Pantalla::EliminarGuardadas, Pantalla::EliminarEnviadas,
+    Pantalla::RegistrarOrden, Pantalla::ImprimirAnexos, Pantalla::ImprimirEnviadas, Pantalla::Inconsistencias,
+    Pantalla::Bancos, Pantalla::Acercade, Pantalla::Preliminar, Pantalla::Resultado, Pantalla::Formulario,
+    Pantalla::VistaEnviada, Pantalla::Nueva, Pantalla::Importar, Pantalla::RangoPaginas,
+};
+
+// A window shown and active, each of the tabs of its tab controls chosen in turn; `mira`
+// gets "" for the window as it opens, then " [tab]" for each other tab.
+inline void enCadaPestana(QWidget* ventana, const std::function<void(const std::string&)>& mira)
+{
+    ventana->show();
+    activate(ventana);
+    mira("");
+    for (QTabWidget* pestanas : ventana->findChildren<QTabWidget*>()) {
+        if (!pestanas->isVisibleTo(ventana)) continue;
+        for (int i = 1; i < pestanas->count(); ++i) {
+            if (!pestanas->isTabEnabled(i)) continue;
+            pestanas->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            mira(" [" + pestanas->tabText(i).toStdString() + "]");
+        }
+    }
+}
 
 inline const char* nombre(Pantalla p)
 {
