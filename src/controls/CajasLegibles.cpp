@@ -177,6 +177,12 @@ Fondos pestanaDeFondo(const QTabBar* barra, const QPalette& paleta, QPalette::Co
     });
 }
 
+// Whether the palette `p` sets that colour itself rather than inherit it.
+bool propio(const QPalette& p, QPalette::ColorGroup g, QPalette::ColorRole rol)
+{
+    return p.resolveMask() & (QPalette::ResolveMask(1) << (rol + g * QPalette::NColorRoles));
+}
+
 // The texts a widget draws of its own, each role once with all it is drawn on under the
 // palette `p` it is given (nothing for a widget without texts: a container, a window's back).
 std::vector<Texto> textosDe(const QWidget* w, const QPalette& p, QPalette::ColorGroup g)
@@ -190,8 +196,7 @@ std::vector<Texto> textosDe(const QWidget* w, const QPalette& p, QPalette::Color
         // The viewport shows the view's colour where it has none of its own: the one given.
         const QWidget* hoja = vista->viewport();
         const QPalette::ColorRole fondo = hoja->backgroundRole();
-        const bool suya = hoja->palette().resolveMask() & (QPalette::ResolveMask(1) << (fondo + int(g) * QPalette::NColorRoles));
-        Fondos celdas{suya ? hoja->palette().color(g, fondo) : p.color(g, fondo)};
+        Fondos celdas{propio(hoja->palette(), g, fondo) ? hoja->palette().color(g, fondo) : p.color(g, fondo)};
         if (vista->alternatingRowColors()) celdas.push_back(color(QPalette::AlternateBase));
         return {{QPalette::Text, celdas}, seleccion};
     }
@@ -282,11 +287,6 @@ QPalette heredado(const QWidget* widget)
 {
     const QWidget* padre = widget->isWindow() ? nullptr : widget->parentWidget();
     return padre ? padre->palette() : QApplication::palette(widget);
-}
-
-bool propio(const QPalette& p, QPalette::ColorGroup g, QPalette::ColorRole rol)
-{
-    return p.resolveMask() & (QPalette::ResolveMask(1) << (rol + g * QPalette::NColorRoles));
 }
 
 // A face the style paints from the palette's Button colour with a caption on it: a
@@ -561,9 +561,8 @@ void CajasLegibles::ajusta(QWidget* widget)
         }
         // Where the desktop's boxes are the colour of its windows (a high-contrast desktop), no
         // back tells where to type: the enabled control's frame (square, circle, a list's face's
-        // frame) does, at
-        // kMarcoMinimo from its page where its line is smoothed too (a circle, a scaled
-        // screen). The style draws it from the window's colour.
+        // frame) does, at kMarcoMinimo from its page where its line is smoothed too (a circle,
+        // a scaled screen). The style draws it from the window's colour.
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
             if (const std::optional<QColor> propio = natural(widget, paleta, grupo, QPalette::Window))
                 cambia(paleta, grupo, QPalette::Window, *propio);
