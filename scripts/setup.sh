@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-utils
   xdotool x11-xkb-utils
   util-linux mount
+  acl qt6ct
 )
 
 missing=()
