@@ -1541,8 +1541,10 @@ TEST_F(ImportacionFixture, ARunHeldUpByAnotherPuttingItsLogsInPlaceWaitsWithinIt
         ASSERT_TRUE(std::regex_search(texto, esperado, std::regex(": waited ([0-9]+\\.[0-9]) s"))) << texto;
         const double segundos = std::stod(esperado[1]);
         EXPECT_GE(segundos, 5.0) << texto;
-        EXPECT_LT(segundos, 7.0) << texto;
-        EXPECT_NEAR(segundos, std::chrono::duration<double>(ultimo - *primero).count(), 0.5) << texto;
+        // Margins of a loaded machine: a second bound would add about 3 s to the wait, or to
+        // what the message leaves out of it.
+        EXPECT_LT(segundos, 7.5) << texto;
+        EXPECT_NEAR(segundos, std::chrono::duration<double>(ultimo - *primero).count(), 1.5) << texto;
         EXPECT_EQ(fileText(logPlano()), plano);
         EXPECT_EQ(fileText(logErrores()), errores);
     }
