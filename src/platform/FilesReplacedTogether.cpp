@@ -614,9 +614,16 @@ fs::path FilesReplacedTogether::lockName(const fs::path& first)
 std::vector<Way> FilesReplacedTogether::ready(std::span<const fs::path> names)
 {
     Step step(names);
-    step.holdLock();
-    step.holdFiles();
-    step.mend();
+    try {
+        step.holdLock();
+        step.holdFiles();
+        step.mend();
+    } catch (const OutputFile::Error& e) {
+        // Nothing was changed: a failure that does not say so yet is told so.
+        const std::string said = reasonOf(e);
+        if (said.find("not emptied") != std::string::npos) throw;
+        throw OutputFile::Error(e.file(), e.code(), said + "; " + step.notEmptied(e.file())());
+    }
     return step.ways_;
 }
 
