@@ -448,7 +448,7 @@ bool keepsAll(int fd, const Standing& old, const fs::path& file)
 
 class FilesReplacedTogether::Step {
 public:
-    explicit Step(std::span<const fs::path> names) : names_(names), wait_(largestAt(names)) {}
+    explicit Step(std::span<const fs::path> names) : names_(names) {}
 
     // "not emptied, nor <the others>: each keeps what it held".
     NotDone notEmptied(const fs::path& failing) const
@@ -501,12 +501,14 @@ public:
         lockOpened_ = true;
     }
 
+    // The hold begins: the step's one wait with it, bound by the largest file at the names.
     void holdLock()
     {
         openLockFile();
+        wait_.emplace(largestAt(names_));
         // Given up there, none of the files is named as the one that failed: each is told.
         byLock_ = lock_.get() >= 0
-                  && wait_.hold(lock_.get(), FilesReplacedTogether::lockName(names_.front()), notEmptied(fs::path()));
+                  && wait_->hold(lock_.get(), FilesReplacedTogether::lockName(names_.front()), notEmptied(fs::path()));
     }
 
     // Each file at its name decided and held: exclusively where it is written in place or
@@ -529,13 +531,13 @@ public:
                     s.exclusive = FileLock::tryHold(s.fd.get(), FileLock::Kind::Exclusive, name);
                     if (!s.exclusive && (exclusive || !heldByReaders(s.fd.get()))) {
                         files_.clear();
-                        if (!wait_.hold(s.fd.get(), name, notEmptied(name))) wait_.check(s.fd.get(), name, notEmptied(name));
+                        if (!wait_->hold(s.fd.get(), name, notEmptied(name))) wait_->check(s.fd.get(), name, notEmptied(name));
                         again = true;
                         continue;
                     }
                     if (!standsAt(name, s.st)) {
-                        wait_.moved();
-                        wait_.check(s.fd.get(), name, notEmptied(name));
+                        wait_->moved();
+                        wait_->check(s.fd.get(), name, notEmptied(name));
                         again = true;
                         continue;
                     }
@@ -598,7 +600,7 @@ public:
     }
 
     std::span<const fs::path> names_;
-    OutputFile::TogetherWait wait_;
+    std::optional<OutputFile::TogetherWait> wait_;
     Descriptor lock_;
     bool lockOpened_ = false;
     bool byLock_ = false;
@@ -634,6 +636,7 @@ void FilesReplacedTogether::replace(std::span<const File> files)
     std::vector<std::optional<OutputFile>> aside(files.size());
     std::vector<std::optional<Record>> written(files.size()); // the copies aside written in place
     std::vector<std::size_t> placed;                           // the files put in place, in order
+    bool begun = false; // the first rename made, or the mark: no longer undone
     Step step(names);
     // What became of the files when `failing` failed: none changed, or those put in place.
     const auto undone = [&](const fs::path& failing) -> std::string {
@@ -735,8 +738,8 @@ void FilesReplacedTogether::replace(std::span<const File> files)
                             if (written[j]) undo(step.files_[j].fd.get(), names[j], *std::exchange(written[j], std::nullopt));
                         for (std::size_t j = 0; j < files.size(); ++j)
                             if (aside[j]) FileLock::release(aside[j]->fd_);
-                        step.wait_.moved();
-                        step.wait_.check(-1, names[i], step.notEmptied(names[i]));
+                        step.wait_->moved();
+                        step.wait_->check(-1, names[i], step.notEmptied(names[i]));
                         again = true;
                         break;
                     }
@@ -744,6 +747,7 @@ void FilesReplacedTogether::replace(std::span<const File> files)
                 }
                 f.temporary_.clear();
                 placed.push_back(i);
+                begun = true;
             }
             if (again) continue;
             std::optional<std::size_t> marked;
@@ -752,6 +756,7 @@ void FilesReplacedTogether::replace(std::span<const File> files)
                     if (written[i]) {
                         markCommitted(step.files_[i].fd.get(), names[i], *written[i]);
                         marked = i;
+                        begun = true;
                     }
             // Each copy aside copied over its file's start, the one that bears the mark last.
             for (std::size_t k = 0; k < files.size(); ++k) {
@@ -777,7 +782,7 @@ void FilesReplacedTogether::replace(std::span<const File> files)
     } catch (const OutputFile::Error& e) {
         // Before the step began, the copies aside written in place are undone: each file
         // keeps what it held.
-        if (placed.empty())
+        if (!begun)
             for (std::size_t i = 0; i < files.size(); ++i)
                 if (written[i]) try {
                         undo(step.files_[i].fd.get(), names[i], *written[i]);
