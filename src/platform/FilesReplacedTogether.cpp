@@ -42,8 +42,14 @@ namespace {
 class Descriptor {
 public:
     Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    Descriptor(Descriptor&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1))
+    {
+    }
     Descriptor& operator=(Descriptor&& other) noexcept
     {
         if (this != &other) {
@@ -110,8 +116,8 @@ std::string userName(uid_t uid)
     char buffer[4096];
     const std::string number = "uid " + std::to_string(uid);
     return ::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found
-               ? std::string(found->pw_name) + " (" + number + ")"
-               : number;
+        ? std::string(found->pw_name) + " (" + number + ")"
+        : number;
 }
 
 std::string groupName(gid_t gid)
@@ -121,8 +127,8 @@ std::string groupName(gid_t gid)
     char buffer[4096];
     const std::string number = "gid " + std::to_string(gid);
     return ::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found
-               ? std::string(found->gr_name) + " (" + number + ")"
-               : number;
+        ? std::string(found->gr_name) + " (" + number + ")"
+        : number;
 }
 
 // Whether this user may give a file of its own the group `gid`.
@@ -161,7 +167,8 @@ std::string noRename(const fs::path& name, const struct stat* st)
             said += " (nor may this user rename over it in the sticky folder " + folder.string() + ")";
         return said;
     }
-    if (!inGroup(st->st_gid)) return "its group " + groupName(st->st_gid) + " is none of this user's, so a new file could not take it";
+    if (!inGroup(st->st_gid))
+        return "its group " + groupName(st->st_gid) + " is none of this user's, so a new file could not take it";
     return {};
 }
 
@@ -171,7 +178,7 @@ std::string noAccess(const fs::path& name, const struct stat& st)
 {
     const bool acl = ::lgetxattr(name.c_str(), kAccessAcl, nullptr, 0) > 0;
     return "this user may not read and write it (owner " + userName(st.st_uid) + ", group " + groupName(st.st_gid)
-           + ", mode " + octal(st.st_mode) + (acl ? ", and its access ACL" : "") + ")";
+        + ", mode " + octal(st.st_mode) + (acl ? ", and its access ACL" : "") + ")";
 }
 
 // The write permissions of the regular files at `names`; nullopt when none stands there.
@@ -259,17 +266,17 @@ void save(int fd, const fs::path& file)
 // renames a file, that it has begun is told by the file at that file's name: the one it
 // renamed (`renamed`, its inode number).
 constexpr std::size_t kRecordSize = 64;
-constexpr std::array<unsigned char, 8> kMagic = {0, 'z', 'e', 'l', 'p', 'a', 'i', 'r'};
+constexpr std::array<unsigned char, 8> kMagic = { 0, 'z', 'e', 'l', 'p', 'a', 'i', 'r' };
 constexpr std::uint8_t kNoWitness = 0xff;
 
 struct Record {
     unsigned char state = 'P';
     std::uint8_t witness = kNoWitness; // the index of the file the step renames first
-    std::uint64_t held = 0;            // the file's size before the step
-    std::uint64_t at = 0;              // where its new bytes begin
-    std::uint64_t size = 0;            // how many they are
-    std::uint64_t step = 0;            // the step's number, drawn at random
-    std::uint64_t renamed = 0;         // the inode of the file renamed to the witness's name
+    std::uint64_t held = 0; // the file's size before the step
+    std::uint64_t at = 0; // where its new bytes begin
+    std::uint64_t size = 0; // how many they are
+    std::uint64_t step = 0; // the step's number, drawn at random
+    std::uint64_t renamed = 0; // the inode of the file renamed to the witness's name
 };
 
 std::uint64_t checksum(const unsigned char* bytes, std::size_t size)
@@ -308,7 +315,7 @@ std::array<unsigned char, kRecordSize> encode(const Record& r)
 
 std::string_view view(const std::array<unsigned char, kRecordSize>& bytes)
 {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+    return { reinterpret_cast<const char*>(bytes.data()), bytes.size() };
 }
 
 // The record at the end of the file open as `fd`, when it ends with one.
@@ -383,7 +390,8 @@ void markCommitted(int fd, const fs::path& file, Record& r)
 void complete(int fd, const fs::path& file, const Record& r)
 {
     constexpr std::size_t kBlock = 1 << 20;
-    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, std::max<std::uint64_t>(r.size, 1))));
+    std::vector<char> buffer(
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, std::max<std::uint64_t>(r.size, 1))));
     for (std::uint64_t done = 0; done < r.size;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), r.size - done));
         const ssize_t n = ::pread(fd, buffer.data(), want, static_cast<off_t>(r.at + done));
@@ -441,14 +449,17 @@ bool keepsAll(int fd, const Standing& old, const fs::path& file)
     if (::fchmod(fd, old.st.st_mode & 07777) != 0) return false;
     struct stat now {};
     return ::fstat(fd, &now) == 0 && now.st_uid == old.st.st_uid && now.st_gid == old.st.st_gid
-           && (now.st_mode & 07777) == (old.st.st_mode & 07777) && aclOf(fd, file) == acl;
+        && (now.st_mode & 07777) == (old.st.st_mode & 07777) && aclOf(fd, file) == acl;
 }
 
 } // namespace
 
 class FilesReplacedTogether::Step {
 public:
-    explicit Step(std::span<const fs::path> names) : names_(names) {}
+    explicit Step(std::span<const fs::path> names)
+        : names_(names)
+    {
+    }
 
     // "not emptied, nor <the others>: each keeps what it held".
     NotDone notEmptied(const fs::path& failing) const
@@ -478,8 +489,8 @@ public:
         } catch (const OutputFile::Error& e) {
             if (whyNot.empty()) throw;
             fail(name, e.code(),
-                 std::string(std::strerror(e.code())) + ": it can neither be replaced by a new file (" + whyNot + ") nor written in place ("
-                     + (e.code() == EACCES ? noAccess(name, s.st) : reasonOf(e)) + ")");
+                std::string(std::strerror(e.code())) + ": it can neither be replaced by a new file (" + whyNot
+                    + ") nor written in place (" + (e.code() == EACCES ? noAccess(name, s.st) : reasonOf(e)) + ")");
         }
         if (s.fd.get() < 0) return decide(name, s); // gone meanwhile
         if (whyNot.empty()) return Way::Rename;
@@ -490,7 +501,9 @@ public:
             noInPlace = "this user may write it but not read it, and a file written in place is read back to be mended "
                         "after a kill";
         if (!noInPlace.empty())
-            fail(name, EACCES, std::string(std::strerror(EACCES)) + ": it can neither be replaced by a new file (" + whyNot + ") nor written in place (" + noInPlace + ")");
+            fail(name, EACCES,
+                std::string(std::strerror(EACCES)) + ": it can neither be replaced by a new file (" + whyNot
+                    + ") nor written in place (" + noInPlace + ")");
         return Way::InPlace;
     }
 
@@ -508,7 +521,7 @@ public:
         wait_.emplace(largestAt(names_));
         // Given up there, none of the files is named as the one that failed: each is told.
         byLock_ = lock_.get() >= 0
-                  && wait_->hold(lock_.get(), FilesReplacedTogether::lockName(names_.front()), notEmptied(fs::path()));
+            && wait_->hold(lock_.get(), FilesReplacedTogether::lockName(names_.front()), notEmptied(fs::path()));
     }
 
     // Each file at its name decided and held: exclusively where it is written in place or
@@ -531,7 +544,8 @@ public:
                     s.exclusive = FileLock::tryHold(s.fd.get(), FileLock::Kind::Exclusive, name);
                     if (!s.exclusive && (exclusive || !heldByReaders(s.fd.get()))) {
                         files_.clear();
-                        if (!wait_->hold(s.fd.get(), name, notEmptied(name))) wait_->check(s.fd.get(), name, notEmptied(name));
+                        if (!wait_->hold(s.fd.get(), name, notEmptied(name)))
+                            wait_->check(s.fd.get(), name, notEmptied(name));
                         again = true;
                         continue;
                     }
@@ -542,9 +556,10 @@ public:
                         continue;
                     }
                     if (s.record && (::fcntl(s.fd.get(), F_GETFL) & O_ACCMODE) != O_RDWR)
-                        fail(name, EACCES, "a writer killed while it wrote it in place left it to be completed, which "
-                                           "this user, who may not read it, cannot do; "
-                                           + notEmptied(name)());
+                        fail(name, EACCES,
+                            "a writer killed while it wrote it in place left it to be completed, which "
+                            "this user, who may not read it, cannot do; "
+                                + notEmptied(name)());
                 }
                 files_.push_back(std::move(s));
                 ways_.push_back(way);
@@ -579,8 +594,9 @@ public:
                     && static_cast<std::uint64_t>(witness.st_ino) == r->renamed)
                     committed = true;
             }
-            if (marked) std::rotate(std::find(members.begin(), members.end(), *marked),
-                                    std::find(members.begin(), members.end(), *marked) + 1, members.end());
+            if (marked)
+                std::rotate(std::find(members.begin(), members.end(), *marked),
+                    std::find(members.begin(), members.end(), *marked) + 1, members.end());
             for (const std::size_t j : members) {
                 Standing& s = files_[j];
                 try {
@@ -590,8 +606,8 @@ public:
                         undo(s.fd.get(), names_[j], *s.record);
                 } catch (const OutputFile::Error& e) {
                     fail(names_[j], e.code(),
-                         reasonOf(e) + " while " + (committed ? "completing" : "undoing")
-                             + " what a killed writer left written in place; " + notEmptied(names_[j])());
+                        reasonOf(e) + " while " + (committed ? "completing" : "undoing")
+                            + " what a killed writer left written in place; " + notEmptied(names_[j])());
                 }
                 s.record.reset();
                 if (::fstat(s.fd.get(), &s.st) != 0) failErrno(names_[j]);
@@ -635,7 +651,7 @@ void FilesReplacedTogether::replace(std::span<const File> files)
     for (const File& f : files) names.push_back(f.name);
     std::vector<std::optional<OutputFile>> aside(files.size());
     std::vector<std::optional<Record>> written(files.size()); // the copies aside written in place
-    std::vector<std::size_t> placed;                           // the files put in place, in order
+    std::vector<std::size_t> placed; // the files put in place, in order
     bool begun = false; // the first rename made, or the mark: no longer undone
     Step step(names);
     // What became of the files when `failing` failed: none changed, or those put in place.
@@ -647,7 +663,8 @@ void FilesReplacedTogether::replace(std::span<const File> files)
                 said += (said.empty() ? "" : ", ") + names[i].string();
         std::string put;
         for (const std::size_t i : placed) put += (put.empty() ? " " : ", ") + names[i].string();
-        return "put in place, though:" + put + "; not put in place: " + said + (said.find(", ") == std::string::npos ? ", which keeps what it held" : ", which keep what they held");
+        return "put in place, though:" + put + "; not put in place: " + said
+            + (said.find(", ") == std::string::npos ? ", which keeps what it held" : ", which keep what they held");
     };
     // The bytes of file `i`: from its copy written aside where there is one.
     const auto bytesOf = [&](std::size_t i) -> Bytes {
@@ -700,7 +717,7 @@ void FilesReplacedTogether::replace(std::span<const File> files)
             for (std::size_t i = 0; i < files.size(); ++i)
                 if (ways[i] == Way::Rename && !FileLock::tryHold(aside[i]->fd_, FileLock::Kind::Exclusive, names[i]))
                     fail(aside[i]->temporary_, EAGAIN,
-                         "another program holds a lock on the file written aside for " + names[i].string());
+                        "another program holds a lock on the file written aside for " + names[i].string());
             // The copies aside of the files written in place, each marked with the step and
             // the file renamed first, if any, whose new file at its name says the step began.
             Record base;
@@ -722,8 +739,8 @@ void FilesReplacedTogether::replace(std::span<const File> files)
                 if (ways[i] != Way::Rename) continue;
                 OutputFile& f = *aside[i];
                 int rc = step.files_[i].fd.get() >= 0
-                             ? ::rename(f.temporary_.c_str(), names[i].c_str())
-                             : ::renameat2(AT_FDCWD, f.temporary_.c_str(), AT_FDCWD, names[i].c_str(), RENAME_NOREPLACE);
+                    ? ::rename(f.temporary_.c_str(), names[i].c_str())
+                    : ::renameat2(AT_FDCWD, f.temporary_.c_str(), AT_FDCWD, names[i].c_str(), RENAME_NOREPLACE);
                 if (rc != 0 && step.files_[i].fd.get() < 0 && (errno == EINVAL || errno == ENOSYS)) {
                     // A file system without that rename: a hard link never replaces either.
                     rc = ::link(f.temporary_.c_str(), names[i].c_str());
@@ -735,7 +752,8 @@ void FilesReplacedTogether::replace(std::span<const File> files)
                         // A file given the name meanwhile, by no writer of ours: looked at again,
                         // the copies aside written in place undone.
                         for (std::size_t j = 0; j < files.size(); ++j)
-                            if (written[j]) undo(step.files_[j].fd.get(), names[j], *std::exchange(written[j], std::nullopt));
+                            if (written[j])
+                                undo(step.files_[j].fd.get(), names[j], *std::exchange(written[j], std::nullopt));
                         for (std::size_t j = 0; j < files.size(); ++j)
                             if (aside[j]) FileLock::release(aside[j]->fd_);
                         step.wait_->moved();
@@ -769,10 +787,11 @@ void FilesReplacedTogether::replace(std::span<const File> files)
                     for (std::size_t j = 0; j < files.size(); ++j)
                         if (written[j]) left += (left.empty() ? "" : ", ") + names[j].string();
                     std::string put;
-                    for (const std::size_t j : placed) put += ", " + names[j].string();
+                    for (const std::size_t j : placed)
+                        put += (put.empty() ? "; put in place whole: " : ", ") + names[j].string();
                     throw OutputFile::Error(e.file(), e.code(),
-                                            reasonOf(e) + "; put in place, though, only in part: " + left
-                                                + ", which the next run of any user completes" + put);
+                        reasonOf(e) + "; put in place, though, only in part: " + left
+                            + ", which the next run of any user completes" + put);
                 }
                 written[i].reset();
                 placed.push_back(i);

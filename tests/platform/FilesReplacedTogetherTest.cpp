@@ -52,7 +52,7 @@ bool become(std::optional<uid_t> user)
 {
     ::umask(022);
     if (!user) return true;
-    const gid_t groups[] = {kShared};
+    const gid_t groups[] = { kShared };
     return ::setgroups(1, groups) == 0 && ::setgid(*user) == 0 && ::setuid(*user) == 0;
 }
 
@@ -63,8 +63,8 @@ FilesReplacedTogether::Bytes text(std::string t)
 
 void replacePair(const fs::path& log, const fs::path& err, const std::string& plain)
 {
-    const FilesReplacedTogether::File pair[] = {{log, plain.size(), text(plain)},
-                                               {err, plain.size() + 1, text(plain + "E")}};
+    const FilesReplacedTogether::File pair[]
+        = { { log, plain.size(), text(plain) }, { err, plain.size() + 1, text(plain + "E") } };
     FilesReplacedTogether::replace(pair);
 }
 
@@ -77,7 +77,7 @@ void replacePair(const fs::path& log, const fs::path& err, const std::string& pl
     const char* user = std::getenv("ZEL_PAIR_USER");
     if (!become(user ? std::optional<uid_t>(static_cast<uid_t>(std::atol(user))) : std::nullopt)) ::_exit(3);
     try {
-        const fs::path names[] = {std::getenv("ZEL_PAIR_LOG"), std::getenv("ZEL_PAIR_ERR")};
+        const fs::path names[] = { std::getenv("ZEL_PAIR_LOG"), std::getenv("ZEL_PAIR_ERR") };
         if (std::string(job) == "ready")
             FilesReplacedTogether::ready(names);
         else
@@ -90,9 +90,9 @@ void replacePair(const fs::path& log, const fs::path& err, const std::string& pl
 }();
 
 struct Outcome {
-    bool ran = false;  // through, or else:
+    bool ran = false; // through, or else:
     std::string error; // what it threw
-    std::string said;  // what it answered
+    std::string said; // what it answered
 };
 
 // Runs `work` in a process of its own as `user`: real processes, so that the tests run as
@@ -100,7 +100,7 @@ struct Outcome {
 Outcome asUser(std::optional<uid_t> user, const std::function<std::string()>& work)
 {
     int answer[2];
-    if (::pipe(answer) != 0) return {false, "pipe", {}};
+    if (::pipe(answer) != 0) return { false, "pipe", {} };
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(answer[0]);
@@ -119,11 +119,12 @@ Outcome asUser(std::optional<uid_t> user, const std::function<std::string()>& wo
     ::close(answer[1]);
     std::string said;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
     ::close(answer[0]);
     ::waitpid(child, nullptr, 0);
-    if (said.empty()) return {false, "the process ended without an answer", {}};
-    return said[0] == 'o' ? Outcome{true, {}, said.substr(1)} : Outcome{false, said.substr(1), {}};
+    if (said.empty()) return { false, "the process ended without an answer", {} };
+    return said[0] == 'o' ? Outcome{ true, {}, said.substr(1) } : Outcome{ false, said.substr(1), {} };
 }
 
 std::string waysText(const std::vector<Way>& ways)
@@ -148,7 +149,7 @@ Kept keptOf(const fs::path& file)
 {
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0) return {};
-    Kept k{st.st_uid, st.st_gid, st.st_mode & 07777, {}, st.st_nlink, st.st_ino};
+    Kept k{ st.st_uid, st.st_gid, st.st_mode & 07777, {}, st.st_nlink, st.st_ino };
     char acl[512];
     const ssize_t n = ::lgetxattr(file.c_str(), "system.posix_acl_access", acl, sizeof acl);
     if (n > 0) k.acl.assign(acl, static_cast<std::size_t>(n));
@@ -159,7 +160,7 @@ std::string describe(const Kept& k)
 {
     char text[128];
     std::snprintf(text, sizeof text, "owner %u, group %u, mode %04o, %zu ACL bytes, %lu links", k.owner, k.group,
-                  static_cast<unsigned>(k.mode), k.acl.size(), static_cast<unsigned long>(k.links));
+        static_cast<unsigned>(k.mode), k.acl.size(), static_cast<unsigned long>(k.links));
     return text;
 }
 
@@ -232,17 +233,17 @@ TEST(FilesReplacedTogetherTest, EachLogIsReplacedTheWayThatKeepsWhatEveryUserHad
         Way way;
     };
     const Case cases[] = {
-        {"own logs in a folder of the user's", kB, kB, 0755, kB, kB, 0644, nullptr, kB, Way::Rename},
-        {"own logs in a sticky group folder", kA, kShared, 03775, kB, kShared, 0664, nullptr, kB, Way::Rename},
-        {"another user's logs in a sticky folder (1777)", 0, 0, 01777, kA, kA, 0666, nullptr, kB, Way::InPlace},
-        {"another user's logs in a sticky group folder (3775)", kA, kShared, 03775, kA, kShared, 0664, nullptr, kC,
-         Way::InPlace},
-        {"logs with an ACL, by a user it lets write", kA, kShared, 0777, kA, kA, 0644, "u:4102:rw,u:4103:rw", kB,
-         Way::InPlace},
-        {"logs with an ACL, by their owner", kA, kShared, 0777, kA, kA, 0644, "u:4102:rw,u:4103:rw", kA, Way::Rename},
-        {"writable logs in a folder that takes no new file from the user", kA, kA, 0755, kA, kA, 0666, nullptr, kB,
-         Way::InPlace},
-        {"own logs of a group none of the user's", kB, kB, 0755, kB, kNobodysGroup, 0664, nullptr, kB, Way::InPlace},
+        { "own logs in a folder of the user's", kB, kB, 0755, kB, kB, 0644, nullptr, kB, Way::Rename },
+        { "own logs in a sticky group folder", kA, kShared, 03775, kB, kShared, 0664, nullptr, kB, Way::Rename },
+        { "another user's logs in a sticky folder (1777)", 0, 0, 01777, kA, kA, 0666, nullptr, kB, Way::InPlace },
+        { "another user's logs in a sticky group folder (3775)", kA, kShared, 03775, kA, kShared, 0664, nullptr, kC,
+            Way::InPlace },
+        { "logs with an ACL, by a user it lets write", kA, kShared, 0777, kA, kA, 0644, "u:4102:rw,u:4103:rw", kB,
+            Way::InPlace },
+        { "logs with an ACL, by their owner", kA, kShared, 0777, kA, kA, 0644, "u:4102:rw,u:4103:rw", kA, Way::Rename },
+        { "writable logs in a folder that takes no new file from the user", kA, kA, 0755, kA, kA, 0666, nullptr, kB,
+            Way::InPlace },
+        { "own logs of a group none of the user's", kB, kB, 0755, kB, kNobodysGroup, 0664, nullptr, kB, Way::InPlace },
     };
     const fs::path root = sharedRoot(dir);
     int n = 0;
@@ -262,7 +263,7 @@ TEST(FilesReplacedTogetherTest, EachLogIsReplacedTheWayThatKeepsWhatEveryUserHad
         const Kept errBefore = keptOf(err);
 
         const Outcome ready = asUser(c.runAs, [&] {
-            const fs::path names[] = {log, err};
+            const fs::path names[] = { log, err };
             return waysText(FilesReplacedTogether::ready(names));
         });
         ASSERT_TRUE(ready.ran) << ready.error;
@@ -276,7 +277,7 @@ TEST(FilesReplacedTogetherTest, EachLogIsReplacedTheWayThatKeepsWhatEveryUserHad
 
         EXPECT_EQ(fileText(log), "new line\r\n");
         EXPECT_EQ(fileText(err), "new line\r\nE");
-        for (const auto& [file, before] : {std::pair{log, logBefore}, std::pair{err, errBefore}}) {
+        for (const auto& [file, before] : { std::pair{ log, logBefore }, std::pair{ err, errBefore } }) {
             Kept after = keptOf(file);
             EXPECT_EQ(after.inode == before.inode, c.way == Way::InPlace) << file;
             after.inode = before.inode;
@@ -284,7 +285,7 @@ TEST(FilesReplacedTogetherTest, EachLogIsReplacedTheWayThatKeepsWhatEveryUserHad
         }
         std::vector<std::string> left = namesIn(folder);
         std::erase(left, ".RPT20501234011.Log.lock");
-        EXPECT_EQ(left, (std::vector<std::string>{"RPT20501234011.Err", "RPT20501234011.Log"}));
+        EXPECT_EQ(left, (std::vector<std::string>{ "RPT20501234011.Err", "RPT20501234011.Log" }));
     }
 }
 
@@ -305,15 +306,17 @@ TEST(FilesReplacedTogetherTest, WhatNeitherWayCanWriteIsRefusedNamingItsCause)
         std::vector<std::string> said;
     };
     const Case cases[] = {
-        {"another user's read-only log in a sticky folder", 0, 01777, 0644, false, false,
-         {"RPT20501234011.Log: Permission denied: it can neither be replaced by a new file (it belongs to uid 4101",
-          "nor may this user rename over it in the sticky folder",
-          "nor written in place (this user may not read and write it (owner uid 4101, group gid 4101, mode 0644)"}},
-        {"a missing log in a folder that takes no new file from the user", kA, 0755, 0666, true, false,
-         {"RPT20501234011.Log: the folder ", " takes no new file from this user (Permission denied), so it cannot be made"}},
-        {"another user's log with a backup's name in a sticky folder", 0, 01777, 0666, false, true,
-         {"RPT20501234011.Err: Permission denied: it can neither be replaced by a new file (it belongs to uid 4101",
-          "nor written in place (it has another name (a hard link), which writing into it would change too)"}},
+        { "another user's read-only log in a sticky folder", 0, 01777, 0644, false, false,
+            { "RPT20501234011.Log: Permission denied: it can neither be replaced by a new file (it belongs to uid 4101",
+                "nor may this user rename over it in the sticky folder",
+                "nor written in place (this user may not read and write it (owner uid 4101, group gid 4101, mode "
+                "0644)" } },
+        { "a missing log in a folder that takes no new file from the user", kA, 0755, 0666, true, false,
+            { "RPT20501234011.Log: the folder ",
+                " takes no new file from this user (Permission denied), so it cannot be made" } },
+        { "another user's log with a backup's name in a sticky folder", 0, 01777, 0666, false, true,
+            { "RPT20501234011.Err: Permission denied: it can neither be replaced by a new file (it belongs to uid 4101",
+                "nor written in place (it has another name (a hard link), which writing into it would change too)" } },
     };
     const fs::path root = sharedRoot(dir);
     int n = 0;
@@ -327,9 +330,9 @@ TEST(FilesReplacedTogetherTest, WhatNeitherWayCanWriteIsRefusedNamingItsCause)
         writeFile(err, "old err\r\n", kA, kA, c.logMode);
         if (c.backup) fs::create_hard_link(err, folder / "backup.Err");
         const std::vector<std::string> before = namesIn(folder);
-        for (const bool onlyReady : {true, false}) {
+        for (const bool onlyReady : { true, false }) {
             const Outcome run = asUser(kB, [&] {
-                const fs::path names[] = {log, err};
+                const fs::path names[] = { log, err };
                 if (onlyReady) {
                     FilesReplacedTogether::ready(names);
                 } else {
@@ -340,7 +343,8 @@ TEST(FilesReplacedTogetherTest, WhatNeitherWayCanWriteIsRefusedNamingItsCause)
             ASSERT_FALSE(run.ran);
             for (const std::string& part : c.said) EXPECT_NE(run.error.find(part), std::string::npos) << run.error;
             const fs::path other = c.backup ? log : err;
-            EXPECT_NE(run.error.find("not emptied, nor " + other.string() + ": each keeps what it held"), std::string::npos)
+            EXPECT_NE(
+                run.error.find("not emptied, nor " + other.string() + ": each keeps what it held"), std::string::npos)
                 << run.error;
             if (!c.plainMissing) {
                 EXPECT_EQ(fileText(log), "old\r\n");
@@ -438,7 +442,7 @@ TEST(FilesReplacedTogetherTest, ARunKilledWhileItWritesInPlaceIsCompletedOrUndon
         const char* name;
         uid_t plainOwner; // the error log is kA's
     };
-    for (const Case& c : {Case{"both in place", kA}, Case{"the plain log renamed", kB}}) {
+    for (const Case& c : { Case{ "both in place", kA }, Case{ "the plain log renamed", kB } }) {
         SCOPED_TRACE(c.name);
         bool sawOld = false;
         bool sawNew = false;
@@ -448,18 +452,15 @@ TEST(FilesReplacedTogetherTest, ARunKilledWhileItWritesInPlaceIsCompletedOrUndon
             writeFile(log, oldPlain, c.plainOwner, kShared, 0666);
             writeFile(err, oldPlain + "E", kA, kShared, 0666);
             const Kept errBefore = keptOf(err);
-            TracedRun run(self,
-                          {},
-                          {{"ZEL_PAIR_JOB", "replace"},
-                           {"ZEL_PAIR_USER", std::to_string(kB)},
-                           {"ZEL_PAIR_LOG", log.string()},
-                           {"ZEL_PAIR_ERR", err.string()},
-                           {"ZEL_PAIR_TEXT", newText.string()}},
-                          folder.parent_path(), dir / "output.txt", false,
-                          [k, n = 0, log, err](const TracedRun::Call& call) mutable {
-                              if (!changesALog(call, log, err) || n++ < k) return TracedRun::Action::Go;
-                              return TracedRun::Action::Kill;
-                          });
+            TracedRun run(self, {},
+                { { "ZEL_PAIR_JOB", "replace" }, { "ZEL_PAIR_USER", std::to_string(kB) },
+                    { "ZEL_PAIR_LOG", log.string() }, { "ZEL_PAIR_ERR", err.string() },
+                    { "ZEL_PAIR_TEXT", newText.string() } },
+                folder.parent_path(), dir / "output.txt", false,
+                [k, n = 0, log, err](const TracedRun::Call& call) mutable {
+                    if (!changesALog(call, log, err) || n++ < k) return TracedRun::Action::Go;
+                    return TracedRun::Action::Kill;
+                });
             if (!run.acted(60s)) {
                 // Through every step: the run's own pair.
                 ASSERT_EQ(run.wait(60s), 0) << run.output();
@@ -470,7 +471,7 @@ TEST(FilesReplacedTogetherTest, ARunKilledWhileItWritesInPlaceIsCompletedOrUndon
             }
             ASSERT_EQ(run.wait(60s), 128 + SIGKILL) << run.output();
             const Outcome next = asUser(kC, [&] {
-                const fs::path names[] = {log, err};
+                const fs::path names[] = { log, err };
                 FilesReplacedTogether::ready(names);
                 return std::string();
             });
@@ -479,7 +480,8 @@ TEST(FilesReplacedTogetherTest, ARunKilledWhileItWritesInPlaceIsCompletedOrUndon
             const std::string errors = fileText(err);
             const bool isOld = plain == oldPlain && errors == oldPlain + "E";
             const bool isNew = plain == newPlain && errors == newPlain + "E";
-            EXPECT_TRUE(isOld || isNew) << "the plain log " << plain.size() << " bytes, the error log " << errors.size();
+            EXPECT_TRUE(isOld || isNew) << "the plain log " << plain.size() << " bytes, the error log "
+                                        << errors.size();
             sawOld = sawOld || isOld;
             sawNew = sawNew || isNew;
             EXPECT_EQ(keptOf(err), errBefore) << describe(keptOf(err));
@@ -491,7 +493,7 @@ TEST(FilesReplacedTogetherTest, ARunKilledWhileItWritesInPlaceIsCompletedOrUndon
             std::erase(left, ".RPT20501234011.Log.lock");
             if (c.plainOwner == kB)
                 std::erase_if(left, [](const std::string& n) { return n.starts_with(".RPT20501234011.Log."); });
-            EXPECT_EQ(left, (std::vector<std::string>{"RPT20501234011.Err", "RPT20501234011.Log"}));
+            EXPECT_EQ(left, (std::vector<std::string>{ "RPT20501234011.Err", "RPT20501234011.Log" }));
         }
         EXPECT_TRUE(sawOld);
         EXPECT_TRUE(sawNew);
@@ -522,7 +524,7 @@ bool failNoReplaceRenames(int code)
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(code) & SECCOMP_RET_DATA)),
     };
-    const sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    const sock_fprog program{ static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter };
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
@@ -537,7 +539,7 @@ TEST(FilesReplacedTogetherTest, ARenameThatReplacesNothingFailingLeavesNoSecondN
     TempDir dir;
     const fs::path log = dir / "RPT20501234011.Log";
     const fs::path err = dir / "RPT20501234011.Err";
-    for (const int code : {EINVAL, EIO}) {
+    for (const int code : { EINVAL, EIO }) {
         SCOPED_TRACE(std::strerror(code));
         for (const auto& f : namesIn(dir.path())) fs::remove(dir / f);
         std::ofstream(log, std::ios::binary) << "old\r\n";
@@ -554,16 +556,16 @@ TEST(FilesReplacedTogetherTest, ARenameThatReplacesNothingFailingLeavesNoSecondN
             ASSERT_TRUE(run.ran) << run.error;
             EXPECT_EQ(fileText(err), "new\r\nE");
             EXPECT_EQ(fs::hard_link_count(err), 1u);
-            EXPECT_EQ(names, (std::vector<std::string>{"RPT20501234011.Err", "RPT20501234011.Log"}));
+            EXPECT_EQ(names, (std::vector<std::string>{ "RPT20501234011.Err", "RPT20501234011.Log" }));
         } else {
             ASSERT_FALSE(run.ran);
             EXPECT_NE(run.error.find("cannot write " + err.string() + ": Input/output error"), std::string::npos)
                 << run.error;
             EXPECT_NE(run.error.find("put in place, though: " + log.string() + "; not put in place: " + err.string()),
-                      std::string::npos)
+                std::string::npos)
                 << run.error;
             EXPECT_EQ(run.error.find("not emptied"), std::string::npos) << run.error;
-            EXPECT_EQ(names, std::vector<std::string>{"RPT20501234011.Log"});
+            EXPECT_EQ(names, std::vector<std::string>{ "RPT20501234011.Log" });
         }
     }
 }

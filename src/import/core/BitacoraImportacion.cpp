@@ -180,13 +180,15 @@ bool BitacoraImportacion::publica()
             constexpr std::size_t kBloque = 1 << 20;
             std::string bloque;
             for (std::uintmax_t desde = 0; desde < hasta_; desde += bloque.size()) {
-                aparte_->read(desde, static_cast<std::size_t>(std::min<std::uintmax_t>(kBloque, hasta_ - desde)), bloque);
+                const auto cuanto = static_cast<std::size_t>(std::min<std::uintmax_t>(kBloque, hasta_ - desde));
+                aparte_->read(desde, cuanto, bloque);
                 if (bloque.empty()) throw OutputFile::Error(plano_, EIO, "the lines set aside for it were cut short");
                 pon(bloque);
             }
         };
         const auto errores = [this](const std::function<void(std::string_view)>& pon) { pon(textoErrores_); };
-        const FilesReplacedTogether::File juntos[] = {{plano_, hasta_, plano}, {errores_, textoErrores_.size(), errores}};
+        const FilesReplacedTogether::File juntos[] = {{plano_, hasta_, plano},
+                                                      {errores_, textoErrores_.size(), errores}};
         FilesReplacedTogether::replace(juntos);
     } catch (const OutputFile::Error& error) {
         const std::string cuantas = std::to_string(lineas_) + (lineas_ == 1 ? " refused line" : " refused lines");
