@@ -13,6 +13,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -498,6 +499,39 @@ TEST(FilesReplacedTogetherTest, ARunKilledWhileItWritesInPlaceIsCompletedOrUndon
         EXPECT_TRUE(sawOld);
         EXPECT_TRUE(sawNew);
     }
+}
+
+// A disk that fills (a file-size limit) while a run writes another user's logs in place:
+// the plain log's copy aside is written, the error log's does not fit: the run gives up, the
+// plain log cut back to what it held, and says that neither was emptied.
+TEST(FilesReplacedTogetherTest, ADiskThatFillsWhileTheLogsAreWrittenInPlaceLeavesThemAsTheyWere)
+{
+    TempDir dir;
+    if (const std::string why = unusable(dir); !why.empty()) GTEST_SKIP() << why;
+    const fs::path folder = sharedRoot(dir) / "rpt";
+    makeFolder(folder, 0, 0, 01777);
+    const fs::path log = folder / "RPT20501234011.Log";
+    const fs::path err = folder / "RPT20501234011.Err";
+    const std::string old(50'000, 'o');
+    const std::string oldErrors(160'000, 'e');
+    writeFile(log, old, kA, kShared, 0666);
+    writeFile(err, oldErrors, kA, kShared, 0666);
+    const Kept before = keptOf(log);
+    const Outcome run = asUser(kB, [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{ 250'000, 250'000 };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+        replacePair(log, err, std::string(100'000, 'n'));
+        return std::string();
+    });
+    ASSERT_FALSE(run.ran) << run.said;
+    EXPECT_NE(run.error.find(
+                  err.string() + ": File too large; not emptied, nor " + log.string() + ": each keeps what it held"),
+        std::string::npos)
+        << run.error;
+    EXPECT_EQ(fileText(log), old);
+    EXPECT_EQ(fileText(err), oldErrors);
+    EXPECT_EQ(keptOf(log), before);
 }
 
 // Makes the no-replace rename (renameat2 with RENAME_NOREPLACE) fail with `code` in this
