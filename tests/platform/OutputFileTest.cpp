@@ -2,6 +2,7 @@
 
 #include "../import/LlamadasVigiladas.h"
 #include "FileText.h"
+#include "FilesReplacedTogether.h"
 #include "IniFile.h"
 #include "LockHolder.h"
 #include "TempDir.h"
@@ -483,14 +484,13 @@ TEST(OutputFileTest, FilesPutInPlaceTogetherReplaceBothOrNeither)
     writeBytes(log, "a\r\n");
     ASSERT_EQ(::chmod(log.c_str(), 0640), 0);
     fs::create_hard_link(log, dir / "backup.Log");
-    {
-        OutputFile plain = OutputFile::aside(log);
-        OutputFile errors = OutputFile::aside(err);
-        plain.write("c\r\n");
-        errors.write("d\r\n");
-        OutputFile* const both[] = {&plain, &errors};
-        OutputFile::commitTogether(both);
-    }
+    const auto pair = [](const fs::path& l, const fs::path& e) {
+        const auto text = [](std::string_view t) {
+            return [t](const std::function<void(std::string_view)>& put) { put(t); };
+        };
+        return std::vector<FilesReplacedTogether::File>{{l, 3, text("c\r\n")}, {e, 3, text("d\r\n")}};
+    };
+    FilesReplacedTogether::replace(pair(log, err));
     EXPECT_EQ(fileText(log), "c\r\n");
     EXPECT_EQ(fileText(err), "d\r\n");
     EXPECT_EQ(fileText(dir / "backup.Log"), "a\r\n");
@@ -509,13 +509,8 @@ TEST(OutputFileTest, FilesPutInPlaceTogetherReplaceBothOrNeither)
         const fs::path e = d / "RPT20501234011.Err";
         writeBytes(l, "a\r\n");
         o.make(d, e);
-        OutputFile plain = OutputFile::aside(l);
-        OutputFile errors = OutputFile::aside(e);
-        plain.write("c\r\n");
-        errors.write("d\r\n");
-        OutputFile* const both[] = {&plain, &errors};
         try {
-            OutputFile::commitTogether(both);
+            FilesReplacedTogether::replace(pair(l, e));
             ADD_FAILURE() << "put in place over a " << o.name;
         } catch (const OutputFile::Error& failure) {
             EXPECT_EQ(failure.file(), e);
