@@ -14,10 +14,11 @@
 #include <functional>
 #include <string>
 
-// A child process whose calls that change files (a write, an emptying, a rename or a link)
-// are seen as it makes them: its main thread is traced (ptrace) and stopped at the entry
-// of each such call, which is named with the file it changes (the path the descriptor
-// stands for, or the rename's or link's new name). At each, `alto` decides whether the
+// A child process whose calls that change files (a write or a copy into one, an emptying, a
+// sync, a rename, a link or an unlink) are seen as it makes them: its main thread is traced
+// (ptrace) and stopped at the entry of each such call, which is named with the file it
+// changes (the path the descriptor stands for, the rename's or link's new name, the name
+// removed; a name relative to a folder's descriptor is made whole). At each, `alto` decides whether the
 // child is kept stopped there (before the call is made): the test then does what it must
 // while the child waits, and lets it go on (sigue()) or kills it (mata()). The child runs
 // `cuerpo` and exits with its answer. x86-64 only (disponible() says why not elsewhere).
@@ -139,16 +140,26 @@ private:
         case SYS_pwrite64:
         case SYS_writev:
         case SYS_pwritev:
+        case SYS_pwritev2:
         case SYS_ftruncate:
+        case SYS_fallocate:
         case SYS_fsync:
+        case SYS_fdatasync:
+        case SYS_sendfile:
             return {n, descriptor(static_cast<int>(r.rdi))};
+        case SYS_copy_file_range:
+            return {n, descriptor(static_cast<int>(r.rdx))};
         case SYS_rename:
         case SYS_link:
-            return {n, texto(r.rsi)};
+            return {n, enCarpeta(AT_FDCWD, texto(r.rsi))};
+        case SYS_unlink:
+            return {n, enCarpeta(AT_FDCWD, texto(r.rdi))};
+        case SYS_unlinkat:
+            return {n, enCarpeta(static_cast<int>(r.rdi), texto(r.rsi))};
         case SYS_renameat:
         case SYS_renameat2:
         case SYS_linkat:
-            return {n, texto(r.r10)};
+            return {n, enCarpeta(static_cast<int>(r.rdx), texto(r.r10))};
         default:
             return {};
         }
@@ -161,6 +172,16 @@ private:
         std::error_code e;
         const auto p = std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd), e);
         return e ? std::filesystem::path() : p;
+    }
+    // `nombre` made whole: a relative name is taken in the folder `carpeta` stands for (the
+    // child's current folder for AT_FDCWD).
+    std::filesystem::path enCarpeta(int carpeta, const std::filesystem::path& nombre) const
+    {
+        if (nombre.empty() || nombre.is_absolute()) return nombre;
+        std::error_code e;
+        const std::string enlace = "/proc/" + std::to_string(pid_) + (carpeta == AT_FDCWD ? "/cwd" : "/fd/" + std::to_string(carpeta));
+        const auto base = std::filesystem::read_symlink(enlace, e);
+        return e ? nombre : base / nombre;
     }
     std::filesystem::path texto(unsigned long long direccion) const
     {
