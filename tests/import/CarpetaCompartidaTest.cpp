@@ -528,13 +528,14 @@ bool esDeLosLogs(const fs::path& archivo, const fs::path& carpeta)
                || nombre.starts_with("." + log + ".Err."));
 }
 
-// Whether the process `pid` sleeps for a time in a system call: a writer waiting for its
-// turn at a shared file sleeps between its tries, and a run sleeps nowhere else.
-bool duerme(pid_t pid)
+// Whether the process `pid` waits for its turn at a shared file: it sleeps between its
+// tries, or waits for a lock, in a system call (a run sleeps nowhere else).
+bool espera(pid_t pid)
 {
     std::ifstream llamada("/proc/" + std::to_string(pid) + "/syscall");
     long numero = -1;
-    return llamada >> numero && (numero == SYS_clock_nanosleep || numero == SYS_nanosleep);
+    return llamada >> numero
+           && (numero == SYS_clock_nanosleep || numero == SYS_nanosleep || numero == SYS_fcntl || numero == SYS_flock);
 }
 
 // Whether `l` writes into a file, or copies into it.
@@ -641,7 +642,7 @@ TEST_F(CarpetaCompartida, TwoDesksWritingTheLogsInPlaceAtOnceLeaveOneRunsPair)
     if (runA == 0) ::_exit(importaComo(kA, deA));
     int estadoA = 0;
     bool termino = false;
-    while (!duerme(runA)) {
+    while (!espera(runA)) {
         if (::waitpid(runA, &estadoA, WNOHANG) == runA) {
             termino = true;
             break;
