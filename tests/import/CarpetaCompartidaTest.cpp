@@ -210,22 +210,18 @@ struct Resultado {
 // one group (A, B and C), and a folder for each run's annex file.
 class CarpetaCompartida : public ::testing::Test {
 protected:
-    CarpetaCompartida()
+    void SetUp() override
     {
-        ::chmod(raiz.path().c_str(), 0755);
+        if (const std::string porQue = usuariosNoDisponibles(); !porQue.empty()) GTEST_SKIP() << porQue;
+        ASSERT_EQ(::chmod(raiz.path().c_str(), 0755), 0);
         Database db = sample.open();
         instalaFilasModulo(db);
         // The database and its folder (for SQLite's journal) writable by the group.
         for (const auto& [ruta, modo] : {std::pair{sample.folder(), 02775}, std::pair{sample.path(), 0664}}) {
-            if (::chown(ruta.c_str(), 0, kGrupo) != 0 || ::chmod(ruta.c_str(), static_cast<mode_t>(modo)) != 0)
-                throw std::runtime_error("cannot share " + ruta.string());
+            ASSERT_EQ(::chown(ruta.c_str(), 0, kGrupo), 0);
+            ASSERT_EQ(::chmod(ruta.c_str(), static_cast<mode_t>(modo)), 0);
         }
         fs::create_directories(carpeta);
-    }
-
-    void SetUp() override
-    {
-        if (const std::string porQue = usuariosNoDisponibles(); !porQue.empty()) GTEST_SKIP() << porQue;
     }
 
     // Why processes cannot be run as the test's users here; "" when they can.
