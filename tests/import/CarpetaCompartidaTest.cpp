@@ -431,6 +431,8 @@ TEST_F(CarpetaCompartida, ARunOverLogsOthersOwnEndsCompleteAndLeavesEachAsItWas)
         {"a group folder, the logs of two other users", 03775, 0, {kA.uid, kGrupo, 0664}, {kC.uid, kGrupo, 0664}, kB},
         {"a folder of another user that takes no new file from this one (0755), writable logs (0666)", 0755, kA.uid,
          {kA.uid, kGrupo, 0666}, {kA.uid, kGrupo, 0666}, kB},
+        {"a folder of another user that takes no new file from this one (0755), the run's user's logs (0644)", 0755,
+         kA.uid, {kB.uid, kGrupo, 0644}, {kB.uid, kGrupo, 0644}, kB},
         {"a folder open to all (0777), logs of another user and another group (0666)", 0777, 0,
          {kA.uid, kOtroGrupo, 0666}, {kA.uid, kOtroGrupo, 0666}, kB},
         {"a group folder (0775), the run's user's logs in another of its groups (0664)", 0775, 0,
@@ -662,9 +664,9 @@ TEST_F(CarpetaCompartida, TwoDesksWritingTheLogsInPlaceAtOnceLeaveOneRunsPair)
 
 // A's first run in a group folder (3775), at umask 022, makes the logs (and whatever lets
 // the writers take turns over them) before any log exists; A then makes the logs writable
-// by all (0666), and a user who may only read them holds a shared lock (fcntl F_RDLCK) on
-// the plain log. B's run ends complete with its lines in both logs and no message: the
-// reader's lock holds none of the writers up.
+// by all (0666) and runs again, and a user who may only read the logs holds a shared lock
+// (fcntl F_RDLCK) on the plain log. B's run ends complete with its lines in both logs and
+// no message: the reader's lock holds none of the writers up.
 TEST_F(CarpetaCompartida, LogsMadeWritableLaterLetAnotherUserWritePastAReadersLock)
 {
     const LockHolder::How lector{
@@ -676,9 +678,11 @@ TEST_F(CarpetaCompartida, LogsMadeWritableLaterLetAnotherUserWritePastAReadersLo
     completa(corre(kA, primera), primera);
     logsDe(primera);
     for (const fs::path& log : {logPlano(), logErrores()}) ASSERT_EQ(::chmod(log.c_str(), 0666), 0);
+    const Anexo segunda = anexo(raiz.path(), "e", 1, 1);
+    completa(corre(kA, segunda), segunda);
     const Permisos plano = permisosDe(logPlano());
     const Permisos errores = permisosDe(logErrores());
-    ASSERT_EQ(plano.uid, kA.uid);
+    ASSERT_EQ(plano, Permisos(kA.uid, kGrupo, 0666));
 
     const LockHolder lee(logPlano(), lector);
     const Anexo deB = anexo(raiz.path(), "b", 3, 2);
