@@ -662,30 +662,34 @@ TEST_F(CarpetaCompartida, TwoDesksWritingTheLogsInPlaceAtOnceLeaveOneRunsPair)
     EXPECT_EQ(permisosDe(logPlano()), plano);
 }
 
-// A's first run in a group folder (3775), at umask 022, makes the logs (and whatever lets
-// the writers take turns over them) before any log exists; A then makes the logs writable
-// by all (0666) and runs again, and a user who may only read the logs holds a shared lock
-// (fcntl F_RDLCK) on the plain log. B's run ends complete with its lines in both logs and
-// no message: the reader's lock holds none of the writers up.
-TEST_F(CarpetaCompartida, LogsMadeWritableLaterLetAnotherUserWritePastAReadersLock)
+// In a group folder (3775), A's run that refuses nothing comes first, before any log
+// exists (at umask 022); B's run then makes the logs, which B makes writable by all
+// (0666), and A's run that refuses nothing comes again. A user who may only read the logs
+// then holds a shared lock (fcntl F_RDLCK) on the plain log: B's run over its own logs
+// ends complete with its lines in both and no message, as the reader's lock holds no
+// writer up that replaces its own files. (Another user's run writes B's logs in place, where
+// a reader's lock holds it for its bound.)
+TEST_F(CarpetaCompartida, LogsMadeWritableLaterLetTheirOwnerWritePastAReadersLock)
 {
     const LockHolder::How lector{
         .lock = LockHolder::Lock::Posix, .exclusive = false, .readOnly = true, .user = 65534};
     if (const std::string why = LockHolder::unusable(lector); !why.empty())
         GTEST_SKIP() << "no reader's lock as another user: " << why;
     carpetaCon(03775);
-    const Anexo primera = anexo(raiz.path(), "a", 1, 2);
-    completa(corre(kA, primera), primera);
+    const Anexo ningunaDeA = anexo(raiz.path(), "n", 2, 0);
+    completa(corre(kA, ningunaDeA), ningunaDeA);
+    ASSERT_FALSE(fs::exists(logPlano()));
+    const Anexo primera = anexo(raiz.path(), "b", 1, 2);
+    completa(corre(kB, primera), primera);
     logsDe(primera);
     for (const fs::path& log : {logPlano(), logErrores()}) ASSERT_EQ(::chmod(log.c_str(), 0666), 0);
-    const Anexo segunda = anexo(raiz.path(), "e", 1, 1);
-    completa(corre(kA, segunda), segunda);
+    completa(corre(kA, ningunaDeA), ningunaDeA);
     const Permisos plano = permisosDe(logPlano());
     const Permisos errores = permisosDe(logErrores());
-    ASSERT_EQ(plano, Permisos(kA.uid, kGrupo, 0666));
+    ASSERT_EQ(plano, Permisos(kB.uid, kGrupo, 0666));
 
     const LockHolder lee(logPlano(), lector);
-    const Anexo deB = anexo(raiz.path(), "b", 3, 2);
+    const Anexo deB = anexo(raiz.path(), "d", 3, 2);
     completa(corre(kB, deB), deB);
     logsDe(deB);
     EXPECT_EQ(permisosDe(logPlano()), plano);
