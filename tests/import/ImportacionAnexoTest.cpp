@@ -1568,8 +1568,11 @@ TEST_F(ImportacionFixture, AFolderThatMakesNoFileWithoutANameTakesThePrivateFile
     })) << "the run asked for no file without a name in its temporary folder: "
         << run.estado();
     ASSERT_TRUE(run.fallaCon(EOPNOTSUPP));
-    ASSERT_TRUE(run.hasta([&](const LlamadasVigiladas::Llamada& l) { return l.archivo.parent_path() == temporal; }))
-        << "the run wrote nothing in its temporary folder: " << run.estado();
+    // Its first write into the private file (not the removal of its name).
+    ASSERT_TRUE(run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+        return l.numero != SYS_unlink && l.numero != SYS_unlinkat && l.archivo.parent_path() == temporal;
+    })) << "the run wrote nothing in its temporary folder: "
+        << run.estado();
     EXPECT_TRUE(std::filesystem::is_empty(temporal)) << "the private file keeps a name while it is written";
     const int fin = run.sigue();
     EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << fin;
