@@ -266,7 +266,10 @@ void save(int fd, const fs::path& file)
 // renames a file, that it has begun is told by the file at that file's name: the one it
 // renamed (`renamed`, its inode number).
 constexpr std::size_t kRecordSize = 64;
+// The record ends with its mark, whose last byte ends no line: a file of lines ended by
+// CR LF (a log) never ends with a record, whatever lines were written into it.
 constexpr std::array<unsigned char, 8> kMagic = { 0, 'z', 'e', 'l', 'p', 'a', 'i', 'r' };
+constexpr std::size_t kMagicAt = kRecordSize - kMagic.size();
 constexpr std::uint8_t kNoWitness = 0xff;
 
 struct Record {
@@ -301,7 +304,6 @@ std::uint64_t get64(const unsigned char* at)
 std::array<unsigned char, kRecordSize> encode(const Record& r)
 {
     std::array<unsigned char, kRecordSize> bytes{};
-    std::copy(kMagic.begin(), kMagic.end(), bytes.begin());
     bytes[8] = r.state;
     bytes[9] = r.witness;
     put64(&bytes[16], r.held);
@@ -309,7 +311,8 @@ std::array<unsigned char, kRecordSize> encode(const Record& r)
     put64(&bytes[32], r.size);
     put64(&bytes[40], r.step);
     put64(&bytes[48], r.renamed);
-    put64(&bytes[56], checksum(bytes.data(), 56));
+    std::copy(kMagic.begin(), kMagic.end(), bytes.begin() + kMagicAt);
+    put64(&bytes[0], checksum(bytes.data() + 8, kRecordSize - 8));
     return bytes;
 }
 
@@ -327,7 +330,8 @@ std::optional<Record> recordOf(int fd)
     if (::pread(fd, bytes.data(), bytes.size(), st.st_size - static_cast<off_t>(kRecordSize))
         != static_cast<ssize_t>(kRecordSize))
         return std::nullopt;
-    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()) || get64(&bytes[56]) != checksum(bytes.data(), 56))
+    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin() + kMagicAt)
+        || get64(&bytes[0]) != checksum(bytes.data() + 8, kRecordSize - 8))
         return std::nullopt;
     Record r;
     r.state = bytes[8];
