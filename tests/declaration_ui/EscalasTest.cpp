@@ -458,14 +458,13 @@ TEST(Escalas, FitsThePrintDialogWhenItsOptionsUnfold)
     EXPECT_TRUE(fuera.isEmpty()) << "buttons off the screen: " << fuera.join(QStringLiteral(", ")).toStdString();
 }
 
-// Where a control stands out of sight: "" when it shows on the screen's free area (that a
-// window may put its frame's `borde` past), within its window and the view of each scroll
-// area that holds it: whole, or from its start to the view's end where it is larger than
-// that view.
-std::string fueraDeVista(const QWidget* control, int borde)
+// Where a control stands out of sight: "" when it shows on the screen's free area, within its
+// window and the view of each scroll area that holds it: whole, or from its start to the
+// view's end where it is larger than that view.
+std::string fueraDeVista(const QWidget* control)
 {
     const QRect propio(control->mapToGlobal(QPoint(0, 0)), control->size());
-    QRect cabe = control->screen()->availableGeometry().adjusted(-borde, -borde, borde, borde);
+    QRect cabe = control->screen()->availableGeometry();
     const auto recorta = [&cabe](const QWidget* w) { cabe = cabe.intersected(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())); };
     recorta(control->window());
     for (const QWidget* w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
@@ -524,8 +523,7 @@ TEST(Alcance, EveryWindowOpensWithItsTitleBarOnTheScreenAndEveryControlWithinRea
                                                   QStringLiteral(".png"));
         }
         if (!libre.adjusted(-borde, -borde, 0, 0).contains(ocupa.topLeft()) ||
-            !libre.adjusted(-borde, -borde, borde, borde).contains(ocupa) || ocupa.width() > libre.width() ||
-            ocupa.height() > libre.height())
+            !libre.adjusted(-borde, -borde, 0, 0).contains(ocupa))
             faltas.push_back(pantalla + ": the window's frame " + std::to_string(ocupa.width()) + "x" +
                              std::to_string(ocupa.height()) + " at " + std::to_string(ocupa.x()) + "," +
                              std::to_string(ocupa.y()) + " is not within the screen's free area " +
@@ -536,7 +534,7 @@ TEST(Alcance, EveryWindowOpensWithItsTitleBarOnTheScreenAndEveryControlWithinRea
         for (const QPointer<QWidget>& control : controles) {
             if (!control || !control->isVisible()) continue;
             ++alcanzados;
-            const auto seVe = [&] { return control && fueraDeVista(control, borde).empty(); };
+            const auto seVe = [&] { return control && fueraDeVista(control).empty(); };
             if (control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)) {
                 control->setFocus(Qt::TabFocusReason);
                 if (!control->hasFocus()) {
@@ -558,7 +556,7 @@ TEST(Alcance, EveryWindowOpensWithItsTitleBarOnTheScreenAndEveryControlWithinRea
                     break;
                 }
             if (!QTest::qWaitFor(seVe, 1000))
-                faltas.push_back(pantalla + ": " + cualEs(control) + " " + (control ? fueraDeVista(control, borde) : "closed"));
+                faltas.push_back(pantalla + ": " + cualEs(control) + " " + (control ? fueraDeVista(control) : "closed"));
         }
     };
     for (Pantalla p : kTodasLasPantallas) {
@@ -674,23 +672,32 @@ TEST(Escalas, IncomeTypeBoxesShowTheirLineAndStayWhenATypeIsChosen)
     mira("once a type is chosen");
 }
 
-// Each scale on a 1024x768 screen, in a child process: the tests above, the whole-text test
-// and the contrast test there; at 200 % the windows' reach. One test for each scale, so that
+// Each scale on a screen of a size, in a child process: on 1024x768 the tests above, the
+// whole-text test and the contrast test there; at 200 %, and on 800x600, the windows' reach
+// alone (a window larger than the screen scrolls there). One test for each screen, so that
 // they can run side by side.
-class EscalaDePantalla : public ::testing::TestWithParam<int> {};
+struct Pantallazo {
+    int ancho;
+    int alto;
+    int dpi;
+};
 
-TEST_P(EscalaDePantalla, EveryScreenOnA1024x768Screen)
+class EscalaDePantalla : public ::testing::TestWithParam<Pantallazo> {};
+
+TEST_P(EscalaDePantalla, EveryScreenOnAScreenOfThatSizeAndScale)
 {
     if (qEnvironmentVariableIsSet(kHijo)) GTEST_SKIP() << "a child process runs no children";
-    const int dpi = GetParam();
+    const auto [ancho, alto, dpi] = GetParam();
     QTemporaryDir carpeta;
     ASSERT_TRUE(carpeta.isValid());
-    const QString config = carpeta.filePath(QStringLiteral("pantalla%1.json").arg(dpi));
+    const QString config = carpeta.filePath(QStringLiteral("pantalla.json"));
     {
         QFile archivo(config);
         ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
-        archivo.write(QStringLiteral(R"({"screens": [{"name": "1024x768", "x": 0, "y": 0, "width": 1024, )"
-                                     R"("height": 768, "logicalDpi": %1, "logicalBaseDpi": 96, "dpr": 1}]})")
+        archivo.write(QStringLiteral(R"({"screens": [{"name": "%1x%2", "x": 0, "y": 0, "width": %1, )"
+                                     R"("height": %2, "logicalDpi": %3, "logicalBaseDpi": 96, "dpr": 1}]})")
+                          .arg(ancho)
+                          .arg(alto)
                           .arg(dpi)
                           .toUtf8());
     }
@@ -702,19 +709,24 @@ TEST_P(EscalaDePantalla, EveryScreenOnA1024x768Screen)
         env.remove(QString::fromLatin1(v));
     hijo.setProcessEnvironment(env);
     hijo.setProcessChannelMode(QProcess::MergedChannels);
-    // At 200 % the windows' reach alone: a window larger than the screen scrolls there.
     hijo.start(QCoreApplication::applicationFilePath(),
-               {dpi > 144 ? QStringLiteral("--gtest_filter=Alcance.*")
-                          : QStringLiteral("--gtest_filter=Escalas.*:TextosEnteros.*:Contrast.*:Alcance.*")});
-    ASSERT_TRUE(hijo.waitForFinished(600000)) << "the screens at " << dpi << " dpi did not finish";
+               {dpi > 144 || ancho < 1024 ? QStringLiteral("--gtest_filter=Alcance.*")
+                                          : QStringLiteral("--gtest_filter=Escalas.*:TextosEnteros.*:Contrast.*:Alcance.*")});
+    const std::string donde = std::to_string(dpi * 100 / 96) + " % (" + std::to_string(dpi) + " dpi) on " +
+                              std::to_string(ancho) + "x" + std::to_string(alto);
+    ASSERT_TRUE(hijo.waitForFinished(600000)) << "the screens at " << donde << " did not finish";
     const QByteArray salida = hijo.readAll();
-    EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << dpi << " dpi:\n" << salida.toStdString();
-    EXPECT_EQ(hijo.exitCode(), 0) << "at " << dpi * 100 / 96 << " % (" << dpi << " dpi):\n" << salida.toStdString();
-    EXPECT_TRUE(salida.contains("[  PASSED  ]") && !salida.contains("[  SKIPPED ]")) << dpi << " dpi:\n"
+    EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << donde << ":\n" << salida.toStdString();
+    EXPECT_EQ(hijo.exitCode(), 0) << "at " << donde << ":\n" << salida.toStdString();
+    EXPECT_TRUE(salida.contains("[  PASSED  ]") && !salida.contains("[  SKIPPED ]")) << donde << ":\n"
                                                                                     << salida.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Escalas, EscalaDePantalla, ::testing::Values(96, 120, 144, 192),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "At" + std::to_string(info.param * 100 / 96) + "Percent";
+INSTANTIATE_TEST_SUITE_P(Escalas, EscalaDePantalla,
+                         ::testing::Values(Pantallazo{1024, 768, 96}, Pantallazo{1024, 768, 120},
+                                           Pantallazo{1024, 768, 144}, Pantallazo{1024, 768, 192},
+                                           Pantallazo{800, 600, 144}, Pantallazo{800, 600, 192}),
+                         [](const ::testing::TestParamInfo<Pantallazo>& info) {
+                             return "At" + std::to_string(info.param.dpi * 100 / 96) + "PercentOn" +
+                                    std::to_string(info.param.ancho) + "x" + std::to_string(info.param.alto);
                          });
