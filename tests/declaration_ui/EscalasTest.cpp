@@ -22,6 +22,7 @@
 #include "DialogoImpresora.h"
 #include "DialogoRetencion.h"
 #include "EtiquetaConBorde.h"
+#include "frmPreview.h"
 #include "Twips.h"
 
 #include <QAbstractButton>
@@ -46,6 +47,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -576,6 +578,47 @@ TEST(Alcance, EveryWindowOpensWithItsTitleBarOnTheScreenAndEveryControlWithinRea
     }
     EXPECT_GT(alcanzados, 0);
     for (const std::string& falta : faltas) ADD_FAILURE() << falta;
+}
+
+// The preview on a screen that has less room than it asks for: its bars and toolbar whole
+// on the screen, at its edges, and its page read by keyboard as far as with its whole page
+// area: the arrows and Page Down reach the same corner of the page, a Page Down moving less
+// than a view's height.
+TEST(Alcance, ThePreviewKeepsItsBarsOnTheScreenAndItsKeysReachAsFarIntoThePage)
+{
+    ArranqueQt arranque(*qApp);
+    TodasLasPantallas f;
+    std::unique_ptr<QWidget> ventana = f.abre(Pantalla::Preliminar);
+    auto* p = qobject_cast<frmPreview*>(ventana.get());
+    ASSERT_NE(p, nullptr);
+    p->show();
+    ASSERT_TRUE(activate(p));
+    const QRect libre = p->screen()->availableGeometry();
+    EXPECT_TRUE(libre.contains(p->frameGeometry()));
+    for (const QWidget* parte : {static_cast<QWidget*>(p->vsbPic(0)), static_cast<QWidget*>(p->HScroll1()),
+                                 static_cast<QWidget*>(p->tlbPrevia())})
+        EXPECT_EQ(fueraDeVista(parte), "") << parte->objectName().toStdString();
+    // The page area shows left of the vertical bar and above the horizontal one.
+    const auto vista = [&] { return QSize(p->vsbPic(0)->x(), p->HScroll1()->y()); };
+    const auto hasta = [&] { return QPoint(vista().width(), vista().height()) - p->picPrevia()->pos(); };
+    const auto teclea = [&](Qt::Key tecla, QScrollBar* barra) {
+        QPoint antes = p->picPrevia()->pos();
+        for (int i = 0; i < 100 && barra->value() < barra->maximum(); ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : p, tecla);
+            const QPoint paso = antes - p->picPrevia()->pos();
+            EXPECT_LT(paso.x(), vista().width()) << QKeySequence(tecla).toString().toStdString();
+            EXPECT_LT(paso.y(), vista().height()) << QKeySequence(tecla).toString().toStdString();
+            antes = p->picPrevia()->pos();
+        }
+    };
+    teclea(Qt::Key_Right, p->HScroll1());
+    teclea(Qt::Key_PageDown, p->vsbPic(0));
+    EXPECT_EQ(p->paginaEnVista(), 0);
+    // With its whole page area the view ends 9240 + 100 + 8000 twips into the page across, and
+    // 5040 + 11000 down, past the page's 15000.
+    const QPoint alcanza(Twips::toPixelsX(17340, p), Twips::toPixelsY(15000, p));
+    EXPECT_GE(hasta().x(), alcanza.x() - 1) << "the keys reach " << hasta().x() << " pixels across the page";
+    EXPECT_GE(hasta().y(), alcanza.y() - 1) << "the keys reach " << hasta().y() << " pixels down the page";
 }
 
 // Which sides of a box drawn in `imagen` (a window's, at its pixel ratio) show its line: a
