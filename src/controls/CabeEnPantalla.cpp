@@ -187,15 +187,14 @@ void CabeEnPantalla::ajusta(QWidget* ventana)
         else ventana->resize(cabe);
     }
     // Moved back from the right and bottom edges, frame and all, but never past the free
-    // area's top-left corner: there a window keeps what the program put past it on purpose
-    // (the main window its border, as thick above as at the side), but never its title bar.
+    // area's top-left corner, so that its title bar stays on the screen. What the program put
+    // past that corner on purpose (the main window its border) stays there.
     const QRect donde = ocupa();
-    const auto vuelve = [](int desde, int largo, int inicio, int fin, int borde) {
-        const int piso = std::max(inicio - borde, std::min(desde, inicio));
-        return std::max(piso, std::min(desde, fin + 1 - largo));
+    const auto vuelve = [](int desde, int largo, int inicio, int fin) {
+        return std::max(std::min(desde, inicio), std::min(desde, fin + 1 - largo));
     };
-    const int x = vuelve(donde.x(), donde.width(), libre.left(), libre.right(), m.left());
-    const int y = vuelve(donde.y(), donde.height(), libre.top(), libre.bottom(), m.left());
+    const int x = vuelve(donde.x(), donde.width(), libre.left(), libre.right());
+    const int y = vuelve(donde.y(), donde.height(), libre.top(), libre.bottom());
     if (x != donde.x() || y != donde.y()) ventana->move(x, y);
 }
 

@@ -38,6 +38,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPrintDialog>
 #include <QPointer>
 #include <QProcess>
@@ -412,6 +413,52 @@ TEST(Escalas, FitsAWindowShownOrGrownPastAnEdge)
                                          << despues.x() << "," << despues.y();
     EXPECT_EQ(despues.x(), antes.x());
     EXPECT_EQ(despues.bottom(), libre.bottom());
+}
+
+// A window that needs more room than the free area has, shown near the bottom edge. One that
+// cannot be made smaller (a main window held taller than the area) comes back up no further
+// than its title bar's place at the area's top. A dialog taller than the area but narrower
+// scrolls its contents up and down only: its vertical bar takes its room beside them, with no
+// bar across and no field under the bar.
+TEST(Escalas, FitsAWindowLargerThanTheScreenWithItsTitleBarOnItAndItsBarBesideItsFields)
+{
+    ArranqueQt arranque(*qApp);
+    const QRect libre = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint abajo(libre.left() + 20, libre.bottom() - 40);
+
+    QMainWindow principal;
+    auto* centro = new QWidget;
+    centro->setMinimumSize(libre.width() / 3, libre.height() * 3 / 2);
+    principal.setCentralWidget(centro);
+    principal.move(abajo);
+    principal.show();
+    const QRect ocupa = principal.frameGeometry();
+    EXPECT_EQ(ocupa.top(), libre.top()) << "a window " << ocupa.height() << " high shown at " << abajo.y()
+                                        << " on " << libre.width() << "x" << libre.height() << " is at "
+                                        << ocupa.x() << "," << ocupa.y();
+
+    QDialog dialogo;
+    auto* disposicion = new QVBoxLayout(&dialogo);
+    std::vector<QLineEdit*> campos;
+    while (disposicion->totalMinimumSize().height() < libre.height() * 3 / 2) {
+        campos.push_back(new QLineEdit);
+        campos.back()->setFixedWidth(libre.width() / 4);
+        disposicion->addWidget(campos.back());
+    }
+    dialogo.move(abajo);
+    dialogo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialogo));
+    EXPECT_TRUE(libre.contains(dialogo.frameGeometry()))
+        << dialogo.frameGeometry().width() << "x" << dialogo.frameGeometry().height() << " at "
+        << dialogo.frameGeometry().x() << "," << dialogo.frameGeometry().y();
+    auto* area = dialogo.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    const auto bajoLaBarra = std::count_if(campos.begin(), campos.end(), [&](QLineEdit* campo) {
+        return campo->mapTo(area->viewport(), QPoint(campo->width(), 0)).x() > area->viewport()->width();
+    });
+    EXPECT_EQ(bajoLaBarra, 0) << "fields under the bar, of " << campos.size();
 }
 
 // Qt's print dialog, as a report's preview opens it to print, grows downward when its
