@@ -25,6 +25,8 @@ namespace {
 // Marks the scroll areas made by `desplazable`, and the windows whose contents were put in one.
 const char* const kDesplazable = "zelDesplazable";
 const char* const kContenidoDesplazable = "zelContenidoDesplazable";
+// Marks a tab bar whose current tab, chosen while it has the focus, comes into sight.
+const char* const kSigue = "zelSigueLaPestana";
 // The frame a window was fitted with.
 const char* const kMarcoAjustado = "zelMarcoAjustado";
 // The room left around a control scrolled into sight, for the mark of its focus.
@@ -208,12 +210,20 @@ bool CabeEnPantalla::eventFilter(QObject* watched, QEvent* event)
         QPointer<QWidget> control = static_cast<QWidget*>(watched);
         for (QWidget* w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
             if (auto* area = qobject_cast<QScrollArea*>(w); area && area->property(kDesplazable).toBool()) {
-                QMetaObject::invokeMethod(
-                    area,
-                    [area, control] {
-                        if (control && control->hasFocus()) muestra(area, control);
-                    },
-                    Qt::QueuedConnection);
+                const auto trae = [area, control] {
+                    QMetaObject::invokeMethod(
+                        area,
+                        [area, control] {
+                            if (control && control->hasFocus()) muestra(area, control);
+                        },
+                        Qt::QueuedConnection);
+                };
+                trae();
+                // A tab bar brings along each tab the keys choose while it has the focus.
+                if (auto* barra = qobject_cast<QTabBar*>(control.data()); barra && !barra->property(kSigue).toBool()) {
+                    barra->setProperty(kSigue, true);
+                    connect(barra, &QTabBar::currentChanged, area, trae);
+                }
                 break;
             }
         return QObject::eventFilter(watched, event);

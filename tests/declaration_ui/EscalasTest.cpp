@@ -627,6 +627,40 @@ TEST(Alcance, EveryWindowOpensWithItsTitleBarOnTheScreenAndEveryControlWithinRea
     for (const std::string& falta : faltas) ADD_FAILURE() << falta;
 }
 
+// A tab bar wider than the view that shows it (the form's, on a screen too narrow for it):
+// the last tab chosen and the bar focused, the tab comes into sight, not only the bar's
+// start; and so does each tab the arrows choose.
+TEST(Alcance, TheChosenTabOfABarWiderThanItsViewComesIntoSight)
+{
+    ArranqueQt arranque(*qApp);
+    TodasLasPantallas f;
+    std::unique_ptr<QWidget> ventana = f.abre(Pantalla::Formulario);
+    ventana->show();
+    ASSERT_TRUE(activate(ventana.get()));
+    auto* pestanas = ventana->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    ASSERT_NE(pestanas, nullptr);
+    QTabBar* barra = pestanas->tabBar();
+    auto* area = ventana->findChild<QScrollArea*>(QStringLiteral("desplaza"));
+    if (!area || barra->width() <= area->viewport()->width())
+        GTEST_SKIP() << "the form's tab bar shows whole on this screen";
+    const QRect pantalla = ventana->screen()->availableGeometry();
+    const auto seVe = [&](int i) {
+        const QRect pestana(barra->mapToGlobal(barra->tabRect(i).topLeft()), barra->tabRect(i).size());
+        const QRect vista(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        return vista.intersected(pantalla).contains(pestana);
+    };
+    // The last tab chosen, then its bar given the focus; then the arrows walk back.
+    pestanas->setCurrentIndex(pestanas->count() - 1);
+    barra->setFocus(Qt::TabFocusReason);
+    for (int i = pestanas->count() - 1; i >= 0; --i) {
+        if (!pestanas->isTabEnabled(i)) continue;
+        if (barra->currentIndex() != i) QTest::keyClick(barra, Qt::Key_Left);
+        ASSERT_EQ(barra->currentIndex(), i);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seVe(i); }, 1000)) << pestanas->tabText(i).toStdString()
+                                                                    << " out of sight";
+    }
+}
+
 // The preview on a screen that has less room than it asks for: its bars and toolbar whole
 // on the screen, at its edges, and its page read by keyboard as far as with its whole page
 // area: the arrows and Page Down reach the same corner of the page, a Page Down moving less
