@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QMargins>
 #include <QMainWindow>
@@ -118,16 +120,48 @@ bool ponEnDesplazable(QWidget* ventana)
     return true;
 }
 
+// The caption a control is known by: the label whose access key gives it the focus, else the
+// nearest label before it on its row.
+QWidget* leyenda(const QWidget* control)
+{
+    for (QLabel* etiqueta : control->window()->findChildren<QLabel*>())
+        if (etiqueta->buddy() == control && etiqueta->isVisible()) return etiqueta;
+    if (!control->parentWidget()) return nullptr;
+    const QRect c = control->geometry();
+    QLabel* cerca = nullptr;
+    for (QLabel* etiqueta : control->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect e = etiqueta->geometry();
+        if (etiqueta->isVisible() && !etiqueta->text().trimmed().isEmpty() && e.center().y() >= c.top() &&
+            e.center().y() <= c.bottom() && e.right() < c.left() && (!cerca || e.right() > cerca->geometry().right()))
+            cerca = etiqueta;
+    }
+    return cerca;
+}
+
 // Scrolls `area` so that `control` (within it) shows whole, or from its start where it is
-// larger than the view; of a tab bar, its current tab.
+// larger than the view; of a tab bar, its current tab. Where the view has room for them, the
+// control's group and its caption come with it, so that a person sees what it is.
 void muestra(QScrollArea* area, QWidget* control)
 {
     QWidget* contenido = area->widget();
     if (!contenido || !contenido->isAncestorOf(control)) return;
-    QRect r(control->mapTo(contenido, QPoint(0, 0)), control->size());
-    if (auto* barra = qobject_cast<QTabBar*>(control); barra && barra->currentIndex() >= 0)
-        r = barra->tabRect(barra->currentIndex()).translated(r.topLeft());
+    const auto en = [contenido](const QWidget* w) { return QRect(w->mapTo(contenido, QPoint(0, 0)), w->size()); };
+    QRect r = en(control);
     const QSize vista = area->viewport()->size() - QSize(2 * kHolgura, 2 * kHolgura);
+    std::vector<QRect> conSuyos;
+    if (auto* barra = qobject_cast<QTabBar*>(control); barra && barra->currentIndex() >= 0) {
+        r = barra->tabRect(barra->currentIndex()).translated(r.topLeft());
+    } else {
+        QWidget* grupo = control->parentWidget();
+        while (grupo && grupo != contenido && !qobject_cast<QGroupBox*>(grupo)) grupo = grupo->parentWidget();
+        if (grupo && grupo != contenido) conSuyos.push_back(en(grupo).united(r));
+        if (const QWidget* suya = leyenda(control)) conSuyos.push_back(en(suya).united(r));
+    }
+    for (const QRect& mayor : conSuyos)
+        if (mayor.width() <= vista.width() && mayor.height() <= vista.height()) {
+            r = mayor;
+            break;
+        }
     r.setSize(r.size().boundedTo(vista.expandedTo(QSize(1, 1))));
     area->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + kHolgura, r.height() / 2 + kHolgura);
 }

@@ -661,6 +661,56 @@ TEST(Alcance, TheChosenTabOfABarWiderThanItsViewComesIntoSight)
     }
 }
 
+// A control scrolled into sight brings its caption, and the captions of its group, where the
+// view has room for them: Alt+U on the debt tab shows 520 with "Pagos previos..."; the focus
+// on "Ejercicio" keeps the captions of the taxpayer's group in sight.
+TEST(Alcance, AControlScrolledIntoSightBringsItsCaptionWhereThereIsRoom)
+{
+    ArranqueQt arranque(*qApp);
+    TodasLasPantallas f;
+    std::unique_ptr<QWidget> ventana = f.abre(Pantalla::Formulario);
+    ventana->show();
+    ASSERT_TRUE(activate(ventana.get()));
+    auto* area = ventana->findChild<QScrollArea*>(QStringLiteral("desplaza"));
+    if (!area) GTEST_SKIP() << "the form shows whole on this screen";
+    auto* pestanas = ventana->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    ASSERT_NE(pestanas, nullptr);
+    const auto etiqueta = [&](const QString& empieza) -> QWidget* {
+        for (QLabel* l : ventana->findChildren<QLabel*>())
+            if (l->isVisible() && sinMarca(l->text()).startsWith(empieza)) return l;
+        return nullptr;
+    };
+    // Where the control and its captions fit the view together, all come into sight.
+    const auto mira = [&](const char* caso, const std::vector<QWidget*>& leyendas) {
+        QWidget* control = QApplication::focusWidget();
+        ASSERT_NE(control, nullptr) << caso;
+        QRect juntos(control->mapTo(area->widget(), QPoint(0, 0)), control->size());
+        for (QWidget* l : leyendas) {
+            ASSERT_NE(l, nullptr) << caso;
+            juntos |= QRect(l->mapTo(area->widget(), QPoint(0, 0)), l->size());
+        }
+        if (juntos.width() > area->viewport()->width() || juntos.height() > area->viewport()->height()) return;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(leyendas.begin(), leyendas.end(), [](QWidget* l) { return fueraDeVista(l).empty(); }) &&
+                       fueraDeVista(control).empty();
+            },
+            1000))
+            << caso;
+    };
+    auto* ejercicio = ventana->findChild<QWidget*>(QStringLiteral("mkeperiodo"));
+    ASSERT_NE(ejercicio, nullptr);
+    ejercicio->setFocus(Qt::TabFocusReason);
+    mira("Ejercicio", {etiqueta(QStringLiteral("RUC")), etiqueta(QStringLiteral("Razón Social")),
+                       etiqueta(QStringLiteral("Teléfono")), etiqueta(QStringLiteral("Ejercicio"))});
+    for (int i = 0; i < pestanas->count(); ++i)
+        if (pestanas->tabText(i).contains(QStringLiteral("Deuda"))) pestanas->setCurrentIndex(i);
+    area->verticalScrollBar()->setValue(0);
+    area->horizontalScrollBar()->setValue(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+    mira("Alt+U", {etiqueta(QStringLiteral("Pagos previos"))});
+}
+
 // The preview on a screen that has less room than it asks for: its bars and toolbar whole
 // on the screen, at its edges, and its page read by keyboard as far as with its whole page
 // area: the arrows and Page Down reach the same corner of the page, a Page Down moving less
