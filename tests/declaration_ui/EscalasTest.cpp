@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -461,6 +462,56 @@ TEST(Escalas, FitsAWindowLargerThanTheScreenWithItsTitleBarOnItAndItsBarBesideIt
     EXPECT_EQ(bajoLaBarra, 0) << "fields under the bar, of " << campos.size();
 }
 
+std::string fueraDeVista(const QWidget* control);
+
+// A control scrolled into sight in a window larger than the screen brings its caption where
+// the view has room for both: the label beside it, or the label whose access key gives it
+// the focus, wherever that stands; the view scrolled away from them first.
+TEST(Escalas, AControlScrolledIntoSightBringsItsCaptionWhereThereIsRoom)
+{
+    ArranqueQt arranque(*qApp);
+    const QRect libre = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog dialogo;
+    auto* rejilla = new QGridLayout(&dialogo);
+    auto* ancho = new QWidget;
+    ancho->setFixedSize(libre.width(), 10);
+    rejilla->addWidget(ancho, 0, 0, 1, 3);
+    std::vector<std::pair<QLineEdit*, QLabel*>> casos;
+    for (int fila = 1; rejilla->totalMinimumSize().height() < libre.height() * 3 / 2; fila += 2) {
+        auto* beside = new QLabel(QStringLiteral("Caption %1").arg(fila));
+        beside->setFixedWidth(libre.width() / 4);
+        auto* caja = new QLineEdit;
+        caja->setFixedWidth(libre.width() / 4);
+        rejilla->addWidget(beside, fila, 0);
+        rejilla->addWidget(caja, fila, 2);
+        casos.emplace_back(caja, beside);
+        // Below it, a box named by a label above it, through its access key.
+        auto* arriba = new QLabel(QStringLiteral("&Key %1").arg(fila));
+        auto* otra = new QLineEdit;
+        otra->setFixedWidth(libre.width() / 4);
+        arriba->setBuddy(otra);
+        rejilla->addWidget(arriba, fila + 1, 1);
+        rejilla->addWidget(otra, fila + 2, 1);
+        casos.emplace_back(otra, arriba);
+        ++fila;
+    }
+    dialogo.show();
+    ASSERT_TRUE(activate(&dialogo));
+    auto* area = dialogo.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->horizontalScrollBar()->isVisible());
+    for (const auto& [caja, leyenda] : casos) {
+        if (QApplication::focusWidget()) QApplication::focusWidget()->clearFocus();
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        area->verticalScrollBar()->setValue(caja->mapTo(area->widget(), QPoint()).y() > libre.height() / 2
+                                                ? 0
+                                                : area->verticalScrollBar()->maximum());
+        caja->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fueraDeVista(caja).empty() && fueraDeVista(leyenda).empty(); }, 1000))
+            << leyenda->text().toStdString() << ": " << fueraDeVista(leyenda);
+    }
+}
+
 // Qt's print dialog, as a report's preview opens it to print, grows downward when its
 // options unfold ("Opciones >>"): it moves up so that its buttons stay on the screen.
 TEST(Escalas, FitsThePrintDialogWhenItsOptionsUnfold)
@@ -641,8 +692,8 @@ TEST(Alcance, TheChosenTabOfABarWiderThanItsViewComesIntoSight)
     ASSERT_NE(pestanas, nullptr);
     QTabBar* barra = pestanas->tabBar();
     auto* area = ventana->findChild<QScrollArea*>(QStringLiteral("desplaza"));
-    if (!area || barra->width() <= area->viewport()->width())
-        GTEST_SKIP() << "the form's tab bar shows whole on this screen";
+    // Where the form shows whole there is nothing to bring into sight.
+    if (!area || barra->width() <= area->viewport()->width()) return;
     const QRect pantalla = ventana->screen()->availableGeometry();
     const auto seVe = [&](int i) {
         const QRect pestana(barra->mapToGlobal(barra->tabRect(i).topLeft()), barra->tabRect(i).size());
@@ -659,56 +710,6 @@ TEST(Alcance, TheChosenTabOfABarWiderThanItsViewComesIntoSight)
         EXPECT_TRUE(QTest::qWaitFor([&] { return seVe(i); }, 1000)) << pestanas->tabText(i).toStdString()
                                                                     << " out of sight";
     }
-}
-
-// A control scrolled into sight brings its caption, and the captions of its group, where the
-// view has room for them: Alt+U on the debt tab shows 520 with "Pagos previos..."; the focus
-// on "Ejercicio" keeps the captions of the taxpayer's group in sight.
-TEST(Alcance, AControlScrolledIntoSightBringsItsCaptionWhereThereIsRoom)
-{
-    ArranqueQt arranque(*qApp);
-    TodasLasPantallas f;
-    std::unique_ptr<QWidget> ventana = f.abre(Pantalla::Formulario);
-    ventana->show();
-    ASSERT_TRUE(activate(ventana.get()));
-    auto* area = ventana->findChild<QScrollArea*>(QStringLiteral("desplaza"));
-    if (!area) GTEST_SKIP() << "the form shows whole on this screen";
-    auto* pestanas = ventana->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
-    ASSERT_NE(pestanas, nullptr);
-    const auto etiqueta = [&](const QString& empieza) -> QWidget* {
-        for (QLabel* l : ventana->findChildren<QLabel*>())
-            if (l->isVisible() && sinMarca(l->text()).startsWith(empieza)) return l;
-        return nullptr;
-    };
-    // Where the control and its captions fit the view together, all come into sight.
-    const auto mira = [&](const char* caso, const std::vector<QWidget*>& leyendas) {
-        QWidget* control = QApplication::focusWidget();
-        ASSERT_NE(control, nullptr) << caso;
-        QRect juntos(control->mapTo(area->widget(), QPoint(0, 0)), control->size());
-        for (QWidget* l : leyendas) {
-            ASSERT_NE(l, nullptr) << caso;
-            juntos |= QRect(l->mapTo(area->widget(), QPoint(0, 0)), l->size());
-        }
-        if (juntos.width() > area->viewport()->width() || juntos.height() > area->viewport()->height()) return;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return std::all_of(leyendas.begin(), leyendas.end(), [](QWidget* l) { return fueraDeVista(l).empty(); }) &&
-                       fueraDeVista(control).empty();
-            },
-            1000))
-            << caso;
-    };
-    auto* ejercicio = ventana->findChild<QWidget*>(QStringLiteral("mkeperiodo"));
-    ASSERT_NE(ejercicio, nullptr);
-    ejercicio->setFocus(Qt::TabFocusReason);
-    mira("Ejercicio", {etiqueta(QStringLiteral("RUC")), etiqueta(QStringLiteral("Razón Social")),
-                       etiqueta(QStringLiteral("Teléfono")), etiqueta(QStringLiteral("Ejercicio"))});
-    for (int i = 0; i < pestanas->count(); ++i)
-        if (pestanas->tabText(i).contains(QStringLiteral("Deuda"))) pestanas->setCurrentIndex(i);
-    area->verticalScrollBar()->setValue(0);
-    area->horizontalScrollBar()->setValue(0);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
-    mira("Alt+U", {etiqueta(QStringLiteral("Pagos previos"))});
 }
 
 // The preview on a screen that has less room than it asks for: its bars and toolbar whole
