@@ -145,6 +145,7 @@ frmPreview::frmPreview(std::unique_ptr<PaginasReporte> paginas, std::optional<Ra
     PosicionaForm(this, 75, 915, 5760, 9510);
     setFixedSize(vsbPic_[0]->geometry().right() + 1, Twips::toPixelsY(5760, this));
     propio_ = size();
+    fondo_ = picFondo_->geometry();
     vertical_ = vsbPic_[0]->geometry();
     horizontal_ = HScroll1_->geometry();
     barra_ = tlbPrevia_->geometry();
@@ -216,6 +217,7 @@ void frmPreview::resizeEvent(QResizeEvent* event)
     if (propio_.isEmpty()) return;
     const int menos = std::max(0, propio_.width() - width());
     const int menosAlto = std::max(0, propio_.height() - height());
+    picFondo_->setGeometry(fondo_.adjusted(0, 0, -menos, -menosAlto));
     vsbPic_[0]->setGeometry(vertical_.adjusted(-menos, 0, -menos, -menosAlto));
     HScroll1_->setGeometry(horizontal_.adjusted(0, -menosAlto, -menos, -menosAlto));
     tlbPrevia_->setGeometry(barra_.adjusted(0, -menosAlto, -menos, -menosAlto));

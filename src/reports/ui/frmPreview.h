@@ -120,6 +120,7 @@ private:
     std::array<QAction*, 6> botones_{}; // index 0 unused
     // The window's own size and its bars' and toolbar's places in it, in pixels.
     QSize propio_;
+    QRect fondo_;
     QRect vertical_;
     QRect horizontal_;
     QRect barra_;
