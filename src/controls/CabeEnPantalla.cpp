@@ -192,12 +192,9 @@ void CabeEnPantalla::ajusta(QWidget* ventana)
     const QRect libre = areaLibre(ventana);
     const QMargins m = marco(ventana);
     ventana->setProperty(kMarcoAjustado, comoRecuadro(marcoPropio(ventana)));
-    // Where the window stands with its frame: where the window system has put the frame, or,
-    // before it has, where the window was put (the window manager puts its frame there).
-    const auto ocupa = [&] {
-        return QRect(marcoPropio(ventana).isNull() ? ventana->pos() : ventana->frameGeometry().topLeft(),
-                     ventana->size() + grueso(m));
-    };
+    // Where the window stands with its frame: before the window manager has framed it, where
+    // the window was put (the window manager puts its frame there), with the frame expected.
+    const auto ocupa = [&] { return QRect(ventana->pos(), ventana->size() + grueso(m)); };
     if (libre.isEmpty() || libre.contains(ocupa())) return;
     QSize cabe = tamano(ventana, ventana->size());
     const QSize hay = tamano(ventana, libre.size());
