@@ -550,7 +550,10 @@ bool escribe(const LlamadasVigiladas::Llamada& l)
 // one piece. After each kill, C's next run, which refuses no line, ends complete and leaves
 // each log whole and the two one run's pair (the earlier run's or B's); C's run that
 // refuses lines then leaves its own pair, and A's run that refuses none after it leaves
-// that pair as it is. The logs stay A's, with their mode, all along.
+// that pair as it is. The logs stay A's, with their mode, all along. A power cut keeps only
+// what was saved to the disk: B's run saves each change to a log (a write, room reserved, a
+// cut) before it changes the other log, before it cuts that log, and before it ends, so
+// that no step counts on bytes the disk may not have.
 TEST_F(CarpetaCompartida, AKillAtEachStepOfWritingTheLogsInPlaceIsMendedByTheNextRunOfAnotherUser)
 {
     if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
@@ -572,17 +575,49 @@ TEST_F(CarpetaCompartida, AKillAtEachStepOfWritingTheLogsInPlaceIsMendedByTheNex
     pon();
     const Permisos plano = permisosDe(logPlano());
     const Permisos errores = permisosDe(logErrores());
-    std::size_t pasos = 0;
+    std::vector<LlamadasVigiladas::Llamada> vistos;
     {
         LlamadasVigiladas run([&] { return importaComo(kB, deB); });
         ASSERT_EQ(run.error(), "");
-        while (run.hasta(esPaso)) ++pasos;
+        while (run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+            if (esPaso(l)) vistos.push_back(l);
+            return esPaso(l);
+        })) {
+        }
         ASSERT_TRUE(WIFEXITED(run.estado()) && WEXITSTATUS(run.estado()) == 0)
             << "B's run did not end complete without a message: " << run.estado();
     }
     logsDe(deB);
     ASSERT_EQ(permisosDe(logPlano()), plano);
+    const std::size_t pasos = vistos.size();
     ASSERT_GE(pasos, 3u);
+    {
+        // The step of each log's change not yet saved, if any.
+        std::optional<std::size_t> sinGuardar[2];
+        const auto cual = [&](const fs::path& f) { return f == logPlano() ? 0 : f == logErrores() ? 1 : -1; };
+        for (std::size_t k = 0; k < pasos; ++k) {
+            const LlamadasVigiladas::Llamada& l = vistos[k];
+            const int i = cual(l.archivo);
+            if (i < 0) continue;
+            if (l.numero == SYS_fsync || l.numero == SYS_fdatasync) {
+                sinGuardar[i].reset();
+                continue;
+            }
+            const bool corta = l.numero == SYS_ftruncate;
+            if (auto& otro = sinGuardar[1 - i]) {
+                ADD_FAILURE() << "step " << k + 1 << " (call " << l.numero << ") changes " << l.archivo.filename()
+                              << " while the change to the other log at step " << *otro + 1 << " is not saved";
+                otro.reset(); // told once
+            }
+            if (corta && sinGuardar[i])
+                ADD_FAILURE() << "step " << k + 1 << " cuts " << l.archivo.filename() << " while its change at step "
+                              << *sinGuardar[i] + 1 << " is not saved";
+            if (!sinGuardar[i]) sinGuardar[i] = k;
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_FALSE(sinGuardar[i]) << "the run ended with the change to " << (i ? logErrores() : logPlano())
+                                        << " at step " << *sinGuardar[i] + 1 << " not saved";
+    }
 
     for (std::size_t k = 0; k < pasos; ++k) {
         pon();

@@ -245,6 +245,10 @@ TEST(FilesReplacedTogetherTest, EachLogIsReplacedTheWayThatKeepsWhatEveryUserHad
         { "writable logs in a folder that takes no new file from the user", kA, kA, 0755, kA, kA, 0666, nullptr, kB,
             Way::InPlace },
         { "own logs of a group none of the user's", kB, kB, 0755, kB, kNobodysGroup, 0664, nullptr, kB, Way::InPlace },
+        { "own logs of another of the user's groups, in a folder that gives none", kB, kB, 0755, kB, kShared, 0664,
+            nullptr, kB, Way::Rename },
+        { "another user's logs of another group, by the super-user", kA, kA, 0755, kA, kShared, 0664, nullptr, 0,
+            Way::Rename },
     };
     const fs::path root = sharedRoot(dir);
     int n = 0;
