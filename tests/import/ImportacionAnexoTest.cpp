@@ -1461,7 +1461,8 @@ TEST_F(LogNoDisponible, ATemporaryFolderThatCannotTakeThePrivateFileStopsTheRunB
 // its rename, which replaces nothing, fails (EIO, made so by the watch of the run's calls).
 // The run ends with its row; its one message names the plain log as put in place and the
 // error log as not (it keeps what it held), and says of neither that it was not emptied: the
-// plain log holds this run's refused line. Nothing is left beside the logs.
+// plain log holds this run's refused line, which only the error log is said not to hold. Nothing
+// is left beside the logs.
 TEST_F(LogNoDisponible, ALogNotPutInPlaceAfterTheOtherWasIsToldApartFromIt)
 {
     if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
@@ -1503,9 +1504,10 @@ TEST_F(LogNoDisponible, ALogNotPutInPlaceAfterTheOtherWasIsToldApartFromIt)
     const std::string& texto = r.mensajes[0];
     for (const std::string& parte :
          {"cannot write " + logErrores().string() + ": Input/output error",
-          "put in place, though: " + logPlano().string() + "; not put in place: " + logErrores().string()})
+          "put in place, though: " + logPlano().string() + "; not put in place: " + logErrores().string(),
+          "; not written into " + logErrores().string() + ": this run's 1 refused line, the first refused line 2"})
         EXPECT_NE(texto.find(parte), std::string::npos) << texto;
-    for (const char* falso : {"not emptied", "each keeps what it held"})
+    for (const char* falso : {"not emptied", "each keeps what it held", "not written: "})
         EXPECT_EQ(texto.find(falso), std::string::npos) << texto;
     for (const auto& entrada : std::filesystem::directory_iterator(dir.path())) {
         const std::string nombre = entrada.path().filename().string();

@@ -192,7 +192,11 @@ bool BitacoraImportacion::publica()
         FilesReplacedTogether::replace(juntos);
     } catch (const OutputFile::Error& error) {
         const std::string cuantas = std::to_string(lineas_) + (lineas_ == 1 ? " refused line" : " refused lines");
-        fallo_ = mensaje(error, "; not written: this run's " + cuantas + ", the first " + primera_);
+        // Where the other log was put in place, it holds them: only the failing one does not.
+        const bool otroPuesto = std::string_view(error.what()).find("put in place, though") != std::string_view::npos;
+        fallo_ = mensaje(error, (otroPuesto ? "; not written into " + error.file().string() + ": this run's "
+                                            : std::string("; not written: this run's "))
+                                    + cuantas + ", the first " + primera_);
         return false;
     }
     // Written: a second call writes nothing again.
