@@ -6,6 +6,7 @@
 // its own to the shared database; what is checked is what the files hold and give each
 // user, and how the run ended.
 
+#include "CorridaContada.h"
 #include "FileText.h"
 #include "ImportFixture.h"
 #include "ImportacionAnexo.h"
@@ -26,6 +27,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -196,13 +198,8 @@ Anexo anexo(const fs::path& raiz, const std::string& marca, long buenas, long ma
 }
 
 // How a run ended, as its process told it.
-struct Resultado {
-    Fin fin = Fin::Detenida;
-    long transferidos = -1;
-    long rechazados = -1;
-    std::vector<std::string> filas;    // the work table's document numbers after it
-    std::vector<std::string> mensajes; // the texts of the boxes shown
-    std::string error;                 // what kept the process from telling it
+struct Resultado : Corrida {
+    std::string error; // what kept the process from telling it
 };
 
 // The integrator's folder where the logs go (`carpeta`, its permissions given by each test),
@@ -319,42 +316,19 @@ protected:
             ScriptedMessageService suyos;
             suyos.expect(std::nullopt);
             ImportacionAnexo run(propio, suyos, *registroAnexo(1));
-            const ResultadoImportacion r = run.ejecuta(a.carpeta);
-            std::string dicho = std::to_string(static_cast<int>(r.fin)) + " " + std::to_string(r.transferidos) + " "
-                                + std::to_string(r.rechazados) + "\n";
-            Statement s = propio.db().prepare("SELECT NUM_DOC_R FROM x0747_tmp1 ORDER BY rowid");
-            while (s.step()) dicho += s.text(0) + ",";
-            dicho += "\n";
-            for (const auto& m : suyos.shown()) dicho += m.text + '\0';
+            const std::string dicho = cuentaCorrida(run.ejecuta(a.carpeta), propio.db(), suyos);
             const bool escrito = ::write(tubo[1], dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size());
             ::_exit(escrito ? 0 : 3);
         }
         ::close(tubo[1]);
-        std::string leido;
-        char bufer[4096];
-        for (ssize_t n; (n = ::read(tubo[0], bufer, sizeof bufer)) > 0;) leido.append(bufer, static_cast<std::size_t>(n));
-        ::close(tubo[0]);
+        const std::string leido = leeHastaElFin(tubo[0]);
         int estado = 0;
         ::waitpid(hijo, &estado, 0);
-        const std::size_t finCuentas = leido.find('\n');
-        const std::size_t finFilas = finCuentas == std::string::npos ? finCuentas : leido.find('\n', finCuentas + 1);
-        if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || finFilas == std::string::npos) {
+        if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || std::count(leido.begin(), leido.end(), '\n') < 2) {
             c.error = "the run's process ended with status " + std::to_string(estado) + " without telling its end";
             return c;
         }
-        int fin = 0;
-        std::sscanf(leido.c_str(), "%d %ld %ld", &fin, &c.transferidos, &c.rechazados);
-        c.fin = static_cast<Fin>(fin);
-        for (std::size_t at = finCuentas + 1; at < finFilas;) {
-            const std::size_t coma = leido.find(',', at);
-            c.filas.push_back(leido.substr(at, coma - at));
-            at = coma + 1;
-        }
-        for (std::size_t at = finFilas + 1; at < leido.size();) {
-            const std::size_t cero = leido.find('\0', at);
-            c.mensajes.push_back(leido.substr(at, cero - at));
-            at = cero == std::string::npos ? leido.size() : cero + 1;
-        }
+        static_cast<Corrida&>(c) = leeCorrida(leido);
         return c;
     }
 

@@ -1,6 +1,7 @@
 #include "ImportacionFixture.h"
 
 #include "BitacoraImportacion.h"
+#include "CorridaContada.h"
 #include "ImportacionLegada.h"
 #include "LlamadasVigiladas.h"
 #include "ChildProcess.h"
@@ -675,70 +676,6 @@ TEST_F(LogsRetenidos, BothLogsAreEmptiedOrNeitherWhenOneMayOnlyBeAppendedTo)
         ambosQuedan(retenido, "it may only be appended to (chattr +a), so it cannot be emptied",
                     [&] { marca.emplace(retenido); });
     }
-}
-
-// How a run of register 1 ended, run where it was told to (see importaComo).
-struct Corrida {
-    Fin fin = Fin::Detenida;
-    long transferidos = -1;
-    long rechazados = -1;
-    std::vector<std::string> filas;    // the work table's document numbers after it
-    std::vector<std::string> mensajes; // the texts of the boxes shown
-};
-
-// The document numbers in the work table of `db`, in the order stored.
-std::vector<std::string> documentos(Database& db)
-{
-    std::vector<std::string> numeros;
-    Statement s = db.prepare("SELECT NUM_DOC_R FROM x0747_tmp1 ORDER BY rowid");
-    while (s.step()) numeros.push_back(s.text(0));
-    return numeros;
-}
-
-// How a run ended, as a process of its own tells it: "<fin> <transferidos> <rechazados>\n",
-// the work table's document numbers each followed by ",", "\n", then the text of each box
-// shown, each followed by '\0'.
-std::string cuentaCorrida(const ResultadoImportacion& r, Database& db, const ScriptedMessageService& mensajes)
-{
-    std::string dicho = std::to_string(static_cast<int>(r.fin)) + " " + std::to_string(r.transferidos) + " "
-                        + std::to_string(r.rechazados) + "\n";
-    for (const std::string& numero : documentos(db)) dicho += numero + ",";
-    dicho += "\n";
-    for (const auto& m : mensajes.shown()) dicho += m.text + '\0';
-    return dicho;
-}
-
-// The run cuentaCorrida() told (what was not told stays as Corrida has it).
-Corrida leeCorrida(const std::string& leido)
-{
-    Corrida c;
-    const std::size_t fin = leido.find('\n');
-    const std::size_t finFilas = leido.find('\n', fin + 1);
-    if (finFilas == std::string::npos) return c;
-    int numero = 0;
-    std::sscanf(leido.c_str(), "%d %ld %ld", &numero, &c.transferidos, &c.rechazados);
-    c.fin = static_cast<Fin>(numero);
-    for (std::size_t at = fin + 1; at < finFilas;) {
-        const std::size_t coma = leido.find(',', at);
-        c.filas.push_back(leido.substr(at, coma - at));
-        at = coma + 1;
-    }
-    for (std::size_t at = finFilas + 1; at < leido.size();) {
-        const std::size_t cero = leido.find('\0', at);
-        c.mensajes.push_back(leido.substr(at, cero - at));
-        at = cero == std::string::npos ? leido.size() : cero + 1;
-    }
-    return c;
-}
-
-// All that can be read from `fd` until its writers close it; then it is closed.
-std::string leeHastaElFin(int fd)
-{
-    std::string leido;
-    char bufer[4096];
-    for (ssize_t n; (n = ::read(fd, bufer, sizeof bufer)) > 0;) leido.append(bufer, static_cast<std::size_t>(n));
-    ::close(fd);
-    return leido;
 }
 
 // TMPDIR set to `carpeta` for the life of the object.
@@ -1475,13 +1412,7 @@ TEST_F(LogNoDisponible, ALogNotPutInPlaceAfterTheOtherWasIsToldApartFromIt)
     ASSERT_EQ(::pipe(tubo), 0);
     LlamadasVigiladas run([&] {
         ::close(tubo[0]);
-        ProgramState propio = estado(sample, dir);
-        CreaTablas(propio.db());
-        ScriptedMessageService suyos;
-        suyos.expect(std::nullopt);
-        ImportacionAnexo importacion(propio, suyos, *registroAnexo(1));
-        const std::string dicho = cuentaCorrida(importacion.ejecuta(carpeta), propio.db(), suyos);
-        return ::write(tubo[1], dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size()) ? 0 : 3;
+        return cuentaEnHijo(carpeta, tubo[1]);
     });
     ::close(tubo[1]);
     ASSERT_EQ(run.error(), "");
@@ -1555,13 +1486,7 @@ TEST_F(ImportacionFixture, ARunHeldUpByAnotherPuttingItsLogsInPlaceWaitsWithinIt
         LlamadasVigiladas run(
             [&] {
                 ::close(tubo[0]);
-                ProgramState propio = estado(sample, dir);
-                CreaTablas(propio.db());
-                ScriptedMessageService suyos;
-                suyos.expect(std::nullopt);
-                ImportacionAnexo importacion(propio, suyos, *registroAnexo(1));
-                const std::string dicho = cuentaCorrida(importacion.ejecuta(carpeta), propio.db(), suyos);
-                return ::write(tubo[1], dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size()) ? 0 : 3;
+                return cuentaEnHijo(carpeta, tubo[1]);
             },
             true);
         ::close(tubo[1]);

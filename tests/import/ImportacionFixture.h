@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorridaContada.h"
 #include "FileText.h"
 #include "ImportFixture.h"
 #include "ImportacionAnexo.h"
@@ -68,6 +69,19 @@ protected:
         ImportacionAnexo run(propio, suyos, *registroAnexo(1));
         const ResultadoImportacion r = run.ejecuta(en);
         return r.fin == ResultadoImportacion::Fin::Completa && r.rechazados == rechazados && suyos.shown().empty() ? 0 : 1;
+    }
+
+    // The same, telling how it ended (see cuentaCorrida) through `tubo`, the writing end of
+    // a pipe whose reading end this process has closed: 0 when all was told.
+    int cuentaEnHijo(const std::filesystem::path& en, int tubo)
+    {
+        ProgramState propio = estado(sample, dir);
+        CreaTablas(propio.db());
+        ScriptedMessageService suyos;
+        suyos.expect(std::nullopt);
+        ImportacionAnexo run(propio, suyos, *registroAnexo(1));
+        const std::string dicho = cuentaCorrida(run.ejecuta(en), propio.db(), suyos);
+        return ::write(tubo, dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size()) ? 0 : 3;
     }
 
     std::filesystem::path logPlano() const { return dir.path() / (std::string("RPT") + kRucDeclarante + ".Log"); }
