@@ -62,26 +62,29 @@ protected:
     // no message.
     int importaEnHijo(const std::filesystem::path& en, long rechazados)
     {
-        ProgramState propio = estado(sample, dir);
-        CreaTablas(propio.db());
-        ScriptedMessageService suyos;
-        suyos.expect(std::nullopt);
-        ImportacionAnexo run(propio, suyos, *registroAnexo(1));
-        const ResultadoImportacion r = run.ejecuta(en);
-        return r.fin == ResultadoImportacion::Fin::Completa && r.rechazados == rechazados && suyos.shown().empty() ? 0 : 1;
+        return corridaEnHijo(en, [rechazados](const ResultadoImportacion& r, ProgramState&, const ScriptedMessageService& suyos) {
+            return r.fin == ResultadoImportacion::Fin::Completa && r.rechazados == rechazados && suyos.shown().empty() ? 0 : 1;
+        });
     }
-
     // The same, telling how it ended (see cuentaCorrida) through `tubo`, the writing end of
     // a pipe whose reading end this process has closed: 0 when all was told.
     int cuentaEnHijo(const std::filesystem::path& en, int tubo)
+    {
+        return corridaEnHijo(en, [tubo](const ResultadoImportacion& r, ProgramState& propio, const ScriptedMessageService& suyos) {
+            const std::string dicho = cuentaCorrida(r, propio.db(), suyos);
+            return ::write(tubo, dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size()) ? 0 : 3;
+        });
+    }
+    // Runs that import and answers what `fin` makes of its end.
+    template <typename Fin>
+    int corridaEnHijo(const std::filesystem::path& en, const Fin& fin)
     {
         ProgramState propio = estado(sample, dir);
         CreaTablas(propio.db());
         ScriptedMessageService suyos;
         suyos.expect(std::nullopt);
         ImportacionAnexo run(propio, suyos, *registroAnexo(1));
-        const std::string dicho = cuentaCorrida(run.ejecuta(en), propio.db(), suyos);
-        return ::write(tubo, dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size()) ? 0 : 3;
+        return fin(run.ejecuta(en), propio, suyos);
     }
 
     std::filesystem::path logPlano() const { return dir.path() / (std::string("RPT") + kRucDeclarante + ".Log"); }
