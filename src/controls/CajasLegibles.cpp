@@ -112,8 +112,15 @@ Fondos hoja(const QTabWidget* pestanas, QPalette::ColorGroup grupo)
 
 // What shows behind a widget that paints no background of its own: the nearest widget
 // that does, the window at the latest; a tab page shows the page its tab control paints.
+// A disabled control lies on a page drawn as enabled, its window active or not: both.
 Fondos detras(const QWidget* widget, QPalette::ColorGroup grupo)
 {
+    if (grupo == QPalette::Disabled) {
+        Fondos fondos = detras(widget, QPalette::Active);
+        for (const QColor& c : detras(widget, QPalette::Inactive))
+            if (std::find(fondos.begin(), fondos.end(), c) == fondos.end()) fondos.push_back(c);
+        return fondos;
+    }
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if ((w->autoFillBackground() || w->isWindow()) && w->backgroundRole() != QPalette::NoRole)
             return {w->palette().color(grupo, w->backgroundRole())};
@@ -175,6 +182,14 @@ Fondos pestanaDeFondo(const QTabBar* barra, const QPalette& paleta, QPalette::Co
         opcion.rect = lugar;
         barra->style()->drawControl(QStyle::CE_TabBarTabShape, &opcion, &pintor, barra);
     });
+}
+
+// What lies around a tab bar, as drawn: behind its tab control, or behind itself.
+QColor alrededor(const QTabBar* barra)
+{
+    const QWidget* w = barra->parentWidget();
+    if (qobject_cast<const QTabWidget*>(w) && !w->isWindow()) w = w->parentWidget();
+    return w ? detras(w, QPalette::Active).front() : barra->palette().color(QPalette::Active, QPalette::Window);
 }
 
 // Whether the palette `p` sets that colour itself rather than inherit it.
@@ -559,24 +574,32 @@ void CajasLegibles::ajusta(QWidget* widget)
                 // A locked box that still takes the focus, likewise.
                 pon(widget, paleta, grupo, *rol, delEscritorio);
         }
-        // Where the desktop's boxes are the colour of its windows (a high-contrast desktop), no
-        // back tells where to type: the enabled control's frame (square, circle, a list's face's
-        // frame) does, at kMarcoMinimo from its page where its line is smoothed too (a circle,
-        // a scaled screen). The style draws it from the window's colour.
+        // Where the desktop's boxes are the colour of its windows (a high-contrast desktop), or
+        // where a control's back stands near its page's colour and the desktop's boxes are not
+        // white (a light desktop's own look of where to type), no back tells where to type: the
+        // enabled control's frame (square, circle, a list's face's frame) does, at kMarcoMinimo
+        // from its page where its line is smoothed too (a circle, a scaled screen), in the
+        // active window and in the others alike. The style draws it from the window's colour.
+        // A box that shows a value no one types keeps the faint well of the boxes that take
+        // no input.
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
             if (const std::optional<QColor> propio = natural(widget, paleta, grupo, QPalette::Window))
                 cambia(paleta, grupo, QPalette::Window, *propio);
-        if (contraste(heredada.color(QPalette::Active, QPalette::Base), heredada.color(QPalette::Active, QPalette::Window)) <
-            kFondoDistinto) {
-            const QColor pagina = detras(widget, QPalette::Active).front();
+        const QColor cajas = heredada.color(QPalette::Active, QPalette::Base);
+        const bool comoLaVentana = contraste(cajas, heredada.color(QPalette::Active, QPalette::Window)) < kFondoDistinto;
+        const bool blancas = !comoLaVentana && contraste(cajas, Qt::white) < kFondoDistinto;
+        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
+            const QColor pagina = detras(widget, grupo).front();
+            if (esSoloLectura(widget) || blancas ||
+                (!comoLaVentana && contraste(heredada.color(grupo, *rol), pagina) >= kFondoCercano))
+                continue;
             const QColor extremo =
                 contraste(pagina, Qt::black) >= contraste(pagina, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
-            QColor marcada = paleta.color(QPalette::Active, QPalette::Window);
+            QColor marcada = paleta.color(grupo, QPalette::Window);
             constexpr int kPasos = 64;
             for (int paso = 0; paso <= kPasos && contraste(marcoDelEstilo(marcada), pagina) < kMarcoMinimo * 1.5; ++paso)
                 marcada = mezcla(pagina, extremo, static_cast<double>(paso) / kPasos).lighter(140);
-            for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
-                pon(widget, paleta, grupo, QPalette::Window, marcada);
+            pon(widget, paleta, grupo, QPalette::Window, marcada);
         }
     }
     // The enabled texts first: a disabled text stays fainter than its enabled one (a text
@@ -631,6 +654,18 @@ void CajasLegibles::ajusta(QWidget* widget)
                 cara = mezcla(*fondoCerrado, extremo, static_cast<double>(paso) / kPasos);
         }
     }
+    // A disabled tab's face on its page's side of an enabled one's and no plainer to see
+    // there (the desktop's own where it is so), the page being what lies around the bar.
+    const auto* barra = qobject_cast<const QTabBar*>(widget);
+    const QColor alrededorDeLaBarra = barra ? alrededor(barra) : QColor();
+    const auto pestanaEnSuLado = [&](const QColor& c) {
+        const double propia = luminancia(abierta);
+        const bool lejos = (luminancia(c) - propia) * (luminancia(alrededorDeLaBarra) - propia) < 0 &&
+                           contraste(c, abierta) > 1.02;
+        return !lejos && contraste(c, alrededorDeLaBarra) <= std::max(contraste(abierta, alrededorDeLaBarra), 1.0) * 1.05;
+    };
+    if (barra && cara && !pestanaEnSuLado(*cara))
+        cara = fondoInhabilitado(*cara, abierta, alrededorDeLaBarra, kFondoDistinto + 0.05);
     if (cara && *cara != paleta.color(QPalette::Disabled, QPalette::Button))
         paleta.setColor(QPalette::Disabled, QPalette::Button, *cara);
     // The disabled texts are worked out afresh from what the widget inherits (or the
@@ -643,19 +678,25 @@ void CajasLegibles::ajusta(QWidget* widget)
     if (!ajustaInhabilitados(widget, inhabilitada, tinta, media) && cara) {
         // A face whose lighter shades leave no room for a disabled caption both legible and
         // fainter than the enabled one: the disabled face moves away from the captions'
-        // colour, as little as makes the room (a list's face staying unlike the enabled one's).
+        // colour, as little as makes the room (a list's face staying unlike the enabled one's);
+        // a tab's only on its page's side, toward the page where away from the captions is not.
         const QColor texto = paleta.color(QPalette::Active, QPalette::ButtonText);
-        const QColor extremo = luminancia(texto) >= luminancia(*cara) ? QColor(Qt::black) : QColor(Qt::white);
+        std::vector<QColor> extremos{luminancia(texto) >= luminancia(*cara) ? QColor(Qt::black) : QColor(Qt::white)};
+        if (barra)
+            extremos.push_back(luminancia(alrededorDeLaBarra) < luminancia(abierta) ? QColor(Qt::black) : QColor(Qt::white));
         constexpr int kPasos = 32;
-        for (int paso = 1; paso <= kPasos / 2; ++paso) {
-            QPalette prueba = paleta;
-            const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasos);
-            if (lista && !aparte(candidata)) continue;
-            prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
-            if (!ajustaInhabilitados(widget, prueba, tinta, media)) continue;
-            inhabilitada = prueba;
-            break;
-        }
+        bool hecho = false;
+        for (const QColor& extremo : extremos)
+            for (int paso = 1; paso <= kPasos / 2 && !hecho; ++paso) {
+                QPalette prueba = paleta;
+                const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasos);
+                if (lista && !aparte(candidata)) continue;
+                if (barra && !pestanaEnSuLado(candidata)) continue;
+                prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
+                if (!ajustaInhabilitados(widget, prueba, tinta, media)) continue;
+                inhabilitada = prueba;
+                hecho = true;
+            }
     }
     if (cara)
         pon(widget, paleta, QPalette::Disabled, QPalette::Button, inhabilitada.color(QPalette::Disabled, QPalette::Button));

@@ -192,6 +192,25 @@ void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     if (element == PE_FrameFocusRect &&
         (qobject_cast<const QTabBar*>(widget) || vista(widget) || qobject_cast<const QAbstractButton*>(widget)))
         return;
+    // A check or option box with the focus from the keyboard draws its square's line in a
+    // shade of the highlight: where that line is plainer on the square than the one it has
+    // without the focus (a highlight near the boxes' colour), it keeps that one; the ring
+    // around its caption shows the focus.
+    if ((element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) && activo(option) &&
+        (option->state & State_KeyboardFocusChange)) {
+        const QPalette& p = option->palette;
+        QColor resaltada = p.color(QPalette::Highlight).darker(125);
+        if (resaltada.value() > 160) resaltada.setHsl(resaltada.hue(), resaltada.saturation(), 160);
+        const QColor base = p.color(QPalette::Base);
+        if (CajasLegibles::contraste(resaltada, base) < CajasLegibles::contraste(p.color(QPalette::Window).darker(140), base)) {
+            if (const auto* boton = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                QStyleOptionButton sinFoco(*boton);
+                sinFoco.state &= ~State_KeyboardFocusChange;
+                QProxyStyle::drawPrimitive(element, &sinFoco, painter, widget);
+                return;
+            }
+        }
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     // An entry box with a frame of its own (a list's or a number box's inner box has none:
     // its outer control is ringed).

@@ -6,11 +6,14 @@
 #include <QImage>
 #include <QPalette>
 #include <QRect>
+#include <QSettings>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <utility>
 
 inline double luminance(QRgb p)
@@ -172,3 +175,27 @@ inline QPalette altoContrastePalette()
     return paletaDeEsquema(grupo(0xffffffff), grupo(0xff808080), grupo(0xffffffff));
 }
 
+
+// A colour scheme as the desktop's colour-scheme tool keeps it in a file: under
+// [ColorScheme], active_colors=, disabled_colors= and inactive_colors=, each a list of
+// #AARRGGBB colours in the order of QPalette::ColorRole from WindowText. Nothing where the
+// file is not one (a group missing, a colour unreadable, fewer than the 20 roles up to
+// ToolTipText).
+inline std::optional<QPalette> paletaDeArchivo(const QString& ruta)
+{
+    QSettings archivo(ruta, QSettings::IniFormat);
+    QPalette p;
+    const std::pair<QPalette::ColorGroup, const char*> grupos[] = {{QPalette::Active, "ColorScheme/active_colors"},
+                                                                   {QPalette::Disabled, "ColorScheme/disabled_colors"},
+                                                                   {QPalette::Inactive, "ColorScheme/inactive_colors"}};
+    for (const auto& [g, clave] : grupos) {
+        const QStringList colores = archivo.value(QString::fromLatin1(clave)).toStringList();
+        if (colores.size() < QPalette::ToolTipText + 1) return std::nullopt;
+        for (int rol = 0; rol < colores.size() && rol < QPalette::NColorRoles; ++rol) {
+            const QColor color = QColor::fromString(colores[rol].trimmed());
+            if (!color.isValid()) return std::nullopt;
+            p.setColor(g, static_cast<QPalette::ColorRole>(rol), color);
+        }
+    }
+    return p;
+}
