@@ -585,6 +585,13 @@ void CajasLegibles::ajusta(QWidget* widget)
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
             if (const std::optional<QColor> propio = natural(widget, paleta, grupo, QPalette::Window))
                 cambia(paleta, grupo, QPalette::Window, *propio);
+        // A disabled control's frame no plainer to see than the enabled one's (a desktop whose
+        // disabled windows' colour is darker than its windows'): it takes the enabled one's.
+        const QColor paginaAbierta = detras(widget, QPalette::Active).front();
+        const QColor ventanaAbierta = heredada.color(QPalette::Active, QPalette::Window);
+        if (contraste(marcoDelEstilo(heredada, QPalette::Disabled), paginaAbierta) >
+            contraste(marcoDelEstilo(ventanaAbierta), paginaAbierta) * 1.05)
+            pon(widget, paleta, QPalette::Disabled, QPalette::Window, ventanaAbierta);
         const QColor cajas = heredada.color(QPalette::Active, QPalette::Base);
         const bool comoLaVentana = contraste(cajas, heredada.color(QPalette::Active, QPalette::Window)) < kFondoDistinto;
         const bool blancas = !comoLaVentana && contraste(cajas, Qt::white) < kFondoDistinto;

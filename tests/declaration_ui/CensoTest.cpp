@@ -370,7 +370,7 @@ public:
             ++vistas_;
             juzga(quien, {luminanciaMedia(abierta, cara), pagina, 1}, {luminanciaMedia(cerradaI, cara), pagina, 1},
                   true);
-            juzgaLeyenda(quien + "'s caption", drawn(abierta, texto), drawn(cerradaI, texto));
+            juzgaLeyenda(quien + "'s caption", drawn(abierta, texto), drawn(cerradaI, texto), true);
         }
         // A check and an option box given the focus from the keyboard, against itself disabled.
         QWidget* foco = QApplication::focusWidget();
@@ -454,7 +454,7 @@ private:
 
     // A disabled caption legible on its back (its strongest pixel, allowing 10 % for the
     // style's smoothing) and told from the enabled one.
-    void juzgaLeyenda(const std::string& quien, const Drawn& abierta, const Drawn& cerrada)
+    void juzgaLeyenda(const std::string& quien, const Drawn& abierta, const Drawn& cerrada, bool pestana = false)
     {
         const double distintas = ratio(abierta.text, cerrada.text);
         const std::string medidas = ": enabled " + QColor(abierta.text).name().toStdString() + " on " +
@@ -465,7 +465,16 @@ private:
         if (std::getenv("CENSO_DETALLE")) std::printf("  %s%s\n", quien.c_str(), medidas.c_str());
         if (cerrada.contrast * 1.1 < CajasLegibles::kContrasteMinimo)
             faltas_.push_back(quien + ": the disabled caption is illegible" + medidas);
-        if (distintas < CajasLegibles::kTextoDistinto)
+        // A caption on a page no one's colours move (a check box's) need be told apart only
+        // where some colour legible on that page is: a mid-grey page leaves no room.
+        const double fondo = luminance(cerrada.background);
+        const double enabled = luminance(abierta.text);
+        double sitio = 1.0;
+        for (const double l : {0.0, (fondo + 0.05) / CajasLegibles::kContrasteMinimo - 0.05,
+                               (fondo + 0.05) * CajasLegibles::kContrasteMinimo - 0.05, 1.0})
+            if (l >= 0 && l <= 1 && contraste(l, fondo) >= CajasLegibles::kContrasteMinimo * 0.999)
+                sitio = std::max(sitio, contraste(l, enabled));
+        if (distintas < CajasLegibles::kTextoDistinto && (pestana || sitio >= CajasLegibles::kTextoDistinto))
             faltas_.push_back(quien + ": the disabled caption looks like the enabled one" + medidas);
     }
 
