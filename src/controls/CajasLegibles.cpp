@@ -704,6 +704,34 @@ void CajasLegibles::ajusta(QWidget* widget)
                 inhabilitada = prueba;
                 hecho = true;
             }
+        if (!hecho && barra) {
+            // No face leaves room for a caption both legible and fainter (a mid-grey page):
+            // the disabled tab keeps a legible caption and its face, as the style shades it,
+            // stands apart from an enabled one's on the page's side, no plainer to see there.
+            const auto pintada = [&](const QColor& c, QPalette::ColorGroup grupo) {
+                QPalette prueba = paleta;
+                prueba.setColor(grupo, QPalette::Button, c);
+                const Fondos fondos = pestanaDeFondo(barra, prueba, grupo);
+                double suma = 0;
+                for (const QColor& f : fondos) suma += luminancia(f);
+                return fondos.empty() ? luminancia(c) : suma / fondos.size();
+            };
+            const auto razon = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+            const double pagina = luminancia(alrededorDeLaBarra);
+            const double abiertaPintada = pintada(abierta, QPalette::Active);
+            const QColor extremo = pagina < abiertaPintada ? QColor(Qt::black) : QColor(Qt::white);
+            for (int paso = 1; paso <= kPasos / 2; ++paso) {
+                const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasos);
+                const double cerrada = pintada(candidata, QPalette::Disabled);
+                if (razon(cerrada, abiertaPintada) < kFondoDistinto) continue;
+                if (razon(cerrada, pagina) > std::max(razon(abiertaPintada, pagina), 1.0) * 1.05) break;
+                QPalette prueba = paleta;
+                prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
+                ajustaInhabilitados(widget, prueba, tinta, media);
+                inhabilitada = prueba;
+                break;
+            }
+        }
     }
     if (cara)
         pon(widget, paleta, QPalette::Disabled, QPalette::Button, inhabilitada.color(QPalette::Disabled, QPalette::Button));

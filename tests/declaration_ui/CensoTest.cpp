@@ -368,9 +368,11 @@ public:
             const std::string quien = escala + donde + ", tab \"" + barra->tabText(i).toStdString() + "\"" +
                                       (esCerrada ? " (disabled)" : " (enabled)");
             ++vistas_;
-            juzga(quien, {luminanciaMedia(abierta, cara), pagina, 1}, {luminanciaMedia(cerradaI, cara), pagina, 1},
-                  true);
-            juzgaLeyenda(quien + "'s caption", drawn(abierta, texto), drawn(cerradaI, texto), true);
+            const double caraAbierta = luminanciaMedia(abierta, cara);
+            const double caraCerrada = luminanciaMedia(cerradaI, cara);
+            juzga(quien, {caraAbierta, pagina, 1}, {caraCerrada, pagina, 1}, true);
+            juzgaLeyenda(quien + "'s caption", drawn(abierta, texto), drawn(cerradaI, texto),
+                         std::pair(caraAbierta, caraCerrada));
         }
         // A check and an option box given the focus from the keyboard, against itself disabled.
         QWidget* foco = QApplication::focusWidget();
@@ -454,7 +456,9 @@ private:
 
     // A disabled caption legible on its back (its strongest pixel, allowing 10 % for the
     // style's smoothing) and told from the enabled one.
-    void juzgaLeyenda(const std::string& quien, const Drawn& abierta, const Drawn& cerrada, bool pestana = false)
+    // `caras`: a tab's faces, enabled and disabled (their luminance).
+    void juzgaLeyenda(const std::string& quien, const Drawn& abierta, const Drawn& cerrada,
+                      std::optional<std::pair<double, double>> caras = std::nullopt)
     {
         const double distintas = ratio(abierta.text, cerrada.text);
         const std::string medidas = ": enabled " + QColor(abierta.text).name().toStdString() + " on " +
@@ -474,8 +478,12 @@ private:
                                (fondo + 0.05) * CajasLegibles::kContrasteMinimo - 0.05, 1.0})
             if (l >= 0 && l <= 1 && contraste(l, fondo) >= CajasLegibles::kContrasteMinimo * 0.999)
                 sitio = std::max(sitio, contraste(l, enabled));
-        if (distintas < CajasLegibles::kTextoDistinto && (pestana || sitio >= CajasLegibles::kTextoDistinto))
+        if (distintas < CajasLegibles::kTextoDistinto && sitio >= CajasLegibles::kTextoDistinto)
             faltas_.push_back(quien + ": the disabled caption looks like the enabled one" + medidas);
+        // Where it cannot be (a tab on a mid-grey face), the tab's face tells it.
+        if (distintas < CajasLegibles::kTextoDistinto && caras && contraste(caras->first, caras->second) < 1.1)
+            faltas_.push_back(quien + ": the disabled tab, its caption no fainter, has an enabled one's face" + medidas +
+                              ", faces " + numero(caras->first) + " and " + numero(caras->second));
     }
 
     static QImage captura(QWidget* ventana, const std::string& nombre)
