@@ -1,13 +1,17 @@
 // Every control of every window that can be enabled and disabled, as drawn at 100 and 150 %
-// (each scale in the child processes of EscalaDePantalla), under the default palette, the
-// stock "darker" and "waves" schemes, a high-contrast one, a light one whose own disabled boxes
-// lie beyond its enabled ones from the page, and a grey one whose boxes are all but its
-// windows' colour: a disabled, locked or read-only value area (a box, a check or option
-// square, a list's face, a list of items, a grid, a value label on a dark desktop) stands on
-// its page's side of its enabled twin (the other side only where the page's leaves no room),
-// apart from it where the enabled one stands apart from the page, and never more plain to see
-// than it; where the desktop's boxes are its windows' colour, the enabled control's frame
-// (square, circle) stands 3:1 from its page. Luminance in linear light, as drawn.
+// (each scale in the child processes of EscalaDePantalla), under the default palette, every
+// colour scheme of the desktop's colour-scheme folder, a light and a dark high-contrast one,
+// a mid-grey one whose boxes are a little lighter than its windows, a light one whose own
+// disabled boxes lie beyond its enabled ones from the page, and a grey one whose boxes are all
+// but its windows' colour: a disabled, locked or read-only value area (a box, a check or option
+// square, a list's face, a list of items, a grid, a value label on a dark desktop) and a
+// disabled tab stand on their page's side of their enabled twin (the other side only where the
+// page's leaves no room), apart from it where the enabled one stands apart from the page, and
+// never more plain to see than it; a disabled caption (a check or option box's, a tab's) is
+// legible and told from the enabled one; where a control's back stands within 1.5:1 of its
+// page and the desktop's boxes are not white, the enabled control's frame (square, circle)
+// stands 3:1 from its page, in a window behind a dialog too; a check or option box with the
+// focus is no plainer to see than itself disabled. Luminance in linear light, as drawn.
 //
 // The enabled twin of a disabled control is a control of its kind with no colours of its own,
 // laid over it at its place in the window for a moment; the disabled twin of an enabled one
