@@ -1,15 +1,69 @@
 #include "FiguraLegible.h"
 
 #include "CajasLegibles.h"
+#include "ColoresPropios.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
+
+namespace {
+
+// A bar button's picture: the picture it wraps, as FiguraLegible::enBarra draws it on the bar
+// at the moment it is drawn.
+class FiguraEnBarra final : public QIconEngine {
+public:
+    FiguraEnBarra(QIcon figura, const QWidget* barra) : figura_(std::move(figura)), barra_(barra) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        // `size` in the screen's pixels: the picture of that many, as the wrapped one gives it.
+        QPixmap figura = figura_.pixmap(size, 1.0, mode, state);
+        if (!barra_ || figura.isNull()) return figura;
+        const QPalette& paleta = barra_->palette();
+        if (ColoresPropios::clara(paleta)) return figura;
+        const QPalette::ColorGroup grupo = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+        const QColor fondo = paleta.color(grupo, barra_->backgroundRole());
+        if (FiguraLegible::destaca(figura, fondo)) return figura;
+        const QColor color = FiguraLegible::colorDelContorno(fondo, paleta.color(grupo, barra_->foregroundRole()));
+        return FiguraLegible::conContorno(figura, color, FiguraLegible::gruesoDelContorno(figura));
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal escala = painter->device() ? painter->device()->devicePixelRatioF() : qApp->devicePixelRatio();
+        QPixmap figura = pixmap((QSizeF(rect.size()) * escala).toSize(), mode, state);
+        figura.setDevicePixelRatio(escala);
+        const QRect donde = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                                figura.deviceIndependentSize().toSize(), rect);
+        painter->drawPixmap(donde.topLeft(), figura);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return figura_.actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return figura_.availableSizes(mode, state);
+    }
+    bool isNull() override { return figura_.isNull(); }
+    QIconEngine* clone() const override { return new FiguraEnBarra(figura_, barra_); }
+
+private:
+    QIcon figura_;
+    QPointer<const QWidget> barra_;
+};
+
+} // namespace
 
 QColor FiguraLegible::colorDelContorno(const QColor& resaltado, const QColor& textoResaltado)
 {
@@ -72,6 +126,34 @@ QPixmap FiguraLegible::conContorno(const QPixmap& figura, const QColor& color, i
     return pixmap;
 }
 
+int FiguraLegible::gruesoDelContorno(const QPixmap& figura)
+{
+    return std::max(1, qRound(figura.height() / 16.0));
+}
+
+bool FiguraLegible::destaca(const QPixmap& figura, const QColor& fondo)
+{
+    const QImage imagen = figura.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb base = fondo.toRgb().rgb();
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x) {
+            const QRgb p = imagen.pixel(x, y);
+            const int alfa = qAlpha(p);
+            if (alfa == 0) continue;
+            // The pixel laid on the back.
+            const auto mezcla = [alfa](int propio, int deFondo) { return propio + deFondo * (255 - alfa) / 255; };
+            const QColor visto(mezcla(qRed(p), qRed(base)), mezcla(qGreen(p), qGreen(base)),
+                               mezcla(qBlue(p), qBlue(base)));
+            if (CajasLegibles::contraste(visto, fondo) >= kContrasteMinimo) return true;
+        }
+    return false;
+}
+
+QIcon FiguraLegible::enBarra(const QIcon& figura, const QWidget* barra)
+{
+    return QIcon(new FiguraEnBarra(figura, barra));
+}
+
 void FiguraLegible::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opcion = option;
@@ -96,9 +178,7 @@ void FiguraLegible::paint(QPainter* painter, const QStyleOptionViewItem& option,
     opcion.icon = QIcon();
     style->drawControl(QStyle::CE_ItemViewItem, &opcion, painter, widget);
     if (figura.isNull()) return;
-    // One pixel for a picture of the usual 16, more as the screen's scale makes it larger.
-    const int grueso = std::max(1, qRound(figura.height() / 16.0));
-    const QPixmap conBorde = conContorno(figura, color, grueso);
+    const QPixmap conBorde = conContorno(figura, color, gruesoDelContorno(figura));
     const QRect donde =
         QStyle::alignedRect(opcion.direction, opcion.decorationAlignment, conBorde.deviceIndependentSize().toSize(), lugar);
     painter->drawPixmap(donde.topLeft(), conBorde);

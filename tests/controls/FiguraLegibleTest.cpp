@@ -1,6 +1,7 @@
 // A picture on a grid's chosen row is outlined so that its shape is seen on the highlight:
 // in the highlighted text's colour where that stands 3:1 from the highlight, else in black
-// or white, whichever stands further from it; measured on the pixels the grid draws.
+// or white, whichever stands further from it; measured on the pixels the grid draws. A bar
+// button's picture follows the same rule on a dark bar only where it does not stand out.
 #include "../controls/PixelContrast.h"
 
 #include "FiguraLegible.h"
@@ -11,6 +12,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,60 @@ TEST(FiguraLegible, OutlinesAChosenRowsPictureInAColourThatStandsOutFromTheHighl
             EXPECT_EQ(cuantos(c.texto), 0)
                 << c.caso << ": outlined in the highlighted text's " << hex(c.texto.rgb()) << ", "
                 << ratio(c.texto.rgb(), c.resaltado.rgb()) << ":1 from the highlight";
+    }
+}
+
+// A bar's button picture, one icon for the bar's life, drawn as the bar's palette stands at
+// the moment: as it is on a light bar, where the pictures were drawn for one, even where it
+// is faint there (a white page on light grey); as it is on a dark bar where it stands out; on
+// a dark bar where it does not, outlined in the bar's text colour.
+TEST(FiguraLegible, ABarsPictureIsOutlinedOnlyOnADarkBarItDoesNotStandOutFrom)
+{
+    const auto cuadrado = [](const QColor& color) {
+        QPixmap figura(16, 16);
+        figura.fill(Qt::transparent);
+        QPainter p(&figura);
+        p.fillRect(QRect(4, 4, 8, 8), color);
+        return figura;
+    };
+    const QColor negro(Qt::black), blanco(Qt::white), grisOscuro(0x21, 0x21, 0x21), amarillo(Qt::yellow);
+    const QPixmap figuras[] = {cuadrado(negro), cuadrado(blanco), cuadrado(grisOscuro)};
+    QWidget barra;
+    const QIcon iconos[] = {FiguraLegible::enBarra(QIcon(figuras[0]), &barra),
+                            FiguraLegible::enBarra(QIcon(figuras[1]), &barra),
+                            FiguraLegible::enBarra(QIcon(figuras[2]), &barra)};
+    const struct {
+        const char* caso;
+        QColor fondo, texto;
+        int figura;
+        QColor contorno; // invalid: drawn as it is
+    } casos[] = {
+        {"black on a light grey bar", QColor(0xc0, 0xc0, 0xc0), negro, 0, {}},
+        {"white on a light grey bar", QColor(0xc0, 0xc0, 0xc0), negro, 1, {}},
+        {"white on a near-black bar", QColor(0x22, 0x20, 0x20), blanco, 1, {}},
+        {"black on a near-black bar", QColor(0x22, 0x20, 0x20), blanco, 0, blanco},
+        {"dark grey on a black bar with yellow texts", negro, amarillo, 2, amarillo},
+        {"black on a light grey bar again", QColor(0xc0, 0xc0, 0xc0), negro, 0, {}},
+    };
+    for (const auto& c : casos) {
+        QPalette paleta = barra.palette();
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            paleta.setColor(g, QPalette::Window, c.fondo);
+            paleta.setColor(g, QPalette::WindowText, c.texto);
+        }
+        barra.setPalette(paleta);
+        const QImage dibujo =
+            iconos[c.figura].pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage propia = figuras[c.figura].toImage().convertToFormat(QImage::Format_ARGB32);
+        if (!c.contorno.isValid()) {
+            EXPECT_TRUE(dibujo == propia) << c.caso << ": not drawn as it is";
+            continue;
+        }
+        std::map<QRgb, int> colores;
+        for (int y = 0; y < dibujo.height(); ++y)
+            for (int x = 0; x < dibujo.width(); ++x) ++colores[dibujo.pixel(x, y)];
+        EXPECT_GE(colores[c.contorno.rgba()], 32) << c.caso << ": not outlined in " << hex(c.contorno.rgb());
+        EXPECT_GE(colores[figuras[c.figura].toImage().pixel(8, 8)], 32) << c.caso << ": the picture is not drawn";
     }
 }
 

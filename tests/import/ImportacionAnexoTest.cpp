@@ -1,6 +1,7 @@
 #include "ImportacionFixture.h"
 
 #include "BitacoraImportacion.h"
+#include "ImportacionLegada.h"
 #include "LlamadasVigiladas.h"
 #include "ChildProcess.h"
 #include "Clock.h"
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -28,6 +30,7 @@
 #include <memory>
 #include <stdexcept>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -567,34 +570,6 @@ TEST_F(ImportacionFixture, TheTwoLogsOfARunBelongTogether)
     EXPECT_EQ(fileText(logPlano()), plano);
 }
 
-// Another run stopped while it puts its logs in place holds the writers' lock over the
-// pair: a run waits for it within its one bound, then stops at its first refused line with
-// the row before it saved, both logs as they were, and a message that names both.
-TEST_F(ImportacionFixture, ARunHeldUpByAnotherPuttingItsLogsInPlaceWaitsWithinItsBound)
-{
-    escribeAnexo(1, {"antes|"});
-    importa(1);
-    const std::string plano = fileText(logPlano());
-    const std::string errores = fileText(logErrores());
-    const std::filesystem::path cerrojo = dir / ("." + logPlano().filename().string() + ".lock");
-    ASSERT_TRUE(std::filesystem::exists(cerrojo));
-    LockHolder otraCorrida(cerrojo, {.lock = LockHolder::Lock::Writer});
-    otraCorrida.stop();
-    mensajes.clear();
-    mensajes.expect(std::nullopt);
-    escribeAnexo(1, {kPersona, "x|"});
-    const ResultadoImportacion r = importa(1);
-    EXPECT_EQ(r.fin, Fin::Detenida);
-    EXPECT_EQ(r.transferidos, 1);
-    ASSERT_EQ(mensajes.shown().size(), 1u);
-    const std::string texto = mensajes.shown()[0].text;
-    EXPECT_NE(texto.find("waited 5."), std::string::npos) << texto;
-    EXPECT_NE(texto.find("nor " + logPlano().string()), std::string::npos) << texto;
-    EXPECT_NE(texto.find("nor " + logErrores().string()), std::string::npos) << texto;
-    EXPECT_EQ(fileText(logPlano()), plano);
-    EXPECT_EQ(fileText(logErrores()), errores);
-}
-
 // A file made append-only (chattr +a), or with another of the file system's flags
 // (chattr +i: immutable), for the life of the object.
 class BanderaArchivo {
@@ -720,6 +695,71 @@ std::vector<std::string> documentos(Database& db)
     return numeros;
 }
 
+// How a run ended, as a process of its own tells it: "<fin> <transferidos> <rechazados>\n",
+// the work table's document numbers each followed by ",", "\n", then the text of each box
+// shown, each followed by '\0'.
+std::string cuentaCorrida(const ResultadoImportacion& r, Database& db, const ScriptedMessageService& mensajes)
+{
+    std::string dicho = std::to_string(static_cast<int>(r.fin)) + " " + std::to_string(r.transferidos) + " "
+                        + std::to_string(r.rechazados) + "\n";
+    for (const std::string& numero : documentos(db)) dicho += numero + ",";
+    dicho += "\n";
+    for (const auto& m : mensajes.shown()) dicho += m.text + '\0';
+    return dicho;
+}
+
+// The run cuentaCorrida() told (what was not told stays as Corrida has it).
+Corrida leeCorrida(const std::string& leido)
+{
+    Corrida c;
+    const std::size_t fin = leido.find('\n');
+    const std::size_t finFilas = leido.find('\n', fin + 1);
+    if (finFilas == std::string::npos) return c;
+    int numero = 0;
+    std::sscanf(leido.c_str(), "%d %ld %ld", &numero, &c.transferidos, &c.rechazados);
+    c.fin = static_cast<Fin>(numero);
+    for (std::size_t at = fin + 1; at < finFilas;) {
+        const std::size_t coma = leido.find(',', at);
+        c.filas.push_back(leido.substr(at, coma - at));
+        at = coma + 1;
+    }
+    for (std::size_t at = finFilas + 1; at < leido.size();) {
+        const std::size_t cero = leido.find('\0', at);
+        c.mensajes.push_back(leido.substr(at, cero - at));
+        at = cero == std::string::npos ? leido.size() : cero + 1;
+    }
+    return c;
+}
+
+// All that can be read from `fd` until its writers close it; then it is closed.
+std::string leeHastaElFin(int fd)
+{
+    std::string leido;
+    char bufer[4096];
+    for (ssize_t n; (n = ::read(fd, bufer, sizeof bufer)) > 0;) leido.append(bufer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return leido;
+}
+
+// TMPDIR set to `carpeta` for the life of the object.
+struct TmpdirDe {
+    std::optional<std::string> antes;
+    explicit TmpdirDe(const std::filesystem::path& carpeta)
+    {
+        if (const char* v = std::getenv("TMPDIR")) antes = v;
+        ::setenv("TMPDIR", carpeta.c_str(), 1);
+    }
+    TmpdirDe(const TmpdirDe&) = delete;
+    TmpdirDe& operator=(const TmpdirDe&) = delete;
+    ~TmpdirDe()
+    {
+        if (antes)
+            ::setenv("TMPDIR", antes->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+};
+
 // Each way a log may be found unfit to be written, while both logs hold an earlier run's
 // lines: the run stops at its first refused line (after a saved one), the row before it
 // saved, and both logs keep what they held. The message names the
@@ -729,15 +769,23 @@ std::vector<std::string> documentos(Database& db)
 // file's flags or its permissions.
 class LogNoDisponible : public ImportacionFixture {
 protected:
-    // Runs the import as `usuario` (a process of its own with a connection and a work
-    // table of its own, as another user of the folder), or in this process.
-    Corrida importaComo(std::optional<uid_t> usuario)
+    // An import run by a desk (its state and its message service) from the annex folder.
+    using Importa = std::function<ResultadoImportacion(ProgramState&, MessageService&)>;
+
+    // Runs `importa` (register 1's when none is given) as `usuario` (a process of its own
+    // with a connection and a work table of its own, as another user of the folder), in a
+    // process of its own as this user when `aparte`, or else in this process.
+    Corrida importaComo(std::optional<uid_t> usuario, const Importa& importa = {}, bool aparte = false)
     {
-        Corrida c;
-        if (!usuario) {
+        const Importa corre = importa ? importa : [this](ProgramState& s, MessageService& m) {
+            ImportacionAnexo run(s, m, *registroAnexo(1));
+            return run.ejecuta(carpeta);
+        };
+        if (!usuario && !aparte) {
+            Corrida c;
             mensajes.clear();
             mensajes.expect(std::nullopt);
-            const ResultadoImportacion r = importa(1);
+            const ResultadoImportacion r = corre(state, mensajes);
             for (const auto& m : mensajes.shown()) c.mensajes.push_back(m.text);
             return {r.fin, r.transferidos, r.rechazados, documentos(state.db()), c.mensajes};
         }
@@ -746,46 +794,22 @@ protected:
         const pid_t hijo = ::fork();
         if (hijo == 0) {
             ::close(tubo[0]);
-            if (::setgroups(0, nullptr) != 0 || ::setgid(*usuario) != 0 || ::setuid(*usuario) != 0) ::_exit(2);
+            if (usuario && (::setgroups(0, nullptr) != 0 || ::setgid(*usuario) != 0 || ::setuid(*usuario) != 0))
+                ::_exit(2);
             ProgramState propio = estado(sample, dir);
             CreaTablas(propio.db());
             ScriptedMessageService suyos;
             suyos.expect(std::nullopt);
-            ImportacionAnexo run(propio, suyos, *registroAnexo(1));
-            const ResultadoImportacion r = run.ejecuta(carpeta);
-            std::string dicho = std::to_string(static_cast<int>(r.fin)) + " " + std::to_string(r.transferidos) + " "
-                                + std::to_string(r.rechazados) + "\n";
-            for (const std::string& numero : documentos(propio.db())) dicho += numero + ",";
-            dicho += "\n";
-            for (const auto& m : suyos.shown()) dicho += m.text + '\0';
+            const std::string dicho = cuentaCorrida(corre(propio, suyos), propio.db(), suyos);
             const bool escrito = ::write(tubo[1], dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size());
             ::_exit(escrito ? 0 : 3);
         }
         ::close(tubo[1]);
-        std::string leido;
-        char bufer[4096];
-        for (ssize_t n; (n = ::read(tubo[0], bufer, sizeof bufer)) > 0;) leido.append(bufer, static_cast<std::size_t>(n));
-        ::close(tubo[0]);
+        const std::string leido = leeHastaElFin(tubo[0]);
         int estado = 0;
         EXPECT_EQ(::waitpid(hijo, &estado, 0), hijo);
         EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
-        const std::size_t fin = leido.find('\n');
-        const std::size_t finFilas = leido.find('\n', fin + 1);
-        if (finFilas == std::string::npos) return c;
-        int numero = 0;
-        std::sscanf(leido.c_str(), "%d %ld %ld", &numero, &c.transferidos, &c.rechazados);
-        c.fin = static_cast<Fin>(numero);
-        for (std::size_t at = fin + 1; at < finFilas;) {
-            const std::size_t coma = leido.find(',', at);
-            c.filas.push_back(leido.substr(at, coma - at));
-            at = coma + 1;
-        }
-        for (std::size_t at = finFilas + 1; at < leido.size();) {
-            const std::size_t cero = leido.find('\0', at);
-            c.mensajes.push_back(leido.substr(at, cero - at));
-            at = cero == std::string::npos ? leido.size() : cero + 1;
-        }
-        return c;
+        return leeCorrida(leido);
     }
 };
 
@@ -1276,7 +1300,8 @@ TEST_F(ImportacionFixture, ADiskThatFillsDuringTheRunStopsItSayingWhatWasSavedAn
 // written aside for one), while both logs hold an earlier run's lines: afterwards each log
 // is whole, the earlier run's or the killed run's, never cut short; the two are of
 // different runs only when the kill came as the second was being put in place. The
-// killed run's plain log is over 1 MiB, so that it is written in more than one piece.
+// killed run's plain log is over 1 MiB, so that it is written in more than one piece. A
+// power cut leaves each whole too: each is saved to the disk before its name shows it.
 TEST_F(ImportacionFixture, AKillAtAnyStepOfTheLogsWritingLeavesEachLogWhole)
 {
     if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
@@ -1300,13 +1325,35 @@ TEST_F(ImportacionFixture, AKillAtAnyStepOfTheLogsWritingLeavesEachLogWhole)
     {
         LlamadasVigiladas run([&] { return importaEnHijo(carpeta, 2'500); });
         ASSERT_EQ(run.error(), "");
-        while (run.hasta(esPaso)) pasos.push_back({});
-        for (std::size_t i = 0; i < pasos.size(); ++i) pasos[i].numero = static_cast<long>(i);
+        LlamadasVigiladas::Llamada paso;
+        while (run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+            paso = l;
+            return esPaso(l);
+        }))
+            pasos.push_back(paso);
         ASSERT_TRUE(WIFEXITED(run.estado()) && WEXITSTATUS(run.estado()) == 0) << run.estado();
     }
     ASSERT_EQ(fileText(logPlano()), nueva.plano);
     ASSERT_EQ(fileText(logErrores()), nueva.errores);
     ASSERT_GE(pasos.size(), 3u);
+    // Each log on the disk before its name shows it, so that a power cut leaves it whole too:
+    // the file written aside for it is saved (fsync) after its last write and before the
+    // rename that gives it the log's name.
+    for (const auto& log : {logPlano(), logErrores()}) {
+        const auto renombre = std::find_if(pasos.begin(), pasos.end(), [&](const LlamadasVigiladas::Llamada& l) {
+            return (l.numero == SYS_rename || l.numero == SYS_renameat || l.numero == SYS_renameat2) && l.archivo == log;
+        });
+        ASSERT_NE(renombre, pasos.end()) << log << " was not put in place by a rename";
+        bool guardado = false;
+        for (auto p = pasos.begin(); p != renombre; ++p) {
+            if (p->archivo != renombre->origen) continue;
+            if (p->numero == SYS_fsync || p->numero == SYS_fdatasync)
+                guardado = true;
+            else if (p->numero != SYS_rename && p->numero != SYS_renameat && p->numero != SYS_renameat2)
+                guardado = false; // written again after it was saved
+        }
+        EXPECT_TRUE(guardado) << renombre->origen << " was not saved to the disk before it became " << log;
+    }
 
     for (std::size_t k = 0; k < pasos.size(); ++k) {
         SCOPED_TRACE("killed at step " + std::to_string(k + 1) + " of " + std::to_string(pasos.size()));
@@ -1338,23 +1385,11 @@ TEST_F(ImportacionFixture, AKillAtAnyStepOfTheLogsWritingLeavesEachLogWhole)
 
 // The private file the refused lines are set aside in cannot be made in the folder TMPDIR
 // names (missing, a file, or one the user may not write): the run stops before its
-// transaction, before any row is saved, with a message that names TMPDIR and the folder
-// and says that the logs are as they were.
+// transaction, before any row is saved, with one message that names TMPDIR and the folder
+// and says that the logs are as they were. So do the imports of the older files (run in a
+// process of their own, so that one that went on regardless could not end this one).
 TEST_F(LogNoDisponible, ATemporaryFolderThatCannotTakeThePrivateFileStopsTheRunBeforeAnyRow)
 {
-    struct TmpdirDe {
-        std::optional<std::string> antes;
-        explicit TmpdirDe(const std::filesystem::path& carpeta)
-        {
-            if (const char* v = std::getenv("TMPDIR")) antes = v;
-            ::setenv("TMPDIR", carpeta.c_str(), 1);
-        }
-        ~TmpdirDe()
-        {
-            if (antes) ::setenv("TMPDIR", antes->c_str(), 1);
-            else ::unsetenv("TMPDIR");
-        }
-    };
     const std::filesystem::path noHay = dir.path() / "no-hay";
     const std::filesystem::path archivo = dir.path() / "un-archivo";
     const std::filesystem::path cerrada = dir.path() / "cerrada";
@@ -1374,31 +1409,172 @@ TEST_F(LogNoDisponible, ATemporaryFolderThatCannotTakeThePrivateFileStopsTheRunB
         {archivo, "Not a directory", std::nullopt},
         {cerrada, "Permission denied", comoOtro ? std::optional<uid_t>(65534) : std::nullopt},
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.carpeta.string());
-        for (const auto& log : {logPlano(), logErrores()}) std::filesystem::remove_all(log);
-        CreaTablas(state.db());
-        escribeAnexo(1, {"antes|"});
-        importa(1);
-        for (const auto& log : {logPlano(), logErrores()}) ::chmod(log.c_str(), 0666);
-        const std::string plano = fileText(logPlano());
-        const std::string errores = fileText(logErrores());
-        escribeAnexo(1, {kPersona, "x|"});
-        const TmpdirDe tmpdir(c.carpeta);
-        const Corrida r = importaComo(c.usuario);
+    // Each import, with the file it reads: a line it saves, then one it refuses.
+    const auto legada = [this](bool segunda) -> Importa {
+        return [this, segunda](ProgramState& s, MessageService& m) {
+            const FixedClock reloj{LocalDateTime{2008, 6, 20, 9, 0, 0}};
+            ImportacionLegada importacion(s, m, reloj);
+            return segunda ? importacion.Transferencia_2da_Ant(carpeta) : importacion.Transferencia_ndo(carpeta);
+        };
+    };
+    const struct {
+        const char* nombre;
+        Importa importa;
+        std::string extension;
+        std::string guardada;
+    } importaciones[] = {
+        {"the annex import", {}, registroAnexo(1)->extension, kPersona},
+        {"the older second-category file's", legada(true), ".2da", "1|41237785|1|QUISPE|MAMANI|ROSA||1|1000|"},
+        {"the older non-domiciled file's", legada(false), ".ndo", "1|1|QUISPE|MAMANI|ROSA||1000|100|"},
+    };
+    for (const auto& i : importaciones) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(i.nombre) + ", " + c.carpeta.string());
+            for (const auto& log : {logPlano(), logErrores()}) std::filesystem::remove_all(log);
+            CreaTablas(state.db());
+            escribeAnexo(1, {"antes|"});
+            importa(1);
+            for (const auto& log : {logPlano(), logErrores()}) ::chmod(log.c_str(), 0666);
+            const std::string plano = fileText(logPlano());
+            const std::string errores = fileText(logErrores());
+            std::ofstream(carpeta / ("0747" + state.gPeriodo + kRucDeclarante + i.extension), std::ios::binary)
+                << i.guardada << "\r\nx|\r\n";
+            const TmpdirDe tmpdir(c.carpeta);
+            const Corrida r = importaComo(c.usuario, i.importa, static_cast<bool>(i.importa));
+            EXPECT_EQ(r.fin, Fin::Detenida);
+            EXPECT_EQ(r.transferidos, 0);
+            EXPECT_TRUE(r.filas.empty());
+            ASSERT_EQ(r.mensajes.size(), 1u);
+            const std::string& texto = r.mensajes[0];
+            for (const std::string& parte :
+                 {"cannot write " + c.carpeta.string()
+                      + ": a private file cannot be made in the temporary folder TMPDIR names: " + c.dicho,
+                  std::string("; nothing was imported, and the logs are as they were")})
+                EXPECT_NE(texto.find(parte), std::string::npos) << texto;
+            EXPECT_EQ(fileText(logPlano()), plano);
+            EXPECT_EQ(fileText(logErrores()), errores);
+        }
+    }
+}
+
+// Another run stopped while it puts its logs in place holds the writers' lock over the
+// pair: a run waits for it within its one bound, then stops at its first refused line with
+// the row before it saved, both logs as they were, and a message that names both. One
+// bound for all it waits for: when that run lets go after about 3 s, while a writer
+// stopped with its lock holds the plain log, the run waits on for the plain log only for
+// what is left of its bound, and its message names the plain log. Either way the message
+// gives the whole wait: the time from the run's first try of a lock to its last, as the
+// watch of its calls sees them.
+TEST_F(ImportacionFixture, ARunHeldUpByAnotherPuttingItsLogsInPlaceWaitsWithinItsBound)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    using Reloj = std::chrono::steady_clock;
+    const struct {
+        const char* que;
+        bool luegoElPlano; // the other run lets go after about 3 s; a writer holds the plain log
+    } casos[] = {
+        {"another run's lock over the pair all along", false},
+        {"another run's lock for about 3 s, then a stopped writer's on the plain log", true},
+    };
+    escribeAnexo(1, {"antes|"});
+    importa(1);
+    const std::string plano = fileText(logPlano());
+    const std::string errores = fileText(logErrores());
+    const std::filesystem::path cerrojo = dir / ("." + logPlano().filename().string() + ".lock");
+    ASSERT_TRUE(std::filesystem::exists(cerrojo));
+    escribeAnexo(1, {kPersona, "x|"});
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.que);
+        std::optional<LockHolder> otraCorrida(std::in_place, cerrojo, LockHolder::How{.lock = LockHolder::Lock::Writer});
+        otraCorrida->stop();
+        std::optional<LockHolder> escritor;
+        if (caso.luegoElPlano) {
+            escritor.emplace(logPlano(), LockHolder::How{.lock = LockHolder::Lock::Writer});
+            escritor->stop();
+        }
+        int tubo[2];
+        ASSERT_EQ(::pipe(tubo), 0);
+        LlamadasVigiladas run(
+            [&] {
+                ::close(tubo[0]);
+                ProgramState propio = estado(sample, dir);
+                CreaTablas(propio.db());
+                ScriptedMessageService suyos;
+                suyos.expect(std::nullopt);
+                ImportacionAnexo importacion(propio, suyos, *registroAnexo(1));
+                const std::string dicho = cuentaCorrida(importacion.ejecuta(carpeta), propio.db(), suyos);
+                return ::write(tubo[1], dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size()) ? 0 : 3;
+            },
+            true);
+        ::close(tubo[1]);
+        ASSERT_EQ(run.error(), "");
+        // The run's tries of a lock on the pair's lock file or on a log: the first and the last.
+        std::optional<Reloj::time_point> primero;
+        Reloj::time_point ultimo;
+        run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+            if (l.numero != SYS_fcntl || (l.archivo != cerrojo && l.archivo != logPlano() && l.archivo != logErrores()))
+                return false;
+            ultimo = Reloj::now();
+            if (!primero) primero = ultimo;
+            if (caso.luegoElPlano && l.archivo == cerrojo && ultimo - *primero >= std::chrono::seconds(3))
+                otraCorrida.reset();
+            return false;
+        });
+        const std::string leido = leeHastaElFin(tubo[0]);
+        EXPECT_TRUE(WIFEXITED(run.estado()) && WEXITSTATUS(run.estado()) == 0) << run.estado();
+        ASSERT_TRUE(primero) << "the run tried no lock";
+        const Corrida r = leeCorrida(leido);
         EXPECT_EQ(r.fin, Fin::Detenida);
-        EXPECT_EQ(r.transferidos, 0);
-        EXPECT_TRUE(r.filas.empty());
+        EXPECT_EQ(r.transferidos, 1);
+        EXPECT_EQ(r.filas, std::vector<std::string>{"41237785"});
         ASSERT_EQ(r.mensajes.size(), 1u);
         const std::string& texto = r.mensajes[0];
-        for (const std::string& parte :
-             {"cannot write " + c.carpeta.string() + ": a private file cannot be made in the temporary folder TMPDIR names: "
-                  + c.dicho,
-              std::string("; nothing was imported, and the logs are as they were")})
-            EXPECT_NE(texto.find(parte), std::string::npos) << texto;
+        if (caso.luegoElPlano) {
+            EXPECT_FALSE(otraCorrida) << "the run ended before the other let go: " << texto;
+            EXPECT_NE(texto.find("cannot write " + logPlano().string() + ": another program holds an exclusive lock on it"),
+                      std::string::npos)
+                << texto;
+        }
+        EXPECT_NE(texto.find("nor " + logErrores().string()), std::string::npos) << texto;
+        if (!caso.luegoElPlano) EXPECT_NE(texto.find("nor " + logPlano().string()), std::string::npos) << texto;
+        std::smatch esperado;
+        ASSERT_TRUE(std::regex_search(texto, esperado, std::regex(": waited ([0-9]+\\.[0-9]) s"))) << texto;
+        const double segundos = std::stod(esperado[1]);
+        EXPECT_GE(segundos, 5.0) << texto;
+        // Margins of a loaded machine: a second bound would add about 3 s to the wait, or to
+        // what the message leaves out of it.
+        EXPECT_LT(segundos, 7.5) << texto;
+        EXPECT_NEAR(segundos, std::chrono::duration<double>(ultimo - *primero).count(), 1.5) << texto;
         EXPECT_EQ(fileText(logPlano()), plano);
         EXPECT_EQ(fileText(logErrores()), errores);
     }
+}
+
+// A file system that makes no file without a name (O_TMPFILE answers EOPNOTSUPP, made so
+// here by the watch of the run's calls): the run's private file is made under a name of
+// its own in the temporary folder, a name removed at once, so that the folder is empty
+// while the run writes into the file and after it; the run ends complete with its logs.
+TEST_F(ImportacionFixture, AFolderThatMakesNoFileWithoutANameTakesThePrivateFileUnderANameRemovedAtOnce)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    const std::filesystem::path temporal = dir / "temporal";
+    std::filesystem::create_directory(temporal);
+    const TmpdirDe tmpdir(temporal);
+    escribeAnexo(1, {kPersona, "x|", "y|"});
+    LlamadasVigiladas run([&] { return importaEnHijo(carpeta, 2); });
+    ASSERT_EQ(run.error(), "");
+    ASSERT_TRUE(run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+        return l.numero == SYS_openat && l.archivo == temporal;
+    })) << "the run asked for no file without a name in its temporary folder: "
+        << run.estado();
+    ASSERT_TRUE(run.fallaCon(EOPNOTSUPP));
+    ASSERT_TRUE(run.hasta([&](const LlamadasVigiladas::Llamada& l) { return l.archivo.parent_path() == temporal; }))
+        << "the run wrote nothing in its temporary folder: " << run.estado();
+    EXPECT_TRUE(std::filesystem::is_empty(temporal)) << "the private file keeps a name while it is written";
+    const int fin = run.sigue();
+    EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << fin;
+    EXPECT_TRUE(std::filesystem::is_empty(temporal));
+    EXPECT_EQ(fileText(logPlano()), "x|\r\ny|\r\n");
 }
 
 } // namespace

@@ -14,18 +14,23 @@
 #include <functional>
 #include <string>
 
-// A child process whose calls that change files (a write, an emptying, a rename or a link)
-// are seen as it makes them: its main thread is traced (ptrace) and stopped at the entry
-// of each such call, which is named with the file it changes (the path the descriptor
-// stands for, or the rename's or link's new name). At each, `alto` decides whether the
-// child is kept stopped there (before the call is made): the test then does what it must
-// while the child waits, and lets it go on (sigue()) or kills it (mata()). The child runs
-// `cuerpo` and exits with its answer. x86-64 only (disponible() says why not elsewhere).
+// A child process whose calls that change files (a write, a save to the disk, an emptying,
+// a rename or a link, a file made with no name) are seen as it makes them: its main thread
+// is traced (ptrace) and stopped at the entry of each such call, which is named with the
+// file it changes (the path the descriptor stands for, the rename's or link's new name, the
+// folder a file with no name is made in). With `miradas`, a writer's looks are seen too:
+// its tries of the writers' lock on a file (fcntl F_OFD_SETLK, named with the file) and
+// the folders it opens to read (named with the folder). At each, `alto` decides whether
+// the child is kept stopped there (before the call is made): the test then does what it
+// must while the child waits, and lets it go on (sigue(), hasta()), makes the call fail
+// (fallaCon()) or kills it (mata()). The child runs `cuerpo` and exits with its answer.
+// x86-64 only (disponible() says why not elsewhere).
 class LlamadasVigiladas {
 public:
     struct Llamada {
         long numero = -1;        // the system call's number
         std::filesystem::path archivo; // the file it changes
+        std::filesystem::path origen;  // a rename's or link's old name
     };
 
     // Why a child cannot be traced here (not x86-64, or ptrace refused: a container's
@@ -52,7 +57,7 @@ public:
 #endif
     }
 
-    explicit LlamadasVigiladas(const std::function<int()>& cuerpo)
+    explicit LlamadasVigiladas(const std::function<int()>& cuerpo, bool miradas = false) : miradas_(miradas)
     {
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -110,6 +115,28 @@ public:
             if (llamada.numero >= 0 && !llamada.archivo.empty() && alto(llamada)) return true;
         }
     }
+    // At a call where hasta() stopped the child: the call is not made, and answers `error`
+    // (as the system would, e.g. EOPNOTSUPP where a file system has no such call).
+    bool fallaCon(int error)
+    {
+#if defined(__x86_64__)
+        user_regs_struct r {};
+        if (::ptrace(PTRACE_GETREGS, pid_, nullptr, &r) != 0) return false;
+        r.orig_rax = static_cast<unsigned long long>(-1); // no call
+        if (::ptrace(PTRACE_SETREGS, pid_, nullptr, &r) != 0 || ::ptrace(PTRACE_SYSCALL, pid_, nullptr, nullptr) != 0)
+            return false;
+        int estado = 0;
+        if (::waitpid(pid_, &estado, 0) != pid_ || !WIFSTOPPED(estado) || WSTOPSIG(estado) != (SIGTRAP | 0x80)
+            || ::ptrace(PTRACE_GETREGS, pid_, nullptr, &r) != 0)
+            return false;
+        r.rax = static_cast<unsigned long long>(-static_cast<long long>(error));
+        entrada_ = false; // the call's exit stop is passed
+        return ::ptrace(PTRACE_SETREGS, pid_, nullptr, &r) == 0;
+#else
+        (void)error;
+        return false;
+#endif
+    }
     // Lets the child run to its end: its exit status.
     int sigue()
     {
@@ -141,14 +168,23 @@ private:
         case SYS_pwritev:
         case SYS_ftruncate:
         case SYS_fsync:
-            return {n, descriptor(static_cast<int>(r.rdi))};
+        case SYS_fdatasync:
+            return {n, descriptor(static_cast<int>(r.rdi)), {}};
         case SYS_rename:
         case SYS_link:
-            return {n, texto(r.rsi)};
+            return {n, texto(r.rsi), texto(r.rdi)};
         case SYS_renameat:
         case SYS_renameat2:
         case SYS_linkat:
-            return {n, texto(r.r10)};
+            return {n, texto(r.r10), texto(r.rsi)};
+        case SYS_openat:
+            if ((r.rdx & O_TMPFILE) == O_TMPFILE) return {n, texto(r.rsi), {}};
+            if (miradas_ && (r.rdx & O_DIRECTORY) != 0) return {n, texto(r.rsi), {}};
+            return {};
+        case SYS_fcntl:
+            if (miradas_ && (r.rsi == F_OFD_SETLK || r.rsi == F_OFD_SETLKW))
+                return {n, descriptor(static_cast<int>(r.rdi)), {}};
+            return {};
         default:
             return {};
         }
@@ -172,6 +208,7 @@ private:
         return n > 0 ? std::filesystem::path(std::string(bufer, ::strnlen(bufer, static_cast<std::size_t>(n)))) : std::filesystem::path();
     }
 
+    bool miradas_ = false;
     pid_t pid_ = -1;
     bool entrada_ = false;
     bool terminado_ = false;

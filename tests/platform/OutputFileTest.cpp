@@ -1,5 +1,6 @@
 #include "OutputFile.h"
 
+#include "../import/LlamadasVigiladas.h"
 #include "FileText.h"
 #include "IniFile.h"
 #include "LockHolder.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -887,6 +889,163 @@ TEST(OutputFileTest, AWriteWaitsOnceWithinTheBoundItBeganWithWhateverIsGivenItsN
             EXPECT_LT(whole - seconds, 1.0) << "it waited " << whole << " s in all: " << said;
         }
     }
+}
+
+// What a writer run in a watched child process (see LlamadasVigiladas) told as it ended:
+// "done", or the message of the failure it gave up with.
+class WatchedWriter {
+public:
+    WatchedWriter(const std::function<void()>& write)
+    {
+        if (::pipe(said_) != 0) throw std::runtime_error("pipe");
+        child_.emplace(
+            [this, write] {
+                ::close(said_[0]);
+                std::string said = "done";
+                try {
+                    write();
+                } catch (const OutputFile::Error& e) {
+                    said = e.what();
+                }
+                return ::write(said_[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 3;
+            },
+            true);
+        ::close(said_[1]);
+    }
+    WatchedWriter(const WatchedWriter&) = delete;
+    WatchedWriter& operator=(const WatchedWriter&) = delete;
+    ~WatchedWriter() { ::close(said_[0]); }
+
+    LlamadasVigiladas& calls() { return *child_; }
+    // Once it has ended: what it said.
+    std::string said()
+    {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(said_[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+        return text;
+    }
+
+private:
+    int said_[2] = {-1, -1};
+    std::optional<LlamadasVigiladas> child_;
+};
+
+// The whole wait a message gives ("waited N.N s"), or -1.
+double secondsWaited(const std::string& said)
+{
+    std::smatch waited;
+    return std::regex_search(said, waited, std::regex(": waited ([0-9]+\\.[0-9]) s")) ? std::stod(waited[1]) : -1;
+}
+
+// Files made ready or emptied together while the name of one keeps being given another
+// file between each look at it and the writers' lock on it: a program renames a file over
+// the log at each try of that lock (seen by a watch of the writer's calls). One bound for
+// the whole write, as when a lock holds it up: the writer gives up once its bound has
+// passed, while files are still being given the name (for three bounds at most), says so
+// and the whole time it waited; the other file keeps what it held.
+TEST(OutputFileTest, FilesMadeReadyTogetherWaitWithinTheirBoundWhileANameIsGivenAnotherFileBeforeEachLock)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    using Clock = std::chrono::steady_clock;
+    const struct {
+        const char* what;
+        std::function<void(std::span<OutputFile* const>)> write;
+    } cases[] = {
+        {"made ready together", [](std::span<OutputFile* const> both) { OutputFile::readyTogether(both); }},
+        {"emptied together", [](std::span<OutputFile* const> both) { OutputFile::emptyTogether(both, "line\r\n"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path logName = dir / "RPT20501234011.Log";
+        const fs::path errName = dir / "RPT20501234011.Err";
+        writeBytes(logName, "earlier\r\n");
+        writeBytes(errName, "earlier\r\n");
+        WatchedWriter writer([&] {
+            OutputFile log(logName, OutputFile::Mode::Append);
+            OutputFile err(errName, OutputFile::Mode::Append);
+            OutputFile* both[] = {&log, &err};
+            c.write(both);
+        });
+        ASSERT_EQ(writer.calls().error(), "");
+        std::optional<Clock::time_point> first;
+        bool stillGiven = true;
+        int given = 0;
+        writer.calls().hasta([&](const LlamadasVigiladas::Llamada& call) {
+            if (call.numero != SYS_fcntl || call.archivo != logName || !stillGiven) return false;
+            const auto now = Clock::now();
+            if (!first) first = now;
+            stillGiven = now - *first < 3 * OutputFile::kOwnFileWait;
+            if (stillGiven) {
+                writeBytes(dir / ".other", "other\r\n");
+                fs::rename(dir / ".other", logName);
+                ++given;
+            }
+            return false;
+        });
+        const int status = writer.calls().estado();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::string said = writer.said();
+        EXPECT_TRUE(stillGiven) << "it waited until no more files were given the name: " << said;
+        EXPECT_GE(given, 2) << said;
+        EXPECT_EQ(said.rfind("cannot write " + logName.string() + ": its name was found given another file ", 0), 0u)
+            << said;
+        EXPECT_NE(said.find("; not emptied, nor " + errName.string() + ": each keeps what it held"), std::string::npos)
+            << said;
+        EXPECT_GE(secondsWaited(said), 5.0) << said;
+        EXPECT_LT(secondsWaited(said), 10.0) << said;
+        EXPECT_EQ(fileText(errName), "earlier\r\n");
+    }
+}
+
+// A large report opened to be replaced while another writer of the programs, holding the
+// writers' lock on it, visibly copies it aside (a temporary named as a writer names its
+// copy, grown to the report's size once the opening waits): the opening's bound is that of
+// the file at the name as it began (24 MiB: longer than kOwnFileWait, as copying it takes),
+// so it waits on past its first look at the copy. Once the copy is put in place under the
+// name and the lock let go, the report is emptied and written there.
+TEST(OutputFileTest, AFileOpenedToBeReplacedWaitsForACopyMadeAsideWithinTheBoundOfTheFileAtItsName)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    constexpr std::uintmax_t kSize = std::uintmax_t{24} << 20;
+    TempDir dir;
+    const fs::path report = dir / "ZRB005.PRN";
+    writeBytes(report, "earlier\r\n");
+    fs::resize_file(report, kSize);
+    std::optional<LockHolder> copier(std::in_place, report, LockHolder::How{.lock = LockHolder::Lock::Writer});
+    const fs::path copy = dir / (".ZRB005.PRN." + here() + "-" + std::to_string(::getpid()) + "-0-1.tmp");
+    writeBytes(copy, "earlier\r\n");
+    WatchedWriter writer([&] {
+        OutputFile out(report, OutputFile::Mode::Replace);
+        out.write("new\r\n");
+        out.close();
+    });
+    ASSERT_EQ(writer.calls().error(), "");
+    // The writer's looks at the report's folder: the first as it begins to wait for the
+    // lock, the next once it has waited kOwnFileWait. At its first try of the lock after
+    // the first, the copy has reached the report's size; after the second, it is put in
+    // place and the lock let go.
+    int looks = 0;
+    bool placed = false;
+    writer.calls().hasta([&](const LlamadasVigiladas::Llamada& call) {
+        if (call.numero == SYS_openat && call.archivo == dir.path()) {
+            ++looks;
+        } else if (call.numero == SYS_fcntl && call.archivo == report) {
+            if (looks == 1 && fs::file_size(copy) < kSize) fs::resize_file(copy, kSize);
+            if (looks == 2 && !placed) {
+                fs::rename(copy, report);
+                copier.reset();
+                placed = true;
+            }
+        }
+        return false;
+    });
+    const int status = writer.calls().estado();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(writer.said(), "done");
+    EXPECT_TRUE(placed);
+    EXPECT_TRUE(fileText(report) == "new\r\n") << fs::file_size(report) << " bytes at the report's name";
 }
 
 // Temporaries left by killed writers, with real processes: the next file written aside

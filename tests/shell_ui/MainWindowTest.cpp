@@ -17,11 +17,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -29,7 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <map>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -338,6 +345,110 @@ TEST_F(MainWindowTest, TheBarsAndTheAboutBoxAreGreyOnALightPaletteAndTakeTheWind
                                                   << QColor(c.fondo).name().toStdString();
         acerca.hide();
     }
+    QApplication::setPalette(escritorio);
+    window.hide();
+}
+
+namespace {
+
+// A colour scheme as a desktop's colour-scheme tool keeps it: each group's 21 colours in
+// the order of QPalette::ColorRole. Empty where the file holds no such scheme.
+std::optional<QPalette> esquemaDeArchivo(const QString& archivo)
+{
+    QSettings esquema(archivo, QSettings::IniFormat);
+    const auto grupo = [&esquema](const char* clave) {
+        std::array<QRgb, 21> colores{};
+        const QStringList lista = esquema.value(QStringLiteral("ColorScheme/") + QLatin1String(clave)).toStringList();
+        if (lista.size() < int(colores.size())) return std::optional<std::array<QRgb, 21>>();
+        for (std::size_t rol = 0; rol < colores.size(); ++rol)
+            colores[rol] = QColor::fromString(lista[int(rol)].trimmed()).rgba();
+        return std::optional(colores);
+    };
+    const auto activa = grupo("active_colors"), inhabilitada = grupo("disabled_colors"),
+               inactiva = grupo("inactive_colors");
+    if (!activa || !inhabilitada || !inactiva) return std::nullopt;
+    return paletaDeEsquema(*activa, *inhabilitada, *inactiva);
+}
+
+// A dark high-contrast desktop: black windows, boxes and buttons, yellow texts, a yellow
+// highlight with black text on it, grey disabled texts.
+QPalette negroYAmarilloPalette()
+{
+    const auto grupo = [](QRgb texto) {
+        return std::array<QRgb, 21>{
+            texto,      0xff000000, 0xffffff00, 0xffc0c000, 0xff808000, 0xff808000, texto,
+            0xffffffff, texto,      0xff000000, 0xff000000, 0xff000000, 0xffffff00, 0xff000000,
+            0xffffff00, 0xff00ff00, 0xff000000, 0xffffffff, 0xff000000, 0xffffff00, 0xff808000};
+    };
+    return paletaDeEsquema(grupo(0xffffff00), grupo(0xff808080), grupo(0xffffff00));
+}
+
+} // namespace
+
+// The toolbar as drawn under the desktop's default palette, the stock "darker" scheme (from
+// the desktop's colour-scheme folder where it is there), a black-and-yellow high-contrast one
+// and every scheme of that folder. Under every dark one (a window darker than its text) each
+// picture, as drawn on the bar, stands at least 3:1 from the bar's back: its strongest pixel,
+// and at least as many such pixels as the picture is high, so that its shape is seen. The
+// pictures were drawn for the light grey bar of a light palette, where they keep their look:
+// the bar is drawn again as it was once the default palette is back.
+TEST_F(MainWindowTest, EveryToolbarPictureStandsOutFromTheBarInEveryDarkColourScheme)
+{
+    ArranqueQt arranque(*qApp);
+    const QPalette escritorio = QApplication::palette();
+    const QString carpeta = QStringLiteral("/usr/share/qt6ct/colors");
+    std::vector<std::pair<std::string, QPalette>> esquemas = {{"default", escritorio},
+                                                              {"black and yellow", negroYAmarilloPalette()}};
+    if (!QFile::exists(carpeta + QStringLiteral("/darker.conf"))) esquemas.emplace_back("darker", darkerPalette());
+    for (const QString& archivo : QDir(carpeta).entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name)) {
+        const auto paleta = esquemaDeArchivo(carpeta + QLatin1Char('/') + archivo);
+        ASSERT_TRUE(paleta) << archivo.toStdString() << " holds no colour scheme";
+        esquemas.emplace_back(QFileInfo(archivo).completeBaseName().toStdString(), *paleta);
+    }
+    esquemas.emplace_back("default again", escritorio);
+
+    window.show();
+    QToolBar* barra = window.Toolbar1();
+    std::map<std::string, QImage> claras;
+    int oscuras = 0;
+    for (const auto& [nombre, paleta] : esquemas) {
+        QApplication::setPalette(paleta);
+        QCoreApplication::processEvents();
+        const QImage principal = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal escala = principal.devicePixelRatio();
+        const auto enPixeles = [escala](const QRect& r) {
+            return QRectF(QPointF(r.topLeft()) * escala, QSizeF(r.size()) * escala).toAlignedRect();
+        };
+        const QImage dibujada = principal.copy(enPixeles(barra->geometry()));
+        // PALETAS_CAPTURAS=folder keeps the toolbar as drawn under each scheme.
+        if (const QString capturas = qEnvironmentVariable("PALETAS_CAPTURAS"); !capturas.isEmpty())
+            dibujada.save(capturas + QStringLiteral("/Toolbar1_") +
+                          QString::fromStdString(nombre).replace(QLatin1Char(' '), QLatin1Char('_')) +
+                          QStringLiteral(".png"));
+        if (nombre.rfind("default", 0) == 0) claras[nombre] = dibujada;
+        if (luminance(paleta.color(QPalette::Active, QPalette::Window).rgb()) >=
+            luminance(paleta.color(QPalette::Active, QPalette::WindowText).rgb()))
+            continue;
+        ++oscuras;
+        const int alto = qRound(barra->iconSize().height() * escala);
+        for (int indice : {1, 2, 3, 4, 5, 7, 10}) {
+            QWidget* boton = barra->widgetForAction(window.toolbarButton(indice));
+            ASSERT_NE(boton, nullptr) << indice;
+            const QRect area = enPixeles(QRect(boton->mapTo(&window, QPoint(0, 0)), boton->size()));
+            const Drawn d = drawn(principal, area);
+            int destacan = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (ratio(principal.pixel(x, y), d.background) >= 3.0) ++destacan;
+            EXPECT_GE(d.contrast, 3.0) << "under " << nombre << " the picture of button " << indice
+                                       << ": its strongest pixel " << QColor(d.text).name().toStdString()
+                                       << " on the bar's " << QColor(d.background).name().toStdString();
+            EXPECT_GE(destacan, alto) << "under " << nombre << " the picture of button " << indice << ": "
+                                      << destacan << " pixels stand 3:1 from the bar";
+        }
+    }
+    EXPECT_GE(oscuras, 2) << "\"darker\" and the black-and-yellow scheme are dark";
+    EXPECT_TRUE(claras["default again"] == claras["default"]) << "the bar looks otherwise after a dark scheme";
     QApplication::setPalette(escritorio);
     window.hide();
 }

@@ -2,6 +2,7 @@
 
 #include "BarradeEstadoZEL.h"
 #include "ColoresPropios.h"
+#include "FiguraLegible.h"
 #include "FormActivation.h"
 #include "HelpWindow.h"
 #include "HourglassCursor.h"
@@ -153,7 +154,8 @@ void MDIFrm::buildToolbar()
     int place = 1;
     for (const Button& button : buttons) {
         for (; place < button.index; ++place) Toolbar1_->addSeparator();
-        QAction* action = Toolbar1_->addAction(style()->standardIcon(button.icon), QString::fromUtf8(button.caption));
+        QAction* action = Toolbar1_->addAction(FiguraLegible::enBarra(style()->standardIcon(button.icon), Toolbar1_),
+                                               QString::fromUtf8(button.caption));
         action->setObjectName(QStringLiteral("Toolbar1_%1").arg(button.index));
         action->setToolTip(QString::fromUtf8(button.caption));
         action->setProperty("index", button.index);
