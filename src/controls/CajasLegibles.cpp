@@ -130,6 +130,34 @@ Fondos detras(const QWidget* widget, QPalette::ColorGroup grupo)
     return {widget->palette().color(grupo, QPalette::Window)};
 }
 
+// What lies around a control as drawn: what shows behind it, shaded by the frame of a group
+// box it lies in, which the style draws over that page.
+QColor alrededorDibujado(const QWidget* widget)
+{
+    const QColor pagina = detras(widget, QPalette::Disabled).front();
+    for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        if (w->autoFillBackground() || qobject_cast<const QTabWidget*>(w)) break;
+        const auto* marco = qobject_cast<const QGroupBox*>(w);
+        if (!marco) continue;
+        if (marco->isFlat()) break;
+        QStyleOptionFrame opcion;
+        opcion.initFrom(marco);
+        opcion.palette.setCurrentColorGroup(QPalette::Active);
+        opcion.state |= QStyle::State_Enabled;
+        constexpr int kLado = 64;
+        opcion.rect = QRect(0, 0, kLado, kLado);
+        QImage imagen(kLado, kLado, QImage::Format_RGB32);
+        imagen.fill(pagina);
+        {
+            QPainter pintor(&imagen);
+            marco->style()->drawPrimitive(QStyle::PE_FrameGroupBox, &opcion, &pintor, marco);
+        }
+        // Its inside, below where a caption stands.
+        return imagen.pixelColor(kLado / 2, kLado * 3 / 4);
+    }
+    return pagina;
+}
+
 // The mean relative luminance of a list's face as the style paints it from `cara` in
 // `grupo`, at the list's size and scale: the field its item shows in, shading and all.
 double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGroup grupo)
@@ -539,7 +567,7 @@ void CajasLegibles::ajusta(QWidget* widget)
         // The style shades a list's face, bringing a disabled one a little nearer the
         // enabled one as drawn: a little more room there.
         const double distinto = *rol == QPalette::Button ? kFondoDistinto + 0.05 : kFondoDistinto;
-        const QColor alrededor = detras(widget, QPalette::Disabled).front();
+        const QColor alrededor = alrededorDibujado(widget);
         // The enabled twin: the control as the desktop draws it, no colour of the screen's.
         const QPalette heredada = heredado(widget);
         const QColor gemelo = heredada.color(QPalette::Active, *rol);
@@ -730,6 +758,35 @@ void CajasLegibles::ajusta(QWidget* widget)
                 ajustaInhabilitados(widget, prueba, tinta, media);
                 inhabilitada = prueba;
                 break;
+            }
+            // Still no room as the shades above reckon, which the style does not draw on a
+            // tab (a mid-grey face): the disabled caption is taken on the face as drawn, the
+            // nearest colour, away from the enabled caption, that stands kTextoDistinto from
+            // it as its letters ink and is legible there where a round letter inks its darkest
+            // pixel; where smoothed letters leave no such colour, as their colours stand and
+            // where strokes ink whole pixels.
+            const QColor habilitado = inhabilitada.color(QPalette::Active, QPalette::WindowText);
+            const QColor actual = inhabilitada.color(QPalette::Disabled, QPalette::WindowText);
+            const Fondos dibujada = pestanaDeFondo(barra, inhabilitada, QPalette::Disabled);
+            const Fondos dibujadaAbierta = pestanaDeFondo(barra, inhabilitada, QPalette::Active);
+            const QColor lejos = luminancia(habilitado) >= luminancia(actual) ? QColor(Qt::black) : QColor(Qt::white);
+            constexpr int kPasosLeyenda = 64;
+            bool puesta = dibujada.empty() || dibujadaAbierta.empty();
+            for (const auto& [comoTinta, legible] : {std::pair(media, (1.0 + tinta) / 2), std::pair(1.0, 1.0)}) {
+                const auto aparteDeLaHabilitada = [&](const QColor& c) {
+                    return contrasteDeTinta(c, dibujada.front(), habilitado, dibujadaAbierta.front(), comoTinta) >=
+                           kTextoDistinto + 0.05;
+                };
+                if (puesta || aparteDeLaHabilitada(actual)) break;
+                for (int paso = 1; paso <= kPasosLeyenda; ++paso) {
+                    const QColor candidata = mezcla(actual, lejos, static_cast<double>(paso) / kPasosLeyenda);
+                    if (!aparteDeLaHabilitada(candidata)) continue;
+                    if (textoLegible(candidata, dibujada, legible) == candidata) {
+                        inhabilitada.setColor(QPalette::Disabled, QPalette::WindowText, candidata);
+                        puesta = true;
+                    }
+                    break;
+                }
             }
         }
     }

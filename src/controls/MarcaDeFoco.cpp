@@ -247,8 +247,14 @@ void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option
         const QRect donde = proxy()->subElementRect(rotulo, option, widget).adjusted(-1, 0, 1, 0) & option->rect;
         marca(painter, donde, color(option->palette), 1);
     } else if (element == CE_ShapedFrame && activo(enmarcado(widget))) {
-        // Over the control's own frame, around a grid's header and cells.
-        marca(painter, option->rect, color(option->palette), 1);
+        // Over the control's own frame, around a grid's header and cells: on the page around
+        // the control too, which its own window's colour may not be (a frame raised from a
+        // dark page).
+        std::vector<QColor> fondos = caraYFondo(option->palette);
+        fondos.push_back(option->palette.color(QPalette::Active, QPalette::Window));
+        if (const QWidget* padre = widget->parentWidget())
+            fondos.push_back(padre->palette().color(QPalette::Active, QPalette::Window));
+        marca(painter, option->rect, color(option->palette, fondos), 1);
     } else if (element == CE_ItemViewItem) {
         const auto* celda = qstyleoption_cast<const QStyleOptionViewItem*>(option);
         const QAbstractItemView* v = vista(widget);

@@ -393,6 +393,22 @@ public:
             if (inhabilitada.visible() > conFoco.visible() * 1.1)
                 faltas_.push_back(quienEs(*m, Clase::Marca, false) + " with the focus: plainer to see than itself disabled, " +
                                   numero(conFoco.visible()) + ":1 beside " + numero(inhabilitada.visible()) + ":1");
+            if (cuadrada) {
+                // The square's own line, on its weakest side, against the page: no fainter
+                // with the focus than disabled (the style may draw it in the highlight).
+                const double r = enfocada.devicePixelRatio();
+                const QRect cuadro = enImagen(enfocada, ventana, *m, cuadroDe(*m));
+                const int grueso = std::max(1, qRound(2 * r));
+                const double lineaConFoco = borde(enfocada, cuadro, grueso, conFoco.pagina, 0);
+                const double lineaInhabilitada = borde(vuelta, cuadro, grueso, conFoco.pagina, 0);
+                if (std::getenv("CENSO_DETALLE"))
+                    std::printf("  %s with the focus: line %.3f:1, disabled %.3f:1\n", quienEs(*m, Clase::Marca, false).c_str(),
+                                lineaConFoco, lineaInhabilitada);
+                if (lineaInhabilitada > lineaConFoco * 1.02)
+                    faltas_.push_back(quienEs(*m, Clase::Marca, false) +
+                                      " with the focus: its square's line plainer than itself disabled, " +
+                                      numero(lineaConFoco) + ":1 beside " + numero(lineaInhabilitada) + ":1 from the page");
+            }
         }
         if (foco && foco != QApplication::focusWidget()) foco->setFocus(Qt::OtherFocusReason);
         ventana->setAttribute(Qt::WA_KeyboardFocusChange, false);
