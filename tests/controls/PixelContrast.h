@@ -176,6 +176,22 @@ inline QPalette altoContrastePalette()
 }
 
 
+// A high-contrast desktop of `texto` on `pagina`: windows, boxes and buttons all the page's
+// colour, lines of the text's, a disabled text half way between them.
+inline QPalette altoContraste(QRgb pagina, QRgb texto)
+{
+    const QRgb medio = qRgb((qRed(pagina) + qRed(texto)) / 2, (qGreen(pagina) + qGreen(texto)) / 2,
+                            (qBlue(pagina) + qBlue(texto)) / 2);
+    const auto grupo = [&](QRgb letra) {
+        return std::array<QRgb, 21>{letra, pagina, texto, medio, medio, medio,  letra, texto, letra, pagina, pagina,
+                                    texto, texto,  pagina, 0xff0000ff, 0xff800080, pagina, texto, pagina, texto, medio};
+    };
+    return paletaDeEsquema(grupo(texto), grupo(medio), grupo(texto));
+}
+
+// The dark high-contrast desktop: yellow texts and lines on black.
+inline QPalette negroYAmarilloPalette() { return altoContraste(0xff000000, 0xffffff00); }
+
 // A colour scheme as the desktop's colour-scheme tool keeps it in a file: under
 // [ColorScheme], active_colors=, disabled_colors= and inactive_colors=, each a list of
 // #AARRGGBB colours in the order of QPalette::ColorRole from WindowText. Nothing where the

@@ -548,19 +548,6 @@ QPalette gris(QPalette p)
     return p;
 }
 
-// A high-contrast desktop of `texto` on `pagina`: windows, boxes and buttons all the page's
-// colour, lines of the text's, a disabled text half way between them.
-QPalette altoContraste(QRgb pagina, QRgb texto)
-{
-    const QRgb medio = qRgb((qRed(pagina) + qRed(texto)) / 2, (qGreen(pagina) + qGreen(texto)) / 2,
-                            (qBlue(pagina) + qBlue(texto)) / 2);
-    const auto grupo = [&](QRgb letra) {
-        return std::array<QRgb, 21>{letra, pagina, texto, medio, medio, medio,  letra, texto, letra, pagina, pagina,
-                                    texto, texto,  pagina, 0xff0000ff, 0xff800080, pagina, texto, pagina, texto, medio};
-    };
-    return paletaDeEsquema(grupo(texto), grupo(medio), grupo(texto));
-}
-
 // A mid-grey desktop whose boxes are a little lighter than its windows, not their colour.
 QPalette grisMedio()
 {
@@ -615,7 +602,7 @@ TEST(Escalas, EveryControlOfEveryWindowRecedesWhenDisabledInEveryPalette)
     }
     for (auto& [nombre, paleta] : esquemas) paletas.push_back({nombre, paleta});
     paletas.push_back({"light high contrast", altoContraste(0xffffffff, 0xff000000), true});
-    paletas.push_back({"dark high contrast", altoContraste(0xff000000, 0xffffff00), true});
+    paletas.push_back({"dark high contrast", negroYAmarilloPalette(), true});
     paletas.push_back({"mid grey", grisMedio(), true});
     paletas.push_back({"far disabled", lejana(original)});
     paletas.push_back({"grey", gris(original)});
