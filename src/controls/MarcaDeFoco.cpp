@@ -56,6 +56,18 @@ std::vector<QColor> caraYFondo(const QPalette& palette)
     return fondos;
 }
 
+// The mark's colour for a ring drawn on the page around a control as well (a check box's
+// caption, a frame): the control's own window colour may be raised from that page, to mark
+// its frame on a dark desktop.
+QColor colorSobrePagina(const QPalette& palette, const QWidget* widget)
+{
+    std::vector<QColor> fondos = caraYFondo(palette);
+    fondos.push_back(palette.color(QPalette::Active, QPalette::Window));
+    if (const QWidget* padre = widget ? widget->parentWidget() : nullptr)
+        fondos.push_back(padre->palette().color(QPalette::Active, QPalette::Window));
+    return MarcaDeFoco::color(palette, fondos);
+}
+
 bool activo(const QWidget* widget) { return widget && widget->isEnabled() && widget->hasFocus(); }
 
 bool activo(const QStyleOption* option)
@@ -98,7 +110,7 @@ protected:
     {
         if (!activo(caja_) || caja_->frameWidth() > 0) return;
         QPainter painter(this);
-        MarcaDeFoco::marca(&painter, rect(), MarcaDeFoco::color(caja_->palette()), 2);
+        MarcaDeFoco::marca(&painter, rect(), colorSobrePagina(caja_->palette(), caja_), 2);
     }
 
 private:
@@ -245,16 +257,12 @@ void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option
         // a scaled screen, and of the square or circle.
         const SubElement rotulo = element == CE_CheckBox ? SE_CheckBoxFocusRect : SE_RadioButtonFocusRect;
         const QRect donde = proxy()->subElementRect(rotulo, option, widget).adjusted(-1, 0, 1, 0) & option->rect;
-        marca(painter, donde, color(option->palette), 1);
+        marca(painter, donde, colorSobrePagina(option->palette, widget), 1);
     } else if (element == CE_ShapedFrame && activo(enmarcado(widget))) {
         // Over the control's own frame, around a grid's header and cells: on the page around
         // the control too, which its own window's colour may not be (a frame raised from a
         // dark page).
-        std::vector<QColor> fondos = caraYFondo(option->palette);
-        fondos.push_back(option->palette.color(QPalette::Active, QPalette::Window));
-        if (const QWidget* padre = widget->parentWidget())
-            fondos.push_back(padre->palette().color(QPalette::Active, QPalette::Window));
-        marca(painter, option->rect, color(option->palette, fondos), 1);
+        marca(painter, option->rect, colorSobrePagina(option->palette, widget), 1);
     } else if (element == CE_ItemViewItem) {
         const auto* celda = qstyleoption_cast<const QStyleOptionViewItem*>(option);
         const QAbstractItemView* v = vista(widget);
