@@ -567,7 +567,9 @@ void CajasLegibles::ajusta(QWidget* widget)
         // The style shades a list's face, bringing a disabled one a little nearer the
         // enabled one as drawn: a little more room there.
         const double distinto = *rol == QPalette::Button ? kFondoDistinto + 0.05 : kFondoDistinto;
-        const QColor alrededor = alrededorDibujado(widget);
+        // A box's: as drawn, shaded by a group box it lies in.
+        const QColor alrededor =
+            *rol == QPalette::Base ? alrededorDibujado(widget) : detras(widget, QPalette::Disabled).front();
         // The enabled twin: the control as the desktop draws it, no colour of the screen's.
         const QPalette heredada = heredado(widget);
         const QColor gemelo = heredada.color(QPalette::Active, *rol);
