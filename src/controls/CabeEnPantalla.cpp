@@ -1,8 +1,12 @@
 #include "CabeEnPantalla.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
+#include <QMargins>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
@@ -23,6 +27,10 @@ namespace {
 // Marks the scroll areas made by `desplazable`, and the windows whose contents were put in one.
 const char* const kDesplazable = "zelDesplazable";
 const char* const kContenidoDesplazable = "zelContenidoDesplazable";
+// Marks a tab bar whose current tab, chosen while it has the focus, comes into sight.
+const char* const kSigue = "zelSigueLaPestana";
+// The frame a window was fitted with.
+const char* const kMarcoAjustado = "zelMarcoAjustado";
 // The room left around a control scrolled into sight, for the mark of its focus.
 constexpr int kHolgura = 4;
 
@@ -32,12 +40,39 @@ QRect areaLibre(const QWidget* ventana)
     return pantalla ? pantalla->availableGeometry() : QRect();
 }
 
-// The frame the window system draws around the window, once it is known.
-QSize marco(const QWidget* ventana)
+// The frame a window has around it, as the window system reports it.
+QMargins marcoPropio(const QWidget* ventana)
+{
+    const QRect dentro = ventana->geometry();
+    const QRect fuera = ventana->frameGeometry();
+    return QMargins(std::max(0, dentro.left() - fuera.left()), std::max(0, dentro.top() - fuera.top()),
+                    std::max(0, fuera.right() - dentro.right()), std::max(0, fuera.bottom() - dentro.bottom()));
+}
+
+// The frame the window system draws around a window: its own once it has one; before that
+// (a window manager frames a window only once it is on the screen) the largest frame of the
+// program's windows on the screen, since a window manager frames them alike; none where no
+// window has one (no window manager).
+QMargins marco(const QWidget* ventana)
 {
     if (!ventana) return {};
-    return (ventana->frameGeometry().size() - ventana->geometry().size()).expandedTo(QSize(0, 0));
+    const QMargins propio = marcoPropio(ventana);
+    if (!propio.isNull()) return propio;
+    QMargins mayor;
+    for (const QWidget* otra : QApplication::topLevelWidgets())
+        if (otra != ventana && otra->isVisible()) {
+            const QMargins m = marcoPropio(otra);
+            mayor = QMargins(std::max(mayor.left(), m.left()), std::max(mayor.top(), m.top()),
+                             std::max(mayor.right(), m.right()), std::max(mayor.bottom(), m.bottom()));
+        }
+    return mayor;
 }
+
+QSize grueso(const QMargins& m) { return {m.left() + m.right(), m.top() + m.bottom()}; }
+
+// The frame a window was last fitted with, kept on the window to tell when the window
+// manager frames it afresh.
+QRect comoRecuadro(const QMargins& m) { return {m.left(), m.top(), m.right(), m.bottom()}; }
 
 bool yaDesplaza(const QWidget* ventana)
 {
@@ -85,16 +120,48 @@ bool ponEnDesplazable(QWidget* ventana)
     return true;
 }
 
+// The caption a control is known by: the label whose access key gives it the focus, else the
+// nearest label before it on its row.
+QWidget* leyenda(const QWidget* control)
+{
+    for (QLabel* etiqueta : control->window()->findChildren<QLabel*>())
+        if (etiqueta->buddy() == control && etiqueta->isVisible()) return etiqueta;
+    if (!control->parentWidget()) return nullptr;
+    const QRect c = control->geometry();
+    QLabel* cerca = nullptr;
+    for (QLabel* etiqueta : control->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect e = etiqueta->geometry();
+        if (etiqueta->isVisible() && !etiqueta->text().trimmed().isEmpty() && e.center().y() >= c.top() &&
+            e.center().y() <= c.bottom() && e.right() < c.left() && (!cerca || e.right() > cerca->geometry().right()))
+            cerca = etiqueta;
+    }
+    return cerca;
+}
+
 // Scrolls `area` so that `control` (within it) shows whole, or from its start where it is
-// larger than the view; of a tab bar, its current tab.
+// larger than the view; of a tab bar, its current tab. Where the view has room for them, the
+// control's group and its caption come with it, so that a person sees what it is.
 void muestra(QScrollArea* area, QWidget* control)
 {
     QWidget* contenido = area->widget();
     if (!contenido || !contenido->isAncestorOf(control)) return;
-    QRect r(control->mapTo(contenido, QPoint(0, 0)), control->size());
-    if (auto* barra = qobject_cast<QTabBar*>(control); barra && barra->currentIndex() >= 0)
-        r = barra->tabRect(barra->currentIndex()).translated(r.topLeft());
+    const auto en = [contenido](const QWidget* w) { return QRect(w->mapTo(contenido, QPoint(0, 0)), w->size()); };
+    QRect r = en(control);
     const QSize vista = area->viewport()->size() - QSize(2 * kHolgura, 2 * kHolgura);
+    std::vector<QRect> conSuyos;
+    if (auto* barra = qobject_cast<QTabBar*>(control); barra && barra->currentIndex() >= 0) {
+        r = barra->tabRect(barra->currentIndex()).translated(r.topLeft());
+    } else {
+        QWidget* grupo = control->parentWidget();
+        while (grupo && grupo != contenido && !qobject_cast<QGroupBox*>(grupo)) grupo = grupo->parentWidget();
+        if (grupo && grupo != contenido) conSuyos.push_back(en(grupo).united(r));
+        if (const QWidget* suya = leyenda(control)) conSuyos.push_back(en(suya).united(r));
+    }
+    for (const QRect& mayor : conSuyos)
+        if (mayor.width() <= vista.width() && mayor.height() <= vista.height()) {
+            r = mayor;
+            break;
+        }
     r.setSize(r.size().boundedTo(vista.expandedTo(QSize(1, 1))));
     area->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + kHolgura, r.height() / 2 + kHolgura);
 }
@@ -105,7 +172,7 @@ QSize CabeEnPantalla::tamano(const QWidget* ventana, QSize quiere)
 {
     const QRect libre = areaLibre(ventana);
     if (libre.isEmpty()) return quiere;
-    return quiere.boundedTo(libre.size() - marco(ventana));
+    return quiere.boundedTo(libre.size() - grueso(marco(ventana)));
 }
 
 QScrollArea* CabeEnPantalla::desplazable(QWidget* contenido, QWidget* ventana)
@@ -123,7 +190,12 @@ QScrollArea* CabeEnPantalla::desplazable(QWidget* contenido, QWidget* ventana)
 void CabeEnPantalla::ajusta(QWidget* ventana)
 {
     const QRect libre = areaLibre(ventana);
-    if (libre.isEmpty() || libre.contains(ventana->frameGeometry())) return;
+    const QMargins m = marco(ventana);
+    ventana->setProperty(kMarcoAjustado, comoRecuadro(marcoPropio(ventana)));
+    // Where the window stands with its frame: before the window manager has framed it, where
+    // the window was put (the window manager puts its frame there), with the frame expected.
+    const auto ocupa = [&] { return QRect(ventana->pos(), ventana->size() + grueso(m)); };
+    if (libre.isEmpty() || libre.contains(ocupa())) return;
     QSize cabe = tamano(ventana, ventana->size());
     const QSize hay = tamano(ventana, libre.size());
     // What the contents need: what the layout needs (a window held to a size squeezes its
@@ -131,6 +203,7 @@ void CabeEnPantalla::ajusta(QWidget* ventana)
     const bool fija = ventana->minimumSize() == ventana->maximumSize();
     QSize pide = ventana->layout() ? ventana->layout()->totalMinimumSize() : ventana->minimumSize();
     if (!fija) pide = pide.expandedTo(ventana->minimumSize());
+    if (yaDesplaza(ventana)) pide = QSize();
     const bool ancho = pide.width() > hay.width();
     const bool alto = pide.height() > hay.height();
     if ((ancho || alto) && ponEnDesplazable(ventana)) {
@@ -146,15 +219,19 @@ void CabeEnPantalla::ajusta(QWidget* ventana)
         if (ventana->minimumSize() == ventana->maximumSize()) ventana->setFixedSize(cabe.expandedTo(QSize(1, 1)));
         else ventana->resize(cabe);
     }
-    // Moved back from the right and bottom edges, but never past the top-left corner: a
-    // window may put its border there, as the main window does, but its title bar and its
-    // top-left corner stay on the screen.
-    const QRect ocupa = ventana->frameGeometry();
-    const int borde = std::max(0, ventana->geometry().x() - ocupa.x());
-    const int x = std::min(ocupa.x(), std::max(libre.right() + 1 - ocupa.width(), libre.left() - borde));
-    const int y = std::min(ocupa.y(), std::max(libre.bottom() + 1 - ocupa.height(), libre.top() - borde));
-    if (x != ocupa.x() || y != ocupa.y()) ventana->move(x, y);
+    // Moved back from the right and bottom edges, frame and all, but never past the free
+    // area's top-left corner, so that its title bar stays on the screen. What the program put
+    // past that corner on purpose (the main window its border) stays there.
+    const QRect donde = ocupa();
+    const auto vuelve = [](int desde, int largo, int inicio, int fin) {
+        return std::max(std::min(desde, inicio), std::min(desde, fin + 1 - largo));
+    };
+    const int x = vuelve(donde.x(), donde.width(), libre.left(), libre.right());
+    const int y = vuelve(donde.y(), donde.height(), libre.top(), libre.bottom());
+    if (x != donde.x() || y != donde.y()) ventana->move(x, y);
 }
+
+void CabeEnPantalla::desplazaSolo(QWidget* ventana) { ventana->setProperty(kContenidoDesplazable, true); }
 
 bool CabeEnPantalla::eventFilter(QObject* watched, QEvent* event)
 {
@@ -164,24 +241,36 @@ bool CabeEnPantalla::eventFilter(QObject* watched, QEvent* event)
         QPointer<QWidget> control = static_cast<QWidget*>(watched);
         for (QWidget* w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
             if (auto* area = qobject_cast<QScrollArea*>(w); area && area->property(kDesplazable).toBool()) {
-                QMetaObject::invokeMethod(
-                    area,
-                    [area, control] {
-                        if (control && control->hasFocus()) muestra(area, control);
-                    },
-                    Qt::QueuedConnection);
+                const auto trae = [area, control] {
+                    QMetaObject::invokeMethod(
+                        area,
+                        [area, control] {
+                            if (control && control->hasFocus()) muestra(area, control);
+                        },
+                        Qt::QueuedConnection);
+                };
+                trae();
+                // A tab bar brings along each tab the keys choose while it has the focus.
+                if (auto* barra = qobject_cast<QTabBar*>(control.data()); barra && !barra->property(kSigue).toBool()) {
+                    barra->setProperty(kSigue, true);
+                    connect(barra, &QTabBar::currentChanged, area, trae);
+                }
                 break;
             }
         return QObject::eventFilter(watched, event);
     }
-    // On show, and whenever the program changes the size of a window on show (a dialog that
-    // unfolds a part of itself grows from where it stands, downward and to the right). A size
-    // the window system gives (the user dragging an edge) is the user's, and a maximized or
-    // full-screen window the window system's to fit.
-    const bool cambia = event->type() == QEvent::Show || (event->type() == QEvent::Resize && !event->spontaneous());
-    if (cambia && watched->isWidgetType()) {
+    // On show, and whenever the program moves a window or changes its size on show (a dialog
+    // that places itself over its owner, one that unfolds a part of itself and grows from
+    // where it stands, downward and to the right); and once the window manager has framed a
+    // window, with the frame it drew. A place or size the window system gives otherwise (the
+    // user dragging the window or an edge) is the user's, and a maximized or full-screen
+    // window the window system's to fit.
+    const bool mueve = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    if ((event->type() == QEvent::Show || mueve) && watched->isWidgetType()) {
         auto* ventana = static_cast<QWidget*>(watched);
-        if (ventana->isWindow() && ventana->isVisible() &&
+        const QVariant ajustado = ventana->property(kMarcoAjustado);
+        const bool enmarcada = ajustado.isValid() && ajustado.toRect() != comoRecuadro(marcoPropio(ventana));
+        if (ventana->isWindow() && ventana->isVisible() && (!mueve || !event->spontaneous() || enmarcada) &&
             !(ventana->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
             !(ventana->windowType() == Qt::Popup || ventana->windowType() == Qt::ToolTip))
             ajusta(ventana);

@@ -1092,17 +1092,15 @@ void OutputFile::settleAbandoned(const fs::path& file, const std::function<bool(
     }
 }
 
-namespace {
-
 // The regular file standing at `file`, opened to be replaced (for writing, never to be
 // appended to only: a file that may only be appended to, or not changed at all, is
 // refused here, as its name could not be given another file); -1 when nothing stands
 // there. `st` takes its state.
-int openToReplace(const fs::path& file, struct stat& st)
+int OutputFile::openToReplace(const fs::path& file, struct stat& st)
 {
     try {
         return openRegular(file, 0, st);
-    } catch (const OutputFile::Error& e) {
+    } catch (const Error& e) {
         if (e.code() == ENOENT && ::lstat(file.c_str(), &st) != 0 && errno == ENOENT) return -1;
         if (e.code() == EPERM) {
             // A file that may only be appended to is said so (an immutable one is not).
@@ -1116,244 +1114,25 @@ int openToReplace(const fs::path& file, struct stat& st)
     }
 }
 
-// Refuses a name whose folder cannot be given a new file (or a file another name).
-void requireFolderTakesFiles(const fs::path& file)
+void OutputFile::requireRegularFileOrNothing(const fs::path& file) { requireRegularOrNothing(file); }
+
+OutputFile::Error OutputFile::failureToPlace(const fs::path& temporary, const fs::path& name, int code)
 {
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        const int code = errno;
-        fail(file, code, std::strerror(code));
-    }
+    return placingFailure(temporary, name, code);
 }
 
-// Closes the descriptors held (each -1 or open) as it goes, which lets go of their locks.
-struct CloseAll {
-    std::vector<int> fds;
-    CloseAll() = default;
-    CloseAll(const CloseAll&) = delete;
-    CloseAll& operator=(const CloseAll&) = delete;
-    ~CloseAll() { close(); }
-    void close()
-    {
-        for (const int fd : fds)
-            if (fd >= 0) ::close(fd);
-        fds.clear();
-    }
-};
+OutputFile::TogetherWait::TogetherWait(std::uintmax_t size) : wait_(std::make_unique<Wait>(size)) {}
 
-// The largest regular file standing at one of `names`: what a write of them together
-// begins on, and so its one bound.
-std::uintmax_t largestAt(std::span<const fs::path> names)
+OutputFile::TogetherWait::~TogetherWait() = default;
+
+bool OutputFile::TogetherWait::hold(int fd, const fs::path& file, const NotDone& notDone)
 {
-    std::uintmax_t size = 0;
-    for (const fs::path& name : names) size = std::max(size, sizeAt(name));
-    return size;
+    return wait_->hold(fd, FileLock::Kind::Exclusive, file, notDone);
 }
 
-// The file beside the first of files put in place together whose lock the programs'
-// writers take to do so, one writer at a time: ".<name>.lock".
-fs::path togetherLockName(const fs::path& first)
+void OutputFile::TogetherWait::check(int fd, const fs::path& file, const NotDone& notDone) const
 {
-    return first.parent_path() / ("." + first.filename().string() + ".lock");
+    wait_->check(fd, FileLock::Kind::Exclusive, file, notDone);
 }
 
-// That file, opened for writing: made when missing and kept (removing it could let two
-// writers each lock a file of that name), with write permission only, those the first
-// file gives. A user who may only read the files cannot open it, so no reader's lock, on
-// the files or on it, keeps the writers from putting the files in place. -1 when it cannot
-// be opened so (made by a user whose files this one may not write, or anything but a
-// regular file at its name): the writers then hold the files themselves, exclusively.
-int openTogetherLock(const fs::path& first)
-{
-    const fs::path lock = togetherLockName(first);
-    constexpr int common = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    int fd = ::open(lock.c_str(), common | O_CREAT | O_EXCL, 0222);
-    if (fd >= 0) {
-        struct stat st {};
-        if (::lstat(first.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 0222);
-        return fd;
-    }
-    if (errno != EEXIST) return -1;
-    fd = ::open(lock.c_str(), common);
-    struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Whether what keeps the writers' exclusive lock on `fd` from being taken is only shared
-// locks: a reader's (the programs' writers hold files put in place together exclusively).
-bool heldByReaders(int fd)
-{
-    const auto holder = FileLock::heldAgainst(fd, FileLock::Kind::Exclusive);
-    return holder && holder->kind == FileLock::Kind::Shared;
-}
-
-} // namespace
-
-// The writers' lock over files put in place together, taken within `wait`: true when it
-// is held on `fd` (see openTogetherLock), false when there is none to take.
-bool OutputFile::holdTogether(int fd, const fs::path& first, Wait& wait, const NotDone& notDone)
-{
-    if (fd < 0) return false;
-    const fs::path lock = togetherLockName(first);
-    // Only its own name is ever given it: found given another file, it is no lock of ours.
-    return wait.hold(fd, FileLock::Kind::Exclusive, lock, notDone);
-}
-
-void OutputFile::readyToReplace(std::span<const fs::path> names)
-{
-    const auto notDone = [names](const fs::path& failing) -> NotDone {
-        return [names, failing] {
-            std::string said = "not emptied";
-            for (const fs::path& name : names)
-                if (name != failing) said += ", nor " + name.string();
-            return names.size() > 1 ? said + ": each keeps what it held" : said;
-        };
-    };
-    Wait wait(largestAt(names));
-    const Closer together(names.size() > 1 ? openTogetherLock(names.front()) : -1);
-    // Given up there, none of the files is named as the one that failed: each is told.
-    const bool byLock = holdTogether(together.fd, names.front(), wait, notDone(fs::path()));
-    for (const fs::path& name : names) {
-        for (;;) {
-            requireRegularOrNothing(name);
-            requireFolderTakesFiles(name);
-            struct stat st {};
-            const Closer fd(openToReplace(name, st));
-            if (fd.fd < 0) break;
-            if (byLock && !FileLock::tryHold(fd.fd, FileLock::Kind::Exclusive, name) && heldByReaders(fd.fd)) break;
-            if (wait.hold(fd.fd, FileLock::Kind::Exclusive, name, notDone(name))) break;
-            wait.check(fd.fd, FileLock::Kind::Exclusive, name, notDone(name));
-        }
-    }
-}
-
-void OutputFile::commitTogether(std::span<OutputFile* const> files)
-{
-    const auto notDone = [files](const OutputFile* failing, std::size_t placed) -> NotDone {
-        return [files, failing, placed] {
-            std::string said;
-            if (placed > 0) {
-                said = "put in place, though:";
-                for (std::size_t i = 0; i < placed; ++i) said += (i ? ", " : " ") + files[i]->file_.string();
-                said += "; not put in place";
-                for (const OutputFile* f : files.subspan(placed))
-                    if (f != failing) said += ", nor " + f->file_.string();
-                return said;
-            }
-            said = "not emptied";
-            for (const OutputFile* f : files)
-                if (f != failing) said += ", nor " + f->file_.string();
-            return files.size() > 1 ? said + ": each keeps what it held" : said;
-        };
-    };
-    // A failure that does not say yet what was not done is told so.
-    const auto failWith = [](const Error& e, const std::string& undone) -> Error {
-        const std::string said = e.what();
-        if (said.find(undone) != std::string::npos) return e;
-        const std::string prefix = "cannot write " + e.file().string() + ": ";
-        return Error(e.file(), e.code(), (said.starts_with(prefix) ? said.substr(prefix.size()) : said) + "; " + undone);
-    };
-    std::size_t placed = 0;
-    try {
-        for (OutputFile* f : files) {
-            if (f->temporary_.empty() || f->fd_ < 0) fail(f->file_, EINVAL, "the file was not written aside");
-            // Whole on the disk before its name shows it.
-            if (::fsync(f->fd_) != 0) {
-                const int code = errno;
-                fail(f->file_, code, std::strerror(code));
-            }
-        }
-        std::vector<fs::path> names;
-        for (const OutputFile* f : files) names.push_back(f->file_);
-        Wait wait(largestAt(names));
-        // One writer at a time puts the files in place; under that lock a reader's lock on
-        // one of them keeps nothing from it (a hard-link backup's name keeps its file).
-        const Closer together(files.size() > 1 ? openTogetherLock(names.front()) : -1);
-        const bool byLock = holdTogether(together.fd, names.front(), wait, notDone(nullptr, 0));
-        CloseAll standing; // the files at the names, under the lock
-        for (;;) {
-            standing.close();
-            bool held = true;
-            for (std::size_t i = 0; held && i < files.size(); ++i) {
-                OutputFile& f = *files[i];
-                requireRegularOrNothing(f.file_);
-                struct stat st {};
-                const int fd = openToReplace(f.file_, st);
-                standing.fds.push_back(fd);
-                if (fd < 0) continue;
-                if (!FileLock::tryHold(fd, FileLock::Kind::Exclusive, f.file_) && !(byLock && heldByReaders(fd))) {
-                    // No lock held while waiting for one: the others are let go first.
-                    held = false;
-                    standing.fds.pop_back();
-                    standing.close();
-                    const Closer waited(fd);
-                    if (!wait.hold(fd, FileLock::Kind::Exclusive, f.file_, notDone(&f, 0)))
-                        wait.check(fd, FileLock::Kind::Exclusive, f.file_, notDone(&f, 0));
-                    continue;
-                }
-                if (!standsAt(f.file_, st)) {
-                    held = false;
-                    wait.moved();
-                    wait.check(fd, FileLock::Kind::Exclusive, f.file_, notDone(&f, 0));
-                    continue;
-                }
-                // Its owner and group where this user may give them, its permission bits
-                // after them (a change of owner clears the set-id bits).
-                if (::fchown(f.fd_, st.st_uid, st.st_gid) != 0
-                    && ::fchown(f.fd_, static_cast<uid_t>(-1), st.st_gid) != 0 && errno != EPERM) {
-                    const int code = errno;
-                    fail(f.file_, code, std::strerror(code));
-                }
-                f.setMode(st.st_mode & 07777);
-            }
-            if (!held) continue;
-            // The new files held too: a writer that opens one at its name waits for the last
-            // to be in place.
-            for (OutputFile* f : files)
-                if (!FileLock::tryHold(f->fd_, FileLock::Kind::Exclusive, f->file_))
-                    fail(f->temporary_, EAGAIN, "another program holds a lock on the file written aside for "
-                                                    + f->file_.string());
-            bool again = false;
-            for (std::size_t i = 0; i < files.size(); ++i) {
-                OutputFile& f = *files[i];
-                int rc = standing.fds[i] >= 0 ? ::rename(f.temporary_.c_str(), f.file_.c_str())
-                                              : ::renameat2(AT_FDCWD, f.temporary_.c_str(), AT_FDCWD,
-                                                            f.file_.c_str(), RENAME_NOREPLACE);
-                if (rc != 0 && standing.fds[i] < 0 && (errno == EINVAL || errno == ENOSYS)) {
-                    // A file system without that rename: a hard link never replaces either.
-                    rc = ::link(f.temporary_.c_str(), f.file_.c_str());
-                    if (rc == 0) ::unlink(f.temporary_.c_str());
-                }
-                if (rc != 0) {
-                    const int code = errno;
-                    if (code == EEXIST && i == 0) {
-                        // A file given the name meanwhile, by no writer of ours: looked at again.
-                        for (OutputFile* g : files) FileLock::release(g->fd_);
-                        wait.moved();
-                        wait.check(-1, FileLock::Kind::Exclusive, f.file_, notDone(&f, 0));
-                        again = true;
-                        break;
-                    }
-                    throw placingFailure(f.temporary_, f.file_, code);
-                }
-                f.temporary_.clear();
-                ++placed;
-            }
-            if (again) continue;
-            break;
-        }
-        // In place and on the disk: the locks go with the descriptors.
-        for (OutputFile* f : files) ::close(std::exchange(f->fd_, -1));
-    } catch (const Error& e) {
-        const OutputFile* failing = files.empty() ? nullptr : files[std::min(placed, files.size() - 1)];
-        for (const OutputFile* f : files)
-            if (f->file_ == e.file() || (!f->temporary_.empty() && f->temporary_ == e.file())) failing = f;
-        const Error failure = failWith(e, notDone(failing, placed)());
-        for (OutputFile* f : files) f->discard();
-        throw failure;
-    }
-}
+void OutputFile::TogetherWait::moved() { wait_->moved(); }

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+struct stat;
 
 // The one way the module opens a file it writes. The integrator's folders are shared
 // with other programs and users, so whatever stands at a name is checked first:
@@ -149,29 +152,6 @@ public:
     // emptied. A caller that must not wait later (while it holds a database transaction)
     // learns here, where it may wait, whether the files can be emptied.
     static void readyTogether(std::span<OutputFile* const> files);
-    // Files written aside that go together (a run's two logs), each to be put in place
-    // over what stands at its name by commitTogether(): may they be, now? Whatever stands at
-    // each name is a regular file this user may write and that may be replaced (neither
-    // append-only nor immutable), its folder takes new files, and the writers' lock on it
-    // is had exclusively, as commitTogether() takes it, within one wait for all of them;
-    // each lock is let go at once. Throws as commitTogether() would, naming the file that
-    // keeps them from it and the others as not emptied (each keeps what it held); nothing
-    // is changed. A caller that must not wait later (while it holds a database
-    // transaction) learns here, where it may wait, whether they can be put in place.
-    static void readyToReplace(std::span<const std::filesystem::path> names);
-    // Puts files written aside in place together, each over whatever regular file stands
-    // at its name (see commit()), in order, as one step for the programs' writers: the
-    // writers' lock is held exclusively on each file standing at a name and on each new
-    // file, from before the first is renamed into place until the last is, so another
-    // writer putting the same names in place (or giving one of them a file of its own) is
-    // never between them; one that must wait for the lock does so within one bound for all
-    // (see kOwnFileWait). A file that stands at a name with other names (a hard-link
-    // backup's) loses only this name and keeps what it held. Each new file takes the
-    // permission bits of the file it replaces, and its owner and group where this user may
-    // give them. When they cannot all be put in place, none is, and the temporaries are
-    // removed; the failure names that file and the others as not emptied (each keeps what
-    // it held), or, when it comes after a file was put in place, which were.
-    static void commitTogether(std::span<OutputFile* const> files);
     // Sets the permission bits of the file (a file written aside takes those of the file
     // it replaces this way).
     void setMode(unsigned mode);
@@ -227,9 +207,6 @@ private:
     static int openOwn(const std::filesystem::path& file, int flags, bool keepBytes, const NotDone& notDone,
                        Wait& wait);
     static void emptyTogether(std::span<OutputFile* const> files, std::string_view notWritten, Wait& wait);
-    // Takes the writers' lock over files put in place together (open as `fd`, -1 for none)
-    // within `wait`: false when there is none to take.
-    static bool holdTogether(int fd, const std::filesystem::path& first, Wait& wait, const NotDone& notDone);
     // Copies the bytes of the file open as `from` (at `file`) into `to`.
     static void copyTo(int from, const std::filesystem::path& file, int to);
     // Makes `step` on the file written in place while it is the file at its name with
@@ -246,6 +223,27 @@ private:
     // emptyTogether(), or readyTogether() when not `empty`.
     static void makeReady(std::span<OutputFile* const> files, std::string_view notWritten, Wait& wait, bool empty);
     void closeChecked();
+
+    // What FilesReplacedTogether, which puts files written aside in place together, shares
+    // with this opener: the opening of a file to be replaced, the refusals, and one write's
+    // wait for the writers' exclusive lock (see Wait).
+    friend class FilesReplacedTogether;
+    static int openToReplace(const std::filesystem::path& file, struct stat& st);
+    static void requireRegularFileOrNothing(const std::filesystem::path& file);
+    static Error failureToPlace(const std::filesystem::path& temporary, const std::filesystem::path& name, int code);
+    class TogetherWait {
+    public:
+        explicit TogetherWait(std::uintmax_t size);
+        ~TogetherWait();
+        TogetherWait(const TogetherWait&) = delete;
+        TogetherWait& operator=(const TogetherWait&) = delete;
+        bool hold(int fd, const std::filesystem::path& file, const NotDone& notDone);
+        void check(int fd, const std::filesystem::path& file, const NotDone& notDone) const;
+        void moved();
+
+    private:
+        std::unique_ptr<Wait> wait_;
+    };
 
     std::filesystem::path file_;
     std::filesystem::path temporary_; // a file written aside: its temporary name

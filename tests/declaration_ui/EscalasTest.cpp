@@ -22,6 +22,7 @@
 #include "DialogoImpresora.h"
 #include "DialogoRetencion.h"
 #include "EtiquetaConBorde.h"
+#include "frmPreview.h"
 #include "Twips.h"
 
 #include <QAbstractButton>
@@ -33,10 +34,12 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPrintDialog>
 #include <QPointer>
 #include <QProcess>
@@ -46,6 +49,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -412,6 +416,102 @@ TEST(Escalas, FitsAWindowShownOrGrownPastAnEdge)
     EXPECT_EQ(despues.bottom(), libre.bottom());
 }
 
+// A window that needs more room than the free area has, shown near the bottom edge. One that
+// cannot be made smaller (a main window held taller than the area) comes back up no further
+// than its title bar's place at the area's top. A dialog taller than the area but narrower
+// scrolls its contents up and down only: its vertical bar takes its room beside them, with no
+// bar across and no field under the bar.
+TEST(Escalas, FitsAWindowLargerThanTheScreenWithItsTitleBarOnItAndItsBarBesideItsFields)
+{
+    ArranqueQt arranque(*qApp);
+    const QRect libre = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint abajo(libre.left() + 20, libre.bottom() - 40);
+
+    QMainWindow principal;
+    auto* centro = new QWidget;
+    centro->setMinimumSize(libre.width() / 3, libre.height() * 3 / 2);
+    principal.setCentralWidget(centro);
+    principal.move(abajo);
+    principal.show();
+    const QRect ocupa = principal.frameGeometry();
+    EXPECT_EQ(ocupa.top(), libre.top()) << "a window " << ocupa.height() << " high shown at " << abajo.y()
+                                        << " on " << libre.width() << "x" << libre.height() << " is at "
+                                        << ocupa.x() << "," << ocupa.y();
+
+    QDialog dialogo;
+    auto* disposicion = new QVBoxLayout(&dialogo);
+    std::vector<QLineEdit*> campos;
+    while (disposicion->totalMinimumSize().height() < libre.height() * 3 / 2) {
+        campos.push_back(new QLineEdit);
+        campos.back()->setFixedWidth(libre.width() / 4);
+        disposicion->addWidget(campos.back());
+    }
+    dialogo.move(abajo);
+    dialogo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialogo));
+    EXPECT_TRUE(libre.contains(dialogo.frameGeometry()))
+        << dialogo.frameGeometry().width() << "x" << dialogo.frameGeometry().height() << " at "
+        << dialogo.frameGeometry().x() << "," << dialogo.frameGeometry().y();
+    auto* area = dialogo.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    const auto bajoLaBarra = std::count_if(campos.begin(), campos.end(), [&](QLineEdit* campo) {
+        return campo->mapTo(area->viewport(), QPoint(campo->width(), 0)).x() > area->viewport()->width();
+    });
+    EXPECT_EQ(bajoLaBarra, 0) << "fields under the bar, of " << campos.size();
+}
+
+std::string fueraDeVista(const QWidget* control);
+
+// A control scrolled into sight in a window larger than the screen brings its caption where
+// the view has room for both: the label beside it, or the label whose access key gives it
+// the focus, wherever that stands; the view scrolled away from them first.
+TEST(Escalas, AControlScrolledIntoSightBringsItsCaptionWhereThereIsRoom)
+{
+    ArranqueQt arranque(*qApp);
+    const QRect libre = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog dialogo;
+    auto* rejilla = new QGridLayout(&dialogo);
+    auto* ancho = new QWidget;
+    ancho->setFixedSize(libre.width(), 10);
+    rejilla->addWidget(ancho, 0, 0, 1, 3);
+    std::vector<std::pair<QLineEdit*, QLabel*>> casos;
+    for (int fila = 1; rejilla->totalMinimumSize().height() < libre.height() * 3 / 2; fila += 2) {
+        auto* beside = new QLabel(QStringLiteral("Caption %1").arg(fila));
+        beside->setFixedWidth(libre.width() / 4);
+        auto* caja = new QLineEdit;
+        caja->setFixedWidth(libre.width() / 4);
+        rejilla->addWidget(beside, fila, 0);
+        rejilla->addWidget(caja, fila, 2);
+        casos.emplace_back(caja, beside);
+        // Below it, a box named by a label above it, through its access key.
+        auto* arriba = new QLabel(QStringLiteral("&Key %1").arg(fila));
+        auto* otra = new QLineEdit;
+        otra->setFixedWidth(libre.width() / 4);
+        arriba->setBuddy(otra);
+        rejilla->addWidget(arriba, fila + 1, 1);
+        rejilla->addWidget(otra, fila + 2, 1);
+        casos.emplace_back(otra, arriba);
+        ++fila;
+    }
+    dialogo.show();
+    ASSERT_TRUE(activate(&dialogo));
+    auto* area = dialogo.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->horizontalScrollBar()->isVisible());
+    for (const auto& [caja, leyenda] : casos) {
+        if (QApplication::focusWidget()) QApplication::focusWidget()->clearFocus();
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        area->verticalScrollBar()->setValue(caja->mapTo(area->widget(), QPoint()).y() > libre.height() / 2
+                                                ? 0
+                                                : area->verticalScrollBar()->maximum());
+        caja->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fueraDeVista(caja).empty() && fueraDeVista(leyenda).empty(); }, 1000))
+            << leyenda->text().toStdString() << ": " << fueraDeVista(leyenda);
+    }
+}
+
 // Qt's print dialog, as a report's preview opens it to print, grows downward when its
 // options unfold ("Opciones >>"): it moves up so that its buttons stay on the screen.
 TEST(Escalas, FitsThePrintDialogWhenItsOptionsUnfold)
@@ -458,14 +558,13 @@ TEST(Escalas, FitsThePrintDialogWhenItsOptionsUnfold)
     EXPECT_TRUE(fuera.isEmpty()) << "buttons off the screen: " << fuera.join(QStringLiteral(", ")).toStdString();
 }
 
-// Where a control stands out of sight: "" when it shows on the screen's free area (that a
-// window may put its frame's `borde` past), within its window and the view of each scroll
-// area that holds it: whole, or from its start to the view's end where it is larger than
-// that view.
-std::string fueraDeVista(const QWidget* control, int borde)
+// Where a control stands out of sight: "" when it shows on the screen's free area, within its
+// window and the view of each scroll area that holds it: whole, or from its start to the
+// view's end where it is larger than that view.
+std::string fueraDeVista(const QWidget* control)
 {
     const QRect propio(control->mapToGlobal(QPoint(0, 0)), control->size());
-    QRect cabe = control->screen()->availableGeometry().adjusted(-borde, -borde, borde, borde);
+    QRect cabe = control->screen()->availableGeometry();
     const auto recorta = [&cabe](const QWidget* w) { cabe = cabe.intersected(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())); };
     recorta(control->window());
     for (const QWidget* w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
@@ -524,8 +623,7 @@ TEST(Alcance, EveryWindowOpensWithItsTitleBarOnTheScreenAndEveryControlWithinRea
                                                   QStringLiteral(".png"));
         }
         if (!libre.adjusted(-borde, -borde, 0, 0).contains(ocupa.topLeft()) ||
-            !libre.adjusted(-borde, -borde, borde, borde).contains(ocupa) || ocupa.width() > libre.width() ||
-            ocupa.height() > libre.height())
+            !libre.adjusted(-borde, -borde, 0, 0).contains(ocupa))
             faltas.push_back(pantalla + ": the window's frame " + std::to_string(ocupa.width()) + "x" +
                              std::to_string(ocupa.height()) + " at " + std::to_string(ocupa.x()) + "," +
                              std::to_string(ocupa.y()) + " is not within the screen's free area " +
@@ -536,7 +634,7 @@ TEST(Alcance, EveryWindowOpensWithItsTitleBarOnTheScreenAndEveryControlWithinRea
         for (const QPointer<QWidget>& control : controles) {
             if (!control || !control->isVisible()) continue;
             ++alcanzados;
-            const auto seVe = [&] { return control && fueraDeVista(control, borde).empty(); };
+            const auto seVe = [&] { return control && fueraDeVista(control).empty(); };
             if (control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)) {
                 control->setFocus(Qt::TabFocusReason);
                 if (!control->hasFocus()) {
@@ -558,7 +656,7 @@ TEST(Alcance, EveryWindowOpensWithItsTitleBarOnTheScreenAndEveryControlWithinRea
                     break;
                 }
             if (!QTest::qWaitFor(seVe, 1000))
-                faltas.push_back(pantalla + ": " + cualEs(control) + " " + (control ? fueraDeVista(control, borde) : "closed"));
+                faltas.push_back(pantalla + ": " + cualEs(control) + " " + (control ? fueraDeVista(control) : "closed"));
         }
     };
     for (Pantalla p : kTodasLasPantallas) {
@@ -578,6 +676,81 @@ TEST(Alcance, EveryWindowOpensWithItsTitleBarOnTheScreenAndEveryControlWithinRea
     }
     EXPECT_GT(alcanzados, 0);
     for (const std::string& falta : faltas) ADD_FAILURE() << falta;
+}
+
+// A tab bar wider than the view that shows it (the form's, on a screen too narrow for it):
+// the last tab chosen and the bar focused, the tab comes into sight, not only the bar's
+// start; and so does each tab the arrows choose.
+TEST(Alcance, TheChosenTabOfABarWiderThanItsViewComesIntoSight)
+{
+    ArranqueQt arranque(*qApp);
+    TodasLasPantallas f;
+    std::unique_ptr<QWidget> ventana = f.abre(Pantalla::Formulario);
+    ventana->show();
+    ASSERT_TRUE(activate(ventana.get()));
+    auto* pestanas = ventana->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    ASSERT_NE(pestanas, nullptr);
+    QTabBar* barra = pestanas->tabBar();
+    auto* area = ventana->findChild<QScrollArea*>(QStringLiteral("desplaza"));
+    // Where the form shows whole there is nothing to bring into sight.
+    if (!area || barra->width() <= area->viewport()->width()) return;
+    const QRect pantalla = ventana->screen()->availableGeometry();
+    const auto seVe = [&](int i) {
+        const QRect pestana(barra->mapToGlobal(barra->tabRect(i).topLeft()), barra->tabRect(i).size());
+        const QRect vista(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        return vista.intersected(pantalla).contains(pestana);
+    };
+    // The last tab chosen, then its bar given the focus; then the arrows walk back.
+    pestanas->setCurrentIndex(pestanas->count() - 1);
+    barra->setFocus(Qt::TabFocusReason);
+    for (int i = pestanas->count() - 1; i >= 0; --i) {
+        if (!pestanas->isTabEnabled(i)) continue;
+        if (barra->currentIndex() != i) QTest::keyClick(barra, Qt::Key_Left);
+        ASSERT_EQ(barra->currentIndex(), i);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seVe(i); }, 1000)) << pestanas->tabText(i).toStdString()
+                                                                    << " out of sight";
+    }
+}
+
+// The preview on a screen that has less room than it asks for: its bars and toolbar whole
+// on the screen, at its edges, and its page read by keyboard as far as with its whole page
+// area: the arrows and Page Down reach the same corner of the page, a Page Down moving less
+// than a view's height.
+TEST(Alcance, ThePreviewKeepsItsBarsOnTheScreenAndItsKeysReachAsFarIntoThePage)
+{
+    ArranqueQt arranque(*qApp);
+    TodasLasPantallas f;
+    std::unique_ptr<QWidget> ventana = f.abre(Pantalla::Preliminar);
+    auto* p = qobject_cast<frmPreview*>(ventana.get());
+    ASSERT_NE(p, nullptr);
+    p->show();
+    ASSERT_TRUE(activate(p));
+    const QRect libre = p->screen()->availableGeometry();
+    EXPECT_TRUE(libre.contains(p->frameGeometry()));
+    for (const QWidget* parte : {static_cast<QWidget*>(p->vsbPic(0)), static_cast<QWidget*>(p->HScroll1()),
+                                 static_cast<QWidget*>(p->tlbPrevia())})
+        EXPECT_EQ(fueraDeVista(parte), "") << parte->objectName().toStdString();
+    // The page area shows left of the vertical bar and above the horizontal one.
+    const auto vista = [&] { return QSize(p->vsbPic(0)->x(), p->HScroll1()->y()); };
+    const auto hasta = [&] { return QPoint(vista().width(), vista().height()) - p->picPrevia()->pos(); };
+    const auto teclea = [&](Qt::Key tecla, QScrollBar* barra) {
+        QPoint antes = p->picPrevia()->pos();
+        for (int i = 0; i < 100 && barra->value() < barra->maximum(); ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : p, tecla);
+            const QPoint paso = antes - p->picPrevia()->pos();
+            EXPECT_LT(paso.x(), vista().width()) << QKeySequence(tecla).toString().toStdString();
+            EXPECT_LT(paso.y(), vista().height()) << QKeySequence(tecla).toString().toStdString();
+            antes = p->picPrevia()->pos();
+        }
+    };
+    teclea(Qt::Key_Right, p->HScroll1());
+    teclea(Qt::Key_PageDown, p->vsbPic(0));
+    EXPECT_EQ(p->paginaEnVista(), 0);
+    // With its whole page area the view ends 9240 + 100 + 8000 twips into the page across, and
+    // 5040 + 11000 down, past the page's 15000.
+    const QPoint alcanza(Twips::toPixelsX(17340, p), Twips::toPixelsY(15000, p));
+    EXPECT_GE(hasta().x(), alcanza.x() - 1) << "the keys reach " << hasta().x() << " pixels across the page";
+    EXPECT_GE(hasta().y(), alcanza.y() - 1) << "the keys reach " << hasta().y() << " pixels down the page";
 }
 
 // Which sides of a box drawn in `imagen` (a window's, at its pixel ratio) show its line: a
@@ -674,23 +847,32 @@ TEST(Escalas, IncomeTypeBoxesShowTheirLineAndStayWhenATypeIsChosen)
     mira("once a type is chosen");
 }
 
-// Each scale on a 1024x768 screen, in a child process: the tests above, the whole-text test
-// and the contrast test there; at 200 % the windows' reach. One test for each scale, so that
+// Each scale on a screen of a size, in a child process: on 1024x768 the tests above, the
+// whole-text test and the contrast test there; at 200 %, and on 800x600, the windows' reach
+// alone (a window larger than the screen scrolls there). One test for each screen, so that
 // they can run side by side.
-class EscalaDePantalla : public ::testing::TestWithParam<int> {};
+struct Pantallazo {
+    int ancho;
+    int alto;
+    int dpi;
+};
 
-TEST_P(EscalaDePantalla, EveryScreenOnA1024x768Screen)
+class EscalaDePantalla : public ::testing::TestWithParam<Pantallazo> {};
+
+TEST_P(EscalaDePantalla, EveryScreenOnAScreenOfThatSizeAndScale)
 {
     if (qEnvironmentVariableIsSet(kHijo)) GTEST_SKIP() << "a child process runs no children";
-    const int dpi = GetParam();
+    const auto [ancho, alto, dpi] = GetParam();
     QTemporaryDir carpeta;
     ASSERT_TRUE(carpeta.isValid());
-    const QString config = carpeta.filePath(QStringLiteral("pantalla%1.json").arg(dpi));
+    const QString config = carpeta.filePath(QStringLiteral("pantalla.json"));
     {
         QFile archivo(config);
         ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
-        archivo.write(QStringLiteral(R"({"screens": [{"name": "1024x768", "x": 0, "y": 0, "width": 1024, )"
-                                     R"("height": 768, "logicalDpi": %1, "logicalBaseDpi": 96, "dpr": 1}]})")
+        archivo.write(QStringLiteral(R"({"screens": [{"name": "%1x%2", "x": 0, "y": 0, "width": %1, )"
+                                     R"("height": %2, "logicalDpi": %3, "logicalBaseDpi": 96, "dpr": 1}]})")
+                          .arg(ancho)
+                          .arg(alto)
                           .arg(dpi)
                           .toUtf8());
     }
@@ -702,19 +884,24 @@ TEST_P(EscalaDePantalla, EveryScreenOnA1024x768Screen)
         env.remove(QString::fromLatin1(v));
     hijo.setProcessEnvironment(env);
     hijo.setProcessChannelMode(QProcess::MergedChannels);
-    // At 200 % the windows' reach alone: a window larger than the screen scrolls there.
     hijo.start(QCoreApplication::applicationFilePath(),
-               {dpi > 144 ? QStringLiteral("--gtest_filter=Alcance.*")
-                          : QStringLiteral("--gtest_filter=Escalas.*:TextosEnteros.*:Contrast.*:Alcance.*")});
-    ASSERT_TRUE(hijo.waitForFinished(600000)) << "the screens at " << dpi << " dpi did not finish";
+               {dpi > 144 || ancho < 1024 ? QStringLiteral("--gtest_filter=Alcance.*")
+                                          : QStringLiteral("--gtest_filter=Escalas.*:TextosEnteros.*:Contrast.*:Alcance.*")});
+    const std::string donde = std::to_string(dpi * 100 / 96) + " % (" + std::to_string(dpi) + " dpi) on " +
+                              std::to_string(ancho) + "x" + std::to_string(alto);
+    ASSERT_TRUE(hijo.waitForFinished(600000)) << "the screens at " << donde << " did not finish";
     const QByteArray salida = hijo.readAll();
-    EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << dpi << " dpi:\n" << salida.toStdString();
-    EXPECT_EQ(hijo.exitCode(), 0) << "at " << dpi * 100 / 96 << " % (" << dpi << " dpi):\n" << salida.toStdString();
-    EXPECT_TRUE(salida.contains("[  PASSED  ]") && !salida.contains("[  SKIPPED ]")) << dpi << " dpi:\n"
+    EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << donde << ":\n" << salida.toStdString();
+    EXPECT_EQ(hijo.exitCode(), 0) << "at " << donde << ":\n" << salida.toStdString();
+    EXPECT_TRUE(salida.contains("[  PASSED  ]") && !salida.contains("[  SKIPPED ]")) << donde << ":\n"
                                                                                     << salida.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Escalas, EscalaDePantalla, ::testing::Values(96, 120, 144, 192),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "At" + std::to_string(info.param * 100 / 96) + "Percent";
+INSTANTIATE_TEST_SUITE_P(Escalas, EscalaDePantalla,
+                         ::testing::Values(Pantallazo{1024, 768, 96}, Pantallazo{1024, 768, 120},
+                                           Pantallazo{1024, 768, 144}, Pantallazo{1024, 768, 192},
+                                           Pantallazo{800, 600, 144}, Pantallazo{800, 600, 192}),
+                         [](const ::testing::TestParamInfo<Pantallazo>& info) {
+                             return "At" + std::to_string(info.param.dpi * 100 / 96) + "PercentOn" +
+                                    std::to_string(info.param.ancho) + "x" + std::to_string(info.param.alto);
                          });

@@ -1,5 +1,5 @@
 // A disabled control is told from its enabled twin at a glance, at the scale this process
-// runs at (each scale in the child processes of EscalaDePantalla.EveryScreenOnA1024x768Screen),
+// runs at (each scale in the child processes of EscalaDePantalla.EveryScreenOnAScreenOfThatSizeAndScale),
 // under the default and two dark desktop palettes, measured on the pixels drawn: the
 // disabled text fainter than the enabled one, by its darkest pixel and by its letters' ink
 // as drawn (smoothed letters ink few pixels in the text's own colour), yet legible on its

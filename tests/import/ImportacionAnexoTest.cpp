@@ -1457,6 +1457,64 @@ TEST_F(LogNoDisponible, ATemporaryFolderThatCannotTakeThePrivateFileStopsTheRunB
     }
 }
 
+// The plain log (an earlier run's) put in place by a rename, the error log (none yet) not:
+// its rename, which replaces nothing, fails (EIO, made so by the watch of the run's calls).
+// The run ends with its row; its one message names the plain log as put in place and the
+// error log as not (it keeps what it held), and says of neither that it was not emptied: the
+// plain log holds this run's refused line, which only the error log is said not to hold. Nothing
+// is left beside the logs.
+TEST_F(LogNoDisponible, ALogNotPutInPlaceAfterTheOtherWasIsToldApartFromIt)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    escribeAnexo(1, {"antes|"});
+    importa(1);
+    ASSERT_TRUE(std::filesystem::exists(logPlano()));
+    std::filesystem::remove(logErrores());
+    escribeAnexo(1, {kPersona, "x|"});
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    LlamadasVigiladas run([&] {
+        ::close(tubo[0]);
+        ProgramState propio = estado(sample, dir);
+        CreaTablas(propio.db());
+        ScriptedMessageService suyos;
+        suyos.expect(std::nullopt);
+        ImportacionAnexo importacion(propio, suyos, *registroAnexo(1));
+        const std::string dicho = cuentaCorrida(importacion.ejecuta(carpeta), propio.db(), suyos);
+        return ::write(tubo[1], dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size()) ? 0 : 3;
+    });
+    ::close(tubo[1]);
+    ASSERT_EQ(run.error(), "");
+    ASSERT_TRUE(run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+        return (l.numero == SYS_rename || l.numero == SYS_renameat || l.numero == SYS_renameat2 || l.numero == SYS_link
+                || l.numero == SYS_linkat)
+               && l.archivo == logErrores();
+    })) << "the error log was not put in place by a rename: "
+        << run.estado();
+    ASSERT_TRUE(run.fallaCon(EIO));
+    const int fin = run.sigue();
+    const Corrida r = leeCorrida(leeHastaElFin(tubo[0]));
+    EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << fin;
+    EXPECT_EQ(r.fin, Fin::Completa);
+    EXPECT_EQ(r.transferidos, 1);
+    EXPECT_EQ(r.filas.size(), 1u);
+    EXPECT_EQ(fileText(logPlano()), "x|\r\n");
+    EXPECT_FALSE(std::filesystem::exists(logErrores()));
+    ASSERT_EQ(r.mensajes.size(), 1u);
+    const std::string& texto = r.mensajes[0];
+    for (const std::string& parte :
+         {"cannot write " + logErrores().string() + ": Input/output error",
+          "put in place, though: " + logPlano().string() + "; not put in place: " + logErrores().string(),
+          "; not written into " + logErrores().string() + ": this run's 1 refused line, the first refused line 2"})
+        EXPECT_NE(texto.find(parte), std::string::npos) << texto;
+    for (const char* falso : {"not emptied", "each keeps what it held", "not written: "})
+        EXPECT_EQ(texto.find(falso), std::string::npos) << texto;
+    for (const auto& entrada : std::filesystem::directory_iterator(dir.path())) {
+        const std::string nombre = entrada.path().filename().string();
+        EXPECT_FALSE(nombre.starts_with(".RPT") && !nombre.ends_with(".lock")) << nombre << " left beside the logs";
+    }
+}
+
 // Another run stopped while it puts its logs in place holds the writers' lock over the
 // pair: a run waits for it within its one bound, then stops at its first refused line with
 // the row before it saved, both logs as they were, and a message that names both. One
@@ -1568,8 +1626,11 @@ TEST_F(ImportacionFixture, AFolderThatMakesNoFileWithoutANameTakesThePrivateFile
     })) << "the run asked for no file without a name in its temporary folder: "
         << run.estado();
     ASSERT_TRUE(run.fallaCon(EOPNOTSUPP));
-    ASSERT_TRUE(run.hasta([&](const LlamadasVigiladas::Llamada& l) { return l.archivo.parent_path() == temporal; }))
-        << "the run wrote nothing in its temporary folder: " << run.estado();
+    // Its first write into the private file (not the removal of its name).
+    ASSERT_TRUE(run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+        return l.numero != SYS_unlink && l.numero != SYS_unlinkat && l.archivo.parent_path() == temporal;
+    })) << "the run wrote nothing in its temporary folder: "
+        << run.estado();
     EXPECT_TRUE(std::filesystem::is_empty(temporal)) << "the private file keeps a name while it is written";
     const int fin = run.sigue();
     EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << fin;

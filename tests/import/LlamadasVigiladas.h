@@ -14,11 +14,12 @@
 #include <functional>
 #include <string>
 
-// A child process whose calls that change files (a write, a save to the disk, an emptying,
-// a rename or a link, a file made with no name) are seen as it makes them: its main thread
-// is traced (ptrace) and stopped at the entry of each such call, which is named with the
-// file it changes (the path the descriptor stands for, the rename's or link's new name, the
-// folder a file with no name is made in). With `miradas`, a writer's looks are seen too:
+// A child process whose calls that change files (a write or a copy into one, a save to the
+// disk, an emptying, a rename, a link or an unlink, a file made with no name) are seen as it
+// makes them: its main thread is traced (ptrace) and stopped at the entry of each such call,
+// which is named with the file it changes (the path the descriptor stands for, the rename's
+// or link's new name, the name removed, the folder a file with no name is made in; a name
+// relative to a folder's descriptor is made whole). With `miradas`, a writer's looks are seen too:
 // its tries of the writers' lock on a file (fcntl F_OFD_SETLK, named with the file) and
 // the folders it opens to read (named with the folder). At each, `alto` decides whether
 // the child is kept stopped there (before the call is made): the test then does what it
@@ -166,17 +167,26 @@ private:
         case SYS_pwrite64:
         case SYS_writev:
         case SYS_pwritev:
+        case SYS_pwritev2:
         case SYS_ftruncate:
+        case SYS_fallocate:
         case SYS_fsync:
         case SYS_fdatasync:
+        case SYS_sendfile:
             return {n, descriptor(static_cast<int>(r.rdi)), {}};
+        case SYS_copy_file_range:
+            return {n, descriptor(static_cast<int>(r.rdx)), {}};
         case SYS_rename:
         case SYS_link:
-            return {n, texto(r.rsi), texto(r.rdi)};
+            return {n, enCarpeta(AT_FDCWD, texto(r.rsi)), enCarpeta(AT_FDCWD, texto(r.rdi))};
+        case SYS_unlink:
+            return {n, enCarpeta(AT_FDCWD, texto(r.rdi)), {}};
+        case SYS_unlinkat:
+            return {n, enCarpeta(static_cast<int>(r.rdi), texto(r.rsi)), {}};
         case SYS_renameat:
         case SYS_renameat2:
         case SYS_linkat:
-            return {n, texto(r.r10), texto(r.rsi)};
+            return {n, enCarpeta(static_cast<int>(r.rdx), texto(r.r10)), enCarpeta(static_cast<int>(r.rdi), texto(r.rsi))};
         case SYS_openat:
             if ((r.rdx & O_TMPFILE) == O_TMPFILE) return {n, texto(r.rsi), {}};
             if (miradas_ && (r.rdx & O_DIRECTORY) != 0) return {n, texto(r.rsi), {}};
@@ -197,6 +207,16 @@ private:
         std::error_code e;
         const auto p = std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd), e);
         return e ? std::filesystem::path() : p;
+    }
+    // `nombre` made whole: a relative name is taken in the folder `carpeta` stands for (the
+    // child's current folder for AT_FDCWD).
+    std::filesystem::path enCarpeta(int carpeta, const std::filesystem::path& nombre) const
+    {
+        if (nombre.empty() || nombre.is_absolute()) return nombre;
+        std::error_code e;
+        const std::string enlace = "/proc/" + std::to_string(pid_) + (carpeta == AT_FDCWD ? "/cwd" : "/fd/" + std::to_string(carpeta));
+        const auto base = std::filesystem::read_symlink(enlace, e);
+        return e ? nombre : base / nombre;
     }
     std::filesystem::path texto(unsigned long long direccion) const
     {

@@ -2,6 +2,7 @@
 
 #include "../import/LlamadasVigiladas.h"
 #include "FileText.h"
+#include "FilesReplacedTogether.h"
 #include "IniFile.h"
 #include "LockHolder.h"
 #include "TempDir.h"
@@ -483,14 +484,13 @@ TEST(OutputFileTest, FilesPutInPlaceTogetherReplaceBothOrNeither)
     writeBytes(log, "a\r\n");
     ASSERT_EQ(::chmod(log.c_str(), 0640), 0);
     fs::create_hard_link(log, dir / "backup.Log");
-    {
-        OutputFile plain = OutputFile::aside(log);
-        OutputFile errors = OutputFile::aside(err);
-        plain.write("c\r\n");
-        errors.write("d\r\n");
-        OutputFile* const both[] = {&plain, &errors};
-        OutputFile::commitTogether(both);
-    }
+    const auto pair = [](const fs::path& l, const fs::path& e) {
+        const auto text = [](std::string_view t) {
+            return [t](const std::function<void(std::string_view)>& put) { put(t); };
+        };
+        return std::vector<FilesReplacedTogether::File>{{l, 3, text("c\r\n")}, {e, 3, text("d\r\n")}};
+    };
+    FilesReplacedTogether::replace(pair(log, err));
     EXPECT_EQ(fileText(log), "c\r\n");
     EXPECT_EQ(fileText(err), "d\r\n");
     EXPECT_EQ(fileText(dir / "backup.Log"), "a\r\n");
@@ -509,13 +509,8 @@ TEST(OutputFileTest, FilesPutInPlaceTogetherReplaceBothOrNeither)
         const fs::path e = d / "RPT20501234011.Err";
         writeBytes(l, "a\r\n");
         o.make(d, e);
-        OutputFile plain = OutputFile::aside(l);
-        OutputFile errors = OutputFile::aside(e);
-        plain.write("c\r\n");
-        errors.write("d\r\n");
-        OutputFile* const both[] = {&plain, &errors};
         try {
-            OutputFile::commitTogether(both);
+            FilesReplacedTogether::replace(pair(l, e));
             ADD_FAILURE() << "put in place over a " << o.name;
         } catch (const OutputFile::Error& failure) {
             EXPECT_EQ(failure.file(), e);
@@ -938,22 +933,43 @@ double secondsWaited(const std::string& said)
     return std::regex_search(said, waited, std::regex(": waited ([0-9]+\\.[0-9]) s")) ? std::stod(waited[1]) : -1;
 }
 
-// Files made ready or emptied together while the name of one keeps being given another
-// file between each look at it and the writers' lock on it: a program renames a file over
-// the log at each try of that lock (seen by a watch of the writer's calls). One bound for
-// the whole write, as when a lock holds it up: the writer gives up once its bound has
-// passed, while files are still being given the name (for three bounds at most), says so
-// and the whole time it waited; the other file keeps what it held.
+// Files made ready or emptied together, or replaced together (see FilesReplacedTogether),
+// while the name of one keeps being given another file between each look at it and the
+// writers' lock on it: a program renames a file over the log at each try of that lock (seen
+// by a watch of the writer's calls). One bound for the whole write, as when a lock holds it
+// up: the writer gives up once its bound has passed, while files are still being given the
+// name (for three bounds at most), says so and the whole time it waited; the other file
+// keeps what it held.
 TEST(OutputFileTest, FilesMadeReadyTogetherWaitWithinTheirBoundWhileANameIsGivenAnotherFileBeforeEachLock)
 {
     if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
     using Clock = std::chrono::steady_clock;
+    const auto together = [](const std::function<void(std::span<OutputFile* const>)>& write) {
+        return [write](const fs::path& logName, const fs::path& errName) {
+            OutputFile log(logName, OutputFile::Mode::Append);
+            OutputFile err(errName, OutputFile::Mode::Append);
+            OutputFile* both[] = {&log, &err};
+            write(both);
+        };
+    };
     const struct {
         const char* what;
-        std::function<void(std::span<OutputFile* const>)> write;
+        std::function<void(const fs::path&, const fs::path&)> write;
     } cases[] = {
-        {"made ready together", [](std::span<OutputFile* const> both) { OutputFile::readyTogether(both); }},
-        {"emptied together", [](std::span<OutputFile* const> both) { OutputFile::emptyTogether(both, "line\r\n"); }},
+        {"made ready together", together([](std::span<OutputFile* const> both) { OutputFile::readyTogether(both); })},
+        {"emptied together",
+         together([](std::span<OutputFile* const> both) { OutputFile::emptyTogether(both, "line\r\n"); })},
+        {"made ready to be replaced together",
+         [](const fs::path& logName, const fs::path& errName) {
+             const fs::path names[] = {logName, errName};
+             FilesReplacedTogether::ready(names);
+         }},
+        {"replaced together",
+         [](const fs::path& logName, const fs::path& errName) {
+             const auto line = [](const std::function<void(std::string_view)>& put) { put("line\r\n"); };
+             const FilesReplacedTogether::File both[] = {{logName, 6, line}, {errName, 6, line}};
+             FilesReplacedTogether::replace(both);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -962,12 +978,7 @@ TEST(OutputFileTest, FilesMadeReadyTogetherWaitWithinTheirBoundWhileANameIsGiven
         const fs::path errName = dir / "RPT20501234011.Err";
         writeBytes(logName, "earlier\r\n");
         writeBytes(errName, "earlier\r\n");
-        WatchedWriter writer([&] {
-            OutputFile log(logName, OutputFile::Mode::Append);
-            OutputFile err(errName, OutputFile::Mode::Append);
-            OutputFile* both[] = {&log, &err};
-            c.write(both);
-        });
+        WatchedWriter writer([&] { c.write(logName, errName); });
         ASSERT_EQ(writer.calls().error(), "");
         std::optional<Clock::time_point> first;
         bool stillGiven = true;

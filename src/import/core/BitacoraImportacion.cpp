@@ -1,5 +1,6 @@
 #include "BitacoraImportacion.h"
 
+#include "FilesReplacedTogether.h"
 #include "LegacyError.h"
 #include "LegacyText.h"
 #include "Paths.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -105,7 +107,7 @@ void BitacoraImportacion::prepara()
     }
     try {
         const std::filesystem::path logs[] = {plano_, errores_};
-        OutputFile::readyToReplace(logs);
+        FilesReplacedTogether::ready(logs);
     } catch (const OutputFile::Error& error) {
         noPreparados_ = error;
     }
@@ -173,23 +175,28 @@ bool BitacoraImportacion::publica()
 {
     if (lineas_ == 0) return true;
     try {
-        // Both written aside whole, then put in place together.
-        OutputFile plano = OutputFile::aside(plano_);
-        constexpr std::size_t kBloque = 1 << 20;
-        std::string bloque;
-        for (std::uintmax_t desde = 0; desde < hasta_; desde += bloque.size()) {
-            aparte_->read(desde, static_cast<std::size_t>(std::min<std::uintmax_t>(kBloque, hasta_ - desde)), bloque);
-            if (bloque.empty()) throw OutputFile::Error(plano_, EIO, "the lines set aside for it were cut short");
-            plano.write(bloque);
-        }
-        bloque = {};
-        OutputFile errores = OutputFile::aside(errores_);
-        errores.write(textoErrores_);
-        OutputFile* const juntos[] = {&plano, &errores};
-        OutputFile::commitTogether(juntos);
+        // Both replaced together, each by rename or in place (see FilesReplacedTogether).
+        const auto plano = [this](const std::function<void(std::string_view)>& pon) {
+            constexpr std::size_t kBloque = 1 << 20;
+            std::string bloque;
+            for (std::uintmax_t desde = 0; desde < hasta_; desde += bloque.size()) {
+                const auto cuanto = static_cast<std::size_t>(std::min<std::uintmax_t>(kBloque, hasta_ - desde));
+                aparte_->read(desde, cuanto, bloque);
+                if (bloque.empty()) throw OutputFile::Error(plano_, EIO, "the lines set aside for it were cut short");
+                pon(bloque);
+            }
+        };
+        const auto errores = [this](const std::function<void(std::string_view)>& pon) { pon(textoErrores_); };
+        const FilesReplacedTogether::File juntos[] = {{plano_, hasta_, plano},
+                                                      {errores_, textoErrores_.size(), errores}};
+        FilesReplacedTogether::replace(juntos);
     } catch (const OutputFile::Error& error) {
         const std::string cuantas = std::to_string(lineas_) + (lineas_ == 1 ? " refused line" : " refused lines");
-        fallo_ = mensaje(error, "; not written: this run's " + cuantas + ", the first " + primera_);
+        // Where the other log was put in place, it holds them: only the failing one does not.
+        const bool otroPuesto = std::string_view(error.what()).find("put in place, though") != std::string_view::npos;
+        fallo_ = mensaje(error, (otroPuesto ? "; not written into " + error.file().string() + ": this run's "
+                                            : std::string("; not written: this run's "))
+                                    + cuantas + ", the first " + primera_);
         return false;
     }
     // Written: a second call writes nothing again.

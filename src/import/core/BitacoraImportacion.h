@@ -23,10 +23,10 @@ class ReferenciasImportacion;
 // desk's save would wait on it. So the logs are made ready before the transaction
 // (prepara: may they be replaced?), with the private file the refused lines are set aside
 // in meanwhile, which no one else waits on; once the transaction has ended (publica) both
-// are written aside whole and put in place together (OutputFile::commitTogether): at any
-// moment each log is whole, an earlier run's or this one's, and the two are of one run
-// but for the moment between their two renames, whatever another run does at the same
-// time. A log found unfit before the transaction stops the run at its first refused line,
+// are replaced together (FilesReplacedTogether: each renamed over, or written in place where
+// a new file would not keep what the log gave its users): each log is whole, an earlier
+// run's or this one's (or mended so by the next run after a kill), and the two are of one
+// run but for the moment between two renames, whatever another run does at the same time. A log found unfit before the transaction stops the run at its first refused line,
 // as a log that could not be written always did. The error log's bytes are also kept:
 // what the run wrote is never read again by its name (another user of the folder may have
 // put another file there).

@@ -1,6 +1,7 @@
 #include "frmPreview.h"
 
 #include "HelpWindow.h"
+#include "CabeEnPantalla.h"
 #include "EntryKeys.h"
 #include "ImpresoraReporte.h"
 #include "PaginasReporte.h"
@@ -13,11 +14,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QToolBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -141,6 +144,14 @@ frmPreview::frmPreview(std::unique_ptr<PaginasReporte> paginas, std::optional<Ra
     // ends at the vertical bar's right edge, so the page never shows beyond its bars.
     PosicionaForm(this, 75, 915, 5760, 9510);
     setFixedSize(vsbPic_[0]->geometry().right() + 1, Twips::toPixelsY(5760, this));
+    propio_ = size();
+    fondo_ = picFondo_->geometry();
+    vertical_ = vsbPic_[0]->geometry();
+    horizontal_ = HScroll1_->geometry();
+    barra_ = tlbPrevia_->geometry();
+    // On a screen that has less room than the window asks for, the window is made smaller
+    // and its page area with it: the bars stay at its edges and reach as far into the page.
+    CabeEnPantalla::desplazaSolo(this);
     Form_Load(state);
 }
 
@@ -188,6 +199,35 @@ void frmPreview::muestraCaja(int caja)
     const double dpi = picPrevia_->logicalDpiX();
     picPrevia_->muestra(pintor_.imagen(pagina, dpi, QSizeF(PintorReporte::kAnchoCaja, PintorReporte::kAltoCaja)));
     colocaPagina();
+}
+
+int frmPreview::anchoVisible() const
+{
+    return kAnchoVisible - Twips::fromPixelsX(std::max(0, propio_.width() - width()), this);
+}
+
+int frmPreview::altoVisible() const
+{
+    return kAltoVisible - Twips::fromPixelsY(std::max(0, propio_.height() - height()), this);
+}
+
+void frmPreview::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (propio_.isEmpty()) return;
+    const int menos = std::max(0, propio_.width() - width());
+    const int menosAlto = std::max(0, propio_.height() - height());
+    picFondo_->setGeometry(fondo_.adjusted(0, 0, -menos, -menosAlto));
+    vsbPic_[0]->setGeometry(vertical_.adjusted(-menos, 0, -menos, -menosAlto));
+    HScroll1_->setGeometry(horizontal_.adjusted(0, -menosAlto, -menos, -menosAlto));
+    tlbPrevia_->setGeometry(barra_.adjusted(0, -menosAlto, -menos, -menosAlto));
+    // The bars reach as far into the page as they do with the whole page area, and a
+    // screenful is what shows.
+    const int masAncho = kAnchoVisible - anchoVisible();
+    const int masAlto = kAltoVisible - altoVisible();
+    HScroll1_->setMaximum(8000 + masAncho);
+    HScroll1_->setPageStep(kSaltoHorizontal - masAncho);
+    for (QScrollBar* barra : vsbPic_) barra->setMaximum(11000 + masAlto);
 }
 
 void frmPreview::colocaPagina()
@@ -240,7 +280,7 @@ void frmPreview::lineaIzquierda() { desplaza(HScroll1_, -HScroll1_->singleStep()
 void frmPreview::pantallaAbajo()
 {
     QScrollBar* barra = vsbPic_[0];
-    if (barra->value() < barra->maximum()) desplaza(barra, kAltoVisible - barra->singleStep());
+    if (barra->value() < barra->maximum()) desplaza(barra, altoVisible() - barra->singleStep());
     else if (existeCaja(iNroHoja + 1)) pMostrar(-1);
 }
 
@@ -248,7 +288,7 @@ void frmPreview::pantallaArriba()
 {
     QScrollBar* barra = vsbPic_[0];
     if (barra->value() > barra->minimum()) {
-        desplaza(barra, barra->singleStep() - kAltoVisible);
+        desplaza(barra, barra->singleStep() - altoVisible());
     } else if (iNroHoja > 0) {
         pMostrar(-2);
         barra->setValue(barra->maximum());

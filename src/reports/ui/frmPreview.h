@@ -81,6 +81,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The page on view moves by twips through its bars, as far as their ends.
@@ -99,6 +100,10 @@ private:
     // Reads the page of box `caja` and puts it on view.
     void muestraCaja(int caja);
     void colocaPagina();
+    // The part of the page area that shows, in twips: less than its own where the screen
+    // gives the window less room than it asks for.
+    int anchoVisible() const;
+    int altoVisible() const;
 
     std::unique_ptr<PaginasReporte> paginas_;
     std::optional<RangoPaginas> rango_;
@@ -113,4 +118,10 @@ private:
     QScrollBar* HScroll1_ = nullptr;
     QToolBar* tlbPrevia_ = nullptr;
     std::array<QAction*, 6> botones_{}; // index 0 unused
+    // The window's own size and its bars' and toolbar's places in it, in pixels.
+    QSize propio_;
+    QRect fondo_;
+    QRect vertical_;
+    QRect horizontal_;
+    QRect barra_;
 };
