@@ -637,6 +637,24 @@ void CajasLegibles::ajusta(QWidget* widget)
             for (int paso = 0; paso <= kPasos && contraste(marcoDelEstilo(marcada), pagina) < kMarcoMinimo * 1.5; ++paso)
                 marcada = mezcla(pagina, extremo, static_cast<double>(paso) / kPasos).lighter(140);
             pon(widget, paleta, grupo, QPalette::Window, marcada);
+            // An option's circle is drawn darker still than a box's frame and smoothed all
+            // round: where even the farthest window colour leaves it short (a dark page a
+            // little lighter than the desktop's boxes), its back tells where to choose instead,
+            // kFondoCercano from the page on the side it lies on, where there is room.
+            if (!qobject_cast<const QRadioButton*>(widget) ||
+                contraste(marcoDelEstilo(marcada), pagina) >= kMarcoMinimo * 1.5)
+                continue;
+            const QColor fondo = paleta.color(grupo, *rol);
+            if (contraste(fondo, pagina) >= kFondoCercano) continue;
+            const bool masClaro = luminancia(fondo) > luminancia(pagina);
+            const QColor suLado = masClaro ? QColor(Qt::white) : QColor(Qt::black);
+            const QColor lado = contraste(pagina, suLado) >= kFondoCercano * 1.1 ? suLado
+                                : masClaro                                      ? QColor(Qt::black)
+                                                                                : QColor(Qt::white);
+            QColor apartado = fondo;
+            for (int paso = 1; paso <= kPasos && contraste(apartado, pagina) < kFondoCercano * 1.03; ++paso)
+                apartado = mezcla(fondo, lado, static_cast<double>(paso) / kPasos);
+            pon(widget, paleta, grupo, *rol, apartado);
         }
     }
     // The enabled texts first: a disabled text stays fainter than its enabled one (a text
