@@ -385,8 +385,11 @@ public:
                 return b->isEnabled() && (b->focusPolicy() & Qt::TabFocus) && cuadrada == (qobject_cast<QCheckBox*>(b) != nullptr);
             });
             if (m == marcas.end()) continue;
+            // As Tab gives it: the window then marks where the keyboard's focus is, which the
+            // style may draw in the highlight (setFocus alone leaves the window unmarked).
             (*m)->setFocus(Qt::TabFocusReason);
-            const QImage enfocada = captura(ventana, donde + " focus");
+            (*m)->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+            const QImage enfocada = captura(ventana, donde + (cuadrada ? " focus square" : " focus option"));
             Aspecto conFoco = mide(enfocada, ventana, *m, Clase::Marca, otras);
             Aspecto inhabilitada = mide(vuelta, ventana, *m, Clase::Marca, otras);
             inhabilitada.pagina = conFoco.pagina;
@@ -411,7 +414,7 @@ public:
             }
         }
         if (foco && foco != QApplication::focusWidget()) foco->setFocus(Qt::OtherFocusReason);
-        ventana->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        ventana->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
     }
 
     const std::vector<std::string>& faltas() const { return faltas_; }
