@@ -62,7 +62,9 @@ std::vector<QColor> caraYFondo(const QPalette& palette)
 QColor colorSobrePagina(const QPalette& palette, const QWidget* widget)
 {
     std::vector<QColor> fondos = caraYFondo(palette);
-    fondos.push_back(palette.color(QPalette::Active, QPalette::Window));
+    // The window colour only where the control paints it: raised to draw its frame, it lies
+    // nowhere under the ring otherwise.
+    if (!widget || widget->autoFillBackground()) fondos.push_back(palette.color(QPalette::Active, QPalette::Window));
     if (const QWidget* padre = widget ? widget->parentWidget() : nullptr)
         fondos.push_back(padre->palette().color(QPalette::Active, QPalette::Window));
     return MarcaDeFoco::color(palette, fondos);
