@@ -238,7 +238,21 @@ void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* op
 void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const
 {
-    QProxyStyle::drawControl(element, option, painter, widget);
+    if (element == CE_ShapedFrame && enmarcado(widget) &&
+        QProxyStyle::pixelMetric(PM_DefaultFrameWidth, option, widget) < 2) {
+        // The style's one-pixel line keeps to the outer pixel of the frame widened for the
+        // ring: on a screen scaled by a fraction it would round to two of the screen's pixels
+        // along the bottom and the right and fill the frame, leaving the ring nothing there
+        // but that line (a raised line on a dark page, which no colour stands from as well
+        // as from the cells). The pixel inside shows the page, as on the top and the left.
+        painter->save();
+        painter->setClipRegion(QRegion(option->rect).subtracted(option->rect.adjusted(1, 1, -1, -1)),
+                               Qt::IntersectClip);
+        QProxyStyle::drawControl(element, option, painter, widget);
+        painter->restore();
+    } else {
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
     if (element == CE_TabBarTab && (option->state & State_Selected) && activo(widget) &&
         qobject_cast<const QTabBar*>(widget)) {
         // Inside the tab's face (the window's colour or a button's), clear of its rounded border.
