@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QStyleFactory>
@@ -240,14 +241,20 @@ void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option
 {
     if (element == CE_ShapedFrame && enmarcado(widget) &&
         QProxyStyle::pixelMetric(PM_DefaultFrameWidth, option, widget) < 2) {
-        // The style's one-pixel line keeps to the outer pixel of the frame widened for the
-        // ring: on a screen scaled by a fraction it would round to two of the screen's pixels
-        // along the bottom and the right and fill the frame, leaving the ring nothing there
-        // but that line (a raised line on a dark page, which no colour stands from as well
-        // as from the cells). The pixel inside shows the page, as on the top and the left.
+        // The style's one-pixel line, which on a screen scaled by a fraction rounds to two of
+        // the screen's pixels along the bottom and the right, leaves the innermost of the
+        // screen's pixels of the frame widened for the ring to the page, as it does on the top
+        // and the left: filling the frame, it would leave the ring nothing to stand from
+        // there but itself (a raised line on a dark page, which no colour stands from as
+        // well as from the cells).
+        const double escala = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const double hondo = 2 - 1 / escala;
+        QPainterPath borde;
+        borde.addRect(QRectF(option->rect));
+        borde.addRect(QRectF(option->rect).adjusted(hondo, hondo, -hondo, -hondo));
         painter->save();
-        painter->setClipRegion(QRegion(option->rect).subtracted(option->rect.adjusted(1, 1, -1, -1)),
-                               Qt::IntersectClip);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setClipPath(borde, Qt::IntersectClip);
         QProxyStyle::drawControl(element, option, painter, widget);
         painter->restore();
     } else {
