@@ -112,8 +112,15 @@ Fondos hoja(const QTabWidget* pestanas, QPalette::ColorGroup grupo)
 
 // What shows behind a widget that paints no background of its own: the nearest widget
 // that does, the window at the latest; a tab page shows the page its tab control paints.
+// A disabled control lies on a page drawn as enabled, its window active or not: both.
 Fondos detras(const QWidget* widget, QPalette::ColorGroup grupo)
 {
+    if (grupo == QPalette::Disabled) {
+        Fondos fondos = detras(widget, QPalette::Active);
+        for (const QColor& c : detras(widget, QPalette::Inactive))
+            if (std::find(fondos.begin(), fondos.end(), c) == fondos.end()) fondos.push_back(c);
+        return fondos;
+    }
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if ((w->autoFillBackground() || w->isWindow()) && w->backgroundRole() != QPalette::NoRole)
             return {w->palette().color(grupo, w->backgroundRole())};
@@ -121,6 +128,34 @@ Fondos detras(const QWidget* widget, QPalette::ColorGroup grupo)
         if (w->isWindow()) break;
     }
     return {widget->palette().color(grupo, QPalette::Window)};
+}
+
+// What lies around a control as drawn: what shows behind it, shaded by the frame of a group
+// box it lies in, which the style draws over that page.
+QColor alrededorDibujado(const QWidget* widget)
+{
+    const QColor pagina = detras(widget, QPalette::Disabled).front();
+    for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        if (w->autoFillBackground() || qobject_cast<const QTabWidget*>(w)) break;
+        const auto* marco = qobject_cast<const QGroupBox*>(w);
+        if (!marco) continue;
+        if (marco->isFlat()) break;
+        QStyleOptionFrame opcion;
+        opcion.initFrom(marco);
+        opcion.palette.setCurrentColorGroup(QPalette::Active);
+        opcion.state |= QStyle::State_Enabled;
+        constexpr int kLado = 64;
+        opcion.rect = QRect(0, 0, kLado, kLado);
+        QImage imagen(kLado, kLado, QImage::Format_RGB32);
+        imagen.fill(pagina);
+        {
+            QPainter pintor(&imagen);
+            marco->style()->drawPrimitive(QStyle::PE_FrameGroupBox, &opcion, &pintor, marco);
+        }
+        // Its inside, below where a caption stands.
+        return imagen.pixelColor(kLado / 2, kLado * 3 / 4);
+    }
+    return pagina;
 }
 
 // The mean relative luminance of a list's face as the style paints it from `cara` in
@@ -175,6 +210,14 @@ Fondos pestanaDeFondo(const QTabBar* barra, const QPalette& paleta, QPalette::Co
         opcion.rect = lugar;
         barra->style()->drawControl(QStyle::CE_TabBarTabShape, &opcion, &pintor, barra);
     });
+}
+
+// What lies around a tab bar, as drawn: behind its tab control, or behind itself.
+QColor alrededor(const QTabBar* barra)
+{
+    const QWidget* w = barra->parentWidget();
+    if (qobject_cast<const QTabWidget*>(w) && !w->isWindow()) w = w->parentWidget();
+    return w ? detras(w, QPalette::Active).front() : barra->palette().color(QPalette::Active, QPalette::Window);
 }
 
 // Whether the palette `p` sets that colour itself rather than inherit it.
@@ -524,7 +567,9 @@ void CajasLegibles::ajusta(QWidget* widget)
         // The style shades a list's face, bringing a disabled one a little nearer the
         // enabled one as drawn: a little more room there.
         const double distinto = *rol == QPalette::Button ? kFondoDistinto + 0.05 : kFondoDistinto;
-        const QColor alrededor = detras(widget, QPalette::Disabled).front();
+        // A box's: as drawn, shaded by a group box it lies in.
+        const QColor alrededor =
+            *rol == QPalette::Base ? alrededorDibujado(widget) : detras(widget, QPalette::Disabled).front();
         // The enabled twin: the control as the desktop draws it, no colour of the screen's.
         const QPalette heredada = heredado(widget);
         const QColor gemelo = heredada.color(QPalette::Active, *rol);
@@ -559,24 +604,57 @@ void CajasLegibles::ajusta(QWidget* widget)
                 // A locked box that still takes the focus, likewise.
                 pon(widget, paleta, grupo, *rol, delEscritorio);
         }
-        // Where the desktop's boxes are the colour of its windows (a high-contrast desktop), no
-        // back tells where to type: the enabled control's frame (square, circle, a list's face's
-        // frame) does, at kMarcoMinimo from its page where its line is smoothed too (a circle,
-        // a scaled screen). The style draws it from the window's colour.
+        // Where the desktop's boxes are the colour of its windows (a high-contrast desktop), or
+        // where a control's back stands near its page's colour and the desktop's boxes are not
+        // white (a light desktop's own look of where to type), no back tells where to type: the
+        // enabled control's frame (square, circle, a list's face's frame) does, at kMarcoMinimo
+        // from its page where its line is smoothed too (a circle, a scaled screen), in the
+        // active window and in the others alike. The style draws it from the window's colour.
+        // A box that shows a value no one types keeps the faint well of the boxes that take
+        // no input.
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
             if (const std::optional<QColor> propio = natural(widget, paleta, grupo, QPalette::Window))
                 cambia(paleta, grupo, QPalette::Window, *propio);
-        if (contraste(heredada.color(QPalette::Active, QPalette::Base), heredada.color(QPalette::Active, QPalette::Window)) <
-            kFondoDistinto) {
-            const QColor pagina = detras(widget, QPalette::Active).front();
+        // A disabled control's frame no plainer to see than the enabled one's (a desktop whose
+        // disabled windows' colour is darker than its windows'): it takes the enabled one's.
+        const QColor paginaAbierta = detras(widget, QPalette::Active).front();
+        const QColor ventanaAbierta = heredada.color(QPalette::Active, QPalette::Window);
+        if (contraste(marcoDelEstilo(heredada, QPalette::Disabled), paginaAbierta) >
+            contraste(marcoDelEstilo(ventanaAbierta), paginaAbierta) * 1.05)
+            pon(widget, paleta, QPalette::Disabled, QPalette::Window, ventanaAbierta);
+        const QColor cajas = heredada.color(QPalette::Active, QPalette::Base);
+        const bool comoLaVentana = contraste(cajas, heredada.color(QPalette::Active, QPalette::Window)) < kFondoDistinto;
+        const bool blancas = !comoLaVentana && contraste(cajas, Qt::white) < kFondoDistinto;
+        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
+            const QColor pagina = detras(widget, grupo).front();
+            if (esSoloLectura(widget) || blancas ||
+                (!comoLaVentana && contraste(heredada.color(grupo, *rol), pagina) >= kFondoCercano))
+                continue;
             const QColor extremo =
                 contraste(pagina, Qt::black) >= contraste(pagina, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
-            QColor marcada = paleta.color(QPalette::Active, QPalette::Window);
+            QColor marcada = paleta.color(grupo, QPalette::Window);
             constexpr int kPasos = 64;
             for (int paso = 0; paso <= kPasos && contraste(marcoDelEstilo(marcada), pagina) < kMarcoMinimo * 1.5; ++paso)
                 marcada = mezcla(pagina, extremo, static_cast<double>(paso) / kPasos).lighter(140);
-            for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
-                pon(widget, paleta, grupo, QPalette::Window, marcada);
+            pon(widget, paleta, grupo, QPalette::Window, marcada);
+            // An option's circle is drawn darker still than a box's frame and smoothed all
+            // round: where even the farthest window colour leaves it short (a dark page a
+            // little lighter than the desktop's boxes), its back tells where to choose instead,
+            // kFondoCercano from the page on the side it lies on, where there is room.
+            if (!qobject_cast<const QRadioButton*>(widget) ||
+                contraste(marcoDelEstilo(marcada), pagina) >= kMarcoMinimo * 1.5)
+                continue;
+            const QColor fondo = paleta.color(grupo, *rol);
+            if (contraste(fondo, pagina) >= kFondoCercano) continue;
+            const bool masClaro = luminancia(fondo) > luminancia(pagina);
+            const QColor suLado = masClaro ? QColor(Qt::white) : QColor(Qt::black);
+            const QColor lado = contraste(pagina, suLado) >= kFondoCercano * 1.1 ? suLado
+                                : masClaro                                      ? QColor(Qt::black)
+                                                                                : QColor(Qt::white);
+            QColor apartado = fondo;
+            for (int paso = 1; paso <= kPasos && contraste(apartado, pagina) < kFondoCercano * 1.03; ++paso)
+                apartado = mezcla(fondo, lado, static_cast<double>(paso) / kPasos);
+            pon(widget, paleta, grupo, *rol, apartado);
         }
     }
     // The enabled texts first: a disabled text stays fainter than its enabled one (a text
@@ -631,6 +709,18 @@ void CajasLegibles::ajusta(QWidget* widget)
                 cara = mezcla(*fondoCerrado, extremo, static_cast<double>(paso) / kPasos);
         }
     }
+    // A disabled tab's face on its page's side of an enabled one's and no plainer to see
+    // there (the desktop's own where it is so), the page being what lies around the bar.
+    const auto* barra = qobject_cast<const QTabBar*>(widget);
+    const QColor alrededorDeLaBarra = barra ? alrededor(barra) : QColor();
+    const auto pestanaEnSuLado = [&](const QColor& c) {
+        const double propia = luminancia(abierta);
+        const bool lejos = (luminancia(c) - propia) * (luminancia(alrededorDeLaBarra) - propia) < 0 &&
+                           contraste(c, abierta) > 1.02;
+        return !lejos && contraste(c, alrededorDeLaBarra) <= std::max(contraste(abierta, alrededorDeLaBarra), 1.0) * 1.05;
+    };
+    if (barra && cara && !pestanaEnSuLado(*cara))
+        cara = fondoInhabilitado(*cara, abierta, alrededorDeLaBarra, kFondoDistinto + 0.05);
     if (cara && *cara != paleta.color(QPalette::Disabled, QPalette::Button))
         paleta.setColor(QPalette::Disabled, QPalette::Button, *cara);
     // The disabled texts are worked out afresh from what the widget inherits (or the
@@ -643,18 +733,81 @@ void CajasLegibles::ajusta(QWidget* widget)
     if (!ajustaInhabilitados(widget, inhabilitada, tinta, media) && cara) {
         // A face whose lighter shades leave no room for a disabled caption both legible and
         // fainter than the enabled one: the disabled face moves away from the captions'
-        // colour, as little as makes the room (a list's face staying unlike the enabled one's).
+        // colour, as little as makes the room (a list's face staying unlike the enabled one's);
+        // a tab's only on its page's side, toward the page where away from the captions is not.
         const QColor texto = paleta.color(QPalette::Active, QPalette::ButtonText);
-        const QColor extremo = luminancia(texto) >= luminancia(*cara) ? QColor(Qt::black) : QColor(Qt::white);
+        std::vector<QColor> extremos{luminancia(texto) >= luminancia(*cara) ? QColor(Qt::black) : QColor(Qt::white)};
+        if (barra)
+            extremos.push_back(luminancia(alrededorDeLaBarra) < luminancia(abierta) ? QColor(Qt::black) : QColor(Qt::white));
         constexpr int kPasos = 32;
-        for (int paso = 1; paso <= kPasos / 2; ++paso) {
-            QPalette prueba = paleta;
-            const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasos);
-            if (lista && !aparte(candidata)) continue;
-            prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
-            if (!ajustaInhabilitados(widget, prueba, tinta, media)) continue;
-            inhabilitada = prueba;
-            break;
+        bool hecho = false;
+        for (const QColor& extremo : extremos)
+            for (int paso = 1; paso <= kPasos / 2 && !hecho; ++paso) {
+                QPalette prueba = paleta;
+                const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasos);
+                if (lista && !aparte(candidata)) continue;
+                if (barra && !pestanaEnSuLado(candidata)) continue;
+                prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
+                if (!ajustaInhabilitados(widget, prueba, tinta, media)) continue;
+                inhabilitada = prueba;
+                hecho = true;
+            }
+        if (!hecho && barra) {
+            // No face leaves room for a caption both legible and fainter (a mid-grey page):
+            // the disabled tab keeps a legible caption and its face, as the style shades it,
+            // stands apart from an enabled one's on the page's side, no plainer to see there.
+            const auto pintada = [&](const QColor& c, QPalette::ColorGroup grupo) {
+                QPalette prueba = paleta;
+                prueba.setColor(grupo, QPalette::Button, c);
+                const Fondos fondos = pestanaDeFondo(barra, prueba, grupo);
+                double suma = 0;
+                for (const QColor& f : fondos) suma += luminancia(f);
+                return fondos.empty() ? luminancia(c) : suma / fondos.size();
+            };
+            const auto razon = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+            const double pagina = luminancia(alrededorDeLaBarra);
+            const double abiertaPintada = pintada(abierta, QPalette::Active);
+            const QColor extremo = pagina < abiertaPintada ? QColor(Qt::black) : QColor(Qt::white);
+            for (int paso = 1; paso <= kPasos / 2; ++paso) {
+                const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasos);
+                const double cerrada = pintada(candidata, QPalette::Disabled);
+                if (razon(cerrada, abiertaPintada) < kFondoDistinto) continue;
+                if (razon(cerrada, pagina) > std::max(razon(abiertaPintada, pagina), 1.0) * 1.05) break;
+                QPalette prueba = paleta;
+                prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
+                ajustaInhabilitados(widget, prueba, tinta, media);
+                inhabilitada = prueba;
+                break;
+            }
+            // Still no room as the shades above reckon, which the style does not draw on a
+            // tab (a mid-grey face): the disabled caption is taken on the face as drawn, the
+            // nearest colour, away from the enabled caption, that stands kTextoDistinto from
+            // it as its letters ink and is legible there where a round letter inks its darkest
+            // pixel; where smoothed letters leave no such colour, as their colours stand and
+            // where strokes ink whole pixels.
+            const QColor habilitado = inhabilitada.color(QPalette::Active, QPalette::WindowText);
+            const QColor actual = inhabilitada.color(QPalette::Disabled, QPalette::WindowText);
+            const Fondos dibujada = pestanaDeFondo(barra, inhabilitada, QPalette::Disabled);
+            const Fondos dibujadaAbierta = pestanaDeFondo(barra, inhabilitada, QPalette::Active);
+            const QColor lejos = luminancia(habilitado) >= luminancia(actual) ? QColor(Qt::black) : QColor(Qt::white);
+            constexpr int kPasosLeyenda = 64;
+            bool puesta = dibujada.empty() || dibujadaAbierta.empty();
+            for (const auto& [comoTinta, legible] : {std::pair(media, (1.0 + tinta) / 2), std::pair(1.0, 1.0)}) {
+                const auto aparteDeLaHabilitada = [&](const QColor& c) {
+                    return contrasteDeTinta(c, dibujada.front(), habilitado, dibujadaAbierta.front(), comoTinta) >=
+                           kTextoDistinto + 0.05;
+                };
+                if (puesta || aparteDeLaHabilitada(actual)) break;
+                for (int paso = 1; paso <= kPasosLeyenda; ++paso) {
+                    const QColor candidata = mezcla(actual, lejos, static_cast<double>(paso) / kPasosLeyenda);
+                    if (!aparteDeLaHabilitada(candidata)) continue;
+                    if (textoLegible(candidata, dibujada, legible) == candidata) {
+                        inhabilitada.setColor(QPalette::Disabled, QPalette::WindowText, candidata);
+                        puesta = true;
+                    }
+                    break;
+                }
+            }
         }
     }
     if (cara)

@@ -28,9 +28,11 @@ class QWidget;
 // and a grid take a disabled back as a box does. A back a screen gives a locked box (a grey)
 // stands only where it is no plainer to see than an enabled box beside it (a light
 // desktop); elsewhere the desktop's disabled back, stepped so, does. Where the desktop's
-// boxes are the colour of its windows (a high-contrast desktop), an enabled box's frame,
-// square or circle and a list's face's frame stand kMarcoMinimo from their page: they tell
-// where to type, and a disabled one is never the plainer to see.
+// boxes are the colour of its windows (a high-contrast desktop), or a control's back stands
+// within kFondoCercano of its page and the desktop's boxes are not white, an enabled box's
+// frame, square or circle and a list's face's frame stand kMarcoMinimo from their page,
+// the window active or not: they tell where to type, and a disabled one is never the
+// plainer to see. A tab bar's disabled tabs stand on their page's side of the enabled ones.
 // Smoothed letters (on a scaled screen) reach their own colour only where a stroke covers
 // a whole pixel: there a text's colour is taken as dark as its faintest letter is drawn
 // (LetraPantallas::tinta), though never so far that a disabled text looks like its
@@ -72,6 +74,8 @@ public:
     // Where an enabled box's back cannot stand apart from its page, its frame stands at
     // least this far from the page (3:1).
     static constexpr double kMarcoMinimo = 3.0;
+    // A control's back this near its page's colour does not tell where to type by itself.
+    static constexpr double kFondoCercano = 1.5;
 
     // A text's colour and the back it is mostly drawn on.
     struct Tinta {

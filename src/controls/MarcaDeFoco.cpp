@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QStyleFactory>
@@ -56,6 +57,20 @@ std::vector<QColor> caraYFondo(const QPalette& palette)
     return fondos;
 }
 
+// The mark's colour for a ring drawn on the page around a control as well (a check box's
+// caption, a frame): the control's own window colour may be raised from that page, to mark
+// its frame on a dark desktop.
+QColor colorSobrePagina(const QPalette& palette, const QWidget* widget)
+{
+    std::vector<QColor> fondos = caraYFondo(palette);
+    // The window colour only where the control paints it: raised to draw its frame, it lies
+    // nowhere under the ring otherwise.
+    if (!widget || widget->autoFillBackground()) fondos.push_back(palette.color(QPalette::Active, QPalette::Window));
+    if (const QWidget* padre = widget ? widget->parentWidget() : nullptr)
+        fondos.push_back(padre->palette().color(QPalette::Active, QPalette::Window));
+    return MarcaDeFoco::color(palette, fondos);
+}
+
 bool activo(const QWidget* widget) { return widget && widget->isEnabled() && widget->hasFocus(); }
 
 bool activo(const QStyleOption* option)
@@ -98,7 +113,7 @@ protected:
     {
         if (!activo(caja_) || caja_->frameWidth() > 0) return;
         QPainter painter(this);
-        MarcaDeFoco::marca(&painter, rect(), MarcaDeFoco::color(caja_->palette()), 2);
+        MarcaDeFoco::marca(&painter, rect(), colorSobrePagina(caja_->palette(), caja_), 2);
     }
 
 private:
@@ -192,6 +207,25 @@ void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     if (element == PE_FrameFocusRect &&
         (qobject_cast<const QTabBar*>(widget) || vista(widget) || qobject_cast<const QAbstractButton*>(widget)))
         return;
+    // A check or option box with the focus from the keyboard draws its square's line in a
+    // shade of the highlight: where that line is plainer on the square than the one it has
+    // without the focus (a highlight near the boxes' colour), it keeps that one; the ring
+    // around its caption shows the focus.
+    if ((element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) && activo(option) &&
+        (option->state & State_KeyboardFocusChange)) {
+        const QPalette& p = option->palette;
+        QColor resaltada = p.color(QPalette::Highlight).darker(125);
+        if (resaltada.value() > 160) resaltada.setHsl(resaltada.hue(), resaltada.saturation(), 160);
+        const QColor base = p.color(QPalette::Base);
+        if (CajasLegibles::contraste(resaltada, base) < CajasLegibles::contraste(p.color(QPalette::Window).darker(140), base)) {
+            if (const auto* boton = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                QStyleOptionButton sinFoco(*boton);
+                sinFoco.state &= ~State_KeyboardFocusChange;
+                QProxyStyle::drawPrimitive(element, &sinFoco, painter, widget);
+                return;
+            }
+        }
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     // An entry box with a frame of its own (a list's or a number box's inner box has none:
     // its outer control is ringed).
@@ -205,7 +239,27 @@ void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* op
 void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const
 {
-    QProxyStyle::drawControl(element, option, painter, widget);
+    if (element == CE_ShapedFrame && enmarcado(widget) &&
+        QProxyStyle::pixelMetric(PM_DefaultFrameWidth, option, widget) < 2) {
+        // The style's one-pixel line, which on a screen scaled by a fraction rounds to two of
+        // the screen's pixels along the bottom and the right, leaves the innermost of the
+        // screen's pixels of the frame widened for the ring to the page, as it does on the top
+        // and the left: filling the frame, it would leave the ring nothing to stand from
+        // there but itself (a raised line on a dark page, which no colour stands from as
+        // well as from the cells).
+        const double escala = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const double hondo = 2 - 1 / escala;
+        QPainterPath borde;
+        borde.addRect(QRectF(option->rect));
+        borde.addRect(QRectF(option->rect).adjusted(hondo, hondo, -hondo, -hondo));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setClipPath(borde, Qt::IntersectClip);
+        QProxyStyle::drawControl(element, option, painter, widget);
+        painter->restore();
+    } else {
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
     if (element == CE_TabBarTab && (option->state & State_Selected) && activo(widget) &&
         qobject_cast<const QTabBar*>(widget)) {
         // Inside the tab's face (the window's colour or a button's), clear of its rounded border.
@@ -226,10 +280,12 @@ void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option
         // a scaled screen, and of the square or circle.
         const SubElement rotulo = element == CE_CheckBox ? SE_CheckBoxFocusRect : SE_RadioButtonFocusRect;
         const QRect donde = proxy()->subElementRect(rotulo, option, widget).adjusted(-1, 0, 1, 0) & option->rect;
-        marca(painter, donde, color(option->palette), 1);
+        marca(painter, donde, colorSobrePagina(option->palette, widget), 1);
     } else if (element == CE_ShapedFrame && activo(enmarcado(widget))) {
-        // Over the control's own frame, around a grid's header and cells.
-        marca(painter, option->rect, color(option->palette), 1);
+        // Over the control's own frame, around a grid's header and cells: on the page around
+        // the control too, which its own window's colour may not be (a frame raised from a
+        // dark page).
+        marca(painter, option->rect, colorSobrePagina(option->palette, widget), 1);
     } else if (element == CE_ItemViewItem) {
         const auto* celda = qstyleoption_cast<const QStyleOptionViewItem*>(option);
         const QAbstractItemView* v = vista(widget);

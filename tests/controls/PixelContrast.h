@@ -6,11 +6,14 @@
 #include <QImage>
 #include <QPalette>
 #include <QRect>
+#include <QSettings>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <utility>
 
 inline double luminance(QRgb p)
@@ -172,3 +175,43 @@ inline QPalette altoContrastePalette()
     return paletaDeEsquema(grupo(0xffffffff), grupo(0xff808080), grupo(0xffffffff));
 }
 
+
+// A high-contrast desktop of `texto` on `pagina`: windows, boxes and buttons all the page's
+// colour, lines of the text's, a disabled text half way between them.
+inline QPalette altoContraste(QRgb pagina, QRgb texto)
+{
+    const QRgb medio = qRgb((qRed(pagina) + qRed(texto)) / 2, (qGreen(pagina) + qGreen(texto)) / 2,
+                            (qBlue(pagina) + qBlue(texto)) / 2);
+    const auto grupo = [&](QRgb letra) {
+        return std::array<QRgb, 21>{letra, pagina, texto, medio, medio, medio,  letra, texto, letra, pagina, pagina,
+                                    texto, texto,  pagina, 0xff0000ff, 0xff800080, pagina, texto, pagina, texto, medio};
+    };
+    return paletaDeEsquema(grupo(texto), grupo(medio), grupo(texto));
+}
+
+// The dark high-contrast desktop: yellow texts and lines on black.
+inline QPalette negroYAmarilloPalette() { return altoContraste(0xff000000, 0xffffff00); }
+
+// A colour scheme as the desktop's colour-scheme tool keeps it in a file: under
+// [ColorScheme], active_colors=, disabled_colors= and inactive_colors=, each a list of
+// #AARRGGBB colours in the order of QPalette::ColorRole from WindowText. Nothing where the
+// file is not one (a group missing, a colour unreadable, fewer than the 20 roles up to
+// ToolTipText).
+inline std::optional<QPalette> paletaDeArchivo(const QString& ruta)
+{
+    QSettings archivo(ruta, QSettings::IniFormat);
+    QPalette p;
+    const std::pair<QPalette::ColorGroup, const char*> grupos[] = {{QPalette::Active, "ColorScheme/active_colors"},
+                                                                   {QPalette::Disabled, "ColorScheme/disabled_colors"},
+                                                                   {QPalette::Inactive, "ColorScheme/inactive_colors"}};
+    for (const auto& [g, clave] : grupos) {
+        const QStringList colores = archivo.value(QString::fromLatin1(clave)).toStringList();
+        if (colores.size() < QPalette::ToolTipText + 1) return std::nullopt;
+        for (int rol = 0; rol < colores.size() && rol < QPalette::NColorRoles; ++rol) {
+            const QColor color = QColor::fromString(colores[rol].trimmed());
+            if (!color.isValid()) return std::nullopt;
+            p.setColor(g, static_cast<QPalette::ColorRole>(rol), color);
+        }
+    }
+    return p;
+}

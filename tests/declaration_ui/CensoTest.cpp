@@ -1,13 +1,17 @@
 // Every control of every window that can be enabled and disabled, as drawn at 100 and 150 %
-// (each scale in the child processes of EscalaDePantalla), under the default palette, the
-// stock "darker" and "waves" schemes, a high-contrast one, a light one whose own disabled boxes
-// lie beyond its enabled ones from the page, and a grey one whose boxes are all but its
-// windows' colour: a disabled, locked or read-only value area (a box, a check or option
-// square, a list's face, a list of items, a grid, a value label on a dark desktop) stands on
-// its page's side of its enabled twin (the other side only where the page's leaves no room),
-// apart from it where the enabled one stands apart from the page, and never more plain to see
-// than it; where the desktop's boxes are its windows' colour, the enabled control's frame
-// (square, circle) stands 3:1 from its page. Luminance in linear light, as drawn.
+// (each scale in the child processes of EscalaDePantalla), under the default palette, every
+// colour scheme of the desktop's colour-scheme folder, a light and a dark high-contrast one,
+// a mid-grey one whose boxes are a little lighter than its windows, a light one whose own
+// disabled boxes lie beyond its enabled ones from the page, and a grey one whose boxes are all
+// but its windows' colour: a disabled, locked or read-only value area (a box, a check or option
+// square, a list's face, a list of items, a grid, a value label on a dark desktop) and a
+// disabled tab stand on their page's side of their enabled twin (the other side only where the
+// page's leaves no room), apart from it where the enabled one stands apart from the page, and
+// never more plain to see than it; a disabled caption (a check or option box's, a tab's) is
+// legible and told from the enabled one; where a control's back stands within 1.5:1 of its
+// page and the desktop's boxes are not white, the enabled control's frame (square, circle)
+// stands 3:1 from its page, in a window behind a dialog too; a check or option box with the
+// focus is no plainer to see than itself disabled. Luminance in linear light, as drawn.
 //
 // The enabled twin of a disabled control is a control of its kind with no colours of its own,
 // laid over it at its place in the window for a moment; the disabled twin of an enabled one
@@ -28,7 +32,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -37,6 +43,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -49,6 +56,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +103,17 @@ QRect cuadroDe(QWidget* w)
     opcion.initFrom(w);
     return w->style()->subElementRect(
         qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &opcion, w);
+}
+
+// Where a check or option box draws its caption, in its own pixels.
+QRect leyendaDe(QWidget* w)
+{
+    auto* boton = static_cast<QAbstractButton*>(w);
+    QStyleOptionButton opcion;
+    opcion.initFrom(w);
+    opcion.text = boton->text();
+    return w->style()->subElementRect(
+        qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &opcion, w);
 }
 
 // A widget's area in its window's image's pixels.
@@ -269,43 +288,133 @@ bool cerrada(QWidget* w, Clase clase)
 
 class Censo {
 public:
-    // Each value area of `ventana` as drawn now, against its twin.
-    void mira(QWidget* ventana, const std::string& donde)
+    // Each value area of `ventana` as drawn now, against its twin; each check or option box's
+    // caption and each tab that is not the current one against itself in the other state;
+    // a check and an option box with the focus against themselves disabled.
+    // `soloLeyendas`: the captions, the tabs and the focus only, the value areas left to
+    // another view of the same controls.
+    void mira(QWidget* ventana, const std::string& donde, bool soloLeyendas = false)
     {
         const auto medidas = areas(ventana);
-        if (medidas.empty()) return;
         const QImage imagen = captura(ventana, donde);
-        // All the twins at once, each over its control.
-        std::vector<std::unique_ptr<QWidget>> gemelos;
-        for (const auto& [w, clase] : medidas) gemelos.push_back(gemelo(ventana, w, clase, cerrada(w, clase)));
-        const QImage otra = captura(ventana, donde + " twins");
         const std::string escala = std::to_string(qRound(imagen.devicePixelRatio() * 100)) + " %, ";
         // The page is what lies around a control clear of the value areas beside it.
         QImage otras(imagen.size(), QImage::Format_Indexed8);
         otras.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         otras.fill(0);
-        {
-            for (const auto& [w, clase] : medidas) {
-                const QRect o = enImagen(imagen, ventana, w, w->rect()).adjusted(-1, -1, 1, 1).intersected(otras.rect());
-                for (int y = o.top(); y <= o.bottom(); ++y) std::fill_n(otras.scanLine(y) + o.left(), o.width(), 1);
+        for (const auto& [w, clase] : medidas) {
+            const QRect o = enImagen(imagen, ventana, w, w->rect()).adjusted(-1, -1, 1, 1).intersected(otras.rect());
+            for (int y = o.top(); y <= o.bottom(); ++y) std::fill_n(otras.scanLine(y) + o.left(), o.width(), 1);
+        }
+        const auto quienEs = [&](QWidget* w, Clase clase, bool esCerrada) {
+            return escala + donde + ", " + nombreDe(clase) + " " + cual(w) +
+                   (esCerrada ? " (disabled or locked)" : " (enabled)");
+        };
+        if (!medidas.empty() && !soloLeyendas) {
+            // All the twins at once, each over its control.
+            std::vector<std::unique_ptr<QWidget>> gemelos;
+            for (const auto& [w, clase] : medidas) gemelos.push_back(gemelo(ventana, w, clase, cerrada(w, clase)));
+            const QImage otra = captura(ventana, donde + " twins");
+            for (std::size_t i = 0; i < medidas.size(); ++i) {
+                auto [w, clase] = medidas[i];
+                // A value label is white with a black line where the desktop's boxes are light.
+                if (clase == Clase::Etiqueta && clara_) continue;
+                const Aspecto propio = mide(imagen, ventana, w, clase, otras);
+                const Aspecto par = mide(otra, ventana, gemelos[i].get(), clase, otras);
+                const bool esCerrada = cerrada(w, clase);
+                Aspecto abierta = esCerrada ? par : propio;
+                Aspecto cerradaA = esCerrada ? propio : par;
+                // The twin lies over the control: the page is the control's own.
+                abierta.pagina = cerradaA.pagina = propio.pagina;
+                ++vistas_;
+                juzga(quienEs(w, clase, esCerrada), abierta, cerradaA);
             }
         }
-        for (std::size_t i = 0; i < medidas.size(); ++i) {
-            auto [w, clase] = medidas[i];
-            // A value label is white with a black line where the desktop's boxes are light.
-            if (clase == Clase::Etiqueta && clara_) continue;
-            const Aspecto propio = mide(imagen, ventana, w, clase, otras);
-            const Aspecto par = mide(otra, ventana, gemelos[i].get(), clase, otras);
-            const bool esCerrada = cerrada(w, clase);
-            Aspecto abierta = esCerrada ? par : propio;
-            Aspecto cerradaA = esCerrada ? propio : par;
-            // The twin lies over the control: the page is the control's own.
-            abierta.pagina = cerradaA.pagina = propio.pagina;
+        // Each check or option box and each tab but the current one in the other state, all
+        // at once: a caption is looked at against itself as drawn at its place.
+        std::vector<QAbstractButton*> marcas;
+        for (const auto& [w, clase] : medidas)
+            if (clase == Clase::Marca && w->parentWidget()->isEnabled()) marcas.push_back(static_cast<QAbstractButton*>(w));
+        std::vector<std::pair<QTabBar*, int>> pestanas;
+        for (QTabBar* barra : ventana->findChildren<QTabBar*>())
+            if (barra->isVisible() && barra->isEnabled() && enteraALaVista(barra, ventana))
+                for (int i = 0; i < barra->count(); ++i)
+                    if (i != barra->currentIndex()) pestanas.emplace_back(barra, i);
+        if (marcas.empty() && pestanas.empty()) return;
+        const auto vuelca = [&] {
+            for (QAbstractButton* m : marcas) m->setEnabled(!m->isEnabled());
+            for (const auto& [barra, i] : pestanas) barra->setTabEnabled(i, !barra->isTabEnabled(i));
+        };
+        vuelca();
+        const QImage vuelta = captura(ventana, donde + " the other state");
+        vuelca();
+        for (QAbstractButton* m : marcas) {
+            if (m->text().isEmpty() || m->hasFocus()) continue;
+            const QRect r = enImagen(imagen, ventana, m, leyendaDe(m));
+            const Drawn propia = drawn(imagen, r);
+            const Drawn otraLeyenda = drawn(vuelta, r);
+            const bool esCerrada = !m->isEnabled();
             ++vistas_;
-            const std::string quien = escala + donde + ", " + nombreDe(clase) + " " + cual(w) +
-                                      (esCerrada ? " (disabled or locked)" : " (enabled)");
-            juzga(quien, abierta, cerradaA);
+            juzgaLeyenda(quienEs(m, Clase::Marca, esCerrada) + "'s caption", esCerrada ? otraLeyenda : propia,
+                         esCerrada ? propia : otraLeyenda);
         }
+        for (const auto& [barra, i] : pestanas) {
+            const QRect lugar = barra->tabRect(i);
+            const QRect cara = enImagen(imagen, ventana, barra, QRect(lugar.left() + 2, lugar.top() + 5, 3, lugar.height() - 9));
+            const QRect texto = enImagen(imagen, ventana, barra, lugar.adjusted(4, 4, -4, -3));
+            // The page: what lies above the bar.
+            const QRect arriba = enImagen(imagen, ventana, barra, QRect(0, -3, barra->width(), 3));
+            if (arriba.top() < 0) continue;
+            const double pagina = luminance(drawn(imagen, arriba).background);
+            const bool esCerrada = !barra->isTabEnabled(i);
+            const QImage& abierta = esCerrada ? vuelta : imagen;
+            const QImage& cerradaI = esCerrada ? imagen : vuelta;
+            const std::string quien = escala + donde + ", tab \"" + barra->tabText(i).toStdString() + "\"" +
+                                      (esCerrada ? " (disabled)" : " (enabled)");
+            ++vistas_;
+            const double caraAbierta = luminanciaMedia(abierta, cara);
+            const double caraCerrada = luminanciaMedia(cerradaI, cara);
+            juzga(quien, {caraAbierta, pagina, 1}, {caraCerrada, pagina, 1}, true);
+            juzgaLeyenda(quien + "'s caption", drawn(abierta, texto), drawn(cerradaI, texto),
+                         std::pair(caraAbierta, caraCerrada));
+        }
+        // A check and an option box given the focus from the keyboard, against itself disabled.
+        QWidget* foco = QApplication::focusWidget();
+        for (const bool cuadrada : {true, false}) {
+            const auto m = std::find_if(marcas.begin(), marcas.end(), [&](QAbstractButton* b) {
+                return b->isEnabled() && (b->focusPolicy() & Qt::TabFocus) && cuadrada == (qobject_cast<QCheckBox*>(b) != nullptr);
+            });
+            if (m == marcas.end()) continue;
+            // As Tab gives it: the window then marks where the keyboard's focus is, which the
+            // style may draw in the highlight (setFocus alone leaves the window unmarked).
+            (*m)->setFocus(Qt::TabFocusReason);
+            (*m)->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+            const QImage enfocada = captura(ventana, donde + (cuadrada ? " focus square" : " focus option"));
+            Aspecto conFoco = mide(enfocada, ventana, *m, Clase::Marca, otras);
+            Aspecto inhabilitada = mide(vuelta, ventana, *m, Clase::Marca, otras);
+            inhabilitada.pagina = conFoco.pagina;
+            if (inhabilitada.visible() > conFoco.visible() * 1.1)
+                faltas_.push_back(quienEs(*m, Clase::Marca, false) + " with the focus: plainer to see than itself disabled, " +
+                                  numero(conFoco.visible()) + ":1 beside " + numero(inhabilitada.visible()) + ":1");
+            if (cuadrada) {
+                // The square's own line, on its weakest side, against the page: no fainter
+                // with the focus than disabled (the style may draw it in the highlight).
+                const double r = enfocada.devicePixelRatio();
+                const QRect cuadro = enImagen(enfocada, ventana, *m, cuadroDe(*m));
+                const int grueso = std::max(1, qRound(2 * r));
+                const double lineaConFoco = borde(enfocada, cuadro, grueso, conFoco.pagina, 0);
+                const double lineaInhabilitada = borde(vuelta, cuadro, grueso, conFoco.pagina, 0);
+                if (std::getenv("CENSO_DETALLE"))
+                    std::printf("  %s with the focus: line %.3f:1, disabled %.3f:1\n", quienEs(*m, Clase::Marca, false).c_str(),
+                                lineaConFoco, lineaInhabilitada);
+                if (lineaInhabilitada > lineaConFoco * 1.02)
+                    faltas_.push_back(quienEs(*m, Clase::Marca, false) +
+                                      " with the focus: its square's line plainer than itself disabled, " +
+                                      numero(lineaConFoco) + ":1 beside " + numero(lineaInhabilitada) + ":1 from the page");
+            }
+        }
+        if (foco && foco != QApplication::focusWidget()) foco->setFocus(Qt::OtherFocusReason);
+        ventana->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
     }
 
     const std::vector<std::string>& faltas() const { return faltas_; }
@@ -315,7 +424,10 @@ public:
     {
         const QPalette p = QApplication::palette();
         const QColor base = p.color(QPalette::Active, QPalette::Base);
-        fondoAparte_ = CajasLegibles::contraste(base, p.color(QPalette::Active, QPalette::Window)) >=
+        // Where the desktop's boxes are white, its own frames mark them (its light palettes'
+        // look); elsewhere an enabled box near its page's colour is marked by a frame.
+        blancas_ = CajasLegibles::contraste(base, Qt::white) < CajasLegibles::kFondoDistinto &&
+                   CajasLegibles::contraste(base, p.color(QPalette::Active, QPalette::Window)) >=
                        CajasLegibles::kFondoDistinto;
         clara_ = CajasLegibles::contraste(base, Qt::white) < CajasLegibles::contraste(base, Qt::black);
     }
@@ -336,7 +448,9 @@ private:
         return t;
     }
 
-    void juzga(const std::string& quien, const Aspecto& abierta, const Aspecto& cerrada)
+    // A tab's face (`pestana`) need not differ from an enabled one's, as the desktop's own
+    // may not: its caption tells it; nor has it a frame that marks it.
+    void juzga(const std::string& quien, const Aspecto& abierta, const Aspecto& cerrada, bool pestana = false)
     {
         const double p = abierta.pagina;
         const std::string medidas = ": page " + numero(p) + ", enabled back " + numero(abierta.fondo) + " frame " +
@@ -352,18 +466,47 @@ private:
             contraste(extremo, abierta.fondo) >= CajasLegibles::kFondoDistinto)
             faltas_.push_back(quien + ": the disabled back lies on the far side of the enabled one from the page" +
                               medidas);
-        if (aparte >= CajasLegibles::kFondoDistinto) {
-            // An enabled back apart from its page: the disabled one apart from it.
-            if (contraste(cerrada.fondo, abierta.fondo) < 1.1)
-                faltas_.push_back(quien + ": the disabled back looks like the enabled one" + medidas);
-        } else if (!fondoAparte_ && abierta.marco < 3.0) {
-            // A desktop whose boxes are the colour of its windows: the frame (square, circle)
-            // marks the enabled control.
+        // An enabled back apart from its page: the disabled one apart from it.
+        if (!pestana && aparte >= CajasLegibles::kFondoDistinto && contraste(cerrada.fondo, abierta.fondo) < 1.1)
+            faltas_.push_back(quien + ": the disabled back looks like the enabled one" + medidas);
+        // An enabled back near its page's colour: the frame (square, circle) marks the control.
+        if (!pestana && aparte < CajasLegibles::kFondoCercano && !blancas_ && abierta.marco < 3.0)
             faltas_.push_back(quien + ": the enabled control's back and frame do not stand apart from the page" +
                               medidas);
-        }
         if (cerrada.visible() > abierta.visible() * 1.1)
             faltas_.push_back(quien + ": the disabled one stands out more than the enabled one" + medidas);
+    }
+
+    // A disabled caption legible on its back (its strongest pixel, allowing 10 % for the
+    // style's smoothing) and told from the enabled one.
+    // `caras`: a tab's faces, enabled and disabled (their luminance).
+    void juzgaLeyenda(const std::string& quien, const Drawn& abierta, const Drawn& cerrada,
+                      std::optional<std::pair<double, double>> caras = std::nullopt)
+    {
+        const double distintas = ratio(abierta.text, cerrada.text);
+        const std::string medidas = ": enabled " + QColor(abierta.text).name().toStdString() + " on " +
+                                    QColor(abierta.background).name().toStdString() + ", disabled " +
+                                    QColor(cerrada.text).name().toStdString() + " on " +
+                                    QColor(cerrada.background).name().toStdString() + " (" + numero(cerrada.contrast) +
+                                    ":1), " + numero(distintas) + ":1 apart";
+        if (std::getenv("CENSO_DETALLE")) std::printf("  %s%s\n", quien.c_str(), medidas.c_str());
+        if (cerrada.contrast * 1.1 < CajasLegibles::kContrasteMinimo)
+            faltas_.push_back(quien + ": the disabled caption is illegible" + medidas);
+        // A caption on a page no one's colours move (a check box's) need be told apart only
+        // where some colour legible on that page is: a mid-grey page leaves no room.
+        const double fondo = luminance(cerrada.background);
+        const double enabled = luminance(abierta.text);
+        double sitio = 1.0;
+        for (const double l : {0.0, (fondo + 0.05) / CajasLegibles::kContrasteMinimo - 0.05,
+                               (fondo + 0.05) * CajasLegibles::kContrasteMinimo - 0.05, 1.0})
+            if (l >= 0 && l <= 1 && contraste(l, fondo) >= CajasLegibles::kContrasteMinimo * 0.999)
+                sitio = std::max(sitio, contraste(l, enabled));
+        if (distintas < CajasLegibles::kTextoDistinto && sitio >= CajasLegibles::kTextoDistinto)
+            faltas_.push_back(quien + ": the disabled caption looks like the enabled one" + medidas);
+        // Where it cannot be (a tab on a mid-grey face), the tab's face tells it.
+        if (distintas < CajasLegibles::kTextoDistinto && caras && contraste(caras->first, caras->second) < 1.1)
+            faltas_.push_back(quien + ": the disabled tab, its caption no fainter, has an enabled one's face" + medidas +
+                              ", faces " + numero(caras->first) + " and " + numero(caras->second));
     }
 
     static QImage captura(QWidget* ventana, const std::string& nombre)
@@ -379,7 +522,7 @@ private:
 
     std::vector<std::string> faltas_;
     int vistas_ = 0;
-    bool fondoAparte_ = true;
+    bool blancas_ = true;
     bool clara_ = true;
 };
 
@@ -408,6 +551,32 @@ QPalette gris(QPalette p)
     return p;
 }
 
+// A mid-grey desktop whose boxes are a little lighter than its windows, not their colour.
+QPalette grisMedio()
+{
+    QPalette p(QColor(0x9d, 0x9d, 0x9d), QColor(0x9d, 0x9d, 0x9d));
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(g, QPalette::Base, QColor(0xa8, 0xa8, 0xa8));
+        p.setColor(g, QPalette::AlternateBase, QColor(0xb0, 0xb0, 0xb0));
+        for (const QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(g, r, g == QPalette::Disabled ? QColor(0x50, 0x50, 0x50) : QColor(Qt::black));
+    }
+    return p;
+}
+
+// Each colour scheme the desktop's colour-scheme tool ships, by name, read from its folder.
+std::vector<std::pair<std::string, QPalette>> esquemasDelEscritorio()
+{
+    std::vector<std::pair<std::string, QPalette>> r;
+    const QDir carpeta(QStringLiteral("/usr/share/qt6ct/colors"));
+    for (const QString& archivo : carpeta.entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name)) {
+        const std::optional<QPalette> p = paletaDeArchivo(carpeta.filePath(archivo));
+        EXPECT_TRUE(p.has_value()) << archivo.toStdString() << " is not a colour scheme";
+        if (p) r.emplace_back(QFileInfo(archivo).completeBaseName().toStdString(), *p);
+    }
+    return r;
+}
+
 } // namespace
 
 TEST(Escalas, EveryControlOfEveryWindowRecedesWhenDisabledInEveryPalette)
@@ -419,21 +588,54 @@ TEST(Escalas, EveryControlOfEveryWindowRecedesWhenDisabledInEveryPalette)
     if (escala != 1.0 && escala != 1.5) return;
     ArranqueQt arranque(*qApp);
     const QPalette original = QApplication::palette();
-    const Paleta paletas[] = {{"default", original},
-                              {"darker", darkerPalette()},
-                              {"waves", wavesPalette()},
-                              {"high contrast", altoContrastePalette()},
-                              {"far disabled", lejana(original)},
-                              {"grey", gris(original)}};
+    // Each palette, and whether its windows are also looked at with a dialog over them
+    // (a desktop whose boxes' frames are raised from their page).
+    struct Medida {
+        std::string nombre;
+        QPalette paleta;
+        bool inactiva = false;
+    };
+    std::vector<Medida> paletas{{"default", original}};
+    auto esquemas = esquemasDelEscritorio();
+    if (esquemas.empty()) {
+        // The set-up installs the desktop's colour-scheme tool; outside the checks a
+        // machine without it is measured under the two of its schemes kept here.
+        EXPECT_EQ(std::getenv("CI"), nullptr) << "no colour scheme in /usr/share/qt6ct/colors";
+        esquemas = {{"darker", darkerPalette()}, {"waves", wavesPalette()}};
+    }
+    for (auto& [nombre, paleta] : esquemas) paletas.push_back({nombre, paleta});
+    paletas.push_back({"light high contrast", altoContraste(0xffffffff, 0xff000000), true});
+    paletas.push_back({"dark high contrast", negroYAmarilloPalette(), true});
+    paletas.push_back({"mid grey", grisMedio(), true});
+    paletas.push_back({"far disabled", lejana(original)});
+    paletas.push_back({"grey", gris(original)});
     Censo censo;
-    for (const Paleta& p : paletas) {
+    for (const Medida& p : paletas) {
         QApplication::setPalette(p.paleta);
         censo.paleta();
-        const std::string bajo = std::string(" under the ") + p.nombre + " palette";
+        const std::string bajo = " under the " + p.nombre + " palette";
         for (Pantalla pantalla : kTodasLasPantallas) {
             TodasLasPantallas f;
             std::unique_ptr<QWidget> w = f.abre(pantalla);
             enCadaPestana(w.get(), [&](const std::string& pestana) { censo.mira(w.get(), nombre(pantalla) + pestana + bajo); });
+            if (p.inactiva) {
+                // The window as it opens, another window active over it.
+                QDialog encima(w.get());
+                encima.show();
+                activate(&encima);
+                censo.mira(w.get(), nombre(pantalla) + std::string(" behind a dialog") + bajo);
+            }
+            w->hide();
+        }
+        {
+            // A 2011 declaration being made, "Si" chosen: its closed tabs and concepts.
+            TodasLasPantallas f;
+            std::unique_ptr<QWidget> w = f.abre(Pantalla::Nueva);
+            w->show();
+            TodasLasPantallas::identificaNueva(w.get());
+            w->findChild<QLineEdit*>(QStringLiteral("mkeperiodo"))->setText(QStringLiteral("2011"));
+            w->findChild<QRadioButton*>(QStringLiteral("optRectifica_0"))->click();
+            enCadaPestana(w.get(), [&](const std::string& pestana) { censo.mira(w.get(), "frm746 new 2011 Si" + pestana + bajo, true); });
             w->hide();
         }
         TodasLasPantallas f;

@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -33,7 +32,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -349,42 +347,6 @@ TEST_F(MainWindowTest, TheBarsAndTheAboutBoxAreGreyOnALightPaletteAndTakeTheWind
     window.hide();
 }
 
-namespace {
-
-// A colour scheme as a desktop's colour-scheme tool keeps it: each group's 21 colours in
-// the order of QPalette::ColorRole. Empty where the file holds no such scheme.
-std::optional<QPalette> esquemaDeArchivo(const QString& archivo)
-{
-    QSettings esquema(archivo, QSettings::IniFormat);
-    const auto grupo = [&esquema](const char* clave) {
-        std::array<QRgb, 21> colores{};
-        const QStringList lista = esquema.value(QStringLiteral("ColorScheme/") + QLatin1String(clave)).toStringList();
-        if (lista.size() < int(colores.size())) return std::optional<std::array<QRgb, 21>>();
-        for (std::size_t rol = 0; rol < colores.size(); ++rol)
-            colores[rol] = QColor::fromString(lista[int(rol)].trimmed()).rgba();
-        return std::optional(colores);
-    };
-    const auto activa = grupo("active_colors"), inhabilitada = grupo("disabled_colors"),
-               inactiva = grupo("inactive_colors");
-    if (!activa || !inhabilitada || !inactiva) return std::nullopt;
-    return paletaDeEsquema(*activa, *inhabilitada, *inactiva);
-}
-
-// A dark high-contrast desktop: black windows, boxes and buttons, yellow texts, a yellow
-// highlight with black text on it, grey disabled texts.
-QPalette negroYAmarilloPalette()
-{
-    const auto grupo = [](QRgb texto) {
-        return std::array<QRgb, 21>{
-            texto,      0xff000000, 0xffffff00, 0xffc0c000, 0xff808000, 0xff808000, texto,
-            0xffffffff, texto,      0xff000000, 0xff000000, 0xff000000, 0xffffff00, 0xff000000,
-            0xffffff00, 0xff00ff00, 0xff000000, 0xffffffff, 0xff000000, 0xffffff00, 0xff808000};
-    };
-    return paletaDeEsquema(grupo(0xffffff00), grupo(0xff808080), grupo(0xffffff00));
-}
-
-} // namespace
-
 // The toolbar as drawn under the desktop's default palette, the stock "darker" scheme (from
 // the desktop's colour-scheme folder where it is there), a black-and-yellow high-contrast one
 // and every scheme of that folder. Under every dark one (a window darker than its text) each
@@ -401,7 +363,7 @@ TEST_F(MainWindowTest, EveryToolbarPictureStandsOutFromTheBarInEveryDarkColourSc
                                                               {"black and yellow", negroYAmarilloPalette()}};
     if (!QFile::exists(carpeta + QStringLiteral("/darker.conf"))) esquemas.emplace_back("darker", darkerPalette());
     for (const QString& archivo : QDir(carpeta).entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name)) {
-        const auto paleta = esquemaDeArchivo(carpeta + QLatin1Char('/') + archivo);
+        const auto paleta = paletaDeArchivo(carpeta + QLatin1Char('/') + archivo);
         ASSERT_TRUE(paleta) << archivo.toStdString() << " holds no colour scheme";
         esquemas.emplace_back(QFileInfo(archivo).completeBaseName().toStdString(), *paleta);
     }
