@@ -9,6 +9,7 @@
 #include "CorridaContada.h"
 #include "FileText.h"
 #include "ImportFixture.h"
+#include "ImportacionFixture.h"
 #include "ImportacionAnexo.h"
 #include "LlamadasVigiladas.h"
 #include "LockHolder.h"
@@ -271,15 +272,7 @@ protected:
     // A desk with the declarant's declaration of 2008 open, in the process of its user.
     ProgramState escritorio() const
     {
-        ProgramState s;
-        s.gDB = sample.open();
-        s.gRuc = kRucDeclarante;
-        s.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
-        s.gPeriodo = "2008";
-        s.gFormulario = "0747";
-        s.gSysPath = carpeta.string() + "/";
-        s.gRptDir = s.gSysPath + "RPT";
-        s.gUsuario = "JPEREZ";
+        ProgramState s = estadoDelDeclarante(sample, carpeta);
         CreaTablas(s.db());
         return s;
     }

@@ -13,6 +13,21 @@
 #include <filesystem>
 #include <fstream>
 
+// A desk with the declarant's declaration of 2008 open, its integrator folder `sysPath`.
+inline ProgramState estadoDelDeclarante(const SampleDatabase& sample, const std::filesystem::path& sysPath)
+{
+    ProgramState s;
+    s.gDB = sample.open();
+    s.gRuc = kRucDeclarante;
+    s.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
+    s.gPeriodo = "2008";
+    s.gFormulario = "0747";
+    s.gSysPath = sysPath.string() + "/";
+    s.gRptDir = s.gSysPath + "RPT";
+    s.gUsuario = "JPEREZ";
+    return s;
+}
+
 // A declaration of the sample declarant (exercise 2008) with its empty work table, an
 // annex folder and the integrator's folder where the logs go.
 class ImportacionFixture : public ::testing::Test {
@@ -26,16 +41,7 @@ protected:
 
     static ProgramState estado(const SampleDatabase& sample, const TempDir& dir)
     {
-        ProgramState s;
-        s.gDB = sample.open();
-        s.gRuc = kRucDeclarante;
-        s.gNombre = "ADMINISTRADORA DE FONDOS ZORBA S.A.";
-        s.gPeriodo = "2008";
-        s.gFormulario = "0747";
-        s.gSysPath = dir.path().string() + "/";
-        s.gRptDir = s.gSysPath + "RPT";
-        s.gUsuario = "JPEREZ";
-        return s;
+        return estadoDelDeclarante(sample, dir.path());
     }
 
     // Writes the annex file of the register (lines ended by CR LF, Windows-1252).
