@@ -1,6 +1,7 @@
 #include "MarcaDeFoco.h"
 
 #include "CajasLegibles.h"
+#include "ColoresPropios.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -239,14 +240,16 @@ void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* op
 void MarcaDeFoco::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const
 {
-    if (element == CE_ShapedFrame && enmarcado(widget) &&
+    const QWidget* pagina = widget && widget->parentWidget() ? widget->parentWidget() : widget;
+    if (element == CE_ShapedFrame && enmarcado(widget) && pagina && !ColoresPropios::clara(pagina->palette()) &&
         QProxyStyle::pixelMetric(PM_DefaultFrameWidth, option, widget) < 2) {
-        // The style's one-pixel line, which on a screen scaled by a fraction rounds to two of
-        // the screen's pixels along the bottom and the right, leaves the innermost of the
-        // screen's pixels of the frame widened for the ring to the page, as it does on the top
-        // and the left: filling the frame, it would leave the ring nothing to stand from
-        // there but itself (a raised line on a dark page, which no colour stands from as
-        // well as from the cells).
+        // On a dark page, the style's one-pixel line (raised from the page to mark the frame),
+        // which on a screen scaled by a fraction rounds to two of the screen's pixels along
+        // the bottom and the right, leaves the innermost of the screen's pixels of the frame
+        // widened for the ring to the page, as it does on the top and the left: filling the
+        // frame, it would leave the ring nothing to stand from there but itself (no colour
+        // stands from a raised line and from the cells as well). A light page keeps the
+        // style's line as it is.
         const double escala = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const double hondo = 2 - 1 / escala;
         QPainterPath borde;
