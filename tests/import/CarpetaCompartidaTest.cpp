@@ -760,13 +760,15 @@ TEST_F(CarpetaCompartida, AHardLinkSnapshotOfAGroupFolderCostsNoRunAndKeepsWhatI
     }
 }
 
-// B's run writes A's logs in place in a sticky folder (1777) and is killed just after it
-// marked its copies aside to be completed; a snapshot of the folder (cp -al) is taken
-// then. C's run, which may not give the logs a file of its own there (the sticky folder is
-// nobody's of theirs), is refused naming the log's other name and leaves both names as
-// they were; A's run then completes B's copies into new files of A's own and writes its
-// own lines, and C's run after it writes its own: the live pair is one run's each time,
-// the logs stay A's with their group and mode, and the snapshot keeps its bytes.
+// B's run writes A's logs in place in a sticky folder (1777) and is killed, before its
+// mark (the plain log's copy aside saved, the error log not yet written: undone after) or
+// just after it (both copies aside saved and marked: completed after); a snapshot of the
+// folder (cp -al) is taken then. C's run, which may not give the logs a file of its own
+// there (the sticky folder is nobody's of theirs), is refused naming the log's other name
+// and leaves both names as they were; A's run then mends B's copies into new files of A's
+// own and writes its own lines, and C's run after it writes its own: the live pair is one
+// run's each time, the logs stay A's with their group and mode, and the snapshot keeps
+// its bytes.
 TEST_F(CarpetaCompartida, AKilledWriteInPlaceIsMendedIntoAFileOfItsOwnWhereASnapshotNamesIt)
 {
     if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
@@ -775,60 +777,66 @@ TEST_F(CarpetaCompartida, AKilledWriteInPlaceIsMendedIntoAFileOfItsOwnWhereASnap
     const Anexo deB = anexo(raiz.path(), "b", 1, 3, 60);
     const Anexo deA = anexo(raiz.path(), "a", 2, 3);
     const Anexo deC = anexo(raiz.path(), "c", 1, 2);
-    logsCon(antes, {kA.uid, kGrupo, 0666}, {kA.uid, kGrupo, 0666});
-    const Permisos plano = permisosDe(logPlano());
-    const Permisos errores = permisosDe(logErrores());
+    for (const bool trasLaMarca : {false, true}) {
+        SCOPED_TRACE(trasLaMarca ? "killed after the mark" : "killed before the mark");
+        vaciaCarpeta();
+        fs::remove_all(raiz / "foto");
+        logsCon(antes, {kA.uid, kGrupo, 0666}, {kA.uid, kGrupo, 0666});
+        const Permisos plano = permisosDe(logPlano());
+        const Permisos errores = permisosDe(logErrores());
+        {
+            LlamadasVigiladas run([&] { return importaComo(kB, deB); });
+            ASSERT_EQ(run.error(), "");
+            // Before: the first call on the error log (its copy aside begins). After: the
+            // error log's copy aside saved, then the mark in the plain log: the next call on
+            // the error log begins copying it over the log's start.
+            bool errorGuardado = false;
+            bool marcado = false;
+            const bool detenida = run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+                if (!trasLaMarca) return l.archivo == logErrores();
+                const bool guarda = l.numero == SYS_fsync || l.numero == SYS_fdatasync;
+                if (l.archivo == logErrores() && !errorGuardado) {
+                    errorGuardado = guarda;
+                    return false;
+                }
+                if (l.archivo == logPlano() && errorGuardado) marcado = true;
+                return l.archivo == logErrores() && marcado;
+            });
+            ASSERT_TRUE(detenida) << "B's run ended before the kill: " << run.estado();
+            run.mata();
+        }
+        const Foto foto{raiz / "foto", fileText(logPlano()), fileText(logErrores())};
+        // What a reader sees until the next run, as the README tells it: the old lines, NUL
+        // bytes as many as the new lines are longer, the new lines, and a record.
+        ASSERT_GT(deB.plano.size(), antes.plano.size());
+        ASSERT_GT(foto.plano.size(), deB.plano.size());
+        EXPECT_TRUE(mismoTexto(foto.plano.substr(0, deB.plano.size() * 2),
+                               antes.plano + std::string(deB.plano.size() - antes.plano.size(), '\0') + deB.plano));
+        ASSERT_EQ(std::system(("cp -al '" + carpeta.string() + "' '" + foto.carpeta.string() + "'").c_str()), 0);
+        const auto fotoIntacta = [&] {
+            EXPECT_TRUE(mismoTexto(fileText(foto.carpeta / logPlano().filename()), foto.plano));
+            EXPECT_TRUE(mismoTexto(fileText(foto.carpeta / logErrores().filename()), foto.errores));
+        };
 
-    {
-        LlamadasVigiladas run([&] { return importaComo(kB, deB); });
-        ASSERT_EQ(run.error(), "");
-        // The error log's copy aside saved, then the mark in the plain log: the next call on
-        // the error log begins copying it over the log's start.
-        bool errorGuardado = false;
-        bool marcado = false;
-        const bool detenida = run.hasta([&](const LlamadasVigiladas::Llamada& l) {
-            const bool guarda = l.numero == SYS_fsync || l.numero == SYS_fdatasync;
-            if (l.archivo == logErrores() && !errorGuardado) {
-                errorGuardado = guarda;
-                return false;
-            }
-            if (l.archivo == logPlano() && errorGuardado) marcado = true;
-            return l.archivo == logErrores() && marcado;
-        });
-        ASSERT_TRUE(detenida) << "B's run ended before its mark: " << run.estado();
-        run.mata();
-    }
-    const Foto foto{raiz / "foto", fileText(logPlano()), fileText(logErrores())};
-    // What a reader sees until the next run, as the README tells it: the old lines, NUL
-    // bytes as many as the new lines are longer, the new lines, and a record.
-    ASSERT_GT(deB.plano.size(), antes.plano.size());
-    ASSERT_GT(foto.plano.size(), deB.plano.size());
-    EXPECT_TRUE(mismoTexto(foto.plano.substr(0, deB.plano.size() * 2),
-                           antes.plano + std::string(deB.plano.size() - antes.plano.size(), '\0') + deB.plano));
-    ASSERT_EQ(std::system(("cp -al '" + carpeta.string() + "' '" + foto.carpeta.string() + "'").c_str()), 0);
-    const auto fotoIntacta = [&] {
-        EXPECT_TRUE(mismoTexto(fileText(foto.carpeta / logPlano().filename()), foto.plano));
-        EXPECT_TRUE(mismoTexto(fileText(foto.carpeta / logErrores().filename()), foto.errores));
-    };
-
-    {
-        SCOPED_TRACE("C's run first");
-        const Resultado r = corre(kC, deC);
-        ASSERT_EQ(r.error, "");
-        EXPECT_EQ(r.fin, Fin::Detenida);
-        ASSERT_EQ(r.mensajes.size(), 1u);
-        EXPECT_NE(r.mensajes[0].find("it has another name (a hard link)"), std::string::npos) << r.mensajes[0];
-        EXPECT_EQ(fileText(logPlano()), foto.plano);
-        EXPECT_EQ(fileText(logErrores()), foto.errores);
-        fotoIntacta();
-    }
-    for (const auto& [u, suya] : {std::pair{kA, deA}, std::pair{kC, deC}}) {
-        SCOPED_TRACE(std::string("run of ") + u.nombre);
-        completa(corre(u, suya), suya);
-        logsDe(suya);
-        EXPECT_EQ(permisosDe(logPlano()), plano);
-        EXPECT_EQ(permisosDe(logErrores()), errores);
-        fotoIntacta();
+        {
+            SCOPED_TRACE("C's run first");
+            const Resultado r = corre(kC, deC);
+            ASSERT_EQ(r.error, "");
+            EXPECT_EQ(r.fin, Fin::Detenida);
+            ASSERT_EQ(r.mensajes.size(), 1u);
+            EXPECT_NE(r.mensajes[0].find("it has another name (a hard link)"), std::string::npos) << r.mensajes[0];
+            EXPECT_EQ(fileText(logPlano()), foto.plano);
+            EXPECT_EQ(fileText(logErrores()), foto.errores);
+            fotoIntacta();
+        }
+        for (const auto& [u, suya] : {std::pair{kA, deA}, std::pair{kC, deC}}) {
+            SCOPED_TRACE(std::string("run of ") + u.nombre);
+            completa(corre(u, suya), suya);
+            logsDe(suya);
+            EXPECT_EQ(permisosDe(logPlano()), plano);
+            EXPECT_EQ(permisosDe(logErrores()), errores);
+            fotoIntacta();
+        }
     }
 }
 
