@@ -733,6 +733,16 @@ TEST_F(CarpetaCompartida, AHardLinkSnapshotOfAGroupFolderCostsNoRunAndKeepsWhatI
         SCOPED_TRACE(f.que);
         ++n;
         vaciaCarpeta();
+        if (!f.acl.empty()) {
+            std::ofstream(carpeta / "prueba") << "x";
+            const bool admite =
+                ::lsetxattr((carpeta / "prueba").c_str(), "system.posix_acl_access", f.acl.data(), f.acl.size(), 0) == 0;
+            fs::remove(carpeta / "prueba");
+            if (!admite) {
+                std::printf("[          ] %s: no access ACL on this file system, not tried\n", f.que);
+                continue;
+            }
+        }
         const Anexo antes = anexo(raiz.path(), "q" + std::to_string(n), 0, 2);
         logsCon(antes, {kA.uid, kGrupo, 0664, f.acl}, {kA.uid, kGrupo, 0664, f.acl});
         const Permisos plano = permisosDe(logPlano());
