@@ -149,27 +149,59 @@ std::string octal(mode_t mode)
     return text;
 }
 
-// Why a new file renamed over the one `st` describes at `name` (nullptr: none stands there)
-// could not keep all it gave; "" when it could. The super-user may give it everything.
-std::string noRename(const fs::path& name, const struct stat* st)
+// Whether a new file of this user's in `folder` can be given the group `gid`: one of this
+// user's groups, or the folder's, which a setgid folder gives every new file.
+bool canGiveGroup(gid_t gid, const fs::path& folder)
 {
+    if (inGroup(gid)) return true;
+    struct stat dir {};
+    return ::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISGID) != 0 && dir.st_gid == gid;
+}
+
+// What keeps a new file of this user's, renamed over the file `st` describes at `name`
+// (nullptr: none stands there), from keeping all the old one gave; each part "" where
+// nothing does. The super-user may give it everything.
+struct NewFileBar {
+    std::string folder; // the folder takes no new file from this user
+    std::string owner; // the file is another user's: a new file would be this user's
+    std::string sticky; // a sticky folder, neither the file nor the folder this user's
+    std::string group; // the new file could not take the file's group
+
+    bool none() const { return folder.empty() && owner.empty() && sticky.empty() && group.empty(); }
+    // A new file can keep all but the owner (this user's).
+    bool allButOwner() const { return folder.empty() && sticky.empty() && group.empty(); }
+    // Why a new file could not keep all it gave.
+    std::string said() const
+    {
+        if (!folder.empty()) return folder;
+        std::string text = owner;
+        if (!sticky.empty()) text += " (" + sticky + ")";
+        if (!group.empty()) text += (text.empty() ? "" : "; ") + group;
+        return text;
+    }
+};
+
+NewFileBar newFileBar(const fs::path& name, const struct stat* st)
+{
+    NewFileBar bar;
     const fs::path folder = folderOf(name);
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         const int code = errno;
-        return "the folder " + folder.string() + " takes no new file from this user (" + std::strerror(code) + ")";
+        bar.folder
+            = "the folder " + folder.string() + " takes no new file from this user (" + std::strerror(code) + ")";
+        return bar;
     }
     const uid_t me = ::geteuid();
-    if (!st || me == 0) return {};
+    if (!st || me == 0) return bar;
     if (st->st_uid != me) {
-        std::string said = "it belongs to " + userName(st->st_uid) + ", and a new file would be this user's";
+        bar.owner = "it belongs to " + userName(st->st_uid) + ", and a new file would be this user's";
         struct stat dir {};
         if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && dir.st_uid != me)
-            said += " (nor may this user rename over it in the sticky folder " + folder.string() + ")";
-        return said;
+            bar.sticky = "nor may this user rename over it in the sticky folder " + folder.string();
     }
-    if (!inGroup(st->st_gid))
-        return "its group " + groupName(st->st_gid) + " is none of this user's, so a new file could not take it";
-    return {};
+    if (!canGiveGroup(st->st_gid, folder))
+        bar.group = "its group " + groupName(st->st_gid) + " is none of this user's, so a new file could not take it";
+    return bar;
 }
 
 // Why this user may not read and write the file `st` describes at `name` (EACCES), in the
@@ -390,21 +422,28 @@ void markCommitted(int fd, const fs::path& file, Record& r)
     save(fd, file);
 }
 
-// Copies the new bytes over the start of the file and cuts it to their size.
-void complete(int fd, const fs::path& file, const Record& r)
+// Copies `size` bytes of the file open as `from`, from `at`, into the file open as `to`
+// (both `file`'s), from `toAt`.
+void copyBytes(int from, std::uint64_t at, std::uint64_t size, int to, std::uint64_t toAt, const fs::path& file)
 {
     constexpr std::size_t kBlock = 1 << 20;
     std::vector<char> buffer(
-        static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, std::max<std::uint64_t>(r.size, 1))));
-    for (std::uint64_t done = 0; done < r.size;) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), r.size - done));
-        const ssize_t n = ::pread(fd, buffer.data(), want, static_cast<off_t>(r.at + done));
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, std::max<std::uint64_t>(size, 1))));
+    for (std::uint64_t done = 0; done < size;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - done));
+        const ssize_t n = ::pread(from, buffer.data(), want, static_cast<off_t>(at + done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failErrno(file);
         if (n == 0) fail(file, EIO, "its copy aside was cut short");
-        writeAt(fd, file, std::string_view(buffer.data(), static_cast<std::size_t>(n)), done);
+        writeAt(to, file, std::string_view(buffer.data(), static_cast<std::size_t>(n)), toAt + done);
         done += static_cast<std::uint64_t>(n);
     }
+}
+
+// Copies the new bytes over the start of the file and cuts it to their size.
+void complete(int fd, const fs::path& file, const Record& r)
+{
+    copyBytes(fd, r.at, r.size, fd, 0, file);
     save(fd, file);
     if (::ftruncate(fd, static_cast<off_t>(r.size)) != 0) failErrno(file);
     save(fd, file);
@@ -430,13 +469,14 @@ struct Standing {
     Descriptor fd; // -1 when none stands there
     struct stat st {};
     bool exclusive = false; // its writers' lock held exclusively
+    bool newOwner = false; // a new file at its name would be this user's (it has another name)
     std::optional<Record> record; // a copy aside a killed writer left in it
 };
 
 // Whether the new file open as `fd` can be given what the file at its name gave: its group,
-// permission bits and whole access ACL (its owner too, for the super-user). Given them;
-// false when it cannot keep them all (what it was given then does not matter: it is not
-// put in place).
+// permission bits and whole access ACL (its owner too, for the super-user; the owner is
+// this user's where `old.newOwner`). Given them; false when it cannot keep them all (what
+// it was given then does not matter: it is not put in place).
 bool keepsAll(int fd, const Standing& old, const fs::path& file)
 {
     if (old.fd.get() < 0) return true;
@@ -452,7 +492,8 @@ bool keepsAll(int fd, const Standing& old, const fs::path& file)
     // an ACL, the group's are its mask, as they were.
     if (::fchmod(fd, old.st.st_mode & 07777) != 0) return false;
     struct stat now {};
-    return ::fstat(fd, &now) == 0 && now.st_uid == old.st.st_uid && now.st_gid == old.st.st_gid
+    const uid_t due = old.newOwner && ::geteuid() != 0 ? ::geteuid() : old.st.st_uid;
+    return ::fstat(fd, &now) == 0 && now.st_uid == due && now.st_gid == old.st.st_gid
         && (now.st_mode & 07777) == (old.st.st_mode & 07777) && aclOf(fd, file) == acl;
 }
 
@@ -483,32 +524,64 @@ public:
         OutputFile::requireRegularFileOrNothing(name);
         if (::lstat(name.c_str(), &s.st) != 0) {
             if (errno != ENOENT) failErrno(name);
-            if (const std::string why = noRename(name, nullptr); !why.empty())
-                fail(name, EACCES, why + ", so it cannot be made");
+            if (const NewFileBar bar = newFileBar(name, nullptr); !bar.none())
+                fail(name, EACCES, bar.said() + ", so it cannot be made");
             return Way::Rename;
         }
-        const std::string whyNot = noRename(name, &s.st);
+        const NewFileBar bar = newFileBar(name, &s.st);
         try {
             s.fd = Descriptor(OutputFile::openToReplace(name, s.st));
         } catch (const OutputFile::Error& e) {
-            if (whyNot.empty()) throw;
-            fail(name, e.code(),
-                std::string(std::strerror(e.code())) + ": it can neither be replaced by a new file (" + whyNot
-                    + ") nor written in place (" + (e.code() == EACCES ? noAccess(name, s.st) : reasonOf(e)) + ")");
+            if (bar.none()) throw;
+            refuse(name, e.code(), bar, e.code() == EACCES ? noAccess(name, s.st) : reasonOf(e));
         }
         if (s.fd.get() < 0) return decide(name, s); // gone meanwhile
-        if (whyNot.empty()) return Way::Rename;
-        std::string noInPlace;
-        if (s.st.st_nlink > 1)
-            noInPlace = "it has another name (a hard link), which writing into it would change too";
-        else if ((::fcntl(s.fd.get(), F_GETFL) & O_ACCMODE) != O_RDWR)
-            noInPlace = "this user may write it but not read it, and a file written in place is read back to be mended "
-                        "after a kill";
-        if (!noInPlace.empty())
-            fail(name, EACCES,
-                std::string(std::strerror(EACCES)) + ": it can neither be replaced by a new file (" + whyNot
-                    + ") nor written in place (" + noInPlace + ")");
+        if (bar.none()) return Way::Rename;
+        const bool readable = (::fcntl(s.fd.get(), F_GETFL) & O_ACCMODE) == O_RDWR;
+        if (s.st.st_nlink > 1) {
+            // Kept only from being written in place by its other name: given a new file of
+            // this user's, which keeps all else, where the folder allows.
+            if (readable && bar.allButOwner()) {
+                s.newOwner = true;
+                return Way::Rename;
+            }
+            refuse(name, EACCES, bar, "it has another name (a hard link), which writing into it would change too");
+        }
+        if (!readable)
+            refuse(name, EACCES, bar,
+                "this user may write it but not read it, and a file written in place is read back to be mended "
+                "after a kill");
         return Way::InPlace;
+    }
+
+    // Neither way: what keeps a new file from keeping all (`bar`) and what keeps the file
+    // from being written in place.
+    [[noreturn]] static void refuse(const fs::path& name, int code, const NewFileBar& bar, const std::string& noInPlace)
+    {
+        fail(name, code,
+            std::string(std::strerror(code)) + ": it can neither be replaced by a new file (" + bar.said()
+                + ") nor written in place (" + noInPlace + ")");
+    }
+
+    // Renames the file written aside as `f` over the file at `name` (open as `over`) or,
+    // where none stands there (-1), only while none does: false, nothing renamed, where a
+    // file was given the name meanwhile.
+    static bool putInPlace(OutputFile& f, const fs::path& name, int over)
+    {
+        int rc = over >= 0 ? ::rename(f.temporary_.c_str(), name.c_str())
+                           : ::renameat2(AT_FDCWD, f.temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && over < 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without that rename: a hard link never replaces either.
+            rc = ::link(f.temporary_.c_str(), name.c_str());
+            if (rc == 0) ::unlink(f.temporary_.c_str());
+        }
+        if (rc != 0) {
+            const int code = errno;
+            if (code == EEXIST) return false;
+            throw OutputFile::failureToPlace(f.temporary_, name, code);
+        }
+        f.temporary_.clear();
+        return true;
     }
 
     // The writers' lock over the files, within the step's one wait.
@@ -580,43 +653,93 @@ public:
         std::vector<bool> done(files_.size(), false);
         for (std::size_t i = 0; i < files_.size(); ++i) {
             if (done[i] || !files_[i].record) continue;
-            const std::uint64_t step = files_[i].record->step;
-            std::vector<std::size_t> members;
             bool committed = false;
-            std::optional<std::size_t> marked;
-            for (std::size_t j = i; j < files_.size(); ++j) {
-                const auto& r = files_[j].record;
-                if (!r || r->step != step) continue;
-                members.push_back(j);
-                done[j] = true;
-                if (r->state == 'C') {
-                    committed = true;
-                    marked = j;
-                }
-                struct stat witness {};
-                if (r->witness < names_.size() && ::lstat(names_[r->witness].c_str(), &witness) == 0
-                    && static_cast<std::uint64_t>(witness.st_ino) == r->renamed)
-                    committed = true;
-            }
-            if (marked)
-                std::rotate(std::find(members.begin(), members.end(), *marked),
-                    std::find(members.begin(), members.end(), *marked) + 1, members.end());
-            for (const std::size_t j : members) {
-                Standing& s = files_[j];
-                try {
-                    if (committed)
-                        complete(s.fd.get(), names_[j], *s.record);
-                    else
-                        undo(s.fd.get(), names_[j], *s.record);
-                } catch (const OutputFile::Error& e) {
-                    fail(names_[j], e.code(),
-                        reasonOf(e) + " while " + (committed ? "completing" : "undoing")
-                            + " what a killed writer left written in place; " + notEmptied(names_[j])());
-                }
-                s.record.reset();
-                if (::fstat(s.fd.get(), &s.st) != 0) failErrno(names_[j]);
-            }
+            for (const std::size_t j : membersOf(files_[i].record->step, i, done, committed)) mendFile(j, committed);
         }
+    }
+
+    // The files from `first` on whose copies aside belong to `step`, each marked `done`, the
+    // one that bears the step's mark last; `committed` when the step had begun putting its
+    // files in place (its mark, or the file it renamed first at that file's name).
+    std::vector<std::size_t> membersOf(
+        std::uint64_t step, std::size_t first, std::vector<bool>& done, bool& committed) const
+    {
+        std::vector<std::size_t> members;
+        std::optional<std::size_t> marked;
+        for (std::size_t j = first; j < files_.size(); ++j) {
+            const auto& r = files_[j].record;
+            if (!r || r->step != step) continue;
+            members.push_back(j);
+            done[j] = true;
+            if (r->state == 'C') {
+                committed = true;
+                marked = j;
+            }
+            struct stat witness {};
+            if (r->witness < names_.size() && ::lstat(names_[r->witness].c_str(), &witness) == 0
+                && static_cast<std::uint64_t>(witness.st_ino) == r->renamed)
+                committed = true;
+        }
+        if (marked) {
+            const auto at = std::find(members.begin(), members.end(), *marked);
+            std::rotate(at, at + 1, members.end());
+        }
+        return members;
+    }
+
+    // Mends file `j`: completed or undone in place where it has this one name, else into a
+    // file of its own (see mendIntoOwnFile()).
+    void mendFile(std::size_t j, bool committed)
+    {
+        Standing& s = files_[j];
+        const fs::path& name = names_[j];
+        if (::fstat(s.fd.get(), &s.st) != 0) failErrno(name);
+        const NewFileBar bar = newFileBar(name, &s.st);
+        if (s.st.st_nlink > 1 && !bar.allButOwner())
+            fail(name, EACCES,
+                std::string("a killed writer left it written in place, to be ") + (committed ? "completed" : "undone")
+                    + ", and it has another name (a hard link), which mending it in place would change too, nor can "
+                      "a new file given its name keep what it gives ("
+                    + bar.said() + "): it is left as it is; " + notEmptied(name)());
+        try {
+            if (s.st.st_nlink > 1)
+                mendIntoOwnFile(j, committed, bar);
+            else if (committed)
+                complete(s.fd.get(), name, *s.record);
+            else
+                undo(s.fd.get(), name, *s.record);
+        } catch (const OutputFile::Error& e) {
+            fail(name, e.code(),
+                reasonOf(e) + " while " + (committed ? "completing" : "undoing")
+                    + " what a killed writer left written in place; " + notEmptied(name)());
+        }
+        s.record.reset();
+        if (::fstat(s.fd.get(), &s.st) != 0) failErrno(name);
+    }
+
+    // Mends file `j`, which has another name (a backup taken since the killed writer began),
+    // without writing into it: its bytes completed (or as they were) written into a new file
+    // that keeps all else it gave (its owner aside: `bar`), renamed over it, so that the
+    // other name keeps exactly what it held.
+    void mendIntoOwnFile(std::size_t j, bool committed, const NewFileBar& bar)
+    {
+        Standing& s = files_[j];
+        const fs::path& name = names_[j];
+        OutputFile own = OutputFile::aside(name);
+        const Record& r = *s.record;
+        copyBytes(s.fd.get(), committed ? r.at : 0, committed ? r.size : r.held, own.fd_, 0, name);
+        save(own.fd_, name);
+        s.newOwner = !bar.owner.empty();
+        if (!keepsAll(own.fd_, s, name))
+            fail(name, EPERM, "a new file could not be given all the file at its name gives");
+        // Held as the file at the name is, before it takes the name.
+        if (!FileLock::tryHold(own.fd_, FileLock::Kind::Exclusive, name))
+            fail(own.temporary_, EAGAIN, "another program holds a lock on the file written aside for " + name.string());
+        putInPlace(own, name, s.fd.get());
+        s.fd = Descriptor(std::exchange(own.fd_, -1));
+        s.newOwner = false;
+        if (::fstat(s.fd.get(), &s.st) != 0) failErrno(name);
+        ways_[j] = newFileBar(name, &s.st).none() ? Way::Rename : Way::InPlace;
     }
 
     std::span<const fs::path> names_;
@@ -626,6 +749,236 @@ public:
     bool byLock_ = false;
     std::vector<Standing> files_;
     std::vector<Way> ways_;
+};
+
+class FilesReplacedTogether::Replacing {
+public:
+    explicit Replacing(std::span<const File> files)
+        : files_(files)
+        , names_(namesOf(files))
+        , step_(names_)
+        , aside_(files.size())
+        , written_(files.size())
+    {
+    }
+
+    // The whole step (see replace()).
+    void run()
+    {
+        try {
+            step_.openLockFile();
+            writeAsideBeforeTheHold();
+            step_.holdLock();
+            do {
+                step_.holdFiles();
+                step_.mend();
+                settleWays();
+                holdNewFiles();
+                writeCopiesInPlace();
+            } while (!renameIntoPlace());
+            markBegun();
+            completeCopies();
+        } catch (const OutputFile::Error& e) {
+            giveUp(e);
+        }
+    }
+
+private:
+    static std::vector<fs::path> namesOf(std::span<const File> files)
+    {
+        std::vector<fs::path> names;
+        for (const File& f : files) names.push_back(f.name);
+        return names;
+    }
+
+    // The files to be renamed written aside first, before the hold, where no writer waits
+    // on it (the way of each decided again under the hold).
+    void writeAsideBeforeTheHold()
+    {
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            Standing s;
+            if (Step::decide(names_[i], s) == Way::Rename) writeAsideFor(i);
+        }
+    }
+
+    void writeAsideFor(std::size_t i)
+    {
+        aside_[i].emplace(OutputFile::aside(names_[i]));
+        files_[i].bytes([&](std::string_view chunk) { aside_[i]->write(chunk); });
+        // Whole on the disk before its name shows it.
+        if (::fsync(aside_[i]->fd_) != 0) failErrno(names_[i]);
+    }
+
+    // Under the hold, each file to be renamed written aside (where it was not yet) and given
+    // all the file at its name gives; one that cannot be is written in place where it may.
+    void settleWays()
+    {
+        std::vector<Way>& ways = step_.ways_;
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            if (ways[i] != Way::Rename) continue;
+            if (!aside_[i]) writeAsideFor(i);
+            const Standing& s = step_.files_[i];
+            if (keepsAll(aside_[i]->fd_, s, names_[i])) continue;
+            if (!s.exclusive || s.st.st_nlink > 1 || (::fcntl(s.fd.get(), F_GETFL) & O_ACCMODE) != O_RDWR)
+                fail(names_[i], EPERM, "a new file could not be given all the file at its name gives");
+            ways[i] = Way::InPlace;
+        }
+    }
+
+    // The new files held too: a writer that opens one at its name waits for the last to be
+    // in place.
+    void holdNewFiles()
+    {
+        for (std::size_t i = 0; i < files_.size(); ++i)
+            if (step_.ways_[i] == Way::Rename
+                && !FileLock::tryHold(aside_[i]->fd_, FileLock::Kind::Exclusive, names_[i]))
+                fail(aside_[i]->temporary_, EAGAIN,
+                    "another program holds a lock on the file written aside for " + names_[i].string());
+    }
+
+    // The copies aside of the files written in place, each marked with the step and the
+    // file renamed first, if any, whose new file at its name says the step began.
+    void writeCopiesInPlace()
+    {
+        Record base;
+        base.step = newStep();
+        for (std::size_t i = 0; i < files_.size(); ++i)
+            if (step_.ways_[i] == Way::Rename) {
+                struct stat st {};
+                if (::fstat(aside_[i]->fd_, &st) != 0) failErrno(names_[i]);
+                base.witness = static_cast<std::uint8_t>(i);
+                base.renamed = static_cast<std::uint64_t>(st.st_ino);
+                break;
+            }
+        for (std::size_t i = 0; i < files_.size(); ++i)
+            if (step_.ways_[i] == Way::InPlace)
+                written_[i] = writeAside(step_.files_[i].fd.get(), names_[i], files_[i].size, bytesOf(i), base);
+    }
+
+    // The bytes of file `i`: from its copy written aside where there is one.
+    Bytes bytesOf(std::size_t i) const
+    {
+        if (!aside_[i]) return files_[i].bytes;
+        const int fd = aside_[i]->openForReading();
+        return [fd, file = names_[i]](const std::function<void(std::string_view)>& put) {
+            const Descriptor reader(fd);
+            std::vector<char> buffer(1 << 20);
+            for (off_t at = 0;;) {
+                const ssize_t n = ::pread(reader.get(), buffer.data(), buffer.size(), at);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) failErrno(file);
+                if (n == 0) return;
+                put(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+                at += n;
+            }
+        };
+    }
+
+    // The step begins with the first rename: each new file renamed over its name. False
+    // where, before any was, a file was given a name meanwhile by no writer of ours: the
+    // copies aside written in place undone, the new files let go, to be looked at again.
+    bool renameIntoPlace()
+    {
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            if (step_.ways_[i] != Way::Rename) continue;
+            if (Step::putInPlace(*aside_[i], names_[i], step_.files_[i].fd.get())) {
+                placed_.push_back(i);
+                begun_ = true;
+                continue;
+            }
+            if (!placed_.empty()) throw OutputFile::failureToPlace(aside_[i]->temporary_, names_[i], EEXIST);
+            for (std::size_t j = 0; j < files_.size(); ++j)
+                if (written_[j]) undo(step_.files_[j].fd.get(), names_[j], *std::exchange(written_[j], std::nullopt));
+            for (std::size_t j = 0; j < files_.size(); ++j)
+                if (aside_[j]) FileLock::release(aside_[j]->fd_);
+            step_.wait_->moved();
+            step_.wait_->check(-1, names_[i], step_.notEmptied(names_[i]));
+            return false;
+        }
+        return true;
+    }
+
+    // Where no file was renamed, the step begins with the mark in the first file written
+    // in place.
+    void markBegun()
+    {
+        if (!placed_.empty()) return;
+        for (std::size_t i = 0; i < files_.size(); ++i)
+            if (written_[i]) {
+                markCommitted(step_.files_[i].fd.get(), names_[i], *written_[i]);
+                marked_ = i;
+                begun_ = true;
+                return;
+            }
+    }
+
+    // Each copy aside copied over its file's start, the one that bears the mark last. A
+    // failure leaves them to the next run, which completes them.
+    void completeCopies()
+    {
+        for (std::size_t k = 0; k < files_.size(); ++k) {
+            const std::size_t i = marked_ ? (*marked_ + 1 + k) % files_.size() : k;
+            if (!written_[i]) continue;
+            try {
+                complete(step_.files_[i].fd.get(), names_[i], *written_[i]);
+            } catch (const OutputFile::Error& e) {
+                std::string left;
+                for (std::size_t j = 0; j < files_.size(); ++j)
+                    if (written_[j]) left += (left.empty() ? "" : ", ") + names_[j].string();
+                std::string put;
+                for (const std::size_t j : placed_)
+                    put += (put.empty() ? "; put in place whole: " : ", ") + names_[j].string();
+                throw OutputFile::Error(e.file(), e.code(),
+                    reasonOf(e) + "; put in place, though, only in part: " + left
+                        + ", which the next run of any user completes" + put);
+            }
+            written_[i].reset();
+            placed_.push_back(i);
+        }
+    }
+
+    // What became of the files when `failing` failed: none changed, or those put in place.
+    std::string whatBecame(const fs::path& failing) const
+    {
+        if (placed_.empty()) return step_.notEmptied(failing)();
+        std::string said;
+        for (std::size_t i = 0; i < files_.size(); ++i)
+            if (std::find(placed_.begin(), placed_.end(), i) == placed_.end())
+                said += (said.empty() ? "" : ", ") + names_[i].string();
+        std::string put;
+        for (const std::size_t i : placed_) put += (put.empty() ? " " : ", ") + names_[i].string();
+        return "put in place, though:" + put + "; not put in place: " + said
+            + (said.find(", ") == std::string::npos ? ", which keeps what it held" : ", which keep what they held");
+    }
+
+    // Gives the step up: before it began, the copies aside written in place are undone
+    // (each file keeps what it held); the new files written aside go. Throws `e`, told what
+    // became of the files where it does not say so yet.
+    [[noreturn]] void giveUp(const OutputFile::Error& e)
+    {
+        if (!begun_)
+            for (std::size_t i = 0; i < files_.size(); ++i)
+                if (written_[i]) try {
+                        undo(step_.files_[i].fd.get(), names_[i], *written_[i]);
+                    } catch (const OutputFile::Error&) {
+                        // Left with its record: the next run undoes it.
+                    }
+        const std::string said = reasonOf(e);
+        for (auto& f : aside_)
+            if (f) f->discard();
+        if (said.find("put in place, though") != std::string::npos || said.find("not emptied") != std::string::npos)
+            throw e;
+        throw OutputFile::Error(e.file(), e.code(), said + "; " + whatBecame(e.file()));
+    }
+
+    std::span<const File> files_;
+    std::vector<fs::path> names_;
+    Step step_;
+    std::vector<std::optional<OutputFile>> aside_;
+    std::vector<std::optional<Record>> written_; // the copies aside written in place
+    std::vector<std::size_t> placed_; // the files put in place, in order
+    std::optional<std::size_t> marked_; // the file written in place that bears the step's mark
+    bool begun_ = false; // the first rename made, or the mark: no longer undone
 };
 
 fs::path FilesReplacedTogether::lockName(const fs::path& first)
@@ -649,175 +1002,4 @@ std::vector<Way> FilesReplacedTogether::ready(std::span<const fs::path> names)
     return step.ways_;
 }
 
-void FilesReplacedTogether::replace(std::span<const File> files)
-{
-    std::vector<fs::path> names;
-    for (const File& f : files) names.push_back(f.name);
-    std::vector<std::optional<OutputFile>> aside(files.size());
-    std::vector<std::optional<Record>> written(files.size()); // the copies aside written in place
-    std::vector<std::size_t> placed; // the files put in place, in order
-    bool begun = false; // the first rename made, or the mark: no longer undone
-    Step step(names);
-    // What became of the files when `failing` failed: none changed, or those put in place.
-    const auto undone = [&](const fs::path& failing) -> std::string {
-        if (placed.empty()) return step.notEmptied(failing)();
-        std::string said;
-        for (std::size_t i = 0; i < files.size(); ++i)
-            if (std::find(placed.begin(), placed.end(), i) == placed.end())
-                said += (said.empty() ? "" : ", ") + names[i].string();
-        std::string put;
-        for (const std::size_t i : placed) put += (put.empty() ? " " : ", ") + names[i].string();
-        return "put in place, though:" + put + "; not put in place: " + said
-            + (said.find(", ") == std::string::npos ? ", which keeps what it held" : ", which keep what they held");
-    };
-    // The bytes of file `i`: from its copy written aside where there is one.
-    const auto bytesOf = [&](std::size_t i) -> Bytes {
-        if (!aside[i]) return files[i].bytes;
-        const int fd = aside[i]->openForReading();
-        return [fd, &files, i](const std::function<void(std::string_view)>& put) {
-            const Descriptor reader(fd);
-            std::vector<char> buffer(1 << 20);
-            for (off_t at = 0;;) {
-                const ssize_t n = ::pread(reader.get(), buffer.data(), buffer.size(), at);
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) failErrno(files[i].name);
-                if (n == 0) return;
-                put(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-                at += n;
-            }
-        };
-    };
-    const auto writeAsideFor = [&](std::size_t i) {
-        aside[i].emplace(OutputFile::aside(names[i]));
-        files[i].bytes([&](std::string_view chunk) { aside[i]->write(chunk); });
-        // Whole on the disk before its name shows it.
-        if (::fsync(aside[i]->fd_) != 0) failErrno(names[i]);
-    };
-    try {
-        step.openLockFile();
-        // The files to be renamed written aside first, before the hold, where no writer waits
-        // on it (the way of each decided again under the hold).
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            Standing s;
-            if (Step::decide(names[i], s) == Way::Rename) writeAsideFor(i);
-        }
-        step.holdLock();
-        for (;;) {
-            step.holdFiles();
-            step.mend();
-            std::vector<Way>& ways = step.ways_;
-            for (std::size_t i = 0; i < files.size(); ++i) {
-                if (ways[i] != Way::Rename) continue;
-                if (!aside[i]) writeAsideFor(i);
-                if (keepsAll(aside[i]->fd_, step.files_[i], names[i])) continue;
-                // A new file that cannot keep all the old one gave: written in place where it may be.
-                if (!step.files_[i].exclusive || step.files_[i].st.st_nlink > 1
-                    || (::fcntl(step.files_[i].fd.get(), F_GETFL) & O_ACCMODE) != O_RDWR)
-                    fail(names[i], EPERM, "a new file could not be given all the file at its name gives");
-                ways[i] = Way::InPlace;
-            }
-            // The new files held too: a writer that opens one at its name waits for the last
-            // to be in place.
-            for (std::size_t i = 0; i < files.size(); ++i)
-                if (ways[i] == Way::Rename && !FileLock::tryHold(aside[i]->fd_, FileLock::Kind::Exclusive, names[i]))
-                    fail(aside[i]->temporary_, EAGAIN,
-                        "another program holds a lock on the file written aside for " + names[i].string());
-            // The copies aside of the files written in place, each marked with the step and
-            // the file renamed first, if any, whose new file at its name says the step began.
-            Record base;
-            base.step = newStep();
-            for (std::size_t i = 0; i < files.size(); ++i)
-                if (ways[i] == Way::Rename) {
-                    struct stat st {};
-                    if (::fstat(aside[i]->fd_, &st) != 0) failErrno(names[i]);
-                    base.witness = static_cast<std::uint8_t>(i);
-                    base.renamed = static_cast<std::uint64_t>(st.st_ino);
-                    break;
-                }
-            for (std::size_t i = 0; i < files.size(); ++i)
-                if (ways[i] == Way::InPlace)
-                    written[i] = writeAside(step.files_[i].fd.get(), names[i], files[i].size, bytesOf(i), base);
-            // The step begins: the first rename, or the mark in the first file written in place.
-            bool again = false;
-            for (std::size_t i = 0; i < files.size() && !again; ++i) {
-                if (ways[i] != Way::Rename) continue;
-                OutputFile& f = *aside[i];
-                int rc = step.files_[i].fd.get() >= 0
-                    ? ::rename(f.temporary_.c_str(), names[i].c_str())
-                    : ::renameat2(AT_FDCWD, f.temporary_.c_str(), AT_FDCWD, names[i].c_str(), RENAME_NOREPLACE);
-                if (rc != 0 && step.files_[i].fd.get() < 0 && (errno == EINVAL || errno == ENOSYS)) {
-                    // A file system without that rename: a hard link never replaces either.
-                    rc = ::link(f.temporary_.c_str(), names[i].c_str());
-                    if (rc == 0) ::unlink(f.temporary_.c_str());
-                }
-                if (rc != 0) {
-                    const int code = errno;
-                    if (code == EEXIST && placed.empty()) {
-                        // A file given the name meanwhile, by no writer of ours: looked at again,
-                        // the copies aside written in place undone.
-                        for (std::size_t j = 0; j < files.size(); ++j)
-                            if (written[j])
-                                undo(step.files_[j].fd.get(), names[j], *std::exchange(written[j], std::nullopt));
-                        for (std::size_t j = 0; j < files.size(); ++j)
-                            if (aside[j]) FileLock::release(aside[j]->fd_);
-                        step.wait_->moved();
-                        step.wait_->check(-1, names[i], step.notEmptied(names[i]));
-                        again = true;
-                        break;
-                    }
-                    throw OutputFile::failureToPlace(f.temporary_, names[i], code);
-                }
-                f.temporary_.clear();
-                placed.push_back(i);
-                begun = true;
-            }
-            if (again) continue;
-            std::optional<std::size_t> marked;
-            if (placed.empty())
-                for (std::size_t i = 0; i < files.size() && !marked; ++i)
-                    if (written[i]) {
-                        markCommitted(step.files_[i].fd.get(), names[i], *written[i]);
-                        marked = i;
-                        begun = true;
-                    }
-            // Each copy aside copied over its file's start, the one that bears the mark last.
-            for (std::size_t k = 0; k < files.size(); ++k) {
-                const std::size_t i = marked ? (*marked + 1 + k) % files.size() : k;
-                if (!written[i]) continue;
-                try {
-                    complete(step.files_[i].fd.get(), names[i], *written[i]);
-                } catch (const OutputFile::Error& e) {
-                    std::string left;
-                    for (std::size_t j = 0; j < files.size(); ++j)
-                        if (written[j]) left += (left.empty() ? "" : ", ") + names[j].string();
-                    std::string put;
-                    for (const std::size_t j : placed)
-                        put += (put.empty() ? "; put in place whole: " : ", ") + names[j].string();
-                    throw OutputFile::Error(e.file(), e.code(),
-                        reasonOf(e) + "; put in place, though, only in part: " + left
-                            + ", which the next run of any user completes" + put);
-                }
-                written[i].reset();
-                placed.push_back(i);
-            }
-            break;
-        }
-    } catch (const OutputFile::Error& e) {
-        // Before the step began, the copies aside written in place are undone: each file
-        // keeps what it held.
-        if (!begun)
-            for (std::size_t i = 0; i < files.size(); ++i)
-                if (written[i]) try {
-                        undo(step.files_[i].fd.get(), names[i], *written[i]);
-                    } catch (const OutputFile::Error&) {
-                        // Left with its record: the next run undoes it.
-                    }
-        const std::string said = reasonOf(e);
-        const fs::path failing = e.file();
-        for (auto& f : aside)
-            if (f) f->discard();
-        if (said.find("put in place, though") != std::string::npos || said.find("not emptied") != std::string::npos)
-            throw;
-        throw OutputFile::Error(failing, e.code(), said + "; " + undone(failing));
-    }
-}
+void FilesReplacedTogether::replace(std::span<const File> files) { Replacing(files).run(); }

@@ -15,9 +15,16 @@
 //     keeps everything the old one gave every user: this user owns the file at the name
 //     (or none stands there), the folder lets this user rename over it (it takes new
 //     files, and a sticky folder is this user's or the file is), and the new file takes
-//     the old one's group, permission bits and whole access ACL, byte for byte, mask
-//     included (none where there was none). A file with other names (a hard-link backup)
-//     loses only this name and keeps what it held; a reader keeps the file it opened.
+//     the old one's group (one of this user's, or the folder's in a setgid folder),
+//     permission bits and whole access ACL, byte for byte, mask included (none where there
+//     was none). A file with other names (a hard-link backup) loses only this name and
+//     keeps what it held; a reader keeps the file it opened.
+//     Also, its owner aside, where the file has another name and so cannot be written in
+//     place (the other name would change too): another user's file that this user may
+//     read and write is given a new file of this user's wherever the folder lets this user
+//     rename over it and the new file can take all else (group, bits, ACL, as above). The
+//     other name keeps the old file, every user keeps the access they had, and the name
+//     now gives a file of this user's.
 //   - in place, elsewhere: written into the file at its name, so that its owner, group,
 //     mode, ACL and names stay as they are. Only into a regular file with that one name
 //     (another name may be a backup's), which this user may read and write, not
@@ -38,13 +45,21 @@
 // writer that finds such a record at a file's end, under the hold (so that no writer of
 // it runs), before anything else, completes the copy when the step it belongs to had
 // begun putting files in place, or cuts the file back to what it held otherwise: the
-// files end one step's. The copy aside lives in the file itself, not beside it: in a
-// sticky folder no other user could remove or rename a killed writer's temporary (so the
-// mend could never be marked done), a folder that takes no new file from this user has
-// no room for one, and a temporary's permissions are its writer's; the file itself is
-// the one every user who may write it may mend. Until that next writer, a reader of such
-// a file may see the old bytes followed by new ones and the record, or the new bytes at
-// its start followed by the rest of the old.
+// files end one step's. A file so left that has another name by then (a backup taken
+// meanwhile) is not mended in place: the completed (or restored) bytes are written into
+// a new file, given the old one's group, bits and ACL as above, and renamed over it, so
+// that the other name keeps exactly what it held; where the folder does not allow that,
+// the file is left as it is and the step refused, saying so. The copy aside lives in the
+// file itself, not beside it: in a sticky folder no other user could remove or rename a
+// killed writer's temporary (so the mend could never be marked done), a folder that takes
+// no new file from this user has no room for one, and a temporary's permissions are its
+// writer's; the file itself is the one every user who may write it may mend. Until that
+// next writer, a reader of such a file may see the old bytes followed by zero bytes
+// (where the new bytes are more than the old, as many as the difference), the new ones
+// and the record; or the new bytes at its start followed by the rest of the old (or zero
+// bytes), the new bytes again and the record. Another name given the file while it is
+// written in place (a backup taken then) names the same file: it ends with what the file
+// ends with.
 //
 // Every failure throws OutputFile::Error naming the file: a failure before any file is
 // changed says each keeps what it held ("not emptied, nor ..."); one after a file was put
@@ -84,4 +99,7 @@ public:
 private:
     // One ready() or replace(): the hold, the files at the names and the way of each.
     class Step;
+    // One replace(): its step, the new files written aside and the copies aside written
+    // in place, and the files put in place so far.
+    class Replacing;
 };

@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -696,6 +697,207 @@ TEST_F(CarpetaCompartida, LogsMadeWritableLaterLetTheirOwnerWritePastAReadersLoc
     logsDe(deB);
     EXPECT_EQ(permisosDe(logPlano()), plano);
     EXPECT_EQ(permisosDe(logErrores()), errores);
+}
+
+// A snapshot of the logs' folder as a nightly backup takes it: every file hard-linked
+// under `foto` (cp -al). The bytes each of its logs held when taken.
+struct Foto {
+    fs::path carpeta;
+    std::string plano;
+    std::string errores;
+};
+
+// What a file gives each user but its owner.
+Permisos sinDueno(Permisos p)
+{
+    p.uid = 0;
+    return p;
+}
+
+// A group folder (2775, setgid) whose logs are A's, writable by the group (0664; in the
+// second shape also shared through an access ACL), and a hard-link snapshot of the folder
+// (cp -al) before each run: B's run and then C's run end complete with all their rows, the
+// logs hold each run's lines and keep their group, mode and ACL (each run's new logs are
+// its user's, as nothing else keeps the snapshot's files as they were), and each snapshot's
+// logs keep the bytes they had.
+TEST_F(CarpetaCompartida, AHardLinkSnapshotOfAGroupFolderCostsNoRunAndKeepsWhatItHeld)
+{
+    carpetaCon(02775);
+    struct Forma {
+        const char* que;
+        std::string acl;
+    };
+    const Forma formas[] = {{"logs 0664", ""}, {"logs 0664 shared through an ACL", aclConEscritores({kB.uid, kC.uid})}};
+    int n = 0;
+    for (const Forma& f : formas) {
+        SCOPED_TRACE(f.que);
+        ++n;
+        vaciaCarpeta();
+        if (!f.acl.empty()) {
+            std::ofstream(carpeta / "prueba") << "x";
+            const bool admite =
+                ::lsetxattr((carpeta / "prueba").c_str(), "system.posix_acl_access", f.acl.data(), f.acl.size(), 0) == 0;
+            fs::remove(carpeta / "prueba");
+            if (!admite) {
+                std::printf("[          ] %s: no access ACL on this file system, not tried\n", f.que);
+                continue;
+            }
+        }
+        const Anexo antes = anexo(raiz.path(), "q" + std::to_string(n), 0, 2);
+        logsCon(antes, {kA.uid, kGrupo, 0664, f.acl}, {kA.uid, kGrupo, 0664, f.acl});
+        const Permisos plano = permisosDe(logPlano());
+        const Permisos errores = permisosDe(logErrores());
+        ASSERT_EQ(plano.acl, f.acl);
+        std::vector<Foto> fotos;
+        for (const Usuario& u : {kB, kC}) {
+            SCOPED_TRACE(std::string("run of ") + u.nombre);
+            Foto foto{raiz / ("foto-" + std::to_string(n) + u.nombre), fileText(logPlano()), fileText(logErrores())};
+            ASSERT_EQ(std::system(("cp -al '" + carpeta.string() + "' '" + foto.carpeta.string() + "'").c_str()), 0);
+            fotos.push_back(foto);
+            const std::string marca = std::string(1, static_cast<char>(u.nombre[0] + 'a' - 'A')) + std::to_string(n);
+            const Anexo suya = anexo(raiz.path(), marca, 3, 2);
+            completa(corre(u, suya), suya);
+            logsDe(suya);
+            EXPECT_EQ(sinDueno(permisosDe(logPlano())), sinDueno(plano));
+            EXPECT_EQ(sinDueno(permisosDe(logErrores())), sinDueno(errores));
+            EXPECT_EQ(permisosDe(logPlano()).uid, u.uid);
+            EXPECT_EQ(restos(), std::vector<std::string>{}) << juntos(restos());
+            for (const Foto& g : fotos) {
+                EXPECT_TRUE(mismoTexto(fileText(g.carpeta / logPlano().filename()), g.plano)) << "in " << g.carpeta;
+                EXPECT_TRUE(mismoTexto(fileText(g.carpeta / logErrores().filename()), g.errores)) << "in " << g.carpeta;
+            }
+        }
+    }
+}
+
+// B's run writes A's logs in place in a sticky folder (1777) and is killed, before its
+// mark (the plain log's copy aside saved, the error log not yet written: undone after) or
+// just after it (both copies aside saved and marked: completed after); a snapshot of the
+// folder (cp -al) is taken then. C's run, which may not give the logs a file of its own
+// there (the sticky folder is nobody's of theirs), is refused naming the log's other name
+// and leaves both names as they were; A's run then mends B's copies into new files of A's
+// own and writes its own lines, and C's run after it writes its own: the live pair is one
+// run's each time, the logs stay A's with their group and mode, and the snapshot keeps
+// its bytes.
+TEST_F(CarpetaCompartida, AKilledWriteInPlaceIsMendedIntoAFileOfItsOwnWhereASnapshotNamesIt)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    carpetaCon(01777);
+    const Anexo antes = anexo(raiz.path(), "p", 0, 2);
+    const Anexo deB = anexo(raiz.path(), "b", 1, 3, 60);
+    const Anexo deA = anexo(raiz.path(), "a", 2, 3);
+    const Anexo deC = anexo(raiz.path(), "c", 1, 2);
+    for (const bool trasLaMarca : {false, true}) {
+        SCOPED_TRACE(trasLaMarca ? "killed after the mark" : "killed before the mark");
+        vaciaCarpeta();
+        fs::remove_all(raiz / "foto");
+        logsCon(antes, {kA.uid, kGrupo, 0666}, {kA.uid, kGrupo, 0666});
+        const Permisos plano = permisosDe(logPlano());
+        const Permisos errores = permisosDe(logErrores());
+        {
+            LlamadasVigiladas run([&] { return importaComo(kB, deB); });
+            ASSERT_EQ(run.error(), "");
+            // Before: the first call on the error log (its copy aside begins). After: the
+            // error log's copy aside saved, then the mark in the plain log: the next call on
+            // the error log begins copying it over the log's start.
+            bool errorGuardado = false;
+            bool marcado = false;
+            const bool detenida = run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+                if (!trasLaMarca) return l.archivo == logErrores();
+                const bool guarda = l.numero == SYS_fsync || l.numero == SYS_fdatasync;
+                if (l.archivo == logErrores() && !errorGuardado) {
+                    errorGuardado = guarda;
+                    return false;
+                }
+                if (l.archivo == logPlano() && errorGuardado) marcado = true;
+                return l.archivo == logErrores() && marcado;
+            });
+            ASSERT_TRUE(detenida) << "B's run ended before the kill: " << run.estado();
+            run.mata();
+        }
+        const Foto foto{raiz / "foto", fileText(logPlano()), fileText(logErrores())};
+        // What a reader sees until the next run, as the README tells it: the old lines, NUL
+        // bytes as many as the new lines are longer, the new lines, and a record.
+        ASSERT_GT(deB.plano.size(), antes.plano.size());
+        ASSERT_GT(foto.plano.size(), deB.plano.size());
+        EXPECT_TRUE(mismoTexto(foto.plano.substr(0, deB.plano.size() * 2),
+                               antes.plano + std::string(deB.plano.size() - antes.plano.size(), '\0') + deB.plano));
+        ASSERT_EQ(std::system(("cp -al '" + carpeta.string() + "' '" + foto.carpeta.string() + "'").c_str()), 0);
+        const auto fotoIntacta = [&] {
+            EXPECT_TRUE(mismoTexto(fileText(foto.carpeta / logPlano().filename()), foto.plano));
+            EXPECT_TRUE(mismoTexto(fileText(foto.carpeta / logErrores().filename()), foto.errores));
+        };
+
+        {
+            SCOPED_TRACE("C's run first");
+            const Resultado r = corre(kC, deC);
+            ASSERT_EQ(r.error, "");
+            EXPECT_EQ(r.fin, Fin::Detenida);
+            ASSERT_EQ(r.mensajes.size(), 1u);
+            EXPECT_NE(r.mensajes[0].find("it has another name (a hard link)"), std::string::npos) << r.mensajes[0];
+            EXPECT_EQ(fileText(logPlano()), foto.plano);
+            EXPECT_EQ(fileText(logErrores()), foto.errores);
+            fotoIntacta();
+        }
+        for (const auto& [u, suya] : {std::pair{kA, deA}, std::pair{kC, deC}}) {
+            SCOPED_TRACE(std::string("run of ") + u.nombre);
+            completa(corre(u, suya), suya);
+            logsDe(suya);
+            EXPECT_EQ(permisosDe(logPlano()), plano);
+            EXPECT_EQ(permisosDe(logErrores()), errores);
+            fotoIntacta();
+        }
+    }
+}
+
+// The copy over the error log's start fails (EIO on its cut) in B's run over A's logs in
+// a sticky folder: the run ends complete, and its one message says, in every part, that
+// the logs are put in place only in part and hold this run's lines once the next run
+// completes them; C's next run, which refuses nothing, completes them: B's pair.
+TEST_F(CarpetaCompartida, ACopyInPlaceThatFailsIsToldAsCompletedByTheNextRunInEveryPartOfItsMessage)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    carpetaCon(01777);
+    const Anexo antes = anexo(raiz.path(), "p", 0, 2);
+    const Anexo deB = anexo(raiz.path(), "b", 1, 4);
+    const Anexo ningunaDeC = anexo(raiz.path(), "c", 2, 0);
+    logsCon(antes, {kA.uid, kGrupo, 0666}, {kA.uid, kGrupo, 0666});
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    LlamadasVigiladas run([&] {
+        ::close(tubo[0]);
+        if (!seVuelve(kB)) return 2;
+        ProgramState propio = escritorio();
+        ScriptedMessageService suyos;
+        suyos.expect(std::nullopt);
+        ImportacionAnexo corrida(propio, suyos, *registroAnexo(1));
+        const std::string dicho = cuentaCorrida(corrida.ejecuta(deB.carpeta), propio.db(), suyos);
+        return ::write(tubo[1], dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size()) ? 0 : 3;
+    });
+    ::close(tubo[1]);
+    ASSERT_EQ(run.error(), "");
+    ASSERT_TRUE(run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+        return l.numero == SYS_ftruncate && (l.archivo == logPlano() || l.archivo == logErrores());
+    })) << "B's run cut neither log: " << run.estado();
+    ASSERT_TRUE(run.fallaCon(EIO));
+    const int fin = run.sigue();
+    const Corrida r = leeCorrida(leeHastaElFin(tubo[0]));
+    ::close(tubo[0]);
+    EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << fin;
+    EXPECT_EQ(r.fin, Fin::Completa);
+    ASSERT_EQ(r.mensajes.size(), 1u);
+    const std::string& texto = r.mensajes[0];
+    for (const std::string& parte :
+         {std::string(": Input/output error"), std::string("put in place, though, only in part: "),
+          std::string("which the next run of any user completes"),
+          std::string("the logs hold this run's 4 refused lines, the first "),
+          std::string("once that run has completed them")})
+        EXPECT_NE(texto.find(parte), std::string::npos) << parte << "\nin: " << texto;
+    for (const char* contradice : {"not written", "not emptied", "as they were", "keeps what it held"})
+        EXPECT_EQ(texto.find(contradice), std::string::npos) << contradice << "\nin: " << texto;
+
+    completa(corre(kC, ningunaDeC), ningunaDeC);
+    logsDe(deB);
 }
 
 } // namespace

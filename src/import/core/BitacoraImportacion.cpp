@@ -164,11 +164,15 @@ std::string BitacoraImportacion::detencion(long guardadas, bool escritos) const
     if (noPreparados_) return mensaje(*noPreparados_, linea);
     if (!noApartada_) return fallo_;
     const std::string filas = std::to_string(guardadas) + (guardadas == 1 ? " row" : " rows");
-    const std::string cuantas = std::to_string(escritas_) + (escritas_ == 1 ? " refused line" : " refused lines");
+    // Lines given the logs only in part are theirs once the next run completes them.
+    const long dadas = enParte_ ? lineas_ : escritas_;
+    const std::string cuantas = std::to_string(dadas) + (dadas == 1 ? " refused line" : " refused lines");
+    const std::string logs = enParte_ ? "the logs hold this run's " + cuantas
+                                            + " before it once the next run of any user has completed them"
+                             : escritos && escritas_ > 0 ? "the logs hold this run's " + cuantas + " before it"
+                                                         : "the logs are as they were";
     return mensaje(*noApartada_, linea + "; the run stopped there: the " + filas + " saved before it "
-                                     + (guardadas == 1 ? "is" : "are") + " kept, and "
-                                     + (escritos && escritas_ > 0 ? "the logs hold this run's " + cuantas + " before it"
-                                                                : "the logs are as they were"));
+                                     + (guardadas == 1 ? "is" : "are") + " kept, and " + logs);
 }
 
 bool BitacoraImportacion::publica()
@@ -192,11 +196,17 @@ bool BitacoraImportacion::publica()
         FilesReplacedTogether::replace(juntos);
     } catch (const OutputFile::Error& error) {
         const std::string cuantas = std::to_string(lineas_) + (lineas_ == 1 ? " refused line" : " refused lines");
-        // Where the other log was put in place, it holds them: only the failing one does not.
-        const bool otroPuesto = std::string_view(error.what()).find("put in place, though") != std::string_view::npos;
-        fallo_ = mensaje(error, (otroPuesto ? "; not written into " + error.file().string() + ": this run's "
-                                            : std::string("; not written: this run's "))
-                                    + cuantas + ", the first " + primera_);
+        const std::string_view dicho = error.what();
+        // Logs put in place only in part hold them once the next run completes them; where
+        // the other log was put in place whole, it holds them: only the failing one does not.
+        const bool enParte = dicho.find("put in place, though, only in part") != std::string_view::npos;
+        const bool otroPuesto = !enParte && dicho.find("put in place, though") != std::string_view::npos;
+        enParte_ = enParte;
+        fallo_ = mensaje(error, enParte      ? "; the logs hold this run's " + cuantas + ", the first " + primera_
+                                                   + ", once that run has completed them"
+                                : otroPuesto ? "; not written into " + error.file().string() + ": this run's " + cuantas
+                                                   + ", the first " + primera_
+                                             : "; not written: this run's " + cuantas + ", the first " + primera_);
         return false;
     }
     // Written: a second call writes nothing again.

@@ -87,6 +87,7 @@ private:
     std::uintmax_t hasta_ = 0;
     long lineas_ = 0;
     long escritas_ = 0; // the lines the logs were given
+    bool enParte_ = false; // given them only in part: the next run completes them
     std::string primera_; // the first line set aside, as a message names it
     std::string fallo_;
     std::string textoErrores_;
