@@ -66,6 +66,21 @@ function(zel_tests name)
   endif()
 endfunction()
 
+# zel_serial_tests(<name> <filter>): the tests of program <name> that the GoogleTest filter
+# <filter> picks (tests that change a setting of the whole machine for their runs, such as
+# fs.protected_regular) registered as the CTest test <name>/serial, which CTest runs alone
+# (RUN_SERIAL); the program's other CTest tests leave them out.
+function(zel_serial_tests name filter)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  get_target_property(tests ${name} ZEL_TESTS)
+  set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${filter}")
+  add_test(NAME ${name}/serial COMMAND ${name} --gtest_filter=${filter})
+  set_tests_properties(${name}/serial PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_property(TARGET ${name} APPEND PROPERTY ZEL_TESTS ${name}/serial)
+endfunction()
+
 # The sanitizer pass (scripts/sanitize.sh) builds and runs the Qt-free test programs that
 # start no built program: those registered without QT and given no dependency on a
 # program. They get the CTest label "sanitized" and belong to the target sanitized_tests.

@@ -1,5 +1,7 @@
 #include "FileLock.h"
 
+#include "OpenExistingOrNew.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,18 +23,12 @@ namespace {
 
 int openLockFile(const std::filesystem::path& file)
 {
-    // O_NONBLOCK: a FIFO at the name must not hold the open up; it is refused below.
+    // O_NONBLOCK: a FIFO at the name must not hold the open up; it is refused below. One
+    // that stands there is opened as it is, never with O_CREAT (see openExistingOrNew).
     constexpr int flags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd;
-    do {
-        fd = ::open(file.c_str(), O_RDWR | flags, 0644);
-    } while (fd < 0 && errno == EINTR);
+    int fd = openExistingOrNew(file, O_RDWR | flags, 0644);
     // A lock file made by another user may be readable only; the lock works as well.
-    if (fd < 0 && errno == EACCES) {
-        do {
-            fd = ::open(file.c_str(), O_RDONLY | flags, 0644);
-        } while (fd < 0 && errno == EINTR);
-    }
+    if (fd < 0 && errno == EACCES) fd = openExistingOrNew(file, O_RDONLY | flags, 0644);
     if (fd < 0) fail(errno, "cannot open the lock file", file);
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -1,6 +1,7 @@
 #include "FilesReplacedTogether.h"
 
 #include "FileLock.h"
+#include "OpenExistingOrNew.h"
 #include "OutputFile.h"
 
 #include <fcntl.h>
@@ -233,13 +234,12 @@ int openLock(std::span<const fs::path> names)
 {
     const fs::path lock = FilesReplacedTogether::lockName(names.front());
     constexpr int common = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    int fd = ::open(lock.c_str(), common | O_CREAT | O_EXCL, 0222);
-    if (fd >= 0) {
+    bool made = false;
+    const int fd = openExistingOrNew(lock, common | O_CREAT, 0222, &made);
+    if (fd >= 0 && made) {
         if (const auto bits = writeBitsOf(names)) ::fchmod(fd, *bits);
         return fd;
     }
-    if (errno != EEXIST) return -1;
-    fd = ::open(lock.c_str(), common);
     struct stat st {};
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(fd);

@@ -2,6 +2,7 @@
 
 #include "FileLock.h"
 #include "LegacyText.h"
+#include "OpenExistingOrNew.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -63,9 +64,11 @@ int openRegular(const fs::path& file, int flags, struct stat& st)
     // Opened for reading too where the user may read the file: the writers' shared lock on
     // it needs that (see FileLock::tryHold), and the copy of a file given a file of its own
     // is read through it.
+    // A file that stands there is opened as it is, never with O_CREAT (see
+    // openExistingOrNew): a host with fs.protected_regular set refuses nothing its mode allows.
     constexpr int common = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    int fd = ::open(file.c_str(), O_RDWR | common | flags, 0666);
-    if (fd < 0 && errno == EACCES) fd = ::open(file.c_str(), O_WRONLY | common | flags, 0666);
+    int fd = openExistingOrNew(file, O_RDWR | common | flags, 0666);
+    if (fd < 0 && errno == EACCES) fd = openExistingOrNew(file, O_WRONLY | common | flags, 0666);
     if (fd < 0) {
         const int code = errno;
         fail(file, code, openFailure(file, code));
@@ -864,7 +867,7 @@ OutputFile OutputFile::aside(const fs::path& file)
         const fs::path temporary = temporaryName(file, attempt);
         // O_EXCL: a new file of our own, never one that stands there already. Opened for
         // reading too: what was written is read back through it (written()).
-        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = openExistingOrNew(temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) return OutputFile(file, fd, temporary);
         const int code = errno;
         if (code != EEXIST || attempt >= 100) fail(file, code, std::strerror(code));

@@ -18,6 +18,9 @@ struct stat;
 //     untouched);
 //   - only a regular file is written, or a new one created; a directory, a named pipe or
 //     a device at the name is refused, and opening never waits on a pipe or a device;
+//   - a file at the name is opened as it is, and only a missing one created, as new (see
+//     openExistingOrNew): a host with fs.protected_regular set refuses nothing the file's
+//     owner, group, mode and ACL allow;
 //   - a regular file with more than one name (a hard link) is never written into: the
 //     other name may be any file of the user's, or a hard-link backup's copy. A file
 //     appended to (or emptied) that has other names is given a file of its own first:

@@ -14,6 +14,7 @@
 #include "LlamadasVigiladas.h"
 #include "LockHolder.h"
 #include "ProgramState.h"
+#include "ProtectedRegular.h"
 #include "RegistroAnexo.h"
 #include "SampleDatabase.h"
 #include "ScriptedMessageService.h"
@@ -898,6 +899,54 @@ TEST_F(CarpetaCompartida, ACopyInPlaceThatFailsIsToldAsCompletedByTheNextRunInEv
 
     completa(corre(kC, ningunaDeC), ningunaDeC);
     logsDe(deB);
+}
+
+// A host with fs.protected_regular at 0, 1 and 2 (which refuses to open another user's
+// file in a sticky folder with O_CREAT, whatever the file allows): in a world-writable
+// sticky folder (1777) and a group folder (3775: setgid, sticky) holding A's logs that
+// the group may write, A's run, then B's and C's each end complete with all their rows
+// and refused lines, the logs hold the last run's lines, and keep A's owner, group and mode.
+TEST_F(CarpetaCompartida, ProtectedRegularRefusesNoImportItsLogs)
+{
+    if (const std::string why = ProtectedRegular::unavailable(); !why.empty()) {
+        if (ProtectedRegular::required()) FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+    struct Caso {
+        const char* que;
+        mode_t modoCarpeta;
+        mode_t modoLogs;
+    };
+    const Caso casos[] = {{"a world-writable sticky folder (1777), A's logs 0666", 01777, 0666},
+                          {"a group folder (3775: setgid, sticky), A's logs 0664", 03775, 0664}};
+    int n = 0;
+    for (const int nivel : {0, 1, 2}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE("fs.protected_regular = " + std::to_string(nivel) + ", " + c.que);
+            ++n;
+            vaciaCarpeta();
+            carpetaCon(c.modoCarpeta);
+            const Anexo antes = anexo(raiz.path(), "p" + std::to_string(n), 0, 2);
+            logsCon(antes, {kA.uid, kGrupo, c.modoLogs}, {kA.uid, kGrupo, c.modoLogs});
+            const std::vector<std::pair<Usuario, Anexo>> corridas{
+                {kA, anexo(raiz.path(), "a" + std::to_string(n), 1, 2)},
+                {kB, anexo(raiz.path(), "b" + std::to_string(n), 2, 2)},
+                {kC, anexo(raiz.path(), "c" + std::to_string(n), 3, 2)}};
+            std::vector<Resultado> resultados;
+            {
+                ProtectedRegular setting(nivel);
+                for (const auto& [quien, suya] : corridas) resultados.push_back(corre(quien, suya));
+                setting.restore();
+            }
+            for (std::size_t i = 0; i < corridas.size(); ++i) {
+                SCOPED_TRACE(corridas[i].first.nombre);
+                completa(resultados[i], corridas[i].second);
+            }
+            logsDe(corridas.back().second);
+            EXPECT_EQ(permisosDe(logPlano()), Permisos(kA.uid, kGrupo, c.modoLogs));
+            EXPECT_EQ(permisosDe(logErrores()), Permisos(kA.uid, kGrupo, c.modoLogs));
+        }
+    }
 }
 
 } // namespace

@@ -32,6 +32,7 @@ public:
         long numero = -1;        // the system call's number
         std::filesystem::path archivo; // the file it changes
         std::filesystem::path origen;  // a rename's or link's old name
+        unsigned long long banderas = 0; // an open's flags (see veAperturas())
     };
 
     // Why a child cannot be traced here (not x86-64, or ptrace refused: a container's
@@ -79,6 +80,10 @@ public:
     {
         if (pid_ > 0 && !terminado_) mata();
     }
+
+    // From now on every open of a file by its name (openat) is seen too, named with the file
+    // and given with its flags.
+    void veAperturas() { aperturas_ = true; }
 
     const std::string& error() const { return error_; }
     pid_t pid() const { return pid_; }
@@ -190,6 +195,7 @@ private:
         case SYS_openat:
             if ((r.rdx & O_TMPFILE) == O_TMPFILE) return {n, texto(r.rsi), {}};
             if (miradas_ && (r.rdx & O_DIRECTORY) != 0) return {n, texto(r.rsi), {}};
+            if (aperturas_) return {n, enCarpeta(static_cast<int>(r.rdi), texto(r.rsi)), {}, r.rdx};
             return {};
         case SYS_fcntl:
             if (miradas_ && (r.rsi == F_OFD_SETLK || r.rsi == F_OFD_SETLKW))
@@ -229,6 +235,7 @@ private:
     }
 
     bool miradas_ = false;
+    bool aperturas_ = false;
     pid_t pid_ = -1;
     bool entrada_ = false;
     bool terminado_ = false;

@@ -2,14 +2,17 @@
 
 #include "../import/LlamadasVigiladas.h"
 #include "FileText.h"
+#include "FileLock.h"
 #include "FilesReplacedTogether.h"
 #include "IniFile.h"
 #include "LockHolder.h"
+#include "ProtectedRegular.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1190,6 +1193,137 @@ TEST(OutputFileTest, WhatWasWrittenAsideIsReadBackThroughTheFile)
     writeBytes(dir / "theirs", "theirs");
     fs::rename(dir / "theirs", dir / names.front());
     EXPECT_EQ(out.written(), "ours");
+}
+
+// The tests' users of one group: A, whose files stand in a shared folder, and B.
+constexpr gid_t kGroup = 64000;
+constexpr uid_t kUserA = 64001;
+constexpr uid_t kUserB = 64002;
+
+// Runs `work` as `user` of group kGroup (umask 022) in a process of its own: what it
+// answered, or "error: " and what it threw.
+std::string asUser(uid_t user, const std::function<std::string()>& work)
+{
+    int answer[2];
+    if (::pipe(answer) != 0) return "error: pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(answer[0]);
+        std::string said;
+        const gid_t groups[] = {kGroup};
+        if (::setgroups(1, groups) != 0 || ::setgid(kGroup) != 0 || ::setuid(user) != 0) {
+            said = "error: cannot become user " + std::to_string(user);
+        } else {
+            ::umask(022);
+            try {
+                said = work();
+            } catch (const std::exception& e) {
+                said = std::string("error: ") + e.what();
+            }
+        }
+        const bool whole = ::write(answer[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(whole ? 0 : 1);
+    }
+    ::close(answer[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    ::close(answer[0]);
+    ::waitpid(child, nullptr, 0);
+    return said;
+}
+
+// A host with fs.protected_regular at 0, 1 and 2, which refuses to open another user's
+// existing file in a sticky folder with O_CREAT (world-writable; at 2 also
+// group-writable), whatever the file allows: each opener of a file that may stand there
+// already, run as B on A's file, opens it as its mode allows, and creates a missing one.
+TEST(OutputFileTest, ProtectedRegularRefusesNothingAFileAllows)
+{
+    if (const std::string why = ProtectedRegular::unavailable(); !why.empty()) {
+        if (ProtectedRegular::required()) FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+    struct Folder {
+        const char* name;
+        mode_t mode;
+        mode_t fileMode; // of A's files there that the group may write
+    };
+    const Folder folders[] = {{"a world-writable sticky folder (1777)", 01777, 0666},
+                              {"a group folder (3775: setgid, sticky)", 03775, 0664}};
+    struct Opener {
+        const char* name;
+        const char* file;   // A's, holding "A\n"; nullptr: nothing stands at "new.txt"
+        bool readOnly;      // A's file 0644 whatever the folder
+        std::function<std::string(const fs::path& file)> run; // as B
+        const char* holds;  // what the file holds after
+    };
+    const Opener openers[] = {
+        {"appended to (the trace)", "Trace.txt", false,
+         [](const fs::path& f) {
+             OutputFile(f, OutputFile::Mode::Append).write("B\n");
+             return std::string("done");
+         },
+         "A\nB\n"},
+        {"emptied and written", "Mens.txt", false,
+         [](const fs::path& f) {
+             OutputFile(f, OutputFile::Mode::Replace).write("B\n");
+             return std::string("done");
+         },
+         "B\n"},
+        {"a lock file the user may only read (a program's single copy, an INI's writers)", "QV747.lock", true,
+         [](const fs::path& f) {
+             return FileLock::acquire(f, std::chrono::seconds(5)) ? std::string("done") : std::string("not held");
+         },
+         "A\n"},
+        {"an INI's lock file, the INI the user's own", "QV000.INI.lock", true,
+         [](const fs::path& f) {
+             const fs::path ini = f.parent_path() / "QV000.INI";
+             writeBytes(ini, "[Options]\r\n");
+             const IniFile::WriteResult r = IniFile(ini).write("Options", "SysPath", "B");
+             return r ? std::string("done") : "error: " + r.problem;
+         },
+         "A\n"},
+        {"missing, created", nullptr, false,
+         [](const fs::path& f) {
+             OutputFile(f, OutputFile::Mode::Append).write("B\n");
+             return std::string("done");
+         },
+         "B\n"},
+    };
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    for (const int level : {0, 1, 2}) {
+        for (const Folder& folder : folders) {
+            SCOPED_TRACE("fs.protected_regular = " + std::to_string(level) + ", " + folder.name);
+            const fs::path shared = dir / ("shared-" + std::to_string(level) + "-" + std::to_string(folder.mode));
+            fs::create_directory(shared);
+            ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+            ASSERT_EQ(::chmod(shared.c_str(), folder.mode), 0);
+            for (const Opener& o : openers) {
+                if (!o.file) continue;
+                writeBytes(shared / o.file, "A\n");
+                ASSERT_EQ(::chown((shared / o.file).c_str(), kUserA, kGroup), 0);
+                ASSERT_EQ(::chmod((shared / o.file).c_str(), o.readOnly ? 0644 : folder.fileMode), 0);
+            }
+            std::vector<std::string> said;
+            {
+                ProtectedRegular setting(level);
+                for (const Opener& o : openers)
+                    said.push_back(asUser(kUserB, [&] { return o.run(shared / (o.file ? o.file : "new.txt")); }));
+                setting.restore();
+            }
+            for (std::size_t i = 0; i < std::size(openers); ++i) {
+                const Opener& o = openers[i];
+                SCOPED_TRACE(o.name);
+                EXPECT_EQ(said[i], "done");
+                const fs::path f = shared / (o.file ? o.file : "new.txt");
+                EXPECT_EQ(fileText(f), o.holds);
+                struct stat st {};
+                ASSERT_EQ(::lstat(f.c_str(), &st), 0);
+                EXPECT_EQ(st.st_uid, o.file ? kUserA : kUserB);
+            }
+        }
+    }
 }
 
 } // namespace

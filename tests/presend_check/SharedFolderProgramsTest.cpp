@@ -6,6 +6,7 @@
 #include "ChildProcess.h"
 #include "DeclaracionDePrueba.h"
 #include "FileText.h"
+#include "ProtectedRegular.h"
 #include "SampleIntegratorFolder.h"
 #include "TempDir.h"
 #include "TracedRun.h"
@@ -13,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -334,6 +337,84 @@ TEST_F(SharedFolderProgramsTest, AWriterStoppedMidWriteKeepsItsTemporary)
         EXPECT_EQ(detenido.output(), "");
         EXPECT_TRUE(fs::exists(carpeta_.sysPath() / "tmp" / (baseRep(suyo) + ".TXT")));
         compruebaSpool(4 * caso);
+    }
+}
+
+// The tests' users of one group, each an accountant with a login of their own.
+constexpr gid_t kGrupo = 64000;
+constexpr uid_t kA = 64001;
+
+// A run as `uid` of group kGrupo (setpriv: setgroups, setgid, setuid).
+std::vector<std::string> comoUsuario(uid_t uid)
+{
+    return {onPath("setpriv").string(), "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(kGrupo),
+            "--groups=" + std::to_string(kGrupo)};
+}
+
+// A host with fs.protected_regular at 0, 1 and 2: in an integrator folder that is
+// world-writable and sticky (1777), or group-writable and sticky (3775), holding
+// another user's Trace.txt that all may write, two other users' 0747REP runs each
+// write every trace line, and the trace keeps its owner, group and mode. (Such a host
+// refuses to open another user's file in such a folder with O_CREAT, whatever the
+// file allows.)
+TEST_F(SharedFolderProgramsTest, ProtectedRegularLosesNoUsersTraceLine)
+{
+    if (const std::string why = ProtectedRegular::unavailable(); !why.empty()) {
+        if (ProtectedRegular::required()) FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+    std::string why;
+    if (!usable(comoUsuario(64002), {onPath("true").string()}, why))
+        GTEST_SKIP() << "no process as user 64002 of group 64000 (setpriv): " << why;
+    struct Carpeta {
+        const char* que;
+        mode_t modo;
+        mode_t modoTraza;
+    };
+    const Carpeta carpetas[] = {{"a world-writable sticky folder (1777), A's trace 0666", 01777, 0666},
+                                {"a group folder (3775: setgid, sticky), A's trace 0664", 03775, 0664}};
+    const fs::path sysPath = carpeta_.sysPath();
+    const fs::path traza = sysPath / "Trace.txt";
+    const std::string deA = "SELECT 1 -- A\r\n";
+    Writer b{"B", comoUsuario(64002), {}};
+    Writer c{"C", comoUsuario(64003), {}};
+    for (const Writer* w : {&b, &c}) fs::permissions(w->runtime.path(), fs::perms::all);
+    int n = 0;
+    for (const int nivel : {0, 1, 2}) {
+        for (const Carpeta& carpeta : carpetas) {
+            SCOPED_TRACE("fs.protected_regular = " + std::to_string(nivel) + ", " + carpeta.que);
+            ASSERT_EQ(::chown(sysPath.c_str(), 0, kGrupo), 0);
+            ASSERT_EQ(::chmod(sysPath.c_str(), carpeta.modo), 0);
+            fs::remove(traza);
+            std::ofstream(traza, std::ios::binary) << deA;
+            ASSERT_EQ(::chown(traza.c_str(), kA, kGrupo), 0);
+            ASSERT_EQ(::chmod(traza.c_str(), carpeta.modoTraza), 0);
+
+            std::vector<Corrida> runs;
+            {
+                ProtectedRegular setting(nivel);
+                for (const Writer* w : {&b, &c}) {
+                    runs.push_back(corre(*w, "0747REP", lineaRep(n), n));
+                    ++n;
+                }
+                setting.restore();
+            }
+            for (const Corrida& r : runs) {
+                EXPECT_EQ(r.status, 0) << r.output;
+                EXPECT_EQ(r.output, "");
+            }
+            // A's line, then each run's: the same lines twice.
+            const std::string texto = fileText(traza);
+            ASSERT_TRUE(texto.starts_with(deA)) << texto;
+            const std::string suyas = texto.substr(deA.size());
+            EXPECT_FALSE(suyas.empty());
+            EXPECT_EQ(suyas.substr(0, suyas.size() / 2), suyas.substr(suyas.size() / 2)) << texto;
+            struct stat st {};
+            ASSERT_EQ(::lstat(traza.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, kA);
+            EXPECT_EQ(st.st_gid, kGrupo);
+            EXPECT_EQ(st.st_mode & 07777, carpeta.modoTraza);
+        }
     }
 }
 
