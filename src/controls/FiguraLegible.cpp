@@ -1,6 +1,7 @@
 #include "FiguraLegible.h"
 
 #include "CajasLegibles.h"
+#include "ColoresPropios.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -116,6 +117,7 @@ public:
         QPixmap figura = figura_.pixmap(size, 1.0, mode, state);
         if (!barra_ || figura.isNull()) return figura;
         const QPalette& paleta = barra_->palette();
+        if (ColoresPropios::clara(paleta)) return figura;
         // A picture smaller than asked for is drawn scaled up to that size, its thin lines
         // blended with the face: judged so.
         const QPixmap vista =

@@ -17,11 +17,12 @@ class QWidget;
 // else black or white), so its shape is seen on the highlight as on any other row; the style
 // would draw it as it is, or tinted toward the highlight. Set on every grid by GridModel.
 //
-// The pictures of a bar's buttons (enBarra) follow the same rule on any bar, light or dark: a
-// picture that does not stand kContrasteMinimo from every face drawn behind it in the state it
-// is drawn for (the bar at rest; the hovered and the pressed button's faces, which are not the
-// bar's colour) is outlined in the bar's text colour where that stands out from all of them,
-// else in black or white.
+// The pictures of a bar's buttons (enBarra) follow the same rule on a dark bar: the style's
+// pictures were drawn for a light one, where they stay as they are; on a dark bar a picture
+// that does not stand kContrasteMinimo from every face the style draws behind it in the state
+// it is drawn for (the bar at rest; the hovered and the pressed button's faces, which are not
+// the bar's colour) is outlined in the bar's text colour where that stands out from all of
+// them, else in black or white.
 class FiguraLegible : public QStyledItemDelegate {
     Q_OBJECT
 public:

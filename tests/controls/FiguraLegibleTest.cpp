@@ -1,7 +1,7 @@
 // A picture on a grid's chosen row is outlined so that its shape is seen on the highlight:
 // in the highlighted text's colour where that stands 3:1 from the highlight, else in black
 // or white, whichever stands further from it; measured on the pixels the grid draws. A bar
-// button's picture follows the same rule on any bar where it does not stand out.
+// button's picture follows the same rule on a dark bar only where it does not stand out.
 #include "../controls/PixelContrast.h"
 
 #include "FiguraLegible.h"
@@ -90,10 +90,10 @@ TEST(FiguraLegible, OutlinesAChosenRowsPictureInAColourThatStandsOutFromTheHighl
 }
 
 // A bar's button picture, one icon for the bar's life, drawn as the bar's palette stands at
-// the moment: as it is on a bar it stands out from, light or dark; on one it does not stand
-// out from (a white page on light grey, a black one on near-black), outlined in the bar's text
-// colour, and as it is again once the bar is one it stands out from.
-TEST(FiguraLegible, ABarsPictureIsOutlinedOnlyOnABarItDoesNotStandOutFrom)
+// the moment: as it is on a light bar, where the pictures were drawn for one, even where it
+// is faint there (a white page on light grey); as it is on a dark bar where it stands out; on
+// a dark bar where it does not, outlined in the bar's text colour.
+TEST(FiguraLegible, ABarsPictureIsOutlinedOnlyOnADarkBarItDoesNotStandOutFrom)
 {
     const auto cuadrado = [](const QColor& color) {
         QPixmap figura(16, 16);
@@ -115,7 +115,7 @@ TEST(FiguraLegible, ABarsPictureIsOutlinedOnlyOnABarItDoesNotStandOutFrom)
         QColor contorno; // invalid: drawn as it is
     } casos[] = {
         {"black on a light grey bar", QColor(0xc0, 0xc0, 0xc0), negro, 0, {}},
-        {"white on a light grey bar", QColor(0xc0, 0xc0, 0xc0), negro, 1, negro},
+        {"white on a light grey bar", QColor(0xc0, 0xc0, 0xc0), negro, 1, {}},
         {"white on a near-black bar", QColor(0x22, 0x20, 0x20), blanco, 1, {}},
         {"black on a near-black bar", QColor(0x22, 0x20, 0x20), blanco, 0, blanco},
         {"dark grey on a black bar with yellow texts", negro, amarillo, 2, amarillo},
