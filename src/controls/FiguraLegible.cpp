@@ -11,17 +11,105 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// A bar button's picture: the picture it wraps, as FiguraLegible::enBarra draws it on the bar
-// at the moment it is drawn.
+// The room a picture's pixel is given beyond kContrasteMinimo to count as standing out: what
+// is drawn about it differs a little from what is judged here (the rounding of its blending
+// on the face, a shade of the bar's gradient).
+constexpr double kHolgura = 1.05;
+
+// A colour's place between black and white: its contrast with black, which grows with its
+// luminance.
+double claridad(const QColor& color) { return CajasLegibles::contraste(color, QColor(Qt::black)); }
+
+// What is drawn behind a picture of `tamano` screen pixels on a button of `barra`, in each
+// state the picture is drawn in for `modo`: at rest for its normal (or disabled) look, under
+// the pointer and pressed for its active one. The bar is drawn under the place of its first
+// button (without its buttons, on the window's colour), the style's button in that state on
+// it, and the face is cut to the picture's place on the button. A bar without buttons is
+// drawn under a button the picture's size.
+std::vector<QImage> carasDetras(QWidget* barra, const QSize& tamano, QIcon::Mode modo)
+{
+    const QToolButton* boton = nullptr;
+    for (const QToolButton* b : barra->findChildren<const QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (b->defaultAction()) {
+            boton = b;
+            break;
+        }
+    const QWidget* como = boton ? static_cast<const QWidget*>(boton) : barra;
+    const qreal escala = barra->devicePixelRatio();
+    const QSize logico = (QSizeF(tamano) / escala).toSize();
+    const QRect lugar = boton ? boton->geometry() : QRect(QPoint(), logico + QSize(6, 6));
+    QStyleOptionToolButton base;
+    base.initFrom(como);
+    base.rect = QRect(QPoint(), lugar.size());
+    base.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus | QStyle::State_Sunken | QStyle::State_On |
+                    QStyle::State_Raised);
+    base.state |= QStyle::State_AutoRaise;
+    if (modo == QIcon::Disabled) {
+        base.state &= ~QStyle::State_Enabled;
+        base.palette.setCurrentColorGroup(QPalette::Disabled);
+    } else {
+        base.state |= QStyle::State_Enabled;
+        base.palette.setCurrentColorGroup(QPalette::Active);
+    }
+    base.subControls = QStyle::SC_ToolButton;
+    base.activeSubControls = QStyle::SC_None;
+    base.features = QStyleOptionToolButton::None;
+    base.toolButtonStyle = Qt::ToolButtonIconOnly;
+    base.iconSize = logico;
+    std::vector<QStyleOptionToolButton> estados;
+    if (modo == QIcon::Active) {
+        QStyleOptionToolButton encima = base;
+        encima.state |= QStyle::State_Raised | QStyle::State_MouseOver;
+        QStyleOptionToolButton pulsado = base;
+        pulsado.state |= QStyle::State_Sunken | QStyle::State_MouseOver;
+        pulsado.activeSubControls = QStyle::SC_ToolButton;
+        estados = {encima, pulsado};
+    } else {
+        QStyleOptionToolButton reposo = base;
+        reposo.state |= QStyle::State_Raised;
+        estados = {reposo};
+    }
+    // The bar at that place as it draws itself, on the window's colour.
+    QImage bajo((QSizeF(lugar.size()) * escala).toSize(), QImage::Format_ARGB32_Premultiplied);
+    bajo.setDevicePixelRatio(escala);
+    bajo.fill(barra->palette().color(QPalette::Active, QPalette::Window));
+    barra->render(&bajo, QPoint(), QRegion(lugar), QWidget::DrawWindowBackground);
+    QStyle* estilo = como->style();
+    std::vector<QImage> caras;
+    for (const QStyleOptionToolButton& opcion : estados) {
+        QImage dibujo = bajo;
+        {
+            QPainter p(&dibujo);
+            estilo->drawComplexControl(QStyle::CC_ToolButton, &opcion, &p, como);
+        }
+        // The picture's place: the button's middle, moved as the style moves a pressed one's.
+        QRect donde(QPoint(), tamano);
+        donde.moveCenter(QRect(QPoint(), dibujo.size()).center());
+        if (opcion.state & QStyle::State_Sunken)
+            donde.translate(qRound(estilo->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opcion, como) * escala),
+                            qRound(estilo->pixelMetric(QStyle::PM_ButtonShiftVertical, &opcion, como) * escala));
+        QImage cara = dibujo.copy(donde);
+        cara.setDevicePixelRatio(1.0);
+        caras.push_back(cara);
+    }
+    return caras;
+}
+
+// A bar button's picture: the picture it wraps, as FiguraLegible::enBarra draws it on the
+// faces behind it at the moment it is drawn.
 class FiguraEnBarra final : public QIconEngine {
 public:
-    FiguraEnBarra(QIcon figura, const QWidget* barra) : figura_(std::move(figura)), barra_(barra) {}
+    FiguraEnBarra(QIcon figura, QWidget* barra) : figura_(std::move(figura)), barra_(barra) {}
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
@@ -30,10 +118,21 @@ public:
         if (!barra_ || figura.isNull()) return figura;
         const QPalette& paleta = barra_->palette();
         if (ColoresPropios::clara(paleta)) return figura;
+        // A picture smaller than asked for is drawn scaled up to that size, its thin lines
+        // blended with the face: judged so.
+        const QPixmap vista =
+            figura.size() == size ? figura : figura.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const std::vector<QImage> caras = carasDetras(barra_, vista.size(), mode);
+        if (std::all_of(caras.begin(), caras.end(), [&](const QImage& c) { return FiguraLegible::destaca(vista, c); }))
+            return figura;
+        std::vector<QColor> fondos;
+        for (const QImage& cara : caras) {
+            const auto [clara, oscura] = FiguraLegible::extremos(cara);
+            fondos.push_back(clara);
+            fondos.push_back(oscura);
+        }
         const QPalette::ColorGroup grupo = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
-        const QColor fondo = paleta.color(grupo, barra_->backgroundRole());
-        if (FiguraLegible::destaca(figura, fondo)) return figura;
-        const QColor color = FiguraLegible::colorDelContorno(fondo, paleta.color(grupo, barra_->foregroundRole()));
+        const QColor color = FiguraLegible::colorDelContorno(fondos, paleta.color(grupo, barra_->foregroundRole()));
         return FiguraLegible::conContorno(figura, color, FiguraLegible::gruesoDelContorno(figura));
     }
 
@@ -60,18 +159,29 @@ public:
 
 private:
     QIcon figura_;
-    QPointer<const QWidget> barra_;
+    QPointer<QWidget> barra_;
 };
 
 } // namespace
 
 QColor FiguraLegible::colorDelContorno(const QColor& resaltado, const QColor& textoResaltado)
 {
-    const QColor texto = textoResaltado.toRgb();
-    if (texto.alpha() == 255 && CajasLegibles::contraste(texto, resaltado) >= kContrasteMinimo) return texto;
+    return colorDelContorno(std::vector<QColor>{resaltado}, textoResaltado);
+}
+
+QColor FiguraLegible::colorDelContorno(const std::vector<QColor>& fondos, const QColor& texto)
+{
+    // The least contrast of a colour with any of the backs.
+    const auto menor = [&fondos](const QColor& color) {
+        double r = 21.0;
+        for (const QColor& fondo : fondos) r = std::min(r, CajasLegibles::contraste(color, fondo));
+        return r;
+    };
+    const QColor propio = texto.toRgb();
+    if (propio.alpha() == 255 && menor(propio) >= kContrasteMinimo) return propio;
     const QColor negro(Qt::black);
     const QColor blanco(Qt::white);
-    return CajasLegibles::contraste(negro, resaltado) >= CajasLegibles::contraste(blanco, resaltado) ? negro : blanco;
+    return menor(negro) >= menor(blanco) ? negro : blanco;
 }
 
 QPixmap FiguraLegible::conContorno(const QPixmap& figura, const QColor& color, int grueso)
@@ -131,25 +241,46 @@ int FiguraLegible::gruesoDelContorno(const QPixmap& figura)
     return std::max(1, qRound(figura.height() / 16.0));
 }
 
-bool FiguraLegible::destaca(const QPixmap& figura, const QColor& fondo)
+std::pair<QColor, QColor> FiguraLegible::extremos(const QImage& cara)
+{
+    const QImage imagen = cara.convertToFormat(QImage::Format_RGB32);
+    QColor clara, oscura;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x) {
+            const QColor c = QColor::fromRgb(imagen.pixel(x, y));
+            if (!clara.isValid() || claridad(c) > claridad(clara)) clara = c;
+            if (!oscura.isValid() || claridad(c) < claridad(oscura)) oscura = c;
+        }
+    return {clara, oscura};
+}
+
+bool FiguraLegible::destaca(const QPixmap& figura, const QImage& cara)
 {
     const QImage imagen = figura.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRgb base = fondo.toRgb().rgb();
+    const QImage detras = cara.convertToFormat(QImage::Format_RGB32);
+    const auto [clara, oscura] = extremos(detras);
+    const double masClara = claridad(clara), masOscura = claridad(oscura);
+    int destacan = 0;
     for (int y = 0; y < imagen.height(); ++y)
         for (int x = 0; x < imagen.width(); ++x) {
             const QRgb p = imagen.pixel(x, y);
             const int alfa = qAlpha(p);
             if (alfa == 0) continue;
-            // The pixel laid on the back.
+            // The pixel laid on the face under it.
+            const QRgb base = detras.valid(x, y) ? detras.pixel(x, y) : clara.rgb();
             const auto mezcla = [alfa](int propio, int deFondo) { return propio + deFondo * (255 - alfa) / 255; };
             const QColor visto(mezcla(qRed(p), qRed(base)), mezcla(qGreen(p), qGreen(base)),
                                mezcla(qBlue(p), qBlue(base)));
-            if (CajasLegibles::contraste(visto, fondo) >= kContrasteMinimo) return true;
+            const double c = claridad(visto);
+            const double r = c > masClara   ? CajasLegibles::contraste(visto, clara)
+                             : c < masOscura ? CajasLegibles::contraste(visto, oscura)
+                                             : 1.0;
+            if (r >= kContrasteMinimo * kHolgura && ++destacan >= imagen.height()) return true;
         }
     return false;
 }
 
-QIcon FiguraLegible::enBarra(const QIcon& figura, const QWidget* barra)
+QIcon FiguraLegible::enBarra(const QIcon& figura, QWidget* barra)
 {
     return QIcon(new FiguraEnBarra(figura, barra));
 }

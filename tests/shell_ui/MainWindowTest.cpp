@@ -2,6 +2,7 @@
 #include "ShellFixture.h"
 #include "WindowActivation.h"
 
+#include "../controls/PaletasGeneradas.h"
 #include "../controls/PixelContrast.h"
 
 #include "ArranqueQt.h"
@@ -26,12 +27,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -347,70 +350,159 @@ TEST_F(MainWindowTest, TheBarsAndTheAboutBoxAreGreyOnALightPaletteAndTakeTheWind
     window.hide();
 }
 
-// The toolbar as drawn under the desktop's default palette, the stock "darker" scheme (from
-// the desktop's colour-scheme folder where it is there), a black-and-yellow high-contrast one
-// and every scheme of that folder. Under every dark one (a window darker than its text) each
-// picture, as drawn on the bar, stands at least 3:1 from the bar's back: its strongest pixel,
-// and at least as many such pixels as the picture is high, so that its shape is seen. The
-// pictures were drawn for the light grey bar of a light palette, where they keep their look:
-// the bar is drawn again as it was once the default palette is back.
-TEST_F(MainWindowTest, EveryToolbarPictureStandsOutFromTheBarInEveryDarkColourScheme)
+namespace {
+
+// How a toolbar button's picture stands from the face drawn behind it: the button is captured
+// as it is and again with a blank picture, in the same state; the picture is every pixel that
+// differs, and the face what the blank capture shows about those pixels (its lightest and
+// darkest, a style's face being shaded). A picture's pixel stands from the face by its least
+// contrast with any of the face's pixels there.
+struct Destaque {
+    double mayor = 1.0; // the picture pixel standing furthest from the face, and by how much
+    QRgb figura = 0, cara = 0;
+    int destacan = 0; // picture pixels 3:1 or more from all of the face
+};
+
+Destaque destaqueDe(QWidget& ventana, QAction* accion, QWidget* boton, QImage* captura)
+{
+    const QRect area(boton->mapTo(&ventana, QPoint(0, 0)), boton->size());
+    const auto toma = [&] { return ventana.grab(area).toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage con = toma();
+    if (captura) *captura = con;
+    const QIcon propia = accion->icon();
+    QPixmap blanca(boton->size() * con.devicePixelRatio());
+    blanca.fill(Qt::transparent);
+    accion->setIcon(QIcon(blanca));
+    const QImage sin = toma();
+    accion->setIcon(propia);
+    QRect figura;
+    for (int y = 0; y < con.height(); ++y)
+        for (int x = 0; x < con.width(); ++x)
+            if (con.pixel(x, y) != sin.pixel(x, y)) figura |= QRect(x, y, 1, 1);
+    QRgb clara = 0, oscura = 0;
+    for (int y = figura.top(); y <= figura.bottom(); ++y)
+        for (int x = figura.left(); x <= figura.right(); ++x) {
+            const QRgb c = sin.pixel(x, y);
+            if (x == figura.left() && y == figura.top()) clara = oscura = c;
+            if (luminance(c) > luminance(clara)) clara = c;
+            if (luminance(c) < luminance(oscura)) oscura = c;
+        }
+    Destaque d;
+    for (int y = figura.top(); y <= figura.bottom(); ++y)
+        for (int x = figura.left(); x <= figura.right(); ++x) {
+            const QRgb p = con.pixel(x, y);
+            if (p == sin.pixel(x, y)) continue;
+            const double l = luminance(p);
+            const QRgb cara = l > luminance(clara) ? clara : l < luminance(oscura) ? oscura : p;
+            const double r = ratio(p, cara);
+            if (r >= 3.0) ++d.destacan;
+            if (r > d.mayor) d = Destaque{r, p, cara, d.destacan};
+        }
+    return d;
+}
+
+} // namespace
+
+// Each toolbar picture, as drawn on its button at rest, under the pointer and pressed, stands
+// at least 3:1 from the face drawn behind it there (the bar at rest, the style's hovered and
+// pressed faces, which are not the bar's colour): its strongest pixel, and at least as many
+// such pixels as the picture is high, so that its shape is seen. Under every dark palette among
+// the desktop's default one, every scheme of the colour-scheme tool's folder (the stock
+// "darker" one where the folder lacks it), black-and-yellow high contrast, the schemes no
+// desktop ships (solarized dark among them) and the generated ones (PALETA_SEMILLA=n for one).
+// The pictures were drawn for the light grey bar of a light palette, where they keep their
+// look: the bar is drawn again as it was once the default palette is back.
+TEST_F(MainWindowTest, EveryToolbarPictureStandsOutFromItsFaceAtRestHoveredAndPressedInEveryDarkPalette)
 {
     ArranqueQt arranque(*qApp);
     const QPalette escritorio = QApplication::palette();
     const QString carpeta = QStringLiteral("/usr/share/qt6ct/colors");
-    std::vector<std::pair<std::string, QPalette>> esquemas = {{"default", escritorio},
-                                                              {"black and yellow", negroYAmarilloPalette()}};
-    if (!QFile::exists(carpeta + QStringLiteral("/darker.conf"))) esquemas.emplace_back("darker", darkerPalette());
+    // Each palette's short name (for the captures) and how a failure names it.
+    struct Esquema {
+        std::string nombre, dicho;
+        QPalette paleta;
+    };
+    std::vector<Esquema> esquemas = {{"default", "default", escritorio},
+                                     {"black and yellow", "black and yellow", negroYAmarilloPalette()}};
+    for (const auto& [nombre, paleta] : esquemasNombrados()) esquemas.push_back({nombre, nombre, paleta});
+    if (!QFile::exists(carpeta + QStringLiteral("/darker.conf")))
+        esquemas.push_back({"darker", "darker", darkerPalette()});
     for (const QString& archivo : QDir(carpeta).entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name)) {
         const auto paleta = paletaDeArchivo(carpeta + QLatin1Char('/') + archivo);
         ASSERT_TRUE(paleta) << archivo.toStdString() << " holds no colour scheme";
-        esquemas.emplace_back(QFileInfo(archivo).completeBaseName().toStdString(), *paleta);
+        const std::string nombre = QFileInfo(archivo).completeBaseName().toStdString();
+        esquemas.push_back({nombre, nombre, *paleta});
     }
-    esquemas.emplace_back("default again", escritorio);
+    for (const std::uint32_t semilla : semillasGeneradas())
+        esquemas.push_back({"seed " + std::to_string(semilla), describePaleta(semilla), paletaGenerada(semilla)});
+    esquemas.push_back({"default again", "default again", escritorio});
 
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QToolBar* barra = window.Toolbar1();
+    QWidget* fuera = window.centralWidget();
+    const QString capturas = qEnvironmentVariable("PALETAS_CAPTURAS");
     std::map<std::string, QImage> claras;
     int oscuras = 0;
-    for (const auto& [nombre, paleta] : esquemas) {
+    for (const auto& [nombre, dicho, paleta] : esquemas) {
         QApplication::setPalette(paleta);
         QCoreApplication::processEvents();
-        const QImage principal = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const qreal escala = principal.devicePixelRatio();
-        const auto enPixeles = [escala](const QRect& r) {
-            return QRectF(QPointF(r.topLeft()) * escala, QSizeF(r.size()) * escala).toAlignedRect();
+        const qreal escala = window.devicePixelRatio();
+        const int alto = qRound(barra->iconSize().height() * escala);
+        const QImage enReposo = window.grab(barra->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        if (nombre.rfind("default", 0) == 0) claras[nombre] = enReposo;
+        // PALETAS_CAPTURAS=folder keeps the bar at rest and each button in each state as drawn.
+        const auto guarda = [&](const QImage& imagen, QString que) {
+            if (capturas.isEmpty()) return;
+            que = QString::fromStdString(nombre) + que;
+            imagen.save(capturas + QStringLiteral("/Toolbar1_") + que.replace(QLatin1Char(' '), QLatin1Char('_')) +
+                        QStringLiteral(".png"));
         };
-        const QImage dibujada = principal.copy(enPixeles(barra->geometry()));
-        // PALETAS_CAPTURAS=folder keeps the toolbar as drawn under each scheme.
-        if (const QString capturas = qEnvironmentVariable("PALETAS_CAPTURAS"); !capturas.isEmpty())
-            dibujada.save(capturas + QStringLiteral("/Toolbar1_") +
-                          QString::fromStdString(nombre).replace(QLatin1Char(' '), QLatin1Char('_')) +
-                          QStringLiteral(".png"));
-        if (nombre.rfind("default", 0) == 0) claras[nombre] = dibujada;
+        guarda(enReposo, QString());
+        // The pictures were drawn for the light grey bar of a light palette, where they keep their look.
         if (luminance(paleta.color(QPalette::Active, QPalette::Window).rgb()) >=
             luminance(paleta.color(QPalette::Active, QPalette::WindowText).rgb()))
             continue;
         ++oscuras;
-        const int alto = qRound(barra->iconSize().height() * escala);
         for (int indice : {1, 2, 3, 4, 5, 7, 10}) {
-            QWidget* boton = barra->widgetForAction(window.toolbarButton(indice));
+            QAction* accion = window.toolbarButton(indice);
+            auto* boton = qobject_cast<QAbstractButton*>(barra->widgetForAction(accion));
             ASSERT_NE(boton, nullptr) << indice;
-            const QRect area = enPixeles(QRect(boton->mapTo(&window, QPoint(0, 0)), boton->size()));
-            const Drawn d = drawn(principal, area);
-            int destacan = 0;
-            for (int y = area.top(); y <= area.bottom(); ++y)
-                for (int x = area.left(); x <= area.right(); ++x)
-                    if (ratio(principal.pixel(x, y), d.background) >= 3.0) ++destacan;
-            EXPECT_GE(d.contrast, 3.0) << "under " << nombre << " the picture of button " << indice
-                                       << ": its strongest pixel " << QColor(d.text).name().toStdString()
-                                       << " on the bar's " << QColor(d.background).name().toStdString();
-            EXPECT_GE(destacan, alto) << "under " << nombre << " the picture of button " << indice << ": "
-                                      << destacan << " pixels stand 3:1 from the bar";
+            const QPoint medio = boton->rect().center();
+            QSignalSpy pulsado(accion, &QAction::triggered);
+            for (const char* estado : {"at rest", "hovered", "pressed"}) {
+                const std::string cual = estado;
+                if (cual == "at rest") {
+                    QTest::mouseMove(fuera, fuera->rect().center());
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !boton->underMouse(); })) << nombre << " " << indice;
+                } else if (cual == "hovered") {
+                    QTest::mouseMove(boton, medio);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return boton->underMouse(); })) << nombre << " " << indice;
+                } else {
+                    QTest::mousePress(boton, Qt::LeftButton, {}, medio);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return boton->isDown(); })) << nombre << " " << indice;
+                }
+                QImage captura;
+                const Destaque d = destaqueDe(window, accion, boton, &captura);
+                guarda(captura, QStringLiteral(" %1 %2").arg(indice).arg(QString::fromLatin1(estado)));
+                const std::string que =
+                    "under " + dicho + " the picture of button " + std::to_string(indice) + " " + cual;
+                EXPECT_GE(d.mayor, 3.0) << que << ": its strongest pixel " << QColor(d.figura).name().toStdString()
+                                        << " on the face's " << QColor(d.cara).name().toStdString() << ", " << d.mayor
+                                        << ":1";
+                EXPECT_GE(d.destacan, alto) << que << ": " << d.destacan << " pixels stand 3:1 from the face";
+                if (cual == "pressed") {
+                    // Let go without a click: the button is raised first.
+                    boton->setDown(false);
+                    QTest::mouseRelease(boton, Qt::LeftButton, {}, medio);
+                }
+            }
+            EXPECT_EQ(pulsado.count(), 0) << "button " << indice << " acted";
         }
+        QTest::mouseMove(fuera, fuera->rect().center());
     }
-    EXPECT_GE(oscuras, 2) << "\"darker\" and the black-and-yellow scheme are dark";
-    EXPECT_TRUE(claras["default again"] == claras["default"]) << "the bar looks otherwise after a dark scheme";
+    EXPECT_GE(oscuras, 3) << "\"darker\", black-and-yellow and solarized dark are dark";
+    EXPECT_TRUE(claras["default again"] == claras["default"]) << "the bar looks otherwise after the other palettes";
     QApplication::setPalette(escritorio);
     window.hide();
 }
