@@ -684,7 +684,7 @@ void CajasLegibles::ajusta(QWidget* widget)
         const QColor marca = paleta.color(QPalette::Active, QPalette::Text);
         const double abierta = contraste(marca, paleta.color(QPalette::Active, QPalette::Base));
         const QColor fondo = paleta.color(QPalette::Disabled, QPalette::Base);
-        constexpr double kMarcaMasCerca = 1.6;
+        constexpr double kMarcaMasCerca = 2.5;
         QColor cerrada = propia ? *propia : paleta.color(QPalette::Disabled, QPalette::Text);
         if (contraste(cerrada, fondo) * kMarcaMasCerca > abierta) {
             constexpr int kPasos = 64;
