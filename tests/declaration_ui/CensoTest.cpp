@@ -719,10 +719,10 @@ TEST(Escalas, EveryControlOfEveryWindowRecedesWhenDisabledInEveryPalette)
 // The same over schemes no desktop ships, which users make (a solarized dark page among
 // them), and over generated palettes (PaletasGeneradas.h), each one's failures reported
 // with its name or seed and its colours; split into a few parts that run side by side.
-// Not yet run with the others: where a scheme's own colours leave the rule to this
-// program, its check and option boxes' circles and marks, its tabs' faces and some of
-// its captions still break it in part of these palettes (the captions of the named
-// schemes hold); run it with --gtest_also_run_disabled_tests, one seed with
+// Not yet run with the others: in part of these palettes a check or option box's circle
+// or chosen mark, a tab's face, a list's face (its frame, on a page near its colour), a
+// square with the focus and some captions still break the rule (the named schemes'
+// captions and tabs hold); run it with --gtest_also_run_disabled_tests, one seed with
 // PALETA_SEMILLA=<n>.
 class CensoGenerado : public ::testing::TestWithParam<int> {
 public:
