@@ -404,11 +404,17 @@ double CajasLegibles::contrasteDeTinta(const QColor& a, const QColor& fondoA, co
 QColor CajasLegibles::textoInhabilitado(const QColor& texto, const Tinta& habilitado, const std::vector<QColor>& fondos,
                                         double tinta, double media)
 {
-    // Legible where a stroke inks whole pixels, and at the faintest letter's darkest pixel.
-    const QColor entero = textoLegible(texto, fondos);
-    const QColor tenue = textoLegible(texto, fondos, tinta);
-    // Its letters' ink on the back it is mostly drawn on, against the enabled text's.
     const QColor fondo = fondos.empty() ? habilitado.fondo : fondos.front();
+    // A desktop's disabled colour that stands further from its back than the enabled text
+    // does (a scheme whose disabled text is darker than its enabled text on a light page)
+    // would make the disabled text the plainer to see: the disabled text is worked out from
+    // the enabled one instead, toward its back, whatever the scheme says.
+    const QColor propio =
+        contraste(texto, fondo) > contraste(habilitado.color, habilitado.fondo) ? habilitado.color : texto;
+    // Legible where a stroke inks whole pixels, and at the faintest letter's darkest pixel.
+    const QColor entero = textoLegible(propio, fondos);
+    const QColor tenue = textoLegible(propio, fondos, tinta);
+    // Its letters' ink on the back it is mostly drawn on, against the enabled text's.
     const auto distinto = [&](const QColor& color) {
         return contrasteDeTinta(color, fondo, habilitado.color, habilitado.fondo, media) >= kTintaDistinta;
     };
@@ -416,16 +422,20 @@ QColor CajasLegibles::textoInhabilitado(const QColor& texto, const Tinta& habili
     if (!distinto(entero)) {
         // Even where its strokes ink whole pixels it looks like the enabled text (a
         // desktop's disabled colour near the enabled one, or letters so smoothed that
-        // their ink is far fainter than their colour): it goes back, away from the
-        // enabled text, as far as makes it fainter, where it stays legible there.
-        const QColor lejos = luminancia(habilitado.color) >= luminancia(entero) ? QColor(Qt::black) : QColor(Qt::white);
+        // their ink is far fainter than their colour): it goes back toward its back, as
+        // far as makes it fainter, where it stays legible there, else as far as it stays
+        // legible; never past the enabled text, away from the back (the enabled text makes
+        // the room then).
+        const QColor lejos = luminancia(fondo) <= luminancia(habilitado.color) ? QColor(Qt::black) : QColor(Qt::white);
         constexpr int kPasos = 64;
+        QColor legible = entero;
         for (int paso = 1; paso <= kPasos; ++paso) {
             const QColor candidato = mezcla(entero, lejos, static_cast<double>(paso) / kPasos);
-            if (!distinto(candidato)) continue;
-            return textoLegible(candidato, fondos) == candidato ? candidato : entero;
+            if (textoLegible(candidato, fondos) != candidato) return legible;
+            if (distinto(candidato)) return candidato;
+            legible = candidato;
         }
-        return entero;
+        return legible;
     }
     // Legible at least where a round letter or a digit drawn alone ("0"), with no
     // straight stroke on a whole pixel, inks its darkest pixel (half way from a whole
@@ -449,11 +459,14 @@ QColor CajasLegibles::textoInhabilitado(const QColor& texto, const Tinta& habili
 
 QColor CajasLegibles::textoHabilitadoAparte(const Tinta& habilitado, const Tinta& inhabilitado, double media)
 {
-    // Only toward the black or white it is nearer to, which stands further from what it is
-    // drawn on, and only where that is away from the disabled text.
+    // Only toward the black or white beyond it from its back, which stands further from
+    // what it is drawn on, and only where that is away from the disabled text (a disabled
+    // text all but its colour, both as legible as they can be, counts as on the back's side).
     const QColor& color = habilitado.color;
-    const bool claro = contraste(color, Qt::white) < contraste(color, Qt::black);
-    if (claro != (luminancia(color) > luminancia(inhabilitado.color))) return color;
+    const bool claro = luminancia(color) > luminancia(habilitado.fondo);
+    const bool masAlla =
+        claro ? luminancia(color) < luminancia(inhabilitado.color) : luminancia(color) > luminancia(inhabilitado.color);
+    if (masAlla && contraste(color, inhabilitado.color) >= 1.05) return color;
     const QColor extremo = claro ? QColor(Qt::white) : QColor(Qt::black);
     constexpr int kPasos = 64;
     for (int paso = 0; paso < kPasos; ++paso) {
@@ -655,7 +668,32 @@ void CajasLegibles::ajusta(QWidget* widget)
             for (int paso = 1; paso <= kPasos && contraste(apartado, pagina) < kFondoCercano * 1.03; ++paso)
                 apartado = mezcla(fondo, lado, static_cast<double>(paso) / kPasos);
             pon(widget, paleta, grupo, *rol, apartado);
+            // The disabled circle's back, worked out beside the back it had, goes to the
+            // page's side of the one it has now.
+            if (grupo == QPalette::Active)
+                pon(widget, paleta, QPalette::Disabled, *rol,
+                    fondoInhabilitado(paleta.color(QPalette::Disabled, *rol), apartado, pagina));
         }
+    }
+    // A check or option box's mark (a tick, a dot), which the style draws in the text colour
+    // on the square's back: a disabled one stands nearer its back than the enabled one does
+    // to its own, whatever the desktop's disabled text colour, so that a disabled chosen
+    // option is never the plainer to see.
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) {
+        const std::optional<QColor> propia = natural(widget, paleta, QPalette::Disabled, QPalette::Text);
+        const QColor marca = paleta.color(QPalette::Active, QPalette::Text);
+        const double abierta = contraste(marca, paleta.color(QPalette::Active, QPalette::Base));
+        const QColor fondo = paleta.color(QPalette::Disabled, QPalette::Base);
+        constexpr double kMarcaMasCerca = 2.5;
+        QColor cerrada = propia ? *propia : paleta.color(QPalette::Disabled, QPalette::Text);
+        if (contraste(cerrada, fondo) * kMarcaMasCerca > abierta) {
+            constexpr int kPasos = 64;
+            for (int paso = 0; paso <= kPasos; ++paso) {
+                cerrada = mezcla(marca, fondo, static_cast<double>(paso) / kPasos);
+                if (contraste(cerrada, fondo) * kMarcaMasCerca <= abierta) break;
+            }
+        }
+        pon(widget, paleta, QPalette::Disabled, QPalette::Text, cerrada);
     }
     // The enabled texts first: a disabled text stays fainter than its enabled one (a text
     // this filter drew as disabled, in a box no one types into, taken as it is inherited).

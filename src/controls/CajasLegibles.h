@@ -92,11 +92,14 @@ public:
     // textoLegible makes it, but the faint letters' darkening goes only as far as keeps its
     // ink kTextoDistinto from the enabled text's (contrasteDeTinta), though always as far
     // as a round letter drawn alone needs. Where even a text whose strokes ink whole
-    // pixels cannot be both, it is kept as faint as that legibility allows.
+    // pixels cannot be both, it is kept as faint as that legibility allows. It stands on its
+    // back's side of the enabled text, never beyond it: a desktop's disabled colour further
+    // from the back than the enabled text (a light scheme whose disabled text is the darker)
+    // is worked out from the enabled text instead.
     static QColor textoInhabilitado(const QColor& texto, const Tinta& habilitado, const std::vector<QColor>& fondos,
                                     double tinta = 1.0, double media = 1.0);
     // The enabled text's colour moved away from the disabled one's, toward the black or
-    // white it is nearer to, until their ink stands kTextoDistinto apart (that black or
+    // white beyond it from its back, until their ink stands kTextoDistinto apart (that black or
     // white where they cannot); unchanged where that would bring it nearer the disabled one.
     static QColor textoHabilitadoAparte(const Tinta& habilitado, const Tinta& inhabilitado, double media = 1.0);
     // The back of a disabled box, which recedes toward what surrounds it (`alrededor`, its

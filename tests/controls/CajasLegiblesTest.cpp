@@ -5,6 +5,7 @@
 #include "LetraPantallas.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,6 +220,49 @@ TEST(CajasLegibles, BoxNoOneCanReachOrTypeIntoIsDrawnOnADisabledBoxsBack)
     }
     total->setReadOnly(false);
     EXPECT_EQ(fondo(total, QPalette::Active), abierta) << "a box typed into again";
+}
+
+// A disabled caption stands on its page's side of the enabled one, apart from it and both
+// legible, whatever the desktop's own disabled colour: nearer its page but illegible there
+// (a solarized dark page), alike, further from its page (a light scheme whose disabled text
+// is the darker), or both too faint on a black page. Where the page leaves no room between
+// the two, the enabled caption goes further from it.
+TEST(CajasLegibles, DisabledCaptionStandsOnItsPagesSideOfTheEnabledOneWhateverTheSchemeSays)
+{
+    struct Esquema {
+        const char* nombre;
+        QColor pagina, texto, inhabilitado;
+    };
+    const Esquema esquemas[] = {
+        {"solarized dark tab page", QColor(0x1c, 0x48, 0x53), QColor(0x83, 0x94, 0x96), QColor(0x58, 0x6e, 0x75)},
+        {"light, its disabled text the darker", QColor(0xe8, 0xe8, 0xe8), QColor(0x5a, 0x5a, 0x5a), QColor(Qt::black)},
+        {"black, both too faint", QColor(Qt::black), QColor(0x6c, 0x6c, 0x6c), QColor(0x50, 0x50, 0x50)},
+        {"blue-grey, alike", QColor(0x3b, 0x4a, 0x56), QColor(0xd0, 0xd8, 0xde), QColor(0xd0, 0xd8, 0xde)},
+    };
+    const QPalette saved = QApplication::palette();
+    for (const Esquema& e : esquemas) {
+        QPalette p = saved;
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (const QPalette::ColorRole r : {QPalette::Window, QPalette::Button}) p.setColor(g, r, e.pagina);
+            for (const QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                p.setColor(g, r, g == QPalette::Disabled ? e.inhabilitado : e.texto);
+        }
+        QApplication::setPalette(p);
+        ArranqueQt arranque(*qApp);
+        QWidget window;
+        auto* concepto = new QCheckBox(QStringLiteral("Retenciones de 2da. Categoria"), &window);
+        window.show();
+        const QColor habilitado = concepto->palette().color(QPalette::Active, QPalette::WindowText);
+        const QColor inhabilitado = concepto->palette().color(QPalette::Disabled, QPalette::WindowText);
+        const std::string cuales = std::string(e.nombre) + ": enabled " + habilitado.name().toStdString() +
+                                   ", disabled " + inhabilitado.name().toStdString();
+        EXPECT_GE(CajasLegibles::contraste(habilitado, e.pagina), CajasLegibles::kContrasteMinimo) << cuales;
+        EXPECT_GE(CajasLegibles::contraste(inhabilitado, e.pagina), CajasLegibles::kContrasteMinimo) << cuales;
+        EXPECT_LT(CajasLegibles::contraste(inhabilitado, e.pagina), CajasLegibles::contraste(habilitado, e.pagina))
+            << cuales;
+        EXPECT_GE(CajasLegibles::contraste(inhabilitado, habilitado), CajasLegibles::kTextoDistinto) << cuales;
+    }
+    QApplication::setPalette(saved);
 }
 
 } // namespace

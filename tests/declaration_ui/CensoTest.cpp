@@ -8,7 +8,8 @@
 // disabled tab stand on their page's side of their enabled twin (the other side only where the
 // page's leaves no room), apart from it where the enabled one stands apart from the page, and
 // never more plain to see than it; a disabled caption (a check or option box's, a tab's) is
-// legible and told from the enabled one; where a control's back stands within 1.5:1 of its
+// legible, told from the enabled one and no plainer to see than it (where its back leaves
+// room on its side), the enabled one legible; a box's value likewise beside its twin's; where a control's back stands within 1.5:1 of its
 // page and the desktop's boxes are not white, the enabled control's frame (square, circle)
 // stands 3:1 from its page, in a window behind a dialog too; a check or option box with the
 // focus is no plainer to see than itself disabled. Luminance in linear light, as drawn.
@@ -21,6 +22,7 @@
 
 #include "CaraDeLista.h"
 
+#include "../controls/PaletasGeneradas.h"
 #include "../controls/PixelContrast.h"
 
 #include "ArranqueQt.h"
@@ -51,6 +53,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -246,11 +249,6 @@ std::unique_ptr<QWidget> gemelo(QWidget* ventana, QWidget* w, Clase clase, bool 
     return g;
 }
 
-struct Paleta {
-    const char* nombre;
-    QPalette paleta;
-};
-
 // A widget wholly within each widget it lies in (a scrolled area, a window smaller than its
 // content).
 bool enteraALaVista(QWidget* w, QWidget* ventana)
@@ -328,6 +326,27 @@ public:
                 abierta.pagina = cerradaA.pagina = propio.pagina;
                 ++vistas_;
                 juzga(quienEs(w, clase, esCerrada), abierta, cerradaA);
+                // A box's value (a list's item) as drawn on its back: the enabled one legible,
+                // the disabled one no plainer to see than it.
+                // (One with the focus is ringed in the highlight: MarcaDeFoco's tests.)
+                if ((clase == Clase::Caja || clase == Clase::Lista || clase == Clase::Etiqueta) &&
+                    w != QApplication::focusWidget()) {
+                    // A list's: where its item shows, clear of its arrow.
+                    QRect campo = w->rect().adjusted(3, 3, -3, -3);
+                    if (auto* lista = qobject_cast<QComboBox*>(w)) {
+                        QStyleOptionComboBox opcion;
+                        opcion.initFrom(lista);
+                        campo = lista->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
+                    }
+                    const QString valor = qobject_cast<QComboBox*>(w) ? static_cast<QComboBox*>(w)->currentText()
+                                          : qobject_cast<QLineEdit*>(w) ? static_cast<QLineEdit*>(w)->text()
+                                                                         : static_cast<QLabel*>(w)->text();
+                    if (valor.trimmed().isEmpty()) continue;
+                    const QRect dentro = enImagen(imagen, ventana, w, campo);
+                    const Drawn suyo = drawn(imagen, dentro);
+                    const Drawn delPar = drawn(otra, dentro);
+                    juzgaValor(quienEs(w, clase, esCerrada), esCerrada ? delPar : suyo, esCerrada ? suyo : delPar);
+                }
             }
         }
         // Each check or option box and each tab but the current one in the other state, all
@@ -477,8 +496,41 @@ private:
             faltas_.push_back(quien + ": the disabled one stands out more than the enabled one" + medidas);
     }
 
+    // Whether a back leaves room for two legible texts kTextoDistinto apart on the side of it
+    // that `texto` stands on: where it does not (a mid-grey back), a disabled text may stand
+    // beyond the enabled one.
+    static bool hayLugar(QRgb fondo, QRgb texto)
+    {
+        const double f = luminance(fondo);
+        const bool clara = luminance(texto) > f;
+        const double suelo = clara ? (f + 0.05) * CajasLegibles::kContrasteMinimo - 0.05
+                                   : (f + 0.05) / CajasLegibles::kContrasteMinimo - 0.05;
+        return suelo >= 0 && suelo <= 1 && contraste(clara ? 1.0 : 0.0, suelo) >= CajasLegibles::kTextoDistinto;
+    }
+
+    // A value shown in a box: where both show it, the enabled one legible (its strongest
+    // pixel, allowing 10 % for the style's smoothing) and the disabled one no plainer to see.
+    void juzgaValor(const std::string& quien, const Drawn& abierta, const Drawn& cerrada)
+    {
+        // Where a screen gives the disabled or locked box a back of its own (a grey), the
+        // backs tell them apart (juzga).
+        if (abierta.contrast < 1.2 || cerrada.contrast < 1.2 ||
+            ratio(abierta.background, cerrada.background) >= CajasLegibles::kFondoCercano)
+            return;
+        const std::string medidas = ": enabled " + QColor(abierta.text).name().toStdString() + " on " +
+                                    QColor(abierta.background).name().toStdString() + " (" + numero(abierta.contrast) +
+                                    ":1), disabled " + QColor(cerrada.text).name().toStdString() + " on " +
+                                    QColor(cerrada.background).name().toStdString() + " (" + numero(cerrada.contrast) + ":1)";
+        if (std::getenv("CENSO_DETALLE")) std::printf("  %s's value%s\n", quien.c_str(), medidas.c_str());
+        if (abierta.contrast * 1.1 < CajasLegibles::kContrasteMinimo)
+            faltas_.push_back(quien + ": the enabled value is illegible" + medidas);
+        if (cerrada.contrast > abierta.contrast * 1.1 && hayLugar(cerrada.background, abierta.text))
+            faltas_.push_back(quien + ": the disabled value stands out more than the enabled one" + medidas);
+    }
+
     // A disabled caption legible on its back (its strongest pixel, allowing 10 % for the
-    // style's smoothing) and told from the enabled one.
+    // style's smoothing) and told from the enabled one, on its back's side of it: no
+    // plainer to see; the enabled one legible.
     // `caras`: a tab's faces, enabled and disabled (their luminance).
     void juzgaLeyenda(const std::string& quien, const Drawn& abierta, const Drawn& cerrada,
                       std::optional<std::pair<double, double>> caras = std::nullopt)
@@ -492,6 +544,11 @@ private:
         if (std::getenv("CENSO_DETALLE")) std::printf("  %s%s\n", quien.c_str(), medidas.c_str());
         if (cerrada.contrast * 1.1 < CajasLegibles::kContrasteMinimo)
             faltas_.push_back(quien + ": the disabled caption is illegible" + medidas);
+        if (abierta.contrast * 1.1 < CajasLegibles::kContrasteMinimo)
+            faltas_.push_back(quien + ": the enabled caption is illegible" + medidas);
+        // No further from its back than the enabled one, where the back leaves room.
+        if (cerrada.contrast > abierta.contrast * 1.1 && hayLugar(cerrada.background, abierta.text))
+            faltas_.push_back(quien + ": the disabled caption stands out more than the enabled one" + medidas);
         // A caption on a page no one's colours move (a check box's) need be told apart only
         // where some colour legible on that page is: a mid-grey page leaves no room.
         const double fondo = luminance(cerrada.background);
@@ -577,24 +634,67 @@ std::vector<std::pair<std::string, QPalette>> esquemasDelEscritorio()
     return r;
 }
 
+// A palette the census goes over, and whether its windows are also looked at with a dialog
+// over them (a desktop whose boxes' frames are raised from their page).
+struct Medida {
+    std::string nombre;
+    QPalette paleta;
+    bool inactiva = false;
+};
+
+// Every window under the palette `p`, each of its tabs; a 2011 declaration being made with
+// "Si" chosen (its closed tabs and concepts); the withholding dialogs.
+void censa(Censo& censo, const Medida& p)
+{
+    QApplication::setPalette(p.paleta);
+    censo.paleta();
+    const std::string bajo = " under the " + p.nombre + " palette";
+    for (Pantalla pantalla : kTodasLasPantallas) {
+        TodasLasPantallas f;
+        std::unique_ptr<QWidget> w = f.abre(pantalla);
+        enCadaPestana(w.get(), [&](const std::string& pestana) { censo.mira(w.get(), nombre(pantalla) + pestana + bajo); });
+        if (p.inactiva) {
+            // The window as it opens, another window active over it.
+            QDialog encima(w.get());
+            encima.show();
+            activate(&encima);
+            censo.mira(w.get(), nombre(pantalla) + std::string(" behind a dialog") + bajo);
+        }
+        w->hide();
+    }
+    {
+        TodasLasPantallas f;
+        std::unique_ptr<QWidget> w = f.abre(Pantalla::Nueva);
+        w->show();
+        TodasLasPantallas::identificaNueva(w.get());
+        w->findChild<QLineEdit*>(QStringLiteral("mkeperiodo"))->setText(QStringLiteral("2011"));
+        w->findChild<QRadioButton*>(QStringLiteral("optRectifica_0"))->click();
+        enCadaPestana(w.get(), [&](const std::string& pestana) { censo.mira(w.get(), "frm746 new 2011 Si" + pestana + bajo, true); });
+        w->hide();
+    }
+    TodasLasPantallas f;
+    f.recorreDialogosRetencion([&](QDialog& dialogo, const std::string& nombreDialogo) {
+        enCadaPestana(&dialogo, [&](const std::string& pestana) { censo.mira(&dialogo, nombreDialogo + pestana + bajo); });
+        dialogo.hide();
+    });
+}
+
+// At 100 and 150 %, where a frame's line falls on whole pixels or on one and a half; at
+// 125 % its smoothed line takes on the colour inside it, which no measure of a frame alone
+// can tell apart (the rule is the same at every scale).
+bool escalaMedida()
+{
+    const double escala = QGuiApplication::primaryScreen()->devicePixelRatio();
+    return escala == 1.0 || escala == 1.5;
+}
+
 } // namespace
 
 TEST(Escalas, EveryControlOfEveryWindowRecedesWhenDisabledInEveryPalette)
 {
-    // At 100 and 150 %, where a frame's line falls on whole pixels or on one and a half; at
-    // 125 % its smoothed line takes on the colour inside it, which no measure of a frame alone
-    // can tell apart (the rule is the same at every scale).
-    const double escala = QGuiApplication::primaryScreen()->devicePixelRatio();
-    if (escala != 1.0 && escala != 1.5) return;
+    if (!escalaMedida()) return;
     ArranqueQt arranque(*qApp);
     const QPalette original = QApplication::palette();
-    // Each palette, and whether its windows are also looked at with a dialog over them
-    // (a desktop whose boxes' frames are raised from their page).
-    struct Medida {
-        std::string nombre;
-        QPalette paleta;
-        bool inactiva = false;
-    };
     std::vector<Medida> paletas{{"default", original}};
     auto esquemas = esquemasDelEscritorio();
     if (esquemas.empty()) {
@@ -610,41 +710,50 @@ TEST(Escalas, EveryControlOfEveryWindowRecedesWhenDisabledInEveryPalette)
     paletas.push_back({"far disabled", lejana(original)});
     paletas.push_back({"grey", gris(original)});
     Censo censo;
-    for (const Medida& p : paletas) {
-        QApplication::setPalette(p.paleta);
-        censo.paleta();
-        const std::string bajo = " under the " + p.nombre + " palette";
-        for (Pantalla pantalla : kTodasLasPantallas) {
-            TodasLasPantallas f;
-            std::unique_ptr<QWidget> w = f.abre(pantalla);
-            enCadaPestana(w.get(), [&](const std::string& pestana) { censo.mira(w.get(), nombre(pantalla) + pestana + bajo); });
-            if (p.inactiva) {
-                // The window as it opens, another window active over it.
-                QDialog encima(w.get());
-                encima.show();
-                activate(&encima);
-                censo.mira(w.get(), nombre(pantalla) + std::string(" behind a dialog") + bajo);
-            }
-            w->hide();
-        }
-        {
-            // A 2011 declaration being made, "Si" chosen: its closed tabs and concepts.
-            TodasLasPantallas f;
-            std::unique_ptr<QWidget> w = f.abre(Pantalla::Nueva);
-            w->show();
-            TodasLasPantallas::identificaNueva(w.get());
-            w->findChild<QLineEdit*>(QStringLiteral("mkeperiodo"))->setText(QStringLiteral("2011"));
-            w->findChild<QRadioButton*>(QStringLiteral("optRectifica_0"))->click();
-            enCadaPestana(w.get(), [&](const std::string& pestana) { censo.mira(w.get(), "frm746 new 2011 Si" + pestana + bajo, true); });
-            w->hide();
-        }
-        TodasLasPantallas f;
-        f.recorreDialogosRetencion([&](QDialog& dialogo, const std::string& nombreDialogo) {
-            enCadaPestana(&dialogo, [&](const std::string& pestana) { censo.mira(&dialogo, nombreDialogo + pestana + bajo); });
-            dialogo.hide();
-        });
-    }
+    for (const Medida& p : paletas) censa(censo, p);
     QApplication::setPalette(original);
     EXPECT_GT(censo.vistas(), 0);
     for (const std::string& falta : censo.faltas()) ADD_FAILURE() << falta;
 }
+
+// The same over schemes no desktop ships, which users make (a solarized dark page among
+// them), and over generated palettes (PaletasGeneradas.h), each one's failures reported
+// with its name or seed and its colours; split into a few parts that run side by side.
+// Not yet run with the others: in part of these palettes a check or option box's circle
+// or chosen mark, a tab's face, a list's face (its frame, on a page near its colour), a
+// square with the focus and some captions still break the rule (the named schemes'
+// captions and tabs hold); run it with --gtest_also_run_disabled_tests, one seed with
+// PALETA_SEMILLA=<n>.
+class CensoGenerado : public ::testing::TestWithParam<int> {
+public:
+    static constexpr int kPartes = 8;
+};
+
+TEST_P(CensoGenerado, DISABLED_EveryControlOfEveryWindowRecedesWhenDisabledInGeneratedPalettes)
+{
+    if (!escalaMedida()) return;
+    ArranqueQt arranque(*qApp);
+    const QPalette original = QApplication::palette();
+    struct Una {
+        Medida medida;
+        std::string descripcion;
+    };
+    std::vector<Una> todas;
+    if (!std::getenv("PALETA_SEMILLA"))
+        for (auto& [nombre, paleta] : esquemasNombrados()) todas.push_back({{nombre, paleta}, "the " + nombre + " scheme"});
+    for (const std::uint32_t semilla : semillasGeneradas())
+        todas.push_back({{"generated " + std::to_string(semilla), paletaGenerada(semilla)}, describePaleta(semilla)});
+    for (std::size_t i = GetParam(); i < todas.size(); i += CensoGenerado::kPartes) {
+        Censo censo;
+        censa(censo, todas[i].medida);
+        EXPECT_GT(censo.vistas(), 0);
+        if (censo.faltas().empty()) continue;
+        std::string faltas;
+        for (std::size_t n = 0; n < censo.faltas().size() && n < 40; ++n) faltas += "\n  " + censo.faltas()[n];
+        if (censo.faltas().size() > 40) faltas += "\n  ... " + std::to_string(censo.faltas().size() - 40) + " more";
+        ADD_FAILURE() << todas[i].descripcion << ": " << censo.faltas().size() << " faults" << faltas;
+    }
+    QApplication::setPalette(original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paletas, CensoGenerado, ::testing::Range(0, CensoGenerado::kPartes));
