@@ -215,8 +215,9 @@ fs::path sharedRoot(const TempDir& dir)
 // Each way a run's logs are replaced, as each user of a shared folder meets them: the way
 // the run takes (rename only where the new file keeps everything) is seen in what the files
 // keep afterwards: a rename gives the name a new file (another inode), in place keeps the
-// file; either way the owner, the group, the mode and the ACL (byte for byte) stay, each
-// file has one name, the logs hold the run's pair, and nothing is left beside them.
+// file; either way the owner, the group, the mode and the ACL (byte for byte; none where
+// there was none, whatever default ACL the folder gives new files) stay, each file has one
+// name, the logs hold the run's pair, and nothing is left beside them.
 TEST(FilesReplacedTogetherTest, EachLogIsReplacedTheWayThatKeepsWhatEveryUserHad)
 {
     TempDir dir;
@@ -232,9 +233,14 @@ TEST(FilesReplacedTogetherTest, EachLogIsReplacedTheWayThatKeepsWhatEveryUserHad
         const char* acl; // entries given to both logs, or nullptr
         uid_t runAs;
         Way way;
+        // Entries of a default ACL given to the folder once the logs are in it (the logs
+        // have none; a file made there later, as a new log is, takes one from it).
+        const char* folderDefaultAcl = nullptr;
     };
     const Case cases[] = {
         { "own logs in a folder of the user's", kB, kB, 0755, kB, kB, 0644, nullptr, kB, Way::Rename },
+        { "own logs without an ACL in a folder with a default ACL", kB, kB, 0755, kB, kB, 0644, nullptr, kB,
+            Way::Rename, "u:4103:rw,g::rw" },
         { "own logs in a sticky group folder", kA, kShared, 03775, kB, kShared, 0664, nullptr, kB, Way::Rename },
         { "another user's logs in a sticky folder (1777)", 0, 0, 01777, kA, kA, 0666, nullptr, kB, Way::InPlace },
         { "another user's logs in a sticky group folder (3775)", kA, kShared, 03775, kA, kShared, 0664, nullptr, kC,
@@ -263,6 +269,11 @@ TEST(FilesReplacedTogetherTest, EachLogIsReplacedTheWayThatKeepsWhatEveryUserHad
         if (c.acl) {
             setAcl(log, c.acl);
             setAcl(err, c.acl);
+        }
+        if (c.folderDefaultAcl) {
+            ASSERT_EQ(std::system(("setfacl -d -m '" + std::string(c.folderDefaultAcl) + "' '" + folder.string() + "'")
+                                      .c_str()),
+                0);
         }
         const Kept logBefore = keptOf(log);
         const Kept errBefore = keptOf(err);
