@@ -561,6 +561,14 @@ TEST(FilesReplacedTogetherTest, AMendKilledAtEachOfItsStepsIsFinishedByTheRunAft
         EXPECT_EQ(run.wait(60s), 0) << job << ": " << run.output();
         return false;
     };
+    // Writes `bytes` into the file at `file` as it is: opened without asking to make it,
+    // which fs.protected_regular refuses in a sticky folder, the super-user too.
+    const auto putBack = [](const fs::path& file, const std::string& bytes) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        const bool whole = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        if (fd >= 0) ::close(fd);
+        return whole;
+    };
     const auto sizes = [&] {
         return "the plain log " + std::to_string(fs::file_size(log)) + " bytes, the error log "
             + std::to_string(fs::file_size(err)) + " (old " + std::to_string(oldPlain.size()) + ", new "
@@ -595,10 +603,9 @@ TEST(FilesReplacedTogetherTest, AMendKilledAtEachOfItsStepsIsFinishedByTheRunAft
             sawNew = sawNew || isNew;
             for (std::size_t second = 0;; ++second) {
                 SCOPED_TRACE("the mend killed at its step " + std::to_string(second + 1));
-                // The logs as the first run left them (their files kept: a renamed log's
-                // inode tells whether its step had begun).
-                std::ofstream(log, std::ios::binary | std::ios::trunc) << leftPlain;
-                std::ofstream(err, std::ios::binary | std::ios::trunc) << leftErrors;
+                // The logs as the first run left them, written back into their files (a
+                // renamed log's inode tells whether its step had begun).
+                ASSERT_TRUE(putBack(log, leftPlain) && putBack(err, leftErrors)) << std::strerror(errno);
                 if (!killedAt("ready", kC, second, true)) break;
                 ++mendsKilled;
                 const Outcome next = asUser(kA, [&] {
