@@ -40,6 +40,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -664,6 +665,55 @@ TEST_F(CarpetaCompartida, TwoDesksWritingTheLogsInPlaceAtOnceLeaveOneRunsPair)
                                           << fileText(logErrores()).size() << " (A's " << deA.errores.size() << ", B's "
                                           << deB.errores.size() << ")";
     EXPECT_EQ(permisosDe(logPlano()), plano);
+}
+
+// A reader, C in a process of its own, the plain log opened for reading only, holds a shared
+// lock on it, a classic record lock (lockf) or one of its open file (fcntl, per open file),
+// while B's run is to write A's logs in a sticky folder, in place (no other way keeps them
+// A's): the run waits for the reader rather than change the log under it. Once
+// it is seen waiting (its third try of the lock on the log in a row, with no other step
+// between), both logs still hold what they held, byte for byte; the reader then lets go,
+// within the wait's bound, and the run ends complete with its own pair and no message.
+TEST_F(CarpetaCompartida, AReadersLockOnALogWrittenInPlaceHoldsTheRunUpUntilItIsLetGo)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    carpetaCon(01777);
+    const Permisos deA{kA.uid, kGrupo, 0666};
+    int n = 0;
+    for (const LockHolder::Lock cerrojo : {LockHolder::Lock::Posix, LockHolder::Lock::Writer}) {
+        SCOPED_TRACE(cerrojo == LockHolder::Lock::Posix ? "a record lock (lockf)" : "a lock of the open file");
+        ++n;
+        const LockHolder::How lector{.lock = cerrojo, .exclusive = false, .readOnly = true, .user = kC.uid};
+        if (const std::string why = LockHolder::unusable(lector); !why.empty())
+            GTEST_SKIP() << "no reader's lock as another user: " << why;
+        vaciaCarpeta();
+        const Anexo antes = anexo(raiz.path(), "p" + std::to_string(n), 0, 2);
+        logsCon(antes, deA, deA);
+        const Anexo deB = anexo(raiz.path(), "b" + std::to_string(n), 3, 3);
+
+        std::optional<LockHolder> lee(std::in_place, logPlano(), lector);
+        LlamadasVigiladas run([&] { return importaComo(kB, deB); }, true);
+        ASSERT_EQ(run.error(), "");
+        int intentos = 0; // tries of the lock on the plain log in a row
+        const bool espera = run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+            if (l.numero == SYS_openat) return false; // a look at a folder
+            intentos = l.numero == SYS_fcntl && l.archivo == logPlano() ? intentos + 1 : 0;
+            return intentos >= 3;
+        });
+        // The reader still holds its lock.
+        EXPECT_TRUE(espera) << "B's run was not seen waiting for the reader's lock: it ended with status "
+                            << run.estado();
+        EXPECT_TRUE(mismoTexto(fileText(logPlano()), antes.plano)) << "in " << logPlano();
+        EXPECT_TRUE(mismoTexto(fileText(logErrores()), antes.errores)) << "in " << logErrores();
+        lee.reset();
+        if (!espera) continue;
+        const int estado = run.sigue();
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0)
+            << "B's run did not end complete without a message once the reader let go: " << estado;
+        logsDe(deB);
+        EXPECT_EQ(permisosDe(logPlano()), deA);
+        EXPECT_EQ(permisosDe(logErrores()), deA);
+    }
 }
 
 // In a group folder (3775), A's run that refuses nothing comes first, before any log

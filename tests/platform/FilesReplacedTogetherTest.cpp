@@ -25,6 +25,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -215,8 +216,9 @@ fs::path sharedRoot(const TempDir& dir)
 // Each way a run's logs are replaced, as each user of a shared folder meets them: the way
 // the run takes (rename only where the new file keeps everything) is seen in what the files
 // keep afterwards: a rename gives the name a new file (another inode), in place keeps the
-// file; either way the owner, the group, the mode and the ACL (byte for byte) stay, each
-// file has one name, the logs hold the run's pair, and nothing is left beside them.
+// file; either way the owner, the group, the mode and the ACL (byte for byte; none where
+// there was none, whatever default ACL the folder gives new files) stay, each file has one
+// name, the logs hold the run's pair, and nothing is left beside them.
 TEST(FilesReplacedTogetherTest, EachLogIsReplacedTheWayThatKeepsWhatEveryUserHad)
 {
     TempDir dir;
@@ -232,9 +234,14 @@ TEST(FilesReplacedTogetherTest, EachLogIsReplacedTheWayThatKeepsWhatEveryUserHad
         const char* acl; // entries given to both logs, or nullptr
         uid_t runAs;
         Way way;
+        // Entries of a default ACL given to the folder once the logs are in it (the logs
+        // have none; a file made there later, as a new log is, takes one from it).
+        const char* folderDefaultAcl = nullptr;
     };
     const Case cases[] = {
         { "own logs in a folder of the user's", kB, kB, 0755, kB, kB, 0644, nullptr, kB, Way::Rename },
+        { "own logs without an ACL in a folder with a default ACL", kB, kB, 0755, kB, kB, 0644, nullptr, kB,
+            Way::Rename, "u:4103:rw,g::rw" },
         { "own logs in a sticky group folder", kA, kShared, 03775, kB, kShared, 0664, nullptr, kB, Way::Rename },
         { "another user's logs in a sticky folder (1777)", 0, 0, 01777, kA, kA, 0666, nullptr, kB, Way::InPlace },
         { "another user's logs in a sticky group folder (3775)", kA, kShared, 03775, kA, kShared, 0664, nullptr, kC,
@@ -263,6 +270,11 @@ TEST(FilesReplacedTogetherTest, EachLogIsReplacedTheWayThatKeepsWhatEveryUserHad
         if (c.acl) {
             setAcl(log, c.acl);
             setAcl(err, c.acl);
+        }
+        if (c.folderDefaultAcl) {
+            ASSERT_EQ(std::system(("setfacl -d -m '" + std::string(c.folderDefaultAcl) + "' '" + folder.string() + "'")
+                                      .c_str()),
+                0);
         }
         const Kept logBefore = keptOf(log);
         const Kept errBefore = keptOf(err);
@@ -502,6 +514,117 @@ TEST(FilesReplacedTogetherTest, ARunKilledWhileItWritesInPlaceIsCompletedOrUndon
         }
         EXPECT_TRUE(sawOld);
         EXPECT_TRUE(sawNew);
+    }
+}
+
+// A first run killed at each of its writes and cuts of the logs (both in place, and with the
+// plain log renamed) leaves them to be mended; the run that mends them (another user's, one
+// that only makes the logs ready) is itself killed at each of its steps that changes a log
+// (a write, a save, a cut); the run after it (the logs' owner's) leaves what the mend would
+// have left had it gone through: the old pair where the first run was killed before it began
+// putting its logs in place, its new pair after; each log whole, both one run's. The mend is
+// taken up again wherever it stopped, whichever log it had done first.
+TEST(FilesReplacedTogetherTest, AMendKilledAtEachOfItsStepsIsFinishedByTheRunAfterIt)
+{
+    TempDir dir;
+    if (const std::string why = unusable(dir); !why.empty()) GTEST_SKIP() << why;
+    const fs::path folder = sharedRoot(dir) / "rpt";
+    makeFolder(folder, 0, 0, 01777);
+    const fs::path log = folder / "RPT20501234011.Log";
+    const fs::path err = folder / "RPT20501234011.Err";
+    const std::string oldPlain(3'000, 'o');
+    const std::string newPlain = [] {
+        std::string lines;
+        while (lines.size() < 9'000) lines += "refused line " + std::to_string(lines.size()) + "\r\n";
+        return lines;
+    }();
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path newText = dir / "new.txt";
+    std::ofstream(newText, std::ios::binary) << newPlain;
+    // Runs `job` as `user` in a program of its own, killed as it enters its call number
+    // `killAt` (from 0) that changes a log (`saves`: its saves to the disk counted too):
+    // whether it was killed there (else it went through).
+    const auto killedAt = [&](const char* job, uid_t user, std::size_t killAt, bool saves) {
+        TracedRun run(self, {},
+            { { "ZEL_PAIR_JOB", job }, { "ZEL_PAIR_USER", std::to_string(user) }, { "ZEL_PAIR_LOG", log.string() },
+                { "ZEL_PAIR_ERR", err.string() }, { "ZEL_PAIR_TEXT", newText.string() } },
+            folder.parent_path(), dir / "output.txt", false,
+            [killAt, saves, n = std::size_t{ 0 }, log, err](const TracedRun::Call& call) mutable {
+                const bool save = call.number == SYS_fsync || call.number == SYS_fdatasync;
+                if (!changesALog(call, log, err) || (save && !saves) || n++ < killAt) return TracedRun::Action::Go;
+                return TracedRun::Action::Kill;
+            });
+        if (run.acted(60s)) {
+            EXPECT_EQ(run.wait(60s), 128 + SIGKILL) << run.output();
+            return true;
+        }
+        EXPECT_EQ(run.wait(60s), 0) << job << ": " << run.output();
+        return false;
+    };
+    // Writes `bytes` into the file at `file` as it is: opened without asking to make it,
+    // which fs.protected_regular refuses in a sticky folder, the super-user too.
+    const auto putBack = [](const fs::path& file, const std::string& bytes) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        const bool whole = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        if (fd >= 0) ::close(fd);
+        return whole;
+    };
+    const auto sizes = [&] {
+        return "the plain log " + std::to_string(fs::file_size(log)) + " bytes, the error log "
+            + std::to_string(fs::file_size(err)) + " (old " + std::to_string(oldPlain.size()) + ", new "
+            + std::to_string(newPlain.size()) + ")";
+    };
+    struct Case {
+        const char* name;
+        uid_t plainOwner; // the error log is kA's
+    };
+    for (const Case& c : { Case{ "both in place", kA }, Case{ "the plain log renamed", kB } }) {
+        SCOPED_TRACE(c.name);
+        bool sawOld = false;
+        bool sawNew = false;
+        std::size_t mendsKilled = 0;
+        for (std::size_t first = 0;; ++first) {
+            SCOPED_TRACE("the first run killed at its step " + std::to_string(first + 1));
+            for (const auto& f : namesIn(folder)) fs::remove(folder / f);
+            writeFile(log, oldPlain, c.plainOwner, kShared, 0666);
+            writeFile(err, oldPlain + "E", kA, kShared, 0666);
+            // Not at its saves: a kill there leaves what a kill at its next step leaves.
+            if (!killedAt("replace", kB, first, false)) break;
+            const std::string leftPlain = fileText(log);
+            const std::string leftErrors = fileText(err);
+            // What the mend leaves when it goes through: one run's pair.
+            ASSERT_FALSE(killedAt("ready", kC, SIZE_MAX, true));
+            const std::string mendedPlain = fileText(log);
+            const std::string mendedErrors = fileText(err);
+            const bool isOld = mendedPlain == oldPlain && mendedErrors == oldPlain + "E";
+            const bool isNew = mendedPlain == newPlain && mendedErrors == newPlain + "E";
+            ASSERT_TRUE(isOld || isNew) << "mended whole: " << sizes();
+            sawOld = sawOld || isOld;
+            sawNew = sawNew || isNew;
+            for (std::size_t second = 0;; ++second) {
+                SCOPED_TRACE("the mend killed at its step " + std::to_string(second + 1));
+                // The logs as the first run left them, written back into their files (a
+                // renamed log's inode tells whether its step had begun).
+                ASSERT_TRUE(putBack(log, leftPlain) && putBack(err, leftErrors)) << std::strerror(errno);
+                if (!killedAt("ready", kC, second, true)) break;
+                ++mendsKilled;
+                const Outcome next = asUser(kA, [&] {
+                    const fs::path names[] = { log, err };
+                    FilesReplacedTogether::ready(names);
+                    return std::string();
+                });
+                ASSERT_TRUE(next.ran) << next.error;
+                EXPECT_TRUE(fileText(log) == mendedPlain && fileText(err) == mendedErrors)
+                    << sizes() << "; the mend through left the " << (isNew ? "new" : "old") << " pair";
+                EXPECT_EQ(keptOf(log).links, 1u);
+                EXPECT_EQ(keptOf(err).links, 1u);
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+        EXPECT_TRUE(sawOld);
+        EXPECT_TRUE(sawNew);
+        std::cout << "[          ] " << c.name << ": the mend killed at " << mendsKilled << " steps in all\n";
+        EXPECT_GT(mendsKilled, 8u);
     }
 }
 
