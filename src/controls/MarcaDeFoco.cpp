@@ -218,7 +218,12 @@ void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         QColor resaltada = p.color(QPalette::Highlight).darker(125);
         if (resaltada.value() > 160) resaltada.setHsl(resaltada.hue(), resaltada.saturation(), 160);
         const QColor base = p.color(QPalette::Base);
-        if (CajasLegibles::contraste(resaltada, base) < CajasLegibles::contraste(p.color(QPalette::Window).darker(140), base)) {
+        const QColor propia = p.color(QPalette::Window).darker(140);
+        // The line stands between the square's back and the page it lies on: plainer on both.
+        const QWidget* padre = widget ? widget->parentWidget() : nullptr;
+        const QColor pagina = padre ? padre->palette().color(QPalette::Active, padre->backgroundRole()) : base;
+        if (CajasLegibles::contraste(resaltada, base) < CajasLegibles::contraste(propia, base) ||
+            CajasLegibles::contraste(resaltada, pagina) < CajasLegibles::contraste(propia, pagina)) {
             if (const auto* boton = qstyleoption_cast<const QStyleOptionButton*>(option)) {
                 QStyleOptionButton sinFoco(*boton);
                 sinFoco.state &= ~State_KeyboardFocusChange;
