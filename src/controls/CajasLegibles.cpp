@@ -686,12 +686,64 @@ void CajasLegibles::ajusta(QWidget* widget)
         const QColor fondo = paleta.color(QPalette::Disabled, QPalette::Base);
         constexpr double kMarcaMasCerca = 2.5;
         QColor cerrada = propia ? *propia : paleta.color(QPalette::Disabled, QPalette::Text);
+        constexpr int kPasos = 64;
         if (contraste(cerrada, fondo) * kMarcaMasCerca > abierta) {
-            constexpr int kPasos = 64;
             for (int paso = 0; paso <= kPasos; ++paso) {
                 cerrada = mezcla(marca, fondo, static_cast<double>(paso) / kPasos);
                 if (contraste(cerrada, fondo) * kMarcaMasCerca <= abierta) break;
             }
+        }
+        // As drawn on the page, the disabled mark stands on the page's side of the enabled
+        // one, apart from it: an enabled back lifted from a dark page to mark where to
+        // choose leaves a dot nearer its own back brighter than the enabled dot on its darker
+        // one. The style draws a dot half see-through and a tick whole, a little darker than
+        // the text colour.
+        const double opaca = qobject_cast<const QRadioButton*>(widget) ? 180.0 / 255.0 : 1.0;
+        const auto pintada = [opaca](const QColor& c, const QColor& sobre) { return mezcla(sobre, c.darker(120), opaca); };
+        // The enabled mark as this control draws it, and as an enabled one of its kind draws
+        // it on the same page in the desktop's own text colour (a group box's caption colour,
+        // which its controls inherit, left out), its back lifted or not.
+        const QPalette escritorio = QApplication::palette(widget);
+        const QColor cajaDelEscritorio = escritorio.color(QPalette::Active, QPalette::Base);
+        const QColor cajaPropia = paleta.color(QPalette::Active, QPalette::Base);
+        const QColor textoDelEscritorio = escritorio.color(QPalette::Active, QPalette::Text);
+        const std::array<QColor, 4> abiertas{pintada(marca, cajaPropia), pintada(marca, cajaDelEscritorio),
+                                             pintada(textoDelEscritorio, cajaPropia),
+                                             pintada(textoDelEscritorio, cajaDelEscritorio)};
+        const double pagina = luminancia(alrededorDibujado(widget));
+        // How far the disabled mark as drawn stands on the page's side of the enabled ones,
+        // at the least (under 1: on the far side).
+        const auto aSuLado = [&](const QColor& c) {
+            const QColor p = pintada(c, fondo);
+            double menor = 21.0;
+            for (const QColor& abiertaPintada : abiertas) {
+                const double propiaPintada = luminancia(abiertaPintada);
+                const bool lado = (luminancia(p) - propiaPintada) * (pagina - propiaPintada) >= 0;
+                const double aparte = contraste(p, abiertaPintada);
+                menor = std::min(menor, lado ? aparte : 1.0 / aparte);
+            }
+            return menor;
+        };
+        const auto enSuLado = [&](const QColor& c) { return aSuLado(c) >= kFondoDistinto; };
+        // Where it does not, the nearest colour that does on the way to the disabled back and
+        // on past it toward black or white, no further from that back than it was; where none
+        // is (a back left dark below a lighter page), the nearest that does: the dot then
+        // recedes toward the page, not toward its back; where none does (enabled marks on
+        // both sides of the page as drawn), the one that stands furthest on the page's side.
+        if (!enSuLado(cerrada)) {
+            const double lejos = std::max(contraste(cerrada, fondo), abierta / kMarcaMasCerca);
+            std::optional<QColor> lado;
+            QColor mejor = cerrada;
+            for (const bool cerca : {true, false})
+                for (const QColor& extremo : {QColor(Qt::black), QColor(Qt::white)})
+                    for (int paso = 1; paso <= 2 * kPasos && !lado; ++paso) {
+                        const QColor candidata =
+                            paso <= kPasos ? mezcla(cerrada, fondo, static_cast<double>(paso) / kPasos)
+                                           : mezcla(fondo, extremo, static_cast<double>(paso - kPasos) / kPasos);
+                        if (enSuLado(candidata) && (!cerca || contraste(candidata, fondo) <= lejos)) lado = candidata;
+                        if (aSuLado(candidata) > aSuLado(mejor)) mejor = candidata;
+                    }
+            cerrada = lado ? *lado : mejor;
         }
         pon(widget, paleta, QPalette::Disabled, QPalette::Text, cerrada);
     }

@@ -218,7 +218,19 @@ void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         QColor resaltada = p.color(QPalette::Highlight).darker(125);
         if (resaltada.value() > 160) resaltada.setHsl(resaltada.hue(), resaltada.saturation(), 160);
         const QColor base = p.color(QPalette::Base);
-        if (CajasLegibles::contraste(resaltada, base) < CajasLegibles::contraste(p.color(QPalette::Window).darker(140), base)) {
+        const QColor propia = p.color(QPalette::Window).darker(140);
+        // The line stands between the square's back and the page it lies on (its parent's
+        // colour, or a shade of it where the style paints a page from it, a tab's page): plainer
+        // on each.
+        const QWidget* padre = widget ? widget->parentWidget() : nullptr;
+        std::vector<QColor> fondos{base};
+        if (padre) {
+            const std::vector<QColor> paginas = CajasLegibles::cara(padre->palette().color(QPalette::Active, padre->backgroundRole()));
+            fondos.insert(fondos.end(), paginas.begin(), paginas.end());
+        }
+        if (std::any_of(fondos.begin(), fondos.end(), [&](const QColor& f) {
+                return CajasLegibles::contraste(resaltada, f) < CajasLegibles::contraste(propia, f);
+            })) {
             if (const auto* boton = qstyleoption_cast<const QStyleOptionButton*>(option)) {
                 QStyleOptionButton sinFoco(*boton);
                 sinFoco.state &= ~State_KeyboardFocusChange;

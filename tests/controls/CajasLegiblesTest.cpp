@@ -3,13 +3,18 @@
 #include "ArranqueQt.h"
 #include "CajasLegibles.h"
 #include "LetraPantallas.h"
+#include "PaletasGeneradas.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +266,59 @@ TEST(CajasLegibles, DisabledCaptionStandsOnItsPagesSideOfTheEnabledOneWhateverTh
         EXPECT_LT(CajasLegibles::contraste(inhabilitado, e.pagina), CajasLegibles::contraste(habilitado, e.pagina))
             << cuales;
         EXPECT_GE(CajasLegibles::contraste(inhabilitado, habilitado), CajasLegibles::kTextoDistinto) << cuales;
+    }
+    QApplication::setPalette(saved);
+}
+
+// A disabled chosen option in a frame, on a page a little off the desktop's (as a tab page
+// is drawn), in every generated palette: its dot, as drawn, stands on the page's side of
+// an enabled option's on the same page, apart from it, though the frame's caption colour,
+// which its options inherit, and its back, lifted from the page to mark where to choose,
+// be unlike the enabled one's.
+TEST(CajasLegibles, DisabledChosenOptionsDotStandsOnThePagesSideOfAnEnabledOnesAsDrawn)
+{
+    const QPalette saved = QApplication::palette();
+    for (const std::uint32_t semilla : semillasGeneradas()) {
+        QApplication::setPalette(paletaGenerada(semilla));
+        ArranqueQt arranque(*qApp);
+        QWidget window;
+        window.resize(260, 120);
+        auto* hoja = new QWidget(&window);
+        hoja->setGeometry(window.rect());
+        QPalette sombra = hoja->palette();
+        sombra.setColor(QPalette::Window, CajasLegibles::cara(sombra.color(QPalette::Window))[1]);
+        hoja->setPalette(sombra);
+        hoja->setAutoFillBackground(true);
+        auto* marco = new QGroupBox(QStringLiteral("Rectificatoria"), hoja);
+        marco->setGeometry(4, 4, 240, 60);
+        auto* cerrada = new QRadioButton(QStringLiteral("No"), marco);
+        cerrada->setGeometry(20, 24, 80, 24);
+        cerrada->setAutoExclusive(false);
+        cerrada->setChecked(true);
+        // The enabled twin, laid on the same page beside the frame.
+        auto* abierta = new QRadioButton(QStringLiteral("No"), hoja);
+        abierta->setGeometry(24, 80, 80, 24);
+        abierta->setAutoExclusive(false);
+        abierta->setChecked(true);
+        window.show();
+        // Disabled once shown, as a declaration sent is shown.
+        marco->setEnabled(false);
+        const auto punto = [](QRadioButton* b) {
+            QStyleOptionButton opcion;
+            opcion.initFrom(b);
+            const QRect cuadro = b->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opcion, b);
+            const QImage imagen = b->grab().toImage();
+            return paletas_generadas::luz(imagen.pixel(imagen.devicePixelRatio() * (cuadro.center() + QPoint(1, 1))));
+        };
+        const QImage pagina = hoja->grab().toImage();
+        const double fondo = paletas_generadas::luz(pagina.pixel(QPoint(250, 110) * pagina.devicePixelRatio()));
+        const double suyo = punto(cerrada);
+        const double delGemelo = punto(abierta);
+        if (paletas_generadas::razon(delGemelo, fondo) < 1.1) continue;
+        const std::string medidas = describePaleta(semilla) + ": page " + std::to_string(fondo) + ", enabled dot " +
+                                    std::to_string(delGemelo) + ", disabled dot " + std::to_string(suyo);
+        EXPECT_GE((suyo - delGemelo) * (fondo - delGemelo), 0.0) << medidas;
+        EXPECT_GE(paletas_generadas::razon(suyo, delGemelo), 1.1) << medidas;
     }
     QApplication::setPalette(saved);
 }
