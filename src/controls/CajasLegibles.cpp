@@ -220,6 +220,73 @@ QColor alrededor(const QTabBar* barra)
     return w ? detras(w, QPalette::Active).front() : barra->palette().color(QPalette::Active, QPalette::Window);
 }
 
+// A tab bar's captions, enabled and disabled, as they read on the tabs' faces the style
+// draws (not the shades a button's face takes): each legible on its face, the disabled one
+// told from the enabled one and no plainer to see on its face than the enabled one on its
+// own, whatever the desktop's disabled colours and the disabled face worked out for it. A
+// pair that keeps that rule stays as it is; else the disabled caption nearest its colour
+// that keeps it, the enabled one taken a step further from its face (toward the black or
+// white beyond) only where no disabled caption can. Nothing where no pair can.
+struct LeyendasDePestana {
+    QColor habilitada;
+    QColor inhabilitada;
+};
+
+std::optional<LeyendasDePestana> leyendasDePestana(const QTabBar* barra, const QPalette& paleta)
+{
+    const Fondos abierta = pestanaDeFondo(barra, paleta, QPalette::Active);
+    const Fondos cerrada = pestanaDeFondo(barra, paleta, QPalette::Disabled);
+    if (abierta.empty() || cerrada.empty()) return std::nullopt;
+    const auto media = [](const Fondos& fondos) {
+        double suma = 0;
+        for (const QColor& f : fondos) suma += luminancia(f);
+        return suma / fondos.size();
+    };
+    const double caraAbierta = media(abierta);
+    const double caraCerrada = media(cerrada);
+    const auto razon = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    const auto peor = [](const QColor& c, const Fondos& fondos) {
+        double menor = 21.0;
+        for (const QColor& f : fondos) menor = std::min(menor, CajasLegibles::contraste(c, f));
+        return menor;
+    };
+    const QColor habilitada = paleta.color(QPalette::Active, QPalette::WindowText);
+    const QColor inhabilitada = paleta.color(QPalette::Disabled, QPalette::WindowText);
+    // Whether some colour legible on the disabled face stands kTextoDistinto from `e`.
+    const auto hayLugar = [&](const QColor& e) {
+        for (const QColor& extremo : {QColor(Qt::black), QColor(Qt::white)})
+            if (peor(extremo, cerrada) >= CajasLegibles::kContrasteMinimo) {
+                const QColor borde = CajasLegibles::textoLegible(e, cerrada);
+                if (CajasLegibles::contraste(extremo, e) >= CajasLegibles::kTextoDistinto ||
+                    CajasLegibles::contraste(borde, e) >= CajasLegibles::kTextoDistinto)
+                    return true;
+            }
+        return false;
+    };
+    // The rule: a pair that plainly breaks it (`estricta` false: with the room a smoothed
+    // letter's pixels take), or one that keeps it with a little to spare.
+    const auto cumple = [&](const QColor& e, const QColor& d, bool estricta) {
+        const double legible = estricta ? CajasLegibles::kContrasteMinimo : CajasLegibles::kContrasteMinimo / 1.08;
+        const bool legibles = peor(d, cerrada) >= legible && peor(e, abierta) >= legible;
+        const bool noMasVisible = razon(luminancia(d), caraCerrada) <= razon(luminancia(e), caraAbierta) * (estricta ? 1.03 : 1.08);
+        const bool distintas =
+            CajasLegibles::contraste(e, d) >= CajasLegibles::kTextoDistinto * (estricta ? 1.06 : 1.0);
+        return legibles && noMasVisible && (distintas || (!estricta && !hayLugar(e)));
+    };
+    if (cumple(habilitada, inhabilitada, false)) return std::nullopt;
+    const QColor lejos = caraAbierta > luminancia(habilitada) ? QColor(Qt::black) : QColor(Qt::white);
+    constexpr int kPasos = 32;
+    for (int paso = 0; paso <= kPasos; ++paso) {
+        const QColor e = mezcla(habilitada, lejos, static_cast<double>(paso) / kPasos);
+        for (int cerca = 0; cerca <= 2 * kPasos; ++cerca)
+            for (const QColor& extremo : {QColor(Qt::black), QColor(Qt::white)}) {
+                const QColor d = mezcla(inhabilitada, extremo, static_cast<double>(cerca) / (2 * kPasos));
+                if (cumple(e, d, true)) return LeyendasDePestana{e, d};
+            }
+    }
+    return std::nullopt;
+}
+
 // Whether the palette `p` sets that colour itself rather than inherit it.
 bool propio(const QPalette& p, QPalette::ColorGroup g, QPalette::ColorRole rol)
 {
@@ -853,6 +920,15 @@ void CajasLegibles::ajusta(QWidget* widget)
     paleta = inhabilitada;
     for (const Texto& texto : inhabilitados)
         pon(widget, paleta, QPalette::Disabled, texto.rol, paleta.color(QPalette::Disabled, texto.rol));
+    // A tab bar's captions as they read on its faces as drawn.
+    if (barra)
+        if (const std::optional<LeyendasDePestana> leyendas = leyendasDePestana(barra, paleta)) {
+            const QColor antes = paleta.color(QPalette::Active, QPalette::WindowText);
+            for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+                if (paleta.color(grupo, QPalette::WindowText) == antes)
+                    pon(widget, paleta, grupo, QPalette::WindowText, leyendas->habilitada);
+            pon(widget, paleta, QPalette::Disabled, QPalette::WindowText, leyendas->inhabilitada);
+        }
     // A box no one can reach or type into shows its value as a disabled box does, on its
     // back and in its text (worked out as a disabled box's, beside its enabled twin).
     if (rolDelFondo(widget) == QPalette::Base && esInerte(widget))
