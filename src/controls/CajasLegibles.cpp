@@ -514,6 +514,11 @@ QColor CajasLegibles::textoInhabilitado(const QColor& texto, const Tinta& habili
     const QColor suelo =
         fondos.empty() ? entero : textoLegible(entero, std::vector<QColor>{fondos.front()}, (1.0 + tinta) / 2);
     if (!distinto(suelo)) return suelo;
+    // A mid-grey back, legible in black and in white, may take faint letters to the other
+    // side of it than whole strokes: no colour between the two is legible, the text legible
+    // where its strokes ink whole pixels, and told from the enabled one, stands.
+    const double claridad = luminancia(fondo);
+    if ((luminancia(suelo) - claridad) * (luminancia(tenue) - claridad) < 0) return entero;
     // The faint letters' darkening goes only as far as keeps the text fainter than the
     // enabled one: the furthest colour from `suelo` toward `tenue` that does, to a 256th
     // of the way (less than a unit of any channel), so that correcting the result again
