@@ -332,4 +332,22 @@ TEST(CajasLegibles, DisabledTabRecedesOnItsFaceAsDrawnInGeneratedPalettes)
     QApplication::setPalette(saved);
 }
 
+// On a mid-grey back legible in black and in white, smoothed letters (a scaled screen) may
+// be legible only on the other side of the back than whole strokes: the disabled caption is
+// not a grey between the two, illegible on both counts, but legible where its strokes ink
+// whole pixels and told from the enabled one.
+TEST(CajasLegibles, DisabledCaptionOnAMidGreyBackIsNoGreyBetweenBlackAndWhite)
+{
+    const QColor pagina(0x64, 0x79, 0x4d);
+    const QColor habilitado(Qt::black);
+    // Letters as a 150 % screen smooths them.
+    const double tinta = 0.816;
+    const double media = 0.611;
+    const QColor inhabilitado = CajasLegibles::textoInhabilitado(QColor(0xc9, 0xc9, 0xc9), {habilitado, pagina},
+                                                                 {pagina}, tinta, media);
+    EXPECT_GE(CajasLegibles::contraste(inhabilitado, pagina), CajasLegibles::kContrasteMinimo) << inhabilitado.name().toStdString();
+    EXPECT_GE(CajasLegibles::contraste(inhabilitado, habilitado), CajasLegibles::kTextoDistinto)
+        << inhabilitado.name().toStdString();
+}
+
 } // namespace
