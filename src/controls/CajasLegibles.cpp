@@ -220,6 +220,76 @@ QColor alrededor(const QTabBar* barra)
     return w ? detras(w, QPalette::Active).front() : barra->palette().color(QPalette::Active, QPalette::Window);
 }
 
+// A tab bar's captions, enabled and disabled, as they read on the tabs' faces the style
+// draws (not the shades a button's face takes): each legible on its face, the disabled one
+// told from the enabled one and no plainer to see on its face than the enabled one on its
+// own, whatever the desktop's disabled colours and the disabled face worked out for it. A
+// pair that keeps that rule stays as it is; else the disabled caption nearest its colour
+// that keeps it, the enabled one taken a step further from its face (toward the black or
+// white beyond) only where no disabled caption can. Nothing where no pair can.
+struct LeyendasDePestana {
+    QColor habilitada;
+    QColor inhabilitada;
+};
+
+std::optional<LeyendasDePestana> leyendasDePestana(const QTabBar* barra, const QPalette& paleta)
+{
+    const Fondos abierta = pestanaDeFondo(barra, paleta, QPalette::Active);
+    const Fondos cerrada = pestanaDeFondo(barra, paleta, QPalette::Disabled);
+    if (abierta.empty() || cerrada.empty()) return std::nullopt;
+    const auto media = [](const Fondos& fondos) {
+        double suma = 0;
+        for (const QColor& f : fondos) suma += luminancia(f);
+        return suma / fondos.size();
+    };
+    const double caraAbierta = media(abierta);
+    const double caraCerrada = media(cerrada);
+    const auto razon = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    const auto peor = [](const QColor& c, const Fondos& fondos) {
+        double menor = 21.0;
+        for (const QColor& f : fondos) menor = std::min(menor, CajasLegibles::contraste(c, f));
+        return menor;
+    };
+    const QColor habilitada = paleta.color(QPalette::Active, QPalette::WindowText);
+    const QColor inhabilitada = paleta.color(QPalette::Disabled, QPalette::WindowText);
+    // Whether some colour legible on the disabled face stands kTextoDistinto from `e`: black,
+    // white or the faintest legible there on either side.
+    const auto hayLugar = [&](const QColor& e) {
+        const double k = CajasLegibles::kContrasteMinimo;
+        for (const double l : {0.0, (caraCerrada + 0.05) / k - 0.05, (caraCerrada + 0.05) * k - 0.05, 1.0})
+            if (l >= 0 && l <= 1 && razon(l, caraCerrada) >= k * 0.999 &&
+                razon(l, luminancia(e)) >= CajasLegibles::kTextoDistinto)
+                return true;
+        return false;
+    };
+    // The rule: a pair that plainly breaks it (`holgura` 0: with the room a smoothed letter's
+    // pixels take), one that keeps it with a little to spare (2), or just (1).
+    const auto cumple = [&](const QColor& e, const QColor& d, int holgura) {
+        // The disabled one just legible on the face's shade a letter's pixels mostly meet.
+        const double legible = holgura ? CajasLegibles::kContrasteMinimo : CajasLegibles::kContrasteMinimo / 1.08;
+        const double legibleCerrada = holgura == 1 ? CajasLegibles::kContrasteMinimo / 1.05 : legible;
+        const bool legibles = peor(d, cerrada) >= legibleCerrada && peor(e, abierta) >= legible;
+        const double visible = holgura == 2 ? 1.03 : holgura == 1 ? 1.05 : 1.08;
+        const bool noMasVisible = razon(luminancia(d), caraCerrada) <= razon(luminancia(e), caraAbierta) * visible;
+        const bool distintas =
+            CajasLegibles::contraste(e, d) >= CajasLegibles::kTextoDistinto * (holgura == 2 ? 1.06 : 1.005);
+        return legibles && noMasVisible && (distintas || (!holgura && !hayLugar(e)));
+    };
+    if (cumple(habilitada, inhabilitada, 0)) return std::nullopt;
+    const QColor lejos = caraAbierta > luminancia(habilitada) ? QColor(Qt::black) : QColor(Qt::white);
+    constexpr int kPasos = 32;
+    for (const int holgura : {2, 1})
+        for (int paso = 0; paso <= kPasos; ++paso) {
+            const QColor e = mezcla(habilitada, lejos, static_cast<double>(paso) / kPasos);
+            for (int cerca = 0; cerca <= 2 * kPasos; ++cerca)
+                for (const QColor& extremo : {QColor(Qt::black), QColor(Qt::white)}) {
+                    const QColor d = mezcla(inhabilitada, extremo, static_cast<double>(cerca) / (2 * kPasos));
+                    if (cumple(e, d, holgura)) return LeyendasDePestana{e, d};
+                }
+        }
+    return std::nullopt;
+}
+
 // Whether the palette `p` sets that colour itself rather than inherit it.
 bool propio(const QPalette& p, QPalette::ColorGroup g, QPalette::ColorRole rol)
 {
@@ -444,6 +514,11 @@ QColor CajasLegibles::textoInhabilitado(const QColor& texto, const Tinta& habili
     const QColor suelo =
         fondos.empty() ? entero : textoLegible(entero, std::vector<QColor>{fondos.front()}, (1.0 + tinta) / 2);
     if (!distinto(suelo)) return suelo;
+    // A mid-grey back, legible in black and in white, may take faint letters to the other
+    // side of it than whole strokes: no colour between the two is legible, the text legible
+    // where its strokes ink whole pixels, and told from the enabled one, stands.
+    const double claridad = luminancia(fondo);
+    if ((luminancia(suelo) - claridad) * (luminancia(tenue) - claridad) < 0) return entero;
     // The faint letters' darkening goes only as far as keeps the text fainter than the
     // enabled one: the furthest colour from `suelo` toward `tenue` that does, to a 256th
     // of the way (less than a unit of any channel), so that correcting the result again
@@ -803,14 +878,47 @@ void CajasLegibles::ajusta(QWidget* widget)
     // there (the desktop's own where it is so), the page being what lies around the bar.
     const auto* barra = qobject_cast<const QTabBar*>(widget);
     const QColor alrededorDeLaBarra = barra ? alrededor(barra) : QColor();
-    const auto pestanaEnSuLado = [&](const QColor& c) {
-        const double propia = luminancia(abierta);
-        const bool lejos = (luminancia(c) - propia) * (luminancia(alrededorDeLaBarra) - propia) < 0 &&
-                           contraste(c, abierta) > 1.02;
-        return !lejos && contraste(c, alrededorDeLaBarra) <= std::max(contraste(abierta, alrededorDeLaBarra), 1.0) * 1.05;
+    // Judged on the faces as the style draws them from the palette's colour (which it may
+    // lighten and wash out: far apart as drawn where the colours are a step apart).
+    const auto caraDeLaPestana = [&](const QColor& c, QPalette::ColorGroup grupo) {
+        QPalette prueba = paleta;
+        prueba.setColor(grupo, QPalette::Button, c);
+        const Fondos fondos = pestanaDeFondo(barra, prueba, grupo);
+        double suma = 0;
+        for (const QColor& f : fondos) suma += luminancia(f);
+        return fondos.empty() ? luminancia(c) : suma / fondos.size();
     };
-    if (barra && cara && !pestanaEnSuLado(*cara))
+    const auto razonDeLuz = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    std::optional<double> pestanaAbierta;
+    const auto pestanaEnSuLado = [&](const QColor& c) {
+        if (!pestanaAbierta) pestanaAbierta = caraDeLaPestana(abierta, QPalette::Active);
+        const double propia = *pestanaAbierta;
+        const double dibujada = caraDeLaPestana(c, QPalette::Disabled);
+        const double pagina = luminancia(alrededorDeLaBarra);
+        const bool lejos = (dibujada - propia) * (pagina - propia) < 0 && razonDeLuz(dibujada, propia) > 1.02;
+        return !lejos && razonDeLuz(dibujada, pagina) <= std::max(razonDeLuz(propia, pagina), 1.0) * 1.05;
+    };
+    if (barra && cara && !pestanaEnSuLado(*cara)) {
         cara = fondoInhabilitado(*cara, abierta, alrededorDeLaBarra, kFondoDistinto + 0.05);
+        // Still not (a page all but the enabled face's colour, a face the style lightens far
+        // from its colour): the least step as drawn toward the page's side that is no plainer
+        // to see there, else the enabled one's face, the caption telling it.
+        if (!pestanaEnSuLado(*cara)) {
+            const double propia = *pestanaAbierta;
+            const double pagina = luminancia(alrededorDeLaBarra);
+            const QColor extremo = pagina < propia ? QColor(Qt::black) : QColor(Qt::white);
+            std::optional<QColor> paso;
+            constexpr int kPasos = 64;
+            for (int i = 1; i <= kPasos; ++i) {
+                const QColor candidata = mezcla(abierta, extremo, static_cast<double>(i) / kPasos);
+                const double dibujada = caraDeLaPestana(candidata, QPalette::Disabled);
+                if (razonDeLuz(dibujada, propia) < kFondoDistinto) continue;
+                if (razonDeLuz(dibujada, pagina) <= std::max(razonDeLuz(propia, pagina), 1.0) * 1.08) paso = candidata;
+                break;
+            }
+            cara = paso.value_or(abierta);
+        }
+    }
     if (cara && *cara != paleta.color(QPalette::Disabled, QPalette::Button))
         paleta.setColor(QPalette::Disabled, QPalette::Button, *cara);
     // The disabled texts are worked out afresh from what the widget inherits (or the
@@ -858,11 +966,13 @@ void CajasLegibles::ajusta(QWidget* widget)
             const double pagina = luminancia(alrededorDeLaBarra);
             const double abiertaPintada = pintada(abierta, QPalette::Active);
             const QColor extremo = pagina < abiertaPintada ? QColor(Qt::black) : QColor(Qt::white);
-            for (int paso = 1; paso <= kPasos / 2; ++paso) {
-                const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasos);
+            // In fine steps: a page all but the enabled face's colour leaves a narrow room.
+            constexpr int kPasosFinos = 4 * kPasos;
+            for (int paso = 1; paso <= kPasosFinos / 2; ++paso) {
+                const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasosFinos);
                 const double cerrada = pintada(candidata, QPalette::Disabled);
                 if (razon(cerrada, abiertaPintada) < kFondoDistinto) continue;
-                if (razon(cerrada, pagina) > std::max(razon(abiertaPintada, pagina), 1.0) * 1.05) break;
+                if (razon(cerrada, pagina) > std::max(razon(abiertaPintada, pagina), 1.0) * 1.09) break;
                 QPalette prueba = paleta;
                 prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
                 ajustaInhabilitados(widget, prueba, tinta, media);
@@ -905,6 +1015,15 @@ void CajasLegibles::ajusta(QWidget* widget)
     paleta = inhabilitada;
     for (const Texto& texto : inhabilitados)
         pon(widget, paleta, QPalette::Disabled, texto.rol, paleta.color(QPalette::Disabled, texto.rol));
+    // A tab bar's captions as they read on its faces as drawn.
+    if (barra)
+        if (const std::optional<LeyendasDePestana> leyendas = leyendasDePestana(barra, paleta)) {
+            const QColor antes = paleta.color(QPalette::Active, QPalette::WindowText);
+            for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+                if (paleta.color(grupo, QPalette::WindowText) == antes)
+                    pon(widget, paleta, grupo, QPalette::WindowText, leyendas->habilitada);
+            pon(widget, paleta, QPalette::Disabled, QPalette::WindowText, leyendas->inhabilitada);
+        }
     // A box no one can reach or type into shows its value as a disabled box does, on its
     // back and in its text (worked out as a disabled box's, beside its enabled twin).
     if (rolDelFondo(widget) == QPalette::Base && esInerte(widget))

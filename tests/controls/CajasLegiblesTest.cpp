@@ -4,6 +4,7 @@
 #include "CajasLegibles.h"
 #include "LetraPantallas.h"
 #include "PaletasGeneradas.h"
+#include "PixelContrast.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +324,87 @@ TEST(CajasLegibles, DisabledChosenOptionsDotStandsOnThePagesSideOfAnEnabledOnesA
         EXPECT_GE(paletas_generadas::razon(suyo, delGemelo), 1.1) << medidas;
     }
     QApplication::setPalette(saved);
+}
+
+// A disabled tab beside an enabled one, as the style draws them, in generated palettes
+// whose tab faces the style draws far from their colour (it lightens a dark face and washes
+// it out): the disabled face on its page's side of the enabled one and no plainer to see
+// there; both captions legible on their faces, the disabled one no plainer to see on its
+// face than the enabled one on its own, and told from it (or, where the face leaves no
+// room for that, the face tells it). Measured as a person sees them, allowing 10 % for the
+// style's smoothing.
+TEST(CajasLegibles, DisabledTabRecedesOnItsFaceAsDrawnInGeneratedPalettes)
+{
+    const QPalette saved = QApplication::palette();
+    const auto razon = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    for (const std::uint32_t semilla : {12u, 22u, 27u, 39u, 47u}) {
+        QApplication::setPalette(paletaGenerada(semilla));
+        ArranqueQt arranque(*qApp);
+        QWidget window;
+        window.resize(460, 200);
+        auto* pestanas = new QTabWidget(&window);
+        pestanas->setGeometry(10, 10, 440, 180);
+        for (int i = 0; i < 3; ++i) pestanas->addTab(new QWidget, QStringLiteral("Ret. 2da. Categoria"));
+        pestanas->setTabEnabled(2, false);
+        window.show();
+        const QTabBar* barra = pestanas->tabBar();
+        const QImage imagen = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint origen = barra->mapTo(&window, QPoint());
+        const auto cara = [&](int i) {
+            const QRect l = barra->tabRect(i).translated(origen);
+            double suma = 0;
+            int n = 0;
+            for (int y = l.top() + 5; y <= l.bottom() - 4; ++y)
+                for (int x = l.left() + 2; x < l.left() + 5; ++x, ++n) suma += luminance(imagen.pixel(x, y));
+            return suma / n;
+        };
+        const auto leyenda = [&](int i) { return drawn(imagen, barra->tabRect(i).translated(origen).adjusted(4, 4, -4, -3)); };
+        const double pagina = luminance(imagen.pixel(origen.x() + barra->width() / 2, origen.y() - 2));
+        const double abierta = cara(1);
+        const double cerrada = cara(2);
+        const Drawn habilitada = leyenda(1);
+        const Drawn inhabilitada = leyenda(2);
+        const std::string cual = describePaleta(semilla) + ": page " + std::to_string(pagina) + ", faces " +
+                                 std::to_string(abierta) + " and " + std::to_string(cerrada) + ", captions " +
+                                 QColor(habilitada.text).name().toStdString() + " (" +
+                                 std::to_string(habilitada.contrast) + ":1) and " +
+                                 QColor(inhabilitada.text).name().toStdString() + " (" +
+                                 std::to_string(inhabilitada.contrast) + ":1)";
+        EXPECT_FALSE((cerrada - abierta) * (pagina - abierta) < 0 && razon(cerrada, abierta) > 1.03) << cual;
+        EXPECT_LE(razon(cerrada, pagina), razon(abierta, pagina) * 1.1) << cual;
+        EXPECT_GE(habilitada.contrast * 1.1, CajasLegibles::kContrasteMinimo) << cual;
+        EXPECT_GE(inhabilitada.contrast * 1.1, CajasLegibles::kContrasteMinimo) << cual;
+        // No plainer to see, where the disabled face leaves room for a legible caption
+        // kTextoDistinto fainter than black or white.
+        const double fondo = luminance(inhabilitada.background);
+        const bool clara = luminance(habilitada.text) > fondo;
+        const double suelo = clara ? (fondo + 0.05) * CajasLegibles::kContrasteMinimo - 0.05
+                                   : (fondo + 0.05) / CajasLegibles::kContrasteMinimo - 0.05;
+        if (suelo >= 0 && suelo <= 1 && razon(clara ? 1.0 : 0.0, suelo) >= CajasLegibles::kTextoDistinto)
+            EXPECT_LE(inhabilitada.contrast, habilitada.contrast * 1.1) << cual;
+        EXPECT_TRUE(ratio(habilitada.text, inhabilitada.text) >= CajasLegibles::kTextoDistinto ||
+                    razon(abierta, cerrada) >= 1.1)
+            << cual;
+    }
+    QApplication::setPalette(saved);
+}
+
+// On a mid-grey back legible in black and in white, smoothed letters (a scaled screen) may
+// be legible only on the other side of the back than whole strokes: the disabled caption is
+// not a grey between the two, illegible on both counts, but legible where its strokes ink
+// whole pixels and told from the enabled one.
+TEST(CajasLegibles, DisabledCaptionOnAMidGreyBackIsNoGreyBetweenBlackAndWhite)
+{
+    const QColor pagina(0x64, 0x79, 0x4d);
+    const QColor habilitado(Qt::black);
+    // Letters as a 150 % screen smooths them.
+    const double tinta = 0.816;
+    const double media = 0.611;
+    const QColor inhabilitado = CajasLegibles::textoInhabilitado(QColor(0xc9, 0xc9, 0xc9), {habilitado, pagina},
+                                                                 {pagina}, tinta, media);
+    EXPECT_GE(CajasLegibles::contraste(inhabilitado, pagina), CajasLegibles::kContrasteMinimo) << inhabilitado.name().toStdString();
+    EXPECT_GE(CajasLegibles::contraste(inhabilitado, habilitado), CajasLegibles::kTextoDistinto)
+        << inhabilitado.name().toStdString();
 }
 
 } // namespace
