@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -202,6 +203,14 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
             asienta();
             const std::optional<QRect> despues = enElServidor(ventana);
             ASSERT_TRUE(despues) << nombre;
+            // ZEL_ARRASTRE_CAPTURAS=folder keeps the screen after each drop.
+            if (const QString carpeta = qEnvironmentVariable("ZEL_ARRASTRE_CAPTURAS"); !carpeta.isEmpty()) {
+                std::string archivo = nombre + " " + cual;
+                for (char& c : archivo)
+                    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                ventana->screen()->grabWindow(0).save(carpeta + QLatin1Char('/') + QString::fromStdString(archivo) +
+                                                      QStringLiteral(".png"));
+            }
             if (despues->topLeft() != *esperado)
                 faltas.push_back(nombre + ": dragged past the " + cual + " edge to " + texto(*esperado) +
                                  ", stands at " + texto(despues->topLeft()));
