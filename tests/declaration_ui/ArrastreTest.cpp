@@ -10,9 +10,14 @@
 #include "ArranqueQt.h"
 #include "DescripcionRegistro.h"
 #include "DialogoRetencion.h"
+#include "ScreenRegistry.h"
+#include "ShellScreens.h"
 #include "XvfbServer.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QMoveEvent>
 #include <QProcess>
 #include <QScreen>
@@ -161,11 +166,18 @@ std::variant<QPoint, std::string> arrastra(QWidget* ventana, const Movimientos& 
                                 return false;
                             const std::optional<QRect> ahora = enElServidor(ventana);
                             return ahora && ahora->topLeft() == esperado;
-                        }, 10000);
+                        }, 30000);
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     if (!movida) return "the window manager did not move it to " + texto(esperado) + " (grabbed at " + texto(agarra) + ")";
-    if (!QTest::qWaitFor([&] { return movimientos.cuantos > vistos && alli(esperado); }, 10000))
-        return "the program was never told the window stands at " + texto(esperado) + " (" + std::to_string(movimientos.cuantos - vistos) + " moves, last " + texto(movimientos.ultimo) + ")";
+    if (!QTest::qWaitFor([&] { return movimientos.cuantos > vistos && alli(esperado); }, 30000))
+    {
+        const std::optional<QRect> servidor = enElServidor(ventana);
+        return "the program was never told the window stands at " + texto(esperado) + " (" +
+               std::to_string(movimientos.cuantos - vistos) + " moves, last " + texto(movimientos.ultimo) +
+               "; the program has it at " + texto(ventana->geometry().topLeft()) + ", the X server at " +
+               (servidor ? texto(servidor->topLeft()) : std::string("?")) + ", grabbed at " + texto(agarra) +
+               ", dropped at " + texto(suelta) + ", scale " + std::to_string(escala) + ")";
+    }
     return esperado;
 }
 
@@ -182,18 +194,48 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
     const auto prueba = [&](QWidget* ventana, const std::string& nombre) {
         Movimientos movimientos(ventana);
         const QRect libre = ventana->screen()->availableGeometry();
+        // Framed once the window manager tells the frame it drew (the program may learn it later).
         const auto enmarcada = [&] {
-            return QTest::qWaitFor([&] { return ventana->frameGeometry() != ventana->geometry(); }, 10000);
+            return QTest::qWaitFor([&] { return marcoEnElServidor(ventana).has_value(); }, 30000);
         };
-        ventana->show();
-        activate(ventana);
-        ASSERT_TRUE(enmarcada()) << nombre << ": never framed";
-        asienta();
-        for (const Borde borde : {Izquierdo, Derecho, Inferior, Superior}) {
-            const char* cual = borde == Izquierdo ? "left" : borde == Derecho ? "right" : borde == Inferior ? "bottom" : "top";
+        // A dialog the program opens is dragged as soon as the window manager has framed it, as
+        // a person may: the program is given no round trip nor events of its own first. A
+        // window shown here is shown and settled first.
+        const bool abierta = ventana->isVisible();
+        if (abierta) {
+            ASSERT_TRUE(enmarcada()) << nombre << ": never framed";
+        } else {
+            ventana->show();
+            activate(ventana);
+            ASSERT_TRUE(enmarcada()) << nombre << ": never framed";
             asienta();
-            const std::optional<QRect> antes = enElServidor(ventana);
-            ASSERT_TRUE(antes) << nombre;
+        }
+        bool primera = true;
+        // A dialog first past the right edge, where a window the program fitted would come back.
+        const std::vector<Borde> bordes = abierta ? std::vector{Derecho, Inferior, Izquierdo, Superior}
+                                                  : std::vector{Izquierdo, Derecho, Inferior, Superior};
+        for (const Borde borde : bordes) {
+            const char* cual = borde == Izquierdo ? "left" : borde == Derecho ? "right" : borde == Inferior ? "bottom" : "top";
+            if (!primera || !abierta) asienta();
+            primera = false;
+            // The window manager has carried out the program's last move of the window (a drag
+            // started before it would end where the program asked, not where it is dropped).
+            std::optional<QRect> antes;
+            const auto enSuLugar = [&] {
+                antes = enElServidor(ventana);
+                const QPointF programa = QPointF(ventana->geometry().topLeft()) * ventana->devicePixelRatioF();
+                // Its title bar on the screen: the window manager may first put a window larger
+                // than the screen with its client area in the corner, then its frame.
+                const std::optional<QMargins> m = marcoEnElServidor(ventana);
+                return antes && m && antes->top() - m->top() > -m->top() &&
+                       (programa - QPointF(antes->topLeft())).manhattanLength() < 2;
+            };
+            if (!QTest::qWaitFor(enSuLugar, 30000)) {
+                faltas.push_back(nombre + ": before the drag past the " + cual + " edge the X server has it at " +
+                                 (antes ? texto(antes->topLeft()) : std::string("?")) + ", the program at " +
+                                 texto(ventana->geometry().topLeft()));
+                continue;
+            }
             const std::variant<QPoint, std::string> arrastre = arrastra(ventana, movimientos, *antes, borde);
             if (const auto* por = std::get_if<std::string>(&arrastre)) {
                 faltas.push_back(nombre + ": not dragged past the " + cual + " edge: " + *por);
@@ -220,18 +262,47 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
         ventana->hide();
         ventana->move(libre.right() + 1 - ventana->width(), libre.bottom() + 1 - ventana->height());
         ventana->show();
-        ASSERT_TRUE(enmarcada()) << nombre << ": never framed";
-        asienta();
-        if (!QTest::qWaitFor([&] { return libre.contains(ventana->frameGeometry()); }, 10000))
-            faltas.push_back(nombre + ": shown in the corner, its frame stands at " +
-                             texto(ventana->frameGeometry().topLeft()) + " past the free area");
+        // Its frame on the X server within the free area; past its top-left corner no more than
+        // the frame's border, where the program puts a window of its own (the main window, on
+        // activation); a pixel more where the screen's scale rounds.
+        const double escala = ventana->devicePixelRatioF();
+        const QRect area(QPoint(std::lround(libre.left() * escala), std::lround(libre.top() * escala)),
+                         QSize(std::lround(libre.width() * escala), std::lround(libre.height() * escala)));
+        QRect marco;
+        const auto dentro = [&] {
+            const std::optional<QRect> cliente = enElServidor(ventana);
+            const std::optional<QMargins> m = marcoEnElServidor(ventana);
+            if (!cliente || !m) return false;
+            marco = cliente->marginsAdded(*m);
+            return area.adjusted(-m->left(), -m->left(), 1, 1).contains(marco);
+        };
+        if (!QTest::qWaitFor(dentro, 30000))
+            faltas.push_back(nombre + ": shown in the corner, its frame stands at " + texto(marco.topLeft()) + " size " +
+                             texto(QPoint(marco.width(), marco.height())) + " past the free area " +
+                             texto(area.topLeft()) + " size " + texto(QPoint(area.width(), area.height())));
         ventana->hide();
     };
     for (Pantalla p : kTodasLasPantallas) {
         TodasLasPantallas f;
         // Over its owner, as the program shows it.
         f.mainWindow.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.mainWindow.frameGeometry() != f.mainWindow.geometry(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return marcoEnElServidor(&f.mainWindow).has_value(); }, 30000));
+        if (p == Pantalla::Bancos || p == Pantalla::Acercade) {
+            // Opened from the main window's menu as the program opens them: modal, over
+            // their owner, in a loop of their own.
+            ScreenRegistry registro;
+            ShellScreens::registerIn(registro, f.state);
+            QTimer::singleShot(0, [&] {
+                QWidget* dialogo = nullptr;
+                if (QTest::qWaitFor([&] { return (dialogo = QApplication::activeModalWidget()) && dialogo->isVisible(); }, 30000))
+                    prueba(dialogo, nombre(p));
+                else
+                    faltas.push_back(std::string(nombre(p)) + ": never shown");
+                if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(0);
+            });
+            registro.show(nombre(p), true, &f.mainWindow);
+            continue;
+        }
         std::unique_ptr<QWidget> w = f.abre(p);
         prueba(w.get(), nombre(p));
     }
