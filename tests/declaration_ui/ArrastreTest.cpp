@@ -191,7 +191,7 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     ArranqueQt arranque(*qApp);
     std::vector<std::string> faltas;
-    const auto prueba = [&](QWidget* ventana, const std::string& nombre) {
+    const auto prueba = [&](QWidget* ventana, const std::string& nombre, bool abierta) {
         Movimientos movimientos(ventana);
         const QRect libre = ventana->screen()->availableGeometry();
         // Framed once the window manager tells the frame it drew (the program may learn it later).
@@ -201,11 +201,10 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
         // A dialog the program opens is dragged as soon as the window manager has framed it, as
         // a person may: the program is given no round trip nor events of its own first. A
         // window shown here is shown and settled first.
-        const bool abierta = ventana->isVisible();
         if (abierta) {
             ASSERT_TRUE(enmarcada()) << nombre << ": never framed";
         } else {
-            ventana->show();
+            if (!ventana->isVisible()) ventana->show();
             activate(ventana);
             ASSERT_TRUE(enmarcada()) << nombre << ": never framed";
             asienta();
@@ -220,7 +219,7 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
             primera = false;
             // The window manager has carried out the program's last move of the window (a drag
             // started before it would end where the program asked, not where it is dropped).
-            std::optional<QRect> antes;
+            std::optional<QRect> antes = enElServidor(ventana);
             const auto enSuLugar = [&] {
                 antes = enElServidor(ventana);
                 const QPointF programa = QPointF(ventana->geometry().topLeft()) * ventana->devicePixelRatioF();
@@ -230,12 +229,14 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
                 return antes && m && antes->top() - m->top() > -m->top() &&
                        (programa - QPointF(antes->topLeft())).manhattanLength() < 2;
             };
-            if (!QTest::qWaitFor(enSuLugar, 30000)) {
+            // A dialog's first drag waits for nothing more than its frame, as a person's hand.
+            if (!(abierta && borde == bordes.front()) && !QTest::qWaitFor(enSuLugar, 30000)) {
                 faltas.push_back(nombre + ": before the drag past the " + cual + " edge the X server has it at " +
                                  (antes ? texto(antes->topLeft()) : std::string("?")) + ", the program at " +
                                  texto(ventana->geometry().topLeft()));
                 continue;
             }
+            ASSERT_TRUE(antes) << nombre << ": xwininfo failed";
             const std::variant<QPoint, std::string> arrastre = arrastra(ventana, movimientos, *antes, borde);
             if (const auto* por = std::get_if<std::string>(&arrastre)) {
                 faltas.push_back(nombre + ": not dragged past the " + cual + " edge: " + *por);
@@ -295,7 +296,7 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
             QTimer::singleShot(0, [&] {
                 QWidget* dialogo = nullptr;
                 if (QTest::qWaitFor([&] { return (dialogo = QApplication::activeModalWidget()) && dialogo->isVisible(); }, 30000))
-                    prueba(dialogo, nombre(p));
+                    prueba(dialogo, nombre(p), true);
                 else
                     faltas.push_back(std::string(nombre(p)) + ": never shown");
                 if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(0);
@@ -304,7 +305,7 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
             continue;
         }
         std::unique_ptr<QWidget> w = f.abre(p);
-        prueba(w.get(), nombre(p));
+        prueba(w.get(), nombre(p), false);
     }
     for (const std::string& falta : faltas) ADD_FAILURE() << falta;
 }
