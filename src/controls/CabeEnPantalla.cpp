@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -29,8 +30,9 @@ const char* const kDesplazable = "zelDesplazable";
 const char* const kContenidoDesplazable = "zelContenidoDesplazable";
 // Marks a tab bar whose current tab, chosen while it has the focus, comes into sight.
 const char* const kSigue = "zelSigueLaPestana";
-// The frame a window was fitted with.
+// The frame a window was fitted with, and where the program put it then.
 const char* const kMarcoAjustado = "zelMarcoAjustado";
+const char* const kLugarAjustado = "zelLugarAjustado";
 // The room left around a control scrolled into sight, for the mark of its focus.
 constexpr int kHolgura = 4;
 
@@ -69,6 +71,19 @@ QMargins marco(const QWidget* ventana)
 }
 
 QSize grueso(const QMargins& m) { return {m.left() + m.right(), m.top() + m.bottom()}; }
+
+// Whether a window stands where the program last put it: the window manager, framing it, puts
+// the frame there (or the window itself, the frame around it); a person's drag takes it
+// elsewhere. A pixel apart, where the screen's scale rounds.
+bool dondeLoPuso(const QWidget* ventana)
+{
+    const QVariant lugar = ventana->property(kLugarAjustado);
+    if (!lugar.isValid()) return false;
+    const auto cerca = [p = lugar.toPoint()](const QPoint& q) {
+        return std::abs(q.x() - p.x()) <= 1 && std::abs(q.y() - p.y()) <= 1;
+    };
+    return cerca(ventana->frameGeometry().topLeft()) || cerca(ventana->geometry().topLeft());
+}
 
 // The frame a window was last fitted with, kept on the window to tell when the window
 // manager frames it afresh.
@@ -192,6 +207,7 @@ void CabeEnPantalla::ajusta(QWidget* ventana)
     const QRect libre = areaLibre(ventana);
     const QMargins m = marco(ventana);
     ventana->setProperty(kMarcoAjustado, comoRecuadro(marcoPropio(ventana)));
+    ventana->setProperty(kLugarAjustado, ventana->pos());
     // Where the window stands with its frame: before the window manager has framed it, where
     // the window was put (the window manager puts its frame there), with the frame expected.
     const auto ocupa = [&] { return QRect(ventana->pos(), ventana->size() + grueso(m)); };
@@ -229,6 +245,7 @@ void CabeEnPantalla::ajusta(QWidget* ventana)
     const int x = vuelve(donde.x(), donde.width(), libre.left(), libre.right());
     const int y = vuelve(donde.y(), donde.height(), libre.top(), libre.bottom());
     if (x != donde.x() || y != donde.y()) ventana->move(x, y);
+    ventana->setProperty(kLugarAjustado, ventana->pos());
 }
 
 void CabeEnPantalla::desplazaSolo(QWidget* ventana) { ventana->setProperty(kContenidoDesplazable, true); }
@@ -262,18 +279,22 @@ bool CabeEnPantalla::eventFilter(QObject* watched, QEvent* event)
     // On show, and whenever the program moves a window or changes its size on show (a dialog
     // that places itself over its owner, one that unfolds a part of itself and grows from
     // where it stands, downward and to the right); and once the window manager has framed a
-    // window, with the frame it drew. A place or size the window system gives otherwise (the
-    // user dragging the window or an edge) is the user's, and a maximized or full-screen
-    // window the window system's to fit.
+    // window where the program put it, with the frame it drew. A place or size the window
+    // system gives otherwise (the user dragging the window or an edge) is the user's, also
+    // where it is the first the program hears of the frame (the frame came with no move of
+    // its own); and a maximized or full-screen window is the window system's to fit.
     const bool mueve = event->type() == QEvent::Move || event->type() == QEvent::Resize;
     if ((event->type() == QEvent::Show || mueve) && watched->isWidgetType()) {
         auto* ventana = static_cast<QWidget*>(watched);
         const QVariant ajustado = ventana->property(kMarcoAjustado);
         const bool enmarcada = ajustado.isValid() && ajustado.toRect() != comoRecuadro(marcoPropio(ventana));
-        if (ventana->isWindow() && ventana->isVisible() && (!mueve || !event->spontaneous() || enmarcada) &&
+        const bool delPrograma = !mueve || !event->spontaneous();
+        if (ventana->isWindow() && ventana->isVisible() &&
             !(ventana->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
-            !(ventana->windowType() == Qt::Popup || ventana->windowType() == Qt::ToolTip))
-            ajusta(ventana);
+            !(ventana->windowType() == Qt::Popup || ventana->windowType() == Qt::ToolTip)) {
+            if (delPrograma || (enmarcada && dondeLoPuso(ventana))) ajusta(ventana);
+            else if (enmarcada) ventana->setProperty(kMarcoAjustado, comoRecuadro(marcoPropio(ventana)));
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -30,7 +31,7 @@ std::optional<fs::path> XvfbServer::findExecutable()
     return std::nullopt;
 }
 
-XvfbServer::XvfbServer() : executable_(findExecutable())
+XvfbServer::XvfbServer(std::string screenSize) : executable_(findExecutable()), screen_(std::move(screenSize) + "x24")
 {
     if (!executable_) {
         problem_ = "Xvfb is not installed";
@@ -53,7 +54,7 @@ void XvfbServer::start()
     const std::string program = executable_->string();
     const std::string fdText = std::to_string(kChildFd);
     std::vector<const char*> argv{program.c_str(), "-displayfd", fdText.c_str(), "-nolisten", "tcp", "-noreset",
-                                  "-screen", "0", "640x480x24", nullptr};
+                                  "-screen", "0", screen_.c_str(), nullptr};
 
     const pid_t pid = ::fork();
     if (pid < 0) {

@@ -9,7 +9,8 @@
 
 // A private X server for tests: `Xvfb -displayfd <fd> -nolisten tcp -noreset` (no reset
 // when its last client leaves, which would refuse the next one for a moment); it picks a free
-// display itself and reports it through the pipe. Stopped by the destructor.
+// display itself and reports it through the pipe; its one screen is 640x480 unless given
+// another size ("800x600"). Stopped by the destructor.
 //
 //     XvfbServer xvfb;
 //     if (!xvfb.installed()) GTEST_SKIP() << "Xvfb is not installed";
@@ -17,7 +18,7 @@
 //     X11Windows finder(xvfb.display());
 class XvfbServer {
 public:
-    XvfbServer();
+    explicit XvfbServer(std::string screenSize = "640x480");
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
     ~XvfbServer();
@@ -38,6 +39,7 @@ private:
     void stop();
 
     std::optional<std::filesystem::path> executable_;
+    std::string screen_;
     pid_t pid_ = -1;
     std::string display_;
     std::string problem_;
