@@ -265,7 +265,8 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
         ventana->show();
         // Its frame on the X server within the free area; past its top-left corner no more than
         // the frame's border, where the program puts a window of its own (the main window, on
-        // activation); a pixel more where the screen's scale rounds.
+        // activation); a pixel more on each side where the screen's scale rounds (the main
+        // window's border of one pixel stands 1.5 pixels past the corner at 150 %).
         const double escala = ventana->devicePixelRatioF();
         const QRect area(QPoint(std::lround(libre.left() * escala), std::lround(libre.top() * escala)),
                          QSize(std::lround(libre.width() * escala), std::lround(libre.height() * escala)));
@@ -275,7 +276,8 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
             const std::optional<QMargins> m = marcoEnElServidor(ventana);
             if (!cliente || !m) return false;
             marco = cliente->marginsAdded(*m);
-            return area.adjusted(-m->left(), -m->left(), 1, 1).contains(marco);
+            const int redondeo = escala == std::floor(escala) ? 0 : 1;
+            return area.adjusted(-m->left() - redondeo, -m->left() - redondeo, 1, 1).contains(marco);
         };
         if (!QTest::qWaitFor(dentro, 30000))
             faltas.push_back(nombre + ": shown in the corner, its frame stands at " + texto(marco.topLeft()) + " size " +
