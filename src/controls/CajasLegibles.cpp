@@ -954,15 +954,8 @@ void CajasLegibles::ajusta(QWidget* widget)
             // No face leaves room for a caption both legible and fainter (a mid-grey page):
             // the disabled tab keeps a legible caption and its face, as the style shades it,
             // stands apart from an enabled one's on the page's side, no plainer to see there.
-            const auto pintada = [&](const QColor& c, QPalette::ColorGroup grupo) {
-                QPalette prueba = paleta;
-                prueba.setColor(grupo, QPalette::Button, c);
-                const Fondos fondos = pestanaDeFondo(barra, prueba, grupo);
-                double suma = 0;
-                for (const QColor& f : fondos) suma += luminancia(f);
-                return fondos.empty() ? luminancia(c) : suma / fondos.size();
-            };
-            const auto razon = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+            const auto& pintada = caraDeLaPestana;
+            const auto& razon = razonDeLuz;
             const double pagina = luminancia(alrededorDeLaBarra);
             const double abiertaPintada = pintada(abierta, QPalette::Active);
             const QColor extremo = pagina < abiertaPintada ? QColor(Qt::black) : QColor(Qt::white);
