@@ -118,21 +118,8 @@ public:
         if (!barra_ || figura.isNull()) return figura;
         const QPalette& paleta = barra_->palette();
         if (ColoresPropios::clara(paleta)) return figura;
-        // A picture smaller than asked for is drawn scaled up to that size, its thin lines
-        // blended with the face: judged so.
-        const QPixmap vista =
-            figura.size() == size ? figura : figura.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        const std::vector<QImage> caras = carasDetras(barra_, vista.size(), mode);
-        if (std::all_of(caras.begin(), caras.end(), [&](const QImage& c) { return FiguraLegible::destaca(vista, c); }))
-            return figura;
-        std::vector<QColor> fondos;
-        for (const QImage& cara : caras) {
-            const auto [clara, oscura] = FiguraLegible::extremos(cara);
-            fondos.push_back(clara);
-            fondos.push_back(oscura);
-        }
-        const QPalette::ColorGroup grupo = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
-        const QColor color = FiguraLegible::colorDelContorno(fondos, paleta.color(grupo, barra_->foregroundRole()));
+        const QColor color = contorno(figura, size, mode, state);
+        if (!color.isValid()) return figura;
         return FiguraLegible::conContorno(figura, color, FiguraLegible::gruesoDelContorno(figura));
     }
 
@@ -158,8 +145,53 @@ public:
     QIconEngine* clone() const override { return new FiguraEnBarra(figura_, barra_); }
 
 private:
+    // What a picture is judged on: drawn again on every paint of the bar, it is judged once
+    // for each size, look, palette, scale, style, bar size and window activation.
+    struct Juicio {
+        QSize tamano;
+        QIcon::Mode modo;
+        QIcon::State estado;
+        qint64 paleta;
+        qreal escala;
+        const QStyle* estilo;
+        QSize barra;
+        bool activa;
+        bool operator==(const Juicio&) const = default;
+    };
+
+    // The outline `figura` (the picture of `size` asked for) needs to stand out from the faces
+    // behind it; none (invalid) where it stands out as it is.
+    QColor contorno(const QPixmap& figura, const QSize& size, QIcon::Mode mode, QIcon::State state)
+    {
+        const Juicio juicio{size, mode, state, barra_->palette().cacheKey(), barra_->devicePixelRatioF(),
+                            barra_->style(), barra_->size(), barra_->isActiveWindow()};
+        for (const auto& [visto, color] : juzgados_)
+            if (visto == juicio) return color;
+        // A picture smaller than asked for is drawn scaled up to that size, its thin lines
+        // blended with the face: judged so.
+        const QPixmap vista =
+            figura.size() == size ? figura : figura.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const std::vector<QImage> caras = carasDetras(barra_, vista.size(), mode);
+        QColor color;
+        if (!std::all_of(caras.begin(), caras.end(), [&](const QImage& c) { return FiguraLegible::destaca(vista, c); })) {
+            std::vector<QColor> fondos;
+            for (const QImage& cara : caras) {
+                const auto [clara, oscura] = FiguraLegible::extremos(cara);
+                fondos.push_back(clara);
+                fondos.push_back(oscura);
+            }
+            const QPalette::ColorGroup grupo = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+            color = FiguraLegible::colorDelContorno(fondos, barra_->palette().color(grupo, barra_->foregroundRole()));
+        }
+        // A handful of looks and sizes at most; a new palette or size starts the list again.
+        if (juzgados_.size() >= 16) juzgados_.clear();
+        juzgados_.emplace_back(juicio, color);
+        return color;
+    }
+
     QIcon figura_;
     QPointer<QWidget> barra_;
+    std::vector<std::pair<Juicio, QColor>> juzgados_;
 };
 
 } // namespace
