@@ -53,6 +53,9 @@ double luminancia(QRgb rgb) { return 0.2126 * canal(qRed(rgb)) + 0.7152 * canal(
 
 double luminancia(const QColor& color) { return luminancia(color.rgb()); }
 
+// The contrast ratio of two relative luminances.
+double razonDeLuces(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
 QColor mezcla(const QColor& desde, const QColor& hacia, double parte)
 {
     const auto paso = [parte](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * parte)); };
@@ -130,18 +133,21 @@ Fondos detras(const QWidget* widget, QPalette::ColorGroup grupo)
     return {widget->palette().color(grupo, QPalette::Window)};
 }
 
-// What lies around a control as drawn: what shows behind it, shaded by the frame of a group
-// box it lies in, which the style draws over that page.
-QColor alrededorDibujado(const QWidget* widget)
+// `pagina` shaded by the frame of each group box that `widget` lies in (one within another
+// shades the other's shade), as the style draws them over it.
+QColor sombreadaPorSusMarcos(const QWidget* widget, QColor pagina)
 {
-    const QColor pagina = detras(widget, QPalette::Disabled).front();
+    std::vector<const QGroupBox*> marcos;
     for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
         if (w->autoFillBackground() || qobject_cast<const QTabWidget*>(w)) break;
         const auto* marco = qobject_cast<const QGroupBox*>(w);
         if (!marco) continue;
         if (marco->isFlat()) break;
+        marcos.push_back(marco);
+    }
+    for (auto m = marcos.rbegin(); m != marcos.rend(); ++m) {
         QStyleOptionFrame opcion;
-        opcion.initFrom(marco);
+        opcion.initFrom(*m);
         opcion.palette.setCurrentColorGroup(QPalette::Active);
         opcion.state |= QStyle::State_Enabled;
         constexpr int kLado = 64;
@@ -150,12 +156,56 @@ QColor alrededorDibujado(const QWidget* widget)
         imagen.fill(pagina);
         {
             QPainter pintor(&imagen);
-            marco->style()->drawPrimitive(QStyle::PE_FrameGroupBox, &opcion, &pintor, marco);
+            (*m)->style()->drawPrimitive(QStyle::PE_FrameGroupBox, &opcion, &pintor, *m);
         }
         // Its inside, below where a caption stands.
-        return imagen.pixelColor(kLado / 2, kLado * 3 / 4);
+        pagina = imagen.pixelColor(kLado / 2, kLado * 3 / 4);
     }
     return pagina;
+}
+
+// What lies around a control as drawn: what shows behind it, shaded by the group boxes it
+// lies in.
+QColor alrededorDibujado(const QWidget* widget)
+{
+    return sombreadaPorSusMarcos(widget, detras(widget, QPalette::Disabled).front());
+}
+
+// How far a check or option box's square (circle), unchecked, as the style draws it with
+// the back `fondo` under `paleta` in `grupo` on `pagina`, stands from that page: its
+// strongest pixel.
+double marcaDibujada(const QWidget* marca, QPalette paleta, QPalette::ColorGroup grupo, const QColor& fondo,
+                     const QColor& pagina)
+{
+    const bool opcion = qobject_cast<const QRadioButton*>(marca) != nullptr;
+    QStyleOptionButton estilo;
+    estilo.initFrom(marca);
+    paleta.setColor(grupo, QPalette::Base, fondo);
+    paleta.setCurrentColorGroup(grupo);
+    estilo.palette = paleta;
+    estilo.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_On);
+    estilo.state |= QStyle::State_Off;
+    estilo.state.setFlag(QStyle::State_Enabled, grupo != QPalette::Disabled);
+    const QRect cuadro = marca->style()->subElementRect(
+        opcion ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &estilo, marca);
+    estilo.rect = QRect(QPoint(), cuadro.size());
+    const qreal escala = marca->devicePixelRatioF();
+    QImage imagen((QSizeF(cuadro.size()) * escala).toSize(), QImage::Format_RGB32);
+    if (imagen.isNull()) return 1.0;
+    imagen.setDevicePixelRatio(escala);
+    imagen.fill(pagina);
+    {
+        QPainter pintor(&imagen);
+        marca->style()->drawPrimitive(opcion ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &estilo,
+                                      &pintor, marca);
+    }
+    const double luz = luminancia(pagina);
+    double mayor = 1.0;
+    for (int y = 0; y < imagen.height(); ++y) {
+        const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
+        for (int x = 0; x < imagen.width(); ++x) mayor = std::max(mayor, razonDeLuces(luminancia(fila[x]), luz));
+    }
+    return mayor;
 }
 
 // The mean relative luminance of a list's face as the style paints it from `cara` in
@@ -244,7 +294,7 @@ std::optional<LeyendasDePestana> leyendasDePestana(const QTabBar* barra, const Q
     };
     const double caraAbierta = media(abierta);
     const double caraCerrada = media(cerrada);
-    const auto razon = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    const auto& razon = razonDeLuces;
     const auto peor = [](const QColor& c, const Fondos& fondos) {
         double menor = 21.0;
         for (const QColor& f : fondos) menor = std::min(menor, CajasLegibles::contraste(c, f));
@@ -425,6 +475,13 @@ QByteArray propiedad(QPalette::ColorGroup grupo, QPalette::ColorRole rol)
 }
 
 } // namespace
+
+QColor CajasLegibles::paginaDibujada(const QWidget* widget)
+{
+    const QWidget* padre = widget->parentWidget();
+    return padre ? sombreadaPorSusMarcos(widget, detras(padre, QPalette::Disabled).front())
+                 : QApplication::palette(widget).color(QPalette::Window);
+}
 
 std::vector<QColor> CajasLegibles::cara(const QColor& color)
 {
@@ -629,6 +686,30 @@ bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta,
             distintos =
                 distintos && contrasteDeTinta(legible, fondo, aparte, fondoHabilitado, media) >= kTintaDistinta;
         }
+        // Never plainer to see on its back than the enabled text on its own: on a disabled
+        // face that stands further from the texts' colour than the enabled one (a darker
+        // face under light texts), it goes toward its back until, on the shade it stands out
+        // most from, it stands no further than the enabled one on the mean of its shades.
+        const Fondos& propios = abierto != abiertos.end() && !abierto->fondos.empty() ? abierto->fondos
+                                                                                       : Fondos{fondoHabilitado};
+        double suma = 0;
+        for (const QColor& f : propios) suma += luminancia(f);
+        const double tope = razonDeLuces(luminancia(paleta.color(QPalette::Active, texto.rol)), suma / propios.size());
+        const auto masAparte = [&](const QColor& c) {
+            double mayor = contraste(c, fondo);
+            for (const QColor& f : texto.fondos) mayor = std::max(mayor, contraste(c, f));
+            return mayor;
+        };
+        // Legible still on the back it is mostly drawn on: that comes first.
+        constexpr int kPasos = 64;
+        const QColor antes = legible;
+        // (A tab's caption is judged on its faces as drawn: leyendasDePestana.)
+        const bool pestana = qobject_cast<const QTabBar*>(widget) != nullptr;
+        for (int paso = 1; !pestana && paso <= kPasos && masAparte(legible) > tope; ++paso) {
+            const QColor candidata = mezcla(antes, fondo, static_cast<double>(paso) / kPasos);
+            if (textoLegible(candidata, fondo, tinta) != candidata) break;
+            legible = candidata;
+        }
         cambia(paleta, QPalette::Disabled, texto.rol, legible);
     }
     return distintos;
@@ -655,7 +736,7 @@ void CajasLegibles::ajusta(QWidget* widget)
         // The style shades a list's face, bringing a disabled one a little nearer the
         // enabled one as drawn: a little more room there.
         const double distinto = *rol == QPalette::Button ? kFondoDistinto + 0.05 : kFondoDistinto;
-        // A box's: as drawn, shaded by a group box it lies in.
+        // A box's: as drawn, shaded by the group boxes it lies in.
         const QColor alrededor =
             *rol == QPalette::Base ? alrededorDibujado(widget) : detras(widget, QPalette::Disabled).front();
         // The enabled twin: the control as the desktop draws it, no colour of the screen's.
@@ -683,6 +764,32 @@ void CajasLegibles::ajusta(QWidget* widget)
             // desktop's disabled back does.
             fondoCerrado = delEscritorio;
             pon(widget, paleta, QPalette::Disabled, *rol, *fondoCerrado);
+        }
+        // A check or option box's square as drawn: a disabled back a step or more past the
+        // page, beyond an enabled back near it, may draw its line plainer to see than the
+        // enabled one's; it comes back toward the enabled back until it is not, as long as it
+        // stays apart from it.
+        const auto pasada = [&](const QColor& c) {
+            const double pagina = luminancia(alrededor);
+            return (luminancia(c) - pagina) * (luminancia(gemelo) - pagina) < 0 && contraste(c, alrededor) > distinto;
+        };
+        if (fondoCerrado && (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) &&
+            contraste(gemelo, alrededor) < kFondoCercano && pasada(*fondoCerrado)) {
+            const double abiertaSeVe = marcaDibujada(widget, paleta, QPalette::Active, gemelo, alrededor);
+            const auto masALaVista = [&](const QColor& c) {
+                return marcaDibujada(widget, paleta, QPalette::Disabled, c, alrededor) > abiertaSeVe;
+            };
+            if (masALaVista(*fondoCerrado)) {
+                constexpr int kPasos = 32;
+                const QColor desde = *fondoCerrado;
+                for (int paso = 1; paso <= kPasos; ++paso) {
+                    const QColor candidato = mezcla(desde, gemelo, static_cast<double>(paso) / kPasos);
+                    if (contraste(candidato, gemelo) < distinto) break;
+                    fondoCerrado = candidato;
+                    if (!masALaVista(candidato)) break;
+                }
+                pon(widget, paleta, QPalette::Disabled, *rol, *fondoCerrado);
+            }
         }
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
             if (const std::optional<QColor> propio = natural(widget, paleta, grupo, *rol))
@@ -713,13 +820,25 @@ void CajasLegibles::ajusta(QWidget* widget)
         const QColor cajas = heredada.color(QPalette::Active, QPalette::Base);
         const bool comoLaVentana = contraste(cajas, heredada.color(QPalette::Active, QPalette::Window)) < kFondoDistinto;
         const bool blancas = !comoLaVentana && contraste(cajas, Qt::white) < kFondoDistinto;
+        const auto* combo = qobject_cast<const QComboBox*>(widget);
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
             const QColor pagina = detras(widget, grupo).front();
-            if (esSoloLectura(widget) || blancas ||
-                (!comoLaVentana && contraste(heredada.color(grupo, *rol), pagina) >= kFondoCercano))
-                continue;
-            const QColor extremo =
+            // A list's face as the style shades it, which may stand near the page where its
+            // colour does not.
+            const double cerca = *rol == QPalette::Button && combo
+                                     ? razonDeLuces(caraPintada(combo, heredada.color(grupo, *rol), grupo), luminancia(pagina))
+                                     : contraste(heredada.color(grupo, *rol), pagina);
+            if (esSoloLectura(widget) || blancas || (!comoLaVentana && cerca >= kFondoCercano)) continue;
+            // Toward black or white, whichever the page stands further from; the other where
+            // only that one brings the frame, which the style draws darker than the window's
+            // colour, to kMarcoMinimo (a dark page whose lightest frame falls short of it).
+            const auto hasta = [&](const QColor& extremo) {
+                return contraste(marcoDelEstilo(mezcla(pagina, extremo, 1.0).lighter(140)), pagina);
+            };
+            QColor extremo =
                 contraste(pagina, Qt::black) >= contraste(pagina, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+            const QColor otro = extremo == QColor(Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
+            if (hasta(extremo) < kMarcoMinimo * 1.05 && hasta(otro) > hasta(extremo)) extremo = otro;
             QColor marcada = paleta.color(grupo, QPalette::Window);
             constexpr int kPasos = 64;
             for (int paso = 0; paso <= kPasos && contraste(marcoDelEstilo(marcada), pagina) < kMarcoMinimo * 1.5; ++paso)
@@ -837,14 +956,26 @@ void CajasLegibles::ajusta(QWidget* widget)
     // face and the enabled one: a disabled face stands apart from the enabled one as drawn.
     const QColor abierta = paleta.color(QPalette::Active, QPalette::Button);
     std::optional<double> pintadaAbierta;
+    // What lies around the list as drawn.
+    const double paginaDeLaLista = lista ? luminancia(alrededorDibujado(widget)) : 0.0;
     // Apart as drawn, and (but where `comoSeVe`) as colours.
     const auto aparte = [&](const QColor& c, bool comoSeVe = false) {
         const auto* combo = static_cast<const QComboBox*>(widget);
         if (!pintadaAbierta) pintadaAbierta = caraPintada(combo, abierta, QPalette::Active);
         const double pintada = caraPintada(combo, c, QPalette::Disabled);
-        const double pintadas =
-            (std::max(pintada, *pintadaAbierta) + 0.05) / (std::min(pintada, *pintadaAbierta) + 0.05);
+        const double pintadas = razonDeLuces(pintada, *pintadaAbierta);
         return (comoSeVe || contraste(c, abierta) >= kFondoDistinto) && pintadas >= kCaraDistinta;
+    };
+    // As drawn, not on the far side of the enabled face from the page, nor past the page
+    // plainer to see than the enabled face.
+    const auto caraEnSuLado = [&](const QColor& c) {
+        const auto* combo = static_cast<const QComboBox*>(widget);
+        if (!pintadaAbierta) pintadaAbierta = caraPintada(combo, abierta, QPalette::Active);
+        const double propia = *pintadaAbierta;
+        const double pintada = caraPintada(combo, c, QPalette::Disabled);
+        const double pagina = paginaDeLaLista;
+        const bool lejos = (pintada - propia) * (pagina - propia) < 0 && razonDeLuces(pintada, propia) > 1.02;
+        return !lejos && razonDeLuces(pintada, pagina) <= std::max(razonDeLuces(propia, pagina), 1.0) * 1.05;
     };
     if (cara && lista && fondoCerrado) {
         constexpr int kPasos = 64;
@@ -853,7 +984,7 @@ void CajasLegibles::ajusta(QWidget* widget)
         // goes toward the page as drawn where there is room there for the step as drawn.
         const auto* combo = static_cast<const QComboBox*>(widget);
         if (!pintadaAbierta) pintadaAbierta = caraPintada(combo, abierta, QPalette::Active);
-        const bool paginaClara = luminancia(detras(widget, QPalette::Disabled).front()) > *pintadaAbierta;
+        const bool paginaClara = paginaDeLaLista > *pintadaAbierta;
         std::optional<QColor> hacia;
         const QColor alLado = paginaClara ? QColor(Qt::white) : QColor(Qt::black);
         if (paginaClara != (luminancia(*fondoCerrado) > luminancia(abierta)) && aparte(alLado, true)) {
@@ -888,15 +1019,14 @@ void CajasLegibles::ajusta(QWidget* widget)
         for (const QColor& f : fondos) suma += luminancia(f);
         return fondos.empty() ? luminancia(c) : suma / fondos.size();
     };
-    const auto razonDeLuz = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
     std::optional<double> pestanaAbierta;
     const auto pestanaEnSuLado = [&](const QColor& c) {
         if (!pestanaAbierta) pestanaAbierta = caraDeLaPestana(abierta, QPalette::Active);
         const double propia = *pestanaAbierta;
         const double dibujada = caraDeLaPestana(c, QPalette::Disabled);
         const double pagina = luminancia(alrededorDeLaBarra);
-        const bool lejos = (dibujada - propia) * (pagina - propia) < 0 && razonDeLuz(dibujada, propia) > 1.02;
-        return !lejos && razonDeLuz(dibujada, pagina) <= std::max(razonDeLuz(propia, pagina), 1.0) * 1.05;
+        const bool lejos = (dibujada - propia) * (pagina - propia) < 0 && razonDeLuces(dibujada, propia) > 1.02;
+        return !lejos && razonDeLuces(dibujada, pagina) <= std::max(razonDeLuces(propia, pagina), 1.0) * 1.05;
     };
     if (barra && cara && !pestanaEnSuLado(*cara)) {
         cara = fondoInhabilitado(*cara, abierta, alrededorDeLaBarra, kFondoDistinto + 0.05);
@@ -912,8 +1042,8 @@ void CajasLegibles::ajusta(QWidget* widget)
             for (int i = 1; i <= kPasos; ++i) {
                 const QColor candidata = mezcla(abierta, extremo, static_cast<double>(i) / kPasos);
                 const double dibujada = caraDeLaPestana(candidata, QPalette::Disabled);
-                if (razonDeLuz(dibujada, propia) < kFondoDistinto) continue;
-                if (razonDeLuz(dibujada, pagina) <= std::max(razonDeLuz(propia, pagina), 1.0) * 1.08) paso = candidata;
+                if (razonDeLuces(dibujada, propia) < kFondoDistinto) continue;
+                if (razonDeLuces(dibujada, pagina) <= std::max(razonDeLuces(propia, pagina), 1.0) * 1.08) paso = candidata;
                 break;
             }
             cara = paso.value_or(abierta);
@@ -943,7 +1073,7 @@ void CajasLegibles::ajusta(QWidget* widget)
             for (int paso = 1; paso <= kPasos / 2 && !hecho; ++paso) {
                 QPalette prueba = paleta;
                 const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasos);
-                if (lista && !aparte(candidata)) continue;
+                if (lista && (!aparte(candidata) || !caraEnSuLado(candidata))) continue;
                 if (barra && !pestanaEnSuLado(candidata)) continue;
                 prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
                 if (!ajustaInhabilitados(widget, prueba, tinta, media)) continue;
@@ -955,7 +1085,7 @@ void CajasLegibles::ajusta(QWidget* widget)
             // the disabled tab keeps a legible caption and its face, as the style shades it,
             // stands apart from an enabled one's on the page's side, no plainer to see there.
             const auto& pintada = caraDeLaPestana;
-            const auto& razon = razonDeLuz;
+            const auto& razon = razonDeLuces;
             const double pagina = luminancia(alrededorDeLaBarra);
             const double abiertaPintada = pintada(abierta, QPalette::Active);
             const QColor extremo = pagina < abiertaPintada ? QColor(Qt::black) : QColor(Qt::white);

@@ -110,6 +110,9 @@ public:
     // where that side leaves no room, `habilitado` moved the other way.
     static QColor fondoInhabilitado(const QColor& fondo, const QColor& habilitado, const QColor& alrededor,
                                     double distinto = kFondoDistinto);
+    // What lies around `widget` as drawn: the page its parent shows, shaded by each group
+    // box it lies in (a widget that fills its own back is looked around, not at).
+    static QColor paginaDibujada(const QWidget* widget);
     // Corrects the text colours of one widget in every colour group (nothing for a widget
     // that shows no text of its own), for its font as drawn on its screen.
     void ajusta(QWidget* widget);

@@ -20,14 +20,14 @@ void EtiquetaConBorde::fijaFondo()
 {
     // White where the desktop's boxes are light, as a box that takes input is there; on a
     // dark desktop, where white would stand out as no box does, a disabled box's back on
-    // the window: the label shows a value no one types into.
+    // the page as drawn around it: the label shows a value no one types into.
     const QPalette& alrededor = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
     const QColor base = alrededor.color(QPalette::Active, QPalette::Base);
     const bool claro = CajasLegibles::contraste(base, Qt::white) < CajasLegibles::contraste(base, Qt::black);
     const QColor fondo =
         claro ? QColor(Qt::white)
               : CajasLegibles::fondoInhabilitado(alrededor.color(QPalette::Disabled, QPalette::Base), base,
-                                                 alrededor.color(QPalette::Active, QPalette::Window));
+                                                 CajasLegibles::paginaDibujada(this));
     comoCajaInerte_ = !claro;
     if (palette().color(QPalette::Window) == fondo && palette().isBrushSet(QPalette::Active, QPalette::Window)) return;
     QPalette p = palette();

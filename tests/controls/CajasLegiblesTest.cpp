@@ -1,6 +1,7 @@
 // The legibility of texts: the contrast rule on known colours and on a shaded face, and a
 // box that follows a later back colour and a later desktop palette.
 #include "ArranqueQt.h"
+#include "CaraDeLista.h"
 #include "CajasLegibles.h"
 #include "LetraPantallas.h"
 #include "PaletasGeneradas.h"
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -408,3 +411,116 @@ TEST(CajasLegibles, DisabledCaptionOnAMidGreyBackIsNoGreyBetweenBlackAndWhite)
 }
 
 } // namespace
+
+// A list that cannot be typed into, enabled and disabled, as the style shades its face, on
+// a window's page, in a group box there, on a tab's page and in a group box on it, in every
+// generated palette and every named scheme: the disabled face on its page's side of the
+// enabled one (the other side only where the page's leaves no room) and apart from it where
+// the enabled face stands apart from the page; where the enabled face lies near its page
+// and the desktop's boxes are not white, its frame stands 3:1 from the page; the disabled
+// list never the plainer to see. Measured as drawn: the face clear of its text and arrow,
+// the page as the commonest pixel around the list, the frame on its weakest side.
+TEST(CajasLegibles, DisabledListFaceStandsOnItsPagesSideAsDrawnInGeneratedPalettes)
+{
+    const QPalette saved = QApplication::palette();
+    const auto razon = paletas_generadas::razon;
+    std::vector<std::pair<std::string, QPalette>> paletas = esquemasNombrados();
+    for (auto& [nombre, paleta] : paletas) nombre = "the " + nombre + " scheme";
+    for (const std::uint32_t semilla : semillasGeneradas()) paletas.emplace_back(describePaleta(semilla), paletaGenerada(semilla));
+    for (const auto& [nombre, paleta] : paletas) {
+        QApplication::setPalette(paleta);
+        ArranqueQt arranque(*qApp);
+        const QColor base = paleta.color(QPalette::Active, QPalette::Base);
+        const bool blancas = CajasLegibles::contraste(base, Qt::white) < CajasLegibles::kFondoDistinto &&
+                             CajasLegibles::contraste(base, paleta.color(QPalette::Active, QPalette::Window)) >=
+                                 CajasLegibles::kFondoDistinto;
+        QWidget window;
+        window.resize(640, 260);
+        // Pairs, enabled then disabled, each well clear of the others.
+        std::vector<std::pair<std::string, std::pair<QComboBox*, QComboBox*>>> pares;
+        const auto par = [&](const std::string& donde, QWidget* padre, QPoint en) {
+            std::array<QComboBox*, 2> listas{};
+            for (int i = 0; i < 2; ++i) {
+                listas[i] = new QComboBox(padre);
+                listas[i]->addItem(QStringLiteral("Efectivo"));
+                listas[i]->setGeometry(QRect(en + QPoint(i * 120, 0), QSize(96, 24)));
+            }
+            pares.push_back({donde, {listas[0], listas[1]}});
+        };
+        par("on the window's page", &window, {10, 10});
+        auto* marco = new QGroupBox(QStringLiteral("Forma de pago"), &window);
+        marco->setGeometry(10, 50, 300, 70);
+        par("in a group box", marco, {20, 30});
+        auto* pestanas = new QTabWidget(&window);
+        pestanas->setGeometry(320, 10, 310, 240);
+        auto* hoja = new QWidget;
+        pestanas->addTab(hoja, QStringLiteral("Deuda"));
+        par("on a tab's page", hoja, {20, 20});
+        auto* marcoEnHoja = new QGroupBox(QStringLiteral("Banco"), hoja);
+        marcoEnHoja->setGeometry(10, 70, 280, 80);
+        par("in a group box on a tab's page", marcoEnHoja, {20, 30});
+        window.show();
+        for (const auto& p : pares) p.second.second->setEnabled(false);
+        const QImage imagen = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const double escala = imagen.devicePixelRatio();
+        const auto enImagen = [&](QWidget* w, const QRect& r) {
+            const QRect a = r.translated(w->mapTo(&window, QPoint()));
+            return QRectF(QPointF(a.topLeft()) * escala, QSizeF(a.size()) * escala).toAlignedRect();
+        };
+        for (const auto& [donde, listas] : pares) {
+            const auto [abierta, cerrada] = listas;
+            // The page: the commonest pixel 3 to 8 pixels around the pair.
+            std::map<QRgb, int> cuenta;
+            const QRect pareja = enImagen(abierta, QRect(0, 0, 216, 24));
+            for (int y = pareja.top() - 8; y <= pareja.bottom() + 8; ++y)
+                for (int x = pareja.left() - 8; x <= pareja.right() + 8; ++x)
+                    if (!pareja.adjusted(-2, -2, 2, 2).contains(x, y) && imagen.rect().contains(x, y)) ++cuenta[imagen.pixel(x, y)];
+            const double pagina = luminance(
+                std::max_element(cuenta.begin(), cuenta.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+            const auto cara = [&](QComboBox* l) { return luminanciaMedia(imagen, enImagen(l, caraDeLista(l))); };
+            // The frame's weakest side: along its middle half, the strongest of its two
+            // outer pixels against the page, their median.
+            const auto marcoDe = [&](QComboBox* l) {
+                const QRect r = enImagen(l, l->rect());
+                const int grueso = std::max(1, qRound(2 * escala));
+                double menor = 21;
+                const auto lado = [&](QPoint desde, QPoint largo, QPoint hondo, int n) {
+                    std::vector<double> v;
+                    for (int i = n / 4; i < n - n / 4; ++i) {
+                        double mayor = 1;
+                        for (int j = 0; j < grueso; ++j)
+                            mayor = std::max(mayor, razon(luminance(imagen.pixel(desde + largo * i + hondo * j)), pagina));
+                        v.push_back(mayor);
+                    }
+                    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+                    menor = std::min(menor, v[v.size() / 2]);
+                };
+                lado(r.topLeft(), {1, 0}, {0, 1}, r.width());
+                lado(r.bottomLeft(), {1, 0}, {0, -1}, r.width());
+                lado(r.topLeft(), {0, 1}, {1, 0}, r.height());
+                lado(r.topRight(), {0, 1}, {-1, 0}, r.height());
+                return menor;
+            };
+            const double caraAbierta = cara(abierta);
+            const double caraCerrada = cara(cerrada);
+            const double marcoAbierto = marcoDe(abierta);
+            const double marcoCerrado = marcoDe(cerrada);
+            const std::string cual = nombre + ", " + donde + ": page " + std::to_string(pagina) + ", enabled face " +
+                                     std::to_string(caraAbierta) + " frame " + std::to_string(marcoAbierto) +
+                                     ":1, disabled face " + std::to_string(caraCerrada) + " frame " +
+                                     std::to_string(marcoCerrado) + ":1";
+            const double aparte = razon(caraAbierta, pagina);
+            const bool lejos = (caraCerrada - caraAbierta) * (pagina - caraAbierta) < 0 && razon(caraCerrada, caraAbierta) > 1.03;
+            EXPECT_FALSE(lejos && razon(pagina > caraAbierta ? 1.0 : 0.0, caraAbierta) >= CajasLegibles::kFondoDistinto)
+                << "the disabled face lies on the far side of the enabled one from the page: " << cual;
+            if (aparte >= CajasLegibles::kFondoDistinto)
+                EXPECT_GE(razon(caraCerrada, caraAbierta), 1.1) << "the disabled face looks like the enabled one: " << cual;
+            if (aparte < CajasLegibles::kFondoCercano && !blancas)
+                EXPECT_GE(marcoAbierto, CajasLegibles::kMarcoMinimo)
+                    << "the enabled list's face and frame do not stand from the page: " << cual;
+            EXPECT_LE(std::max(razon(caraCerrada, pagina), marcoCerrado), std::max(aparte, marcoAbierto) * 1.1)
+                << "the disabled list stands out more than the enabled one: " << cual;
+        }
+    }
+    QApplication::setPalette(saved);
+}

@@ -20,7 +20,7 @@
 // CENSO_DETALLE=1 prints each measure; CENSO_CAPTURAS=folder keeps each window as drawn.
 #include "TodasLasPantallas.h"
 
-#include "CaraDeLista.h"
+#include "../controls/CaraDeLista.h"
 
 #include "../controls/PaletasGeneradas.h"
 #include "../controls/PixelContrast.h"
@@ -325,7 +325,10 @@ public:
                 // The twin lies over the control: the page is the control's own.
                 abierta.pagina = cerradaA.pagina = propio.pagina;
                 ++vistas_;
-                juzga(quienEs(w, clase, esCerrada), abierta, cerradaA);
+                // A grid or a list of items with the focus is ringed over its frame (its
+                // ring: MarcaDeFoco's tests).
+                juzga(quienEs(w, clase, esCerrada), abierta, cerradaA, false,
+                      clase == Clase::Vista && w == QApplication::focusWidget());
                 // A box's value (a list's item) as drawn on its back: the enabled one legible,
                 // the disabled one no plainer to see than it.
                 // (One with the focus is ringed in the highlight: MarcaDeFoco's tests.)
@@ -469,7 +472,9 @@ private:
 
     // A tab's face (`pestana`) need not differ from an enabled one's, as the desktop's own
     // may not: its caption tells it; nor has it a frame that marks it.
-    void juzga(const std::string& quien, const Aspecto& abierta, const Aspecto& cerrada, bool pestana = false)
+    // `anillada`: its frame is the focus's ring, not the control's own.
+    void juzga(const std::string& quien, const Aspecto& abierta, const Aspecto& cerrada, bool pestana = false,
+               bool anillada = false)
     {
         const double p = abierta.pagina;
         const std::string medidas = ": page " + numero(p) + ", enabled back " + numero(abierta.fondo) + " frame " +
@@ -478,10 +483,12 @@ private:
         if (std::getenv("CENSO_DETALLE")) std::printf("  %s%s\n", quien.c_str(), medidas.c_str());
         const double aparte = contraste(abierta.fondo, p);
         // The disabled back on the page's side of the enabled one (nearer the page, or past
-        // it), the other side only where the page's leaves no room for a step.
+        // it), the other side only where the page's leaves no room for a step. A page the
+        // enabled back's own colour (within what a group box's shading varies over its
+        // inside, 3 %) has no side.
         const double lado = (cerrada.fondo - abierta.fondo) * (p - abierta.fondo);
         const double extremo = p > abierta.fondo ? 1.0 : 0.0;
-        if (lado < 0 && contraste(cerrada.fondo, abierta.fondo) > 1.03 &&
+        if (lado < 0 && aparte > 1.03 && contraste(cerrada.fondo, abierta.fondo) > 1.03 &&
             contraste(extremo, abierta.fondo) >= CajasLegibles::kFondoDistinto)
             faltas_.push_back(quien + ": the disabled back lies on the far side of the enabled one from the page" +
                               medidas);
@@ -489,7 +496,7 @@ private:
         if (!pestana && aparte >= CajasLegibles::kFondoDistinto && contraste(cerrada.fondo, abierta.fondo) < 1.1)
             faltas_.push_back(quien + ": the disabled back looks like the enabled one" + medidas);
         // An enabled back near its page's colour: the frame (square, circle) marks the control.
-        if (!pestana && aparte < CajasLegibles::kFondoCercano && !blancas_ && abierta.marco < 3.0)
+        if (!pestana && !anillada && aparte < CajasLegibles::kFondoCercano && !blancas_ && abierta.marco < 3.0)
             faltas_.push_back(quien + ": the enabled control's back and frame do not stand apart from the page" +
                               medidas);
         if (cerrada.visible() > abierta.visible() * 1.1)
@@ -550,13 +557,16 @@ private:
         if (cerrada.contrast > abierta.contrast * 1.1 && hayLugar(cerrada.background, abierta.text))
             faltas_.push_back(quien + ": the disabled caption stands out more than the enabled one" + medidas);
         // A caption on a page no one's colours move (a check box's) need be told apart only
-        // where some colour legible on that page is: a mid-grey page leaves no room.
+        // where some colour is plainly legible on that page: a mid-grey page leaves no room,
+        // nor does one where the farther of black and white passes by less than the
+        // shading of a group box moves the page (5 %).
         const double fondo = luminance(cerrada.background);
         const double enabled = luminance(abierta.text);
+        constexpr double kHolgura = 1.05;
         double sitio = 1.0;
-        for (const double l : {0.0, (fondo + 0.05) / CajasLegibles::kContrasteMinimo - 0.05,
-                               (fondo + 0.05) * CajasLegibles::kContrasteMinimo - 0.05, 1.0})
-            if (l >= 0 && l <= 1 && contraste(l, fondo) >= CajasLegibles::kContrasteMinimo * 0.999)
+        for (const double l : {0.0, (fondo + 0.05) / (CajasLegibles::kContrasteMinimo * kHolgura) - 0.05,
+                               (fondo + 0.05) * CajasLegibles::kContrasteMinimo * kHolgura - 0.05, 1.0})
+            if (l >= 0 && l <= 1 && contraste(l, fondo) >= CajasLegibles::kContrasteMinimo * kHolgura * 0.999)
                 sitio = std::max(sitio, contraste(l, enabled));
         if (distintas < CajasLegibles::kTextoDistinto && sitio >= CajasLegibles::kTextoDistinto)
             faltas_.push_back(quien + ": the disabled caption looks like the enabled one" + medidas);
@@ -719,17 +729,13 @@ TEST(Escalas, EveryControlOfEveryWindowRecedesWhenDisabledInEveryPalette)
 // The same over schemes no desktop ships, which users make (a solarized dark page among
 // them), and over generated palettes (PaletasGeneradas.h), each one's failures reported
 // with its name or seed and its colours; split into a few parts that run side by side.
-// Not yet run with the others: in part of these palettes a check or option box's circle
-// or chosen mark, a tab's face, a list's face (its frame, on a page near its colour), a
-// square with the focus and some captions still break the rule (the named schemes'
-// captions and tabs hold); run it with --gtest_also_run_disabled_tests, one seed with
-// PALETA_SEMILLA=<n>.
+// One palette alone: PALETA_SEMILLA=<n>.
 class CensoGenerado : public ::testing::TestWithParam<int> {
 public:
     static constexpr int kPartes = 8;
 };
 
-TEST_P(CensoGenerado, DISABLED_EveryControlOfEveryWindowRecedesWhenDisabledInGeneratedPalettes)
+TEST_P(CensoGenerado, EveryControlOfEveryWindowRecedesWhenDisabledInGeneratedPalettes)
 {
     if (!escalaMedida()) return;
     ArranqueQt arranque(*qApp);

@@ -9,7 +9,7 @@
 // box); and a box no one can reach or type into is not drawn like one that takes input.
 #include "TodasLasPantallas.h"
 
-#include "CaraDeLista.h"
+#include "../controls/CaraDeLista.h"
 
 #include "../controls/PixelContrast.h"
 

@@ -9,7 +9,7 @@
 // caption is clearly fainter than an enabled one.
 #include "TodasLasPantallas.h"
 
-#include "CaraDeLista.h"
+#include "../controls/CaraDeLista.h"
 
 #include "../controls/PixelContrast.h"
 #include "../shell_ui/WindowActivation.h"

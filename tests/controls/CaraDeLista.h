@@ -1,7 +1,7 @@
 #pragma once
 
 // A list's face as the style shades it, measured as drawn.
-#include "../controls/PixelContrast.h"
+#include "PixelContrast.h"
 
 #include <QComboBox>
 #include <QImage>
