@@ -56,6 +56,15 @@ double luminancia(const QColor& color) { return luminancia(color.rgb()); }
 // The contrast ratio of two relative luminances.
 double razonDeLuces(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
+// Whether a disabled face as drawn (`dibujada`, a luminance) keeps to its page's side of the
+// enabled one's (`propia`): not on the far side of it from the page, nor past the page
+// plainer to see than the enabled face.
+bool caraEnSuLado(double dibujada, double propia, double pagina)
+{
+    const bool lejos = (dibujada - propia) * (pagina - propia) < 0 && razonDeLuces(dibujada, propia) > 1.02;
+    return !lejos && razonDeLuces(dibujada, pagina) <= std::max(razonDeLuces(propia, pagina), 1.0) * 1.05;
+}
+
 QColor mezcla(const QColor& desde, const QColor& hacia, double parte)
 {
     const auto paso = [parte](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * parte)); };
@@ -742,20 +751,28 @@ void CajasLegibles::ajusta(QWidget* widget)
         // The enabled twin: the control as the desktop draws it, no colour of the screen's.
         const QPalette heredada = heredado(widget);
         const QColor gemelo = heredada.color(QPalette::Active, *rol);
-        const QColor delEscritorio = fondoInhabilitado(heredada.color(QPalette::Disabled, *rol), gemelo, alrededor, distinto);
+        // The side a disabled back goes to: what surrounds it; where that is the enabled
+        // back's own colour (a desktop whose boxes are its windows' colour) and leaves no
+        // side, a box's goes toward its text's colour, where its value stands no plainer to
+        // see than the enabled one's.
+        const bool marca = qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget);
+        const QColor lado = *rol == QPalette::Base && !marca && contraste(alrededor, gemelo) < 1.02
+                                ? heredada.color(QPalette::Active, QPalette::Text)
+                                : alrededor;
+        const QColor delEscritorio = fondoInhabilitado(heredada.color(QPalette::Disabled, *rol), gemelo, lado, distinto);
         // A back that keeps the rule: apart from the twin's, not on the far side of it from
         // what surrounds it, and no more plain to see there than the twin, back or frame.
         const auto guardaLaRegla = [&](const QColor& c) {
             if (contraste(c, gemelo) < distinto) return false;
             const double propia = luminancia(gemelo);
-            const bool lejos = (luminancia(c) - propia) * (luminancia(alrededor) - propia) < 0 &&
+            const bool lejos = (luminancia(c) - propia) * (luminancia(lado) - propia) < 0 &&
                                contraste(c, gemelo) > 1.02;
             const double abiertoSeVe =
                 std::max(contraste(gemelo, alrededor), contraste(marcoDelEstilo(heredada, QPalette::Active), alrededor));
             return !lejos && contraste(c, alrededor) <= abiertoSeVe * 1.05;
         };
         if (const std::optional<QColor> cerrado = natural(widget, paleta, QPalette::Disabled, *rol)) {
-            fondoCerrado = fondoInhabilitado(*cerrado, referencia, alrededor, distinto);
+            fondoCerrado = fondoInhabilitado(*cerrado, referencia, lado, distinto);
             if (!guardaLaRegla(*fondoCerrado)) fondoCerrado = delEscritorio;
             if (*rol == QPalette::Base) pon(widget, paleta, QPalette::Disabled, *rol, *fondoCerrado);
         } else if (*rol == QPalette::Base && !guardaLaRegla(paleta.color(QPalette::Disabled, *rol))) {
@@ -773,7 +790,7 @@ void CajasLegibles::ajusta(QWidget* widget)
             const double pagina = luminancia(alrededor);
             return (luminancia(c) - pagina) * (luminancia(gemelo) - pagina) < 0 && contraste(c, alrededor) > distinto;
         };
-        if (fondoCerrado && (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) &&
+        if (fondoCerrado && marca &&
             contraste(gemelo, alrededor) < kFondoCercano && pasada(*fondoCerrado)) {
             const double abiertaSeVe = marcaDibujada(widget, paleta, QPalette::Active, gemelo, alrededor);
             const auto masALaVista = [&](const QColor& c) {
@@ -966,16 +983,11 @@ void CajasLegibles::ajusta(QWidget* widget)
         const double pintadas = razonDeLuces(pintada, *pintadaAbierta);
         return (comoSeVe || contraste(c, abierta) >= kFondoDistinto) && pintadas >= kCaraDistinta;
     };
-    // As drawn, not on the far side of the enabled face from the page, nor past the page
-    // plainer to see than the enabled face.
-    const auto caraEnSuLado = [&](const QColor& c) {
+    // As drawn, on its page's side of the enabled face.
+    const auto listaEnSuLado = [&](const QColor& c) {
         const auto* combo = static_cast<const QComboBox*>(widget);
         if (!pintadaAbierta) pintadaAbierta = caraPintada(combo, abierta, QPalette::Active);
-        const double propia = *pintadaAbierta;
-        const double pintada = caraPintada(combo, c, QPalette::Disabled);
-        const double pagina = paginaDeLaLista;
-        const bool lejos = (pintada - propia) * (pagina - propia) < 0 && razonDeLuces(pintada, propia) > 1.02;
-        return !lejos && razonDeLuces(pintada, pagina) <= std::max(razonDeLuces(propia, pagina), 1.0) * 1.05;
+        return caraEnSuLado(caraPintada(combo, c, QPalette::Disabled), *pintadaAbierta, paginaDeLaLista);
     };
     if (cara && lista && fondoCerrado) {
         constexpr int kPasos = 64;
@@ -1022,11 +1034,7 @@ void CajasLegibles::ajusta(QWidget* widget)
     std::optional<double> pestanaAbierta;
     const auto pestanaEnSuLado = [&](const QColor& c) {
         if (!pestanaAbierta) pestanaAbierta = caraDeLaPestana(abierta, QPalette::Active);
-        const double propia = *pestanaAbierta;
-        const double dibujada = caraDeLaPestana(c, QPalette::Disabled);
-        const double pagina = luminancia(alrededorDeLaBarra);
-        const bool lejos = (dibujada - propia) * (pagina - propia) < 0 && razonDeLuces(dibujada, propia) > 1.02;
-        return !lejos && razonDeLuces(dibujada, pagina) <= std::max(razonDeLuces(propia, pagina), 1.0) * 1.05;
+        return caraEnSuLado(caraDeLaPestana(c, QPalette::Disabled), *pestanaAbierta, luminancia(alrededorDeLaBarra));
     };
     if (barra && cara && !pestanaEnSuLado(*cara)) {
         cara = fondoInhabilitado(*cara, abierta, alrededorDeLaBarra, kFondoDistinto + 0.05);
@@ -1073,7 +1081,7 @@ void CajasLegibles::ajusta(QWidget* widget)
             for (int paso = 1; paso <= kPasos / 2 && !hecho; ++paso) {
                 QPalette prueba = paleta;
                 const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasos);
-                if (lista && (!aparte(candidata) || !caraEnSuLado(candidata))) continue;
+                if (lista && (!aparte(candidata) || !listaEnSuLado(candidata))) continue;
                 if (barra && !pestanaEnSuLado(candidata)) continue;
                 prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
                 if (!ajustaInhabilitados(widget, prueba, tinta, media)) continue;

@@ -29,6 +29,7 @@
 #include "CajasLegibles.h"
 #include "DialogoRetencion.h"
 #include "EtiquetaConBorde.h"
+#include "PantallaHija.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -760,6 +761,17 @@ TEST_P(CensoGenerado, EveryControlOfEveryWindowRecedesWhenDisabledInGeneratedPal
         ADD_FAILURE() << todas[i].descripcion << ": " << censo.faltas().size() << " faults" << faltas;
     }
     QApplication::setPalette(original);
+}
+
+// Each part again at 150 %, in a child process given a 1024x768 screen at 144 dots per inch
+// (the named census runs there in EscalaDePantalla's).
+TEST_P(CensoGenerado, EveryControlOfEveryWindowRecedesWhenDisabledInGeneratedPalettesAt150Percent)
+{
+    if (qEnvironmentVariableIsSet(kHijoDeEscala)) GTEST_SKIP() << "a child process runs no children";
+    const Hijo hijo = enPantalla(
+        1024, 768, 144,
+        QStringLiteral("Paletas/CensoGenerado.EveryControlOfEveryWindowRecedesWhenDisabledInGeneratedPalettes/%1").arg(GetParam()));
+    EXPECT_TRUE(hijo.paso()) << "part " << GetParam() << " at 150 %:\n" << hijo.salida.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Paletas, CensoGenerado, ::testing::Range(0, CensoGenerado::kPartes));

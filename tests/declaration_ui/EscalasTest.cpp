@@ -18,6 +18,7 @@
 #include "../shell_ui/WindowActivation.h"
 
 #include "ArranqueQt.h"
+#include "PantallaHija.h"
 #include "DescripcionRegistro.h"
 #include "DialogoImpresora.h"
 #include "DialogoRetencion.h"
@@ -32,7 +33,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,7 +42,6 @@
 #include <QMainWindow>
 #include <QPrintDialog>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -50,7 +49,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -65,7 +63,7 @@
 
 namespace {
 
-constexpr const char* kHijo = "ZEL_ESCALA_HIJO";
+constexpr const char* kHijo = kHijoDeEscala;
 
 // What a control shows of its caption: the access key's mark left out.
 QString sinMarca(QString texto)
@@ -863,38 +861,12 @@ TEST_P(EscalaDePantalla, EveryScreenOnAScreenOfThatSizeAndScale)
 {
     if (qEnvironmentVariableIsSet(kHijo)) GTEST_SKIP() << "a child process runs no children";
     const auto [ancho, alto, dpi] = GetParam();
-    QTemporaryDir carpeta;
-    ASSERT_TRUE(carpeta.isValid());
-    const QString config = carpeta.filePath(QStringLiteral("pantalla.json"));
-    {
-        QFile archivo(config);
-        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
-        archivo.write(QStringLiteral(R"({"screens": [{"name": "%1x%2", "x": 0, "y": 0, "width": %1, )"
-                                     R"("height": %2, "logicalDpi": %3, "logicalBaseDpi": 96, "dpr": 1}]})")
-                          .arg(ancho)
-                          .arg(alto)
-                          .arg(dpi)
-                          .toUtf8());
-    }
-    QProcess hijo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    env.insert(QString::fromLatin1(kHijo), QStringLiteral("1"));
-    for (const char* v : {"QT_SCALE_FACTOR", "QT_FONT_DPI", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING"})
-        env.remove(QString::fromLatin1(v));
-    hijo.setProcessEnvironment(env);
-    hijo.setProcessChannelMode(QProcess::MergedChannels);
-    hijo.start(QCoreApplication::applicationFilePath(),
-               {dpi > 144 || ancho < 1024 ? QStringLiteral("--gtest_filter=Alcance.*")
-                                          : QStringLiteral("--gtest_filter=Escalas.*:TextosEnteros.*:Contrast.*:Alcance.*")});
+    const Hijo hijo = enPantalla(ancho, alto, dpi,
+                                 dpi > 144 || ancho < 1024 ? QStringLiteral("Alcance.*")
+                                                           : QStringLiteral("Escalas.*:TextosEnteros.*:Contrast.*:Alcance.*"));
     const std::string donde = std::to_string(dpi * 100 / 96) + " % (" + std::to_string(dpi) + " dpi) on " +
                               std::to_string(ancho) + "x" + std::to_string(alto);
-    ASSERT_TRUE(hijo.waitForFinished(600000)) << "the screens at " << donde << " did not finish";
-    const QByteArray salida = hijo.readAll();
-    EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << donde << ":\n" << salida.toStdString();
-    EXPECT_EQ(hijo.exitCode(), 0) << "at " << donde << ":\n" << salida.toStdString();
-    EXPECT_TRUE(salida.contains("[  PASSED  ]") && !salida.contains("[  SKIPPED ]")) << donde << ":\n"
-                                                                                    << salida.toStdString();
+    EXPECT_TRUE(hijo.paso()) << "the screens at " << donde << ":\n" << hijo.salida.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Escalas, EscalaDePantalla,
