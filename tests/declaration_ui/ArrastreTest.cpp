@@ -231,9 +231,18 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
             };
             // A dialog's first drag waits for nothing more than its frame, as a person's hand.
             if (!(abierta && borde == bordes.front()) && !QTest::qWaitFor(enSuLugar, 30000)) {
+                // What each side knows of the frame, and where the program last fitted the
+                // window, to tell which of them was not told.
+                const std::optional<QMargins> m = marcoEnElServidor(ventana);
+                const QRect fuera = ventana->frameGeometry();
+                const QRect dentro = ventana->geometry();
                 faltas.push_back(nombre + ": before the drag past the " + cual + " edge the X server has it at " +
-                                 (antes ? texto(antes->topLeft()) : std::string("?")) + ", the program at " +
-                                 texto(ventana->geometry().topLeft()));
+                                 (antes ? texto(antes->topLeft()) : std::string("?")) + " framed " +
+                                 (m ? texto({m->left(), m->top()}) : std::string("?")) + ", the program at " +
+                                 texto(dentro.topLeft()) + " framed " +
+                                 texto(dentro.topLeft() - fuera.topLeft()) + ", fitted last at " +
+                                 texto(ventana->property("zelLugarAjustado").toPoint()) + ", size " +
+                                 texto({dentro.width(), dentro.height()}));
                 continue;
             }
             ASSERT_TRUE(antes) << nombre << ": xwininfo failed";
