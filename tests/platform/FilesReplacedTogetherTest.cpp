@@ -432,6 +432,63 @@ bool changesALog(const TracedRun::Call& call, const fs::path& log, const fs::pat
     }
 }
 
+// Another user's two logs in a sticky folder, first holding `oldSize` bytes, and a run of
+// this program as a user, doing a job on them (replacing them with `newSize` bytes of
+// refused lines, or making them ready), killed as it enters a call that changes a log.
+struct LogsKilled {
+    LogsKilled(const TempDir& dir, std::size_t oldSize, std::size_t newSize)
+        : folder(sharedRoot(dir) / "rpt"), log(folder / "RPT20501234011.Log"), err(folder / "RPT20501234011.Err"),
+          newText(dir / "new.txt"), output(dir / "output.txt"), oldPlain(oldSize, 'o')
+    {
+        makeFolder(folder, 0, 0, 01777);
+        while (newPlain.size() < newSize) newPlain += "refused line " + std::to_string(newPlain.size()) + "\r\n";
+        std::ofstream(newText, std::ios::binary) << newPlain;
+    }
+
+    // The old pair afresh, the plain log `plainOwner`'s, the error log kA's; nothing else.
+    void putOld(uid_t plainOwner) const
+    {
+        for (const auto& f : namesIn(folder)) fs::remove(folder / f);
+        writeFile(log, oldPlain, plainOwner, kShared, 0666);
+        writeFile(err, oldPlain + "E", kA, kShared, 0666);
+    }
+
+    // `job` run as `user` in a program of its own, killed as it enters its call number
+    // `killAt` (from 0) that changes a log (`saves`: its saves to the disk counted too):
+    // whether it was killed there (else it went through).
+    bool killedAt(const char* job, uid_t user, std::size_t killAt, bool saves) const
+    {
+        TracedRun run(fs::read_symlink("/proc/self/exe"), {},
+            { { "ZEL_PAIR_JOB", job }, { "ZEL_PAIR_USER", std::to_string(user) }, { "ZEL_PAIR_LOG", log.string() },
+                { "ZEL_PAIR_ERR", err.string() }, { "ZEL_PAIR_TEXT", newText.string() } },
+            folder.parent_path(), output, false,
+            [killAt, saves, n = std::size_t{ 0 }, log = log, err = err](const TracedRun::Call& call) mutable {
+                const bool save = call.number == SYS_fsync || call.number == SYS_fdatasync;
+                if (!changesALog(call, log, err) || (save && !saves) || n++ < killAt) return TracedRun::Action::Go;
+                return TracedRun::Action::Kill;
+            });
+        if (run.acted(60s)) {
+            EXPECT_EQ(run.wait(60s), 128 + SIGKILL) << run.output();
+            return true;
+        }
+        EXPECT_EQ(run.wait(60s), 0) << job << ": " << run.output();
+        return false;
+    }
+
+    // The logs made ready by `user`, in this program.
+    Outcome readyAs(uid_t user) const
+    {
+        return asUser(user, [&] {
+            const fs::path names[] = { log, err };
+            FilesReplacedTogether::ready(names);
+            return std::string();
+        });
+    }
+
+    fs::path folder, log, err, newText, output;
+    std::string oldPlain, newPlain;
+};
+
 // A run killed at each step that changes a log, in place (the logs another user's in a
 // sticky folder) and with one log renamed, the other in place: until the next run a reader
 // may see a log cut or with the copy aside past its end; the next run of another user, a
@@ -442,19 +499,12 @@ TEST(FilesReplacedTogetherTest, ARunKilledWhileItWritesInPlaceIsCompletedOrUndon
 {
     TempDir dir;
     if (const std::string why = unusable(dir); !why.empty()) GTEST_SKIP() << why;
-    const fs::path folder = sharedRoot(dir) / "rpt";
-    makeFolder(folder, 0, 0, 01777);
-    const fs::path log = folder / "RPT20501234011.Log";
-    const fs::path err = folder / "RPT20501234011.Err";
-    const std::string oldPlain(300'000, 'o');
-    const std::string newPlain = [] {
-        std::string lines;
-        while (lines.size() < 700'000) lines += "refused line " + std::to_string(lines.size()) + "\r\n";
-        return lines;
-    }();
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    const fs::path newText = dir / "new.txt";
-    std::ofstream(newText, std::ios::binary) << newPlain;
+    const LogsKilled logs(dir, 300'000, 700'000);
+    const fs::path& folder = logs.folder;
+    const fs::path& log = logs.log;
+    const fs::path& err = logs.err;
+    const std::string& oldPlain = logs.oldPlain;
+    const std::string& newPlain = logs.newPlain;
     struct Case {
         const char* name;
         uid_t plainOwner; // the error log is kA's
@@ -463,35 +513,20 @@ TEST(FilesReplacedTogetherTest, ARunKilledWhileItWritesInPlaceIsCompletedOrUndon
         SCOPED_TRACE(c.name);
         bool sawOld = false;
         bool sawNew = false;
-        for (int k = 0;; ++k) {
+        for (std::size_t k = 0;; ++k) {
             SCOPED_TRACE("killed at step " + std::to_string(k + 1));
-            for (const auto& f : namesIn(folder)) fs::remove(folder / f);
-            writeFile(log, oldPlain, c.plainOwner, kShared, 0666);
-            writeFile(err, oldPlain + "E", kA, kShared, 0666);
+            logs.putOld(c.plainOwner);
             const Kept errBefore = keptOf(err);
-            TracedRun run(self, {},
-                { { "ZEL_PAIR_JOB", "replace" }, { "ZEL_PAIR_USER", std::to_string(kB) },
-                    { "ZEL_PAIR_LOG", log.string() }, { "ZEL_PAIR_ERR", err.string() },
-                    { "ZEL_PAIR_TEXT", newText.string() } },
-                folder.parent_path(), dir / "output.txt", false,
-                [k, n = 0, log, err](const TracedRun::Call& call) mutable {
-                    if (!changesALog(call, log, err) || n++ < k) return TracedRun::Action::Go;
-                    return TracedRun::Action::Kill;
-                });
-            if (!run.acted(60s)) {
+            const bool killed = logs.killedAt("replace", kB, k, true);
+            if (::testing::Test::HasFailure()) return;
+            if (!killed) {
                 // Through every step: the run's own pair.
-                ASSERT_EQ(run.wait(60s), 0) << run.output();
                 EXPECT_EQ(fileText(log), newPlain);
-                EXPECT_GT(k, 3);
+                EXPECT_GT(k, 3u);
                 std::cout << "[          ] " << c.name << ": killed at each of " << k << " steps\n";
                 break;
             }
-            ASSERT_EQ(run.wait(60s), 128 + SIGKILL) << run.output();
-            const Outcome next = asUser(kC, [&] {
-                const fs::path names[] = { log, err };
-                FilesReplacedTogether::ready(names);
-                return std::string();
-            });
+            const Outcome next = logs.readyAs(kC);
             ASSERT_TRUE(next.ran) << next.error;
             const std::string plain = fileText(log);
             const std::string errors = fileText(err);
@@ -528,39 +563,11 @@ TEST(FilesReplacedTogetherTest, AMendKilledAtEachOfItsStepsIsFinishedByTheRunAft
 {
     TempDir dir;
     if (const std::string why = unusable(dir); !why.empty()) GTEST_SKIP() << why;
-    const fs::path folder = sharedRoot(dir) / "rpt";
-    makeFolder(folder, 0, 0, 01777);
-    const fs::path log = folder / "RPT20501234011.Log";
-    const fs::path err = folder / "RPT20501234011.Err";
-    const std::string oldPlain(3'000, 'o');
-    const std::string newPlain = [] {
-        std::string lines;
-        while (lines.size() < 9'000) lines += "refused line " + std::to_string(lines.size()) + "\r\n";
-        return lines;
-    }();
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    const fs::path newText = dir / "new.txt";
-    std::ofstream(newText, std::ios::binary) << newPlain;
-    // Runs `job` as `user` in a program of its own, killed as it enters its call number
-    // `killAt` (from 0) that changes a log (`saves`: its saves to the disk counted too):
-    // whether it was killed there (else it went through).
-    const auto killedAt = [&](const char* job, uid_t user, std::size_t killAt, bool saves) {
-        TracedRun run(self, {},
-            { { "ZEL_PAIR_JOB", job }, { "ZEL_PAIR_USER", std::to_string(user) }, { "ZEL_PAIR_LOG", log.string() },
-                { "ZEL_PAIR_ERR", err.string() }, { "ZEL_PAIR_TEXT", newText.string() } },
-            folder.parent_path(), dir / "output.txt", false,
-            [killAt, saves, n = std::size_t{ 0 }, log, err](const TracedRun::Call& call) mutable {
-                const bool save = call.number == SYS_fsync || call.number == SYS_fdatasync;
-                if (!changesALog(call, log, err) || (save && !saves) || n++ < killAt) return TracedRun::Action::Go;
-                return TracedRun::Action::Kill;
-            });
-        if (run.acted(60s)) {
-            EXPECT_EQ(run.wait(60s), 128 + SIGKILL) << run.output();
-            return true;
-        }
-        EXPECT_EQ(run.wait(60s), 0) << job << ": " << run.output();
-        return false;
-    };
+    const LogsKilled logs(dir, 3'000, 9'000);
+    const fs::path& log = logs.log;
+    const fs::path& err = logs.err;
+    const std::string& oldPlain = logs.oldPlain;
+    const std::string& newPlain = logs.newPlain;
     // Writes `bytes` into the file at `file` as it is: opened without asking to make it,
     // which fs.protected_regular refuses in a sticky folder, the super-user too.
     const auto putBack = [](const fs::path& file, const std::string& bytes) {
@@ -585,15 +592,13 @@ TEST(FilesReplacedTogetherTest, AMendKilledAtEachOfItsStepsIsFinishedByTheRunAft
         std::size_t mendsKilled = 0;
         for (std::size_t first = 0;; ++first) {
             SCOPED_TRACE("the first run killed at its step " + std::to_string(first + 1));
-            for (const auto& f : namesIn(folder)) fs::remove(folder / f);
-            writeFile(log, oldPlain, c.plainOwner, kShared, 0666);
-            writeFile(err, oldPlain + "E", kA, kShared, 0666);
+            logs.putOld(c.plainOwner);
             // Not at its saves: a kill there leaves what a kill at its next step leaves.
-            if (!killedAt("replace", kB, first, false)) break;
+            if (!logs.killedAt("replace", kB, first, false)) break;
             const std::string leftPlain = fileText(log);
             const std::string leftErrors = fileText(err);
             // What the mend leaves when it goes through: one run's pair.
-            ASSERT_FALSE(killedAt("ready", kC, SIZE_MAX, true));
+            ASSERT_FALSE(logs.killedAt("ready", kC, SIZE_MAX, true));
             const std::string mendedPlain = fileText(log);
             const std::string mendedErrors = fileText(err);
             const bool isOld = mendedPlain == oldPlain && mendedErrors == oldPlain + "E";
@@ -606,13 +611,9 @@ TEST(FilesReplacedTogetherTest, AMendKilledAtEachOfItsStepsIsFinishedByTheRunAft
                 // The logs as the first run left them, written back into their files (a
                 // renamed log's inode tells whether its step had begun).
                 ASSERT_TRUE(putBack(log, leftPlain) && putBack(err, leftErrors)) << std::strerror(errno);
-                if (!killedAt("ready", kC, second, true)) break;
+                if (!logs.killedAt("ready", kC, second, true)) break;
                 ++mendsKilled;
-                const Outcome next = asUser(kA, [&] {
-                    const fs::path names[] = { log, err };
-                    FilesReplacedTogether::ready(names);
-                    return std::string();
-                });
+                const Outcome next = logs.readyAs(kA);
                 ASSERT_TRUE(next.ran) << next.error;
                 EXPECT_TRUE(fileText(log) == mendedPlain && fileText(err) == mendedErrors)
                     << sizes() << "; the mend through left the " << (isNew ? "new" : "old") << " pair";
