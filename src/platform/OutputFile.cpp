@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "FileLock.h"
+#include "FileOfItsOwn.h"
 #include "LegacyText.h"
 #include "OpenExistingOrNew.h"
 
@@ -431,6 +432,24 @@ void requireRegularOrNothing(const fs::path& file)
     if (code != ENOENT) fail(file, code, std::strerror(code));
 }
 
+// Why the file at `file` (`st`), which has other names, is not given a file of its own by
+// this user (`bar`), and whose run writes it again.
+std::string noFileOfItsOwn(const fs::path& file, const struct stat& st, const FileOfItsOwn::Bar& bar)
+{
+    const std::string said = "it has another name (a hard link, such as a backup's copy of it), which writing into it "
+                             "would change too, and ";
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    struct stat dir {};
+    if (!bar.sticky.empty() && ::stat(folder.c_str(), &dir) == 0)
+        return said + "this user may not give its name a file of its own in the sticky folder " + folder.string()
+               + ", where only the file's owner or the folder's may rename over it: a run of its owner, "
+               + FileOfItsOwn::userName(st.st_uid)
+               + (dir.st_uid != st.st_uid ? ", or of the folder's, " + FileOfItsOwn::userName(dir.st_uid) + "," : "")
+               + " writes it again, as does any run once the other name is removed";
+    return said + "a new file of this user's at its name could not keep all it gives (" + bar.said()
+           + "): it is written again once the other name is removed";
+}
+
 } // namespace
 
 // The wait of one write (a line, an emptying, a run's two logs made ready together): its
@@ -593,7 +612,7 @@ void OutputFile::Wait::giveUp(int fd, FileLock::Kind kind, const fs::path& file,
 }
 
 OutputFile::Error::Error(const fs::path& file, int code, const std::string& reason)
-    : std::runtime_error("cannot write " + file.string() + ": " + reason), file_(file), code_(code)
+    : std::runtime_error("cannot write " + file.string() + ": " + reason), file_(file), code_(code), reason_(reason)
 {
 }
 
@@ -648,10 +667,7 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
 OutputFile::OutputFile(const fs::path& file, Mode mode, std::string_view toWrite)
 try : OutputFile(file, mode) {
 } catch (const Error& e) {
-    const std::string said = e.what();
-    const std::string prefix = "cannot write " + e.file().string() + ": ";
-    throw Error(e.file(), e.code(),
-                (said.starts_with(prefix) ? said.substr(prefix.size()) : said) + "; " + bytesNotWritten(toWrite));
+    throw Error(e.file(), e.code(), e.reason() + "; " + bytesNotWritten(toWrite));
 }
 
 void OutputFile::empty()
@@ -793,22 +809,22 @@ int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, const N
             continue;
         }
 
+        // Given a file of its own only where it keeps all the old one gives every user (see
+        // FileOfItsOwn); written nowhere else.
+        if (const FileOfItsOwn::Bar bar = FileOfItsOwn::bar(file, &locked, fd.fd); !bar.allButOwner())
+            fail(file, EPERM, noFileOfItsOwn(file, locked, bar) + "; " + notDone());
         OutputFile own = aside(file);
         if (keepBytes) copyTo(fd.fd, file, own.fd_);
-        // Its owner and group where this user may give them (the super-user, or a member
-        // of the group), so that whoever wrote it through them still does; its
-        // permission bits after them (a change of owner clears the set-id bits).
-        if (::fchown(own.fd_, st.st_uid, st.st_gid) != 0 && ::fchown(own.fd_, static_cast<uid_t>(-1), st.st_gid) != 0
-            && errno != EPERM) {
-            const int code = errno;
-            fail(file, code, std::strerror(code));
+        try {
+            FileOfItsOwn::give(own.fd_, fd.fd, locked, file);
+        } catch (const Error& e) {
+            fail(file, e.code(), e.reason() + "; " + notDone());
         }
-        own.setMode(st.st_mode & 07777);
         // On the disk before the name shows it, then put in place: the other names keep
         // the file as it was.
         if (::fsync(own.fd_) != 0 || ::rename(own.temporary_.c_str(), file.c_str()) != 0) {
             const int code = errno;
-            fail(file, code, std::strerror(code));
+            fail(file, code, std::string(std::strerror(code)) + "; " + notDone());
         }
         own.temporary_.clear();
         Closer ownFd(std::exchange(own.fd_, -1));
