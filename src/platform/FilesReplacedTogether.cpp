@@ -461,19 +461,41 @@ public:
         for (;;) {
             files_.clear();
             ways_.clear();
+            const std::vector<std::optional<std::size_t>> twins = twinsAtTheNames();
             bool again = false;
             for (std::size_t i = 0; i < names_.size() && !again; ++i) {
                 const fs::path& name = names_[i];
                 Standing s;
-                const Way way = decide(name, s);
+                Way way = Way::Rename;
+                try {
+                    way = decide(name, s);
+                } catch (const OutputFile::Error& e) {
+                    if (twins[i]) oneFile(i, *twins[i], e.reason());
+                    throw;
+                }
                 if (s.fd.get() >= 0) {
                     s.record = recordOf(s.fd.get());
+                    if (lockIs(s.st))
+                        fail(name, EINVAL,
+                            "it is the writers' lock file " + FilesReplacedTogether::lockName(names_.front()).string()
+                                + " under another name (a hard link); " + notEmptied(name)());
+                    // The file an earlier name gives too (a person's `ln`): held through that
+                    // name, never waited for; each name is given a file of its own.
+                    if (const auto j = heldAs(s.st)) {
+                        if (way != Way::Rename || ways_[*j] != Way::Rename || s.record || files_[*j].record)
+                            oneFile(i, *j, "a killed writer left it written in place");
+                        s.exclusive = files_[*j].exclusive;
+                        files_.push_back(std::move(s));
+                        ways_.push_back(way);
+                        continue;
+                    }
                     const bool exclusive = way == Way::InPlace || s.record || !byLock_;
                     s.exclusive = FileLock::tryHold(s.fd.get(), FileLock::Kind::Exclusive, name);
                     if (!s.exclusive && (exclusive || !heldByReaders(s.fd.get()))) {
                         files_.clear();
-                        if (!wait_->hold(s.fd.get(), name, notEmptied(name)))
-                            wait_->check(s.fd.get(), name, notEmptied(name));
+                        wait_->hold(s.fd.get(), name, notEmptied(name));
+                        // Looked at again within the one bound, however often.
+                        wait_->check(s.fd.get(), name, notEmptied(name));
                         again = true;
                         continue;
                     }
@@ -494,6 +516,44 @@ public:
             }
             if (!again) return;
         }
+    }
+
+    // For each name, another name that gives the same file (the two files one, a person's
+    // `ln`), as the names stand now.
+    std::vector<std::optional<std::size_t>> twinsAtTheNames() const
+    {
+        std::vector<struct stat> at(names_.size());
+        std::vector<bool> there(names_.size());
+        for (std::size_t i = 0; i < names_.size(); ++i) there[i] = ::lstat(names_[i].c_str(), &at[i]) == 0;
+        std::vector<std::optional<std::size_t>> twins(names_.size());
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            for (std::size_t j = 0; j < names_.size() && !twins[i]; ++j)
+                if (j != i && there[i] && there[j] && sameFile(at[i], at[j])) twins[i] = j;
+        return twins;
+    }
+
+    // The earlier file held that `st` is, if any.
+    std::optional<std::size_t> heldAs(const struct stat& st) const
+    {
+        for (std::size_t j = 0; j < files_.size(); ++j)
+            if (files_[j].fd.get() >= 0 && sameFile(files_[j].st, st)) return j;
+        return std::nullopt;
+    }
+
+    bool lockIs(const struct stat& st) const
+    {
+        struct stat lock {};
+        return lock_.get() >= 0 && ::fstat(lock_.get(), &lock) == 0 && sameFile(lock, st);
+    }
+
+    // Refuses the files at names `i` and `j`, one file under both (a hard link), which
+    // cannot be given a file of its own at each name: `why`.
+    [[noreturn]] void oneFile(std::size_t i, std::size_t j, const std::string& why) const
+    {
+        fail(names_[i], EINVAL,
+            "it and " + names_[j].string()
+                + " are one file under two names (a hard link), and each name cannot be given a file of its own: "
+                + why + "; " + notEmptied(names_[i])());
     }
 
     // Completes or undoes, before anything else, what a killed writer left written aside in

@@ -28,6 +28,9 @@
 //     file, and the name now gives a file of this user's. Where no new file can keep every
 //     user's access, the files are refused (by ready(), before anything else), saying
 //     whose access it is.
+//     Two names that give one file (a person's `ln` of one over the other) are held once,
+//     never waited for, and each given a file of its own where both are renamed; where not,
+//     they are refused, saying that they are one file.
 //   - in place, elsewhere: written into the file at its name, so that its owner, group,
 //     mode, ACL and names stay as they are. Only into a regular file with that one name
 //     (another name may be a backup's), which this user may read and write, not

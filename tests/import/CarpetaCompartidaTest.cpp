@@ -915,6 +915,90 @@ TEST_F(CarpetaCompartida, ABackupCostsNoUserTheAccessTheyHadToTheLogs)
     }
 }
 
+// The error log made another name of the plain log by a person (`ln`): the two logs are
+// one file. B's run never waits for it (its tries of the lock on the logs are counted, and
+// a run still trying after 20 is stopped there). Where each name can be given a file of its
+// own (B's own logs; another user's in a group folder, every user keeping their access), it
+// ends complete with its pair, each log a file of its own; where not (another user's logs
+// in a sticky folder), it stops at its first refused line, saying that the two logs are one
+// file and naming no other program, and the logs stay as they were.
+TEST_F(CarpetaCompartida, TwoLogsThatAreOneFileAreNeverWaitedFor)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    struct Caso {
+        const char* que;
+        mode_t modoCarpeta;
+        Permisos logs;
+        bool completa;
+    };
+    const Caso casos[] = {
+        {"B's own logs 0664, a group folder (2775)", 02775, {kB.uid, kGrupo, 0664}, true},
+        {"A's logs 0664, a group folder (2775)", 02775, {kA.uid, kGrupo, 0664}, true},
+        {"A's logs 0666, a sticky folder (1777)", 01777, {kA.uid, kGrupo, 0666}, false},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ++n;
+        vaciaCarpeta();
+        carpetaCon(c.modoCarpeta);
+        const Anexo antes = anexo(raiz.path(), "p" + std::to_string(n), 0, 2);
+        logsCon(antes, c.logs, c.logs);
+        fs::remove(logErrores());
+        fs::create_hard_link(logPlano(), logErrores());
+        const std::string unaVez = fileText(logPlano());
+        const std::string acceso = accesos(logPlano());
+        const Anexo suya = anexo(raiz.path(), "b" + std::to_string(n), 3, 2);
+
+        int tubo[2];
+        ASSERT_EQ(::pipe(tubo), 0);
+        LlamadasVigiladas run(
+            [&] {
+                ::close(tubo[0]);
+                if (!seVuelve(kB)) return 2;
+                ProgramState propio = escritorio();
+                ScriptedMessageService suyos;
+                suyos.expect(std::nullopt);
+                ImportacionAnexo corrida(propio, suyos, *registroAnexo(1));
+                const std::string dicho = cuentaCorrida(corrida.ejecuta(suya.carpeta), propio.db(), suyos);
+                return ::write(tubo[1], dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size()) ? 0 : 3;
+            },
+            true);
+        ::close(tubo[1]);
+        ASSERT_EQ(run.error(), "");
+        int intentos = 0;
+        const bool sinFin = run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+            return l.numero == SYS_fcntl && (l.archivo == logPlano() || l.archivo == logErrores()) && ++intentos > 20;
+        });
+        if (sinFin) run.mata();
+        const Corrida r = leeCorrida(leeHastaElFin(tubo[0]));
+        EXPECT_FALSE(sinFin) << "B's run was still trying the lock on the logs after " << intentos - 1 << " tries";
+        if (sinFin) continue;
+        struct stat plano {}, errores {};
+        ASSERT_EQ(::lstat(logPlano().c_str(), &plano), 0);
+        ASSERT_EQ(::lstat(logErrores().c_str(), &errores), 0);
+        if (c.completa) {
+            EXPECT_EQ(r.fin, Fin::Completa);
+            EXPECT_EQ(r.transferidos, suya.buenas);
+            EXPECT_EQ(r.rechazados, suya.malas);
+            EXPECT_TRUE(r.mensajes.empty()) << r.mensajes.front();
+            logsDe(suya);
+            EXPECT_NE(plano.st_ino, errores.st_ino);
+            EXPECT_EQ(accesos(logPlano()), acceso);
+            EXPECT_EQ(accesos(logErrores()), acceso);
+        } else {
+            EXPECT_EQ(r.fin, Fin::Detenida);
+            ASSERT_EQ(r.mensajes.size(), 1u);
+            const std::string& texto = r.mensajes[0];
+            EXPECT_NE(texto.find("are one file under two names (a hard link)"), std::string::npos) << texto;
+            for (const char* no : {"another program", "Cierre", "waited"})
+                EXPECT_EQ(texto.find(no), std::string::npos) << no << "\nin: " << texto;
+            EXPECT_EQ(fileText(logPlano()), unaVez);
+            EXPECT_EQ(plano.st_ino, errores.st_ino);
+        }
+    }
+}
+
 // B's run writes A's logs in place in a sticky folder (1777) and is killed, before its
 // mark (the plain log's copy aside saved, the error log not yet written: undone after) or
 // just after it (both copies aside saved and marked: completed after); a snapshot of the
