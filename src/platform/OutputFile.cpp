@@ -43,13 +43,26 @@ std::string describe(mode_t mode)
     return "is not a regular file";
 }
 
+// The flags (chattr) of the file at `file` that keep it from being changed (+i) or emptied
+// (+a); 0 where it has none, or they cannot be read.
+int flagsOf(const fs::path& file)
+{
+    int flags = 0;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const bool known = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (fd >= 0) ::close(fd);
+    return known ? flags & (FS_IMMUTABLE_FL | FS_APPEND_FL) : 0;
+}
+
 // The reason an open failed, told from what stands at the name where that says more
 // than the error number (O_NOFOLLOW reports a link as ELOOP, a pipe without reader as
-// ENXIO).
+// ENXIO, the file's flags as EPERM).
 std::string openFailure(const fs::path& file, int code)
 {
     struct stat st {};
     if (code != ENOENT && ::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return describe(st.st_mode);
+    if (code == EPERM && (flagsOf(file) & FS_IMMUTABLE_FL) != 0)
+        return "it is immutable (chattr +i), so it cannot be changed";
     return std::strerror(code);
 }
 
@@ -678,12 +691,15 @@ void OutputFile::empty()
 
 namespace {
 
-// Whether the file open as `fd` may only be appended to (chattr +a, or immutable), which
-// keeps it from being emptied. A file system without such flags has none.
-bool appendOnly(int fd)
+// What keeps the file open as `fd` from being emptied: "it may only be appended to (chattr
+// +a)", "it is immutable (chattr +i)"; "" where nothing does. A file system without such
+// flags has none.
+std::string appendOnly(int fd)
 {
     int flags = 0;
-    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return {};
+    if ((flags & FS_IMMUTABLE_FL) != 0) return "it is immutable (chattr +i)";
+    return (flags & FS_APPEND_FL) != 0 ? "it may only be appended to (chattr +a)" : "";
 }
 
 // Releases the writers' locks taken on the descriptors held as it goes.
@@ -759,8 +775,8 @@ void OutputFile::makeReady(std::span<OutputFile* const> files, std::string_view 
         i = 0;
     }
     for (const OutputFile* f : files)
-        if (appendOnly(f->fd_))
-            fail(f->file_, EPERM, "it may only be appended to (chattr +a), so it cannot be emptied: " + notDone(f)());
+        if (const std::string flag = appendOnly(f->fd_); !flag.empty())
+            fail(f->file_, EPERM, flag + ", so it cannot be emptied: " + notDone(f)());
     if (!empty) return;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (::ftruncate(files[i]->fd_, 0) == 0) continue;
@@ -1121,14 +1137,9 @@ int OutputFile::openToReplace(const fs::path& file, struct stat& st)
         return openRegular(file, 0, st);
     } catch (const Error& e) {
         if (e.code() == ENOENT && ::lstat(file.c_str(), &st) != 0 && errno == ENOENT) return -1;
-        if (e.code() == EPERM) {
-            // A file that may only be appended to is said so (an immutable one is not).
-            int flags = 0;
-            const Closer look(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-            if (look.fd >= 0 && ::ioctl(look.fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0
-                && (flags & FS_IMMUTABLE_FL) == 0)
-                fail(file, EPERM, "it may only be appended to (chattr +a), so it cannot be emptied");
-        }
+        // A file that may only be appended to is said so (an immutable one is, as it opens).
+        if (e.code() == EPERM && flagsOf(file) == FS_APPEND_FL)
+            fail(file, EPERM, "it may only be appended to (chattr +a), so it cannot be emptied");
         throw;
     }
 }
