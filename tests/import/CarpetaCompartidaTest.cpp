@@ -20,7 +20,7 @@
 #include "ScriptedMessageService.h"
 #include "TablaTrabajo.h"
 #include "TempDir.h"
-#include "UserAccess.h"
+#include "TestUser.h"
 
 #include <grp.h>
 #include <sys/types.h>

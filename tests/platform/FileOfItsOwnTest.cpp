@@ -8,15 +8,12 @@
 #include "FilesReplacedTogether.h"
 #include "OutputFile.h"
 #include "TempDir.h"
-#include "UserAccess.h"
+#include "TestUser.h"
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -38,39 +35,6 @@ const TestUser kC{"C", 64003, {kGroup}};
 const TestUser kD{"D", 64004, {kOtherGroup}};
 const TestUser kE{"E", 64005, {64020}};
 const std::vector<TestUser> kUsers{kA, kB, kC, kD, kE};
-
-// Runs `work` as `user` (umask 022) in a process of its own: what it answered, or "error: "
-// and what it threw.
-std::string asUser(const TestUser& user, const std::function<std::string()>& work)
-{
-    int answer[2];
-    if (::pipe(answer) != 0) return "error: pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(answer[0]);
-        std::string said;
-        if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.groups.front()) != 0
-            || ::setuid(user.uid) != 0) {
-            said = "error: cannot become user " + user.name;
-        } else {
-            ::umask(022);
-            try {
-                said = work();
-            } catch (const std::exception& e) {
-                said = std::string("error: ") + e.what();
-            }
-        }
-        const bool whole = ::write(answer[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
-        ::_exit(whole ? 0 : 1);
-    }
-    ::close(answer[1]);
-    std::string said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
-    ::close(answer[0]);
-    ::waitpid(child, nullptr, 0);
-    return said;
-}
 
 // Why these tests cannot run here: they act as other users and give files ACLs.
 std::string unusable(const fs::path& folder)
@@ -150,7 +114,7 @@ TEST(FileOfItsOwnTest, EveryUserKeepsTheirAccessWhateverTheShapeOrNothingChanges
         fs::create_hard_link(trace, backup / "Trace.txt");
         const std::string before = accessOfUsers(trace, kUsers);
 
-        const std::string said = asUser(kB, [&] {
+        const std::string said = runAsUser(kB, [&] {
             OutputFile(trace, OutputFile::Mode::Append).write("B\r\n");
             return std::string("done");
         });
@@ -202,7 +166,7 @@ TEST(FileOfItsOwnTest, ANewFileKeepsTheUserAttributes)
     fs::create_directory(dir / "backup");
     fs::create_hard_link(trace, dir / "backup" / "Trace.txt");
 
-    EXPECT_EQ(asUser(kB,
+    EXPECT_EQ(runAsUser(kB,
                      [&] {
                          OutputFile(trace, OutputFile::Mode::Append).write("B\r\n");
                          const FilesReplacedTogether::File pair[] = {

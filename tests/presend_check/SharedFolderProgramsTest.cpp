@@ -9,8 +9,8 @@
 #include "ProtectedRegular.h"
 #include "SampleIntegratorFolder.h"
 #include "TempDir.h"
+#include "TestUser.h"
 #include "TracedRun.h"
-#include "UserAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -377,6 +377,17 @@ void respalda(const fs::path& carpeta, const fs::path& respaldo)
     return ::testing::AssertionSuccess();
 }
 
+// The sticky folders the tests give the integrator's folder, each holding A's trace that B
+// may write.
+struct CarpetaPegajosa {
+    const char* que;
+    mode_t modo;
+    mode_t modoTraza;
+};
+constexpr CarpetaPegajosa kCarpetasPegajosas[] = {
+    {"a world-writable sticky folder (1777), A's trace 0666", 01777, 0666},
+    {"a group folder (3775: setgid, sticky), A's trace 0664", 03775, 0664}};
+
 // A host with fs.protected_regular at 0, 1 and 2: in an integrator folder that is
 // world-writable and sticky (1777), or group-writable and sticky (3775), holding
 // another user's Trace.txt that all may write, two other users' 0747REP runs each
@@ -392,13 +403,6 @@ TEST_F(SharedFolderProgramsTest, ProtectedRegularLosesNoUsersTraceLine)
     std::string why;
     if (!usable(comoUsuario(64002), {onPath("true").string()}, why))
         GTEST_SKIP() << "no process as user 64002 of group 64000 (setpriv): " << why;
-    struct Carpeta {
-        const char* que;
-        mode_t modo;
-        mode_t modoTraza;
-    };
-    const Carpeta carpetas[] = {{"a world-writable sticky folder (1777), A's trace 0666", 01777, 0666},
-                                {"a group folder (3775: setgid, sticky), A's trace 0664", 03775, 0664}};
     const fs::path sysPath = carpeta_.sysPath();
     const fs::path traza = sysPath / "Trace.txt";
     const std::string deA = "SELECT 1 -- A\r\n";
@@ -407,7 +411,7 @@ TEST_F(SharedFolderProgramsTest, ProtectedRegularLosesNoUsersTraceLine)
     for (const Writer* w : {&b, &c}) fs::permissions(w->runtime.path(), fs::perms::all);
     int n = 0;
     for (const int nivel : {0, 1, 2}) {
-        for (const Carpeta& carpeta : carpetas) {
+        for (const CarpetaPegajosa& carpeta : kCarpetasPegajosas) {
             SCOPED_TRACE("fs.protected_regular = " + std::to_string(nivel) + ", " + carpeta.que);
             ASSERT_EQ(::chown(sysPath.c_str(), 0, kGrupo), 0);
             ASSERT_EQ(::chmod(sysPath.c_str(), carpeta.modo), 0);
@@ -502,13 +506,6 @@ TEST_F(SharedFolderProgramsTest, ProtectedRegularAndABackupInAStickyFolderPassTh
     std::string why;
     if (!usable(comoUsuario(64002), {onPath("true").string()}, why))
         GTEST_SKIP() << "no process as user 64002 of group 64000 (setpriv): " << why;
-    struct Carpeta {
-        const char* que;
-        mode_t modo;
-        mode_t modoTraza;
-    };
-    const Carpeta carpetas[] = {{"a world-writable sticky folder (1777), A's trace 0666", 01777, 0666},
-                                {"a group folder (3775: setgid, sticky), A's trace 0664", 03775, 0664}};
     const fs::path sysPath = carpeta_.sysPath();
     const fs::path traza = sysPath / "Trace.txt";
     const std::string deA = "SELECT 1 -- A\r\n";
@@ -518,7 +515,7 @@ TEST_F(SharedFolderProgramsTest, ProtectedRegularAndABackupInAStickyFolderPassTh
     const TempDir respaldos;
     int n = 0;
     for (const int nivel : {0, 1, 2}) {
-        for (const Carpeta& carpeta : carpetas) {
+        for (const CarpetaPegajosa& carpeta : kCarpetasPegajosas) {
             SCOPED_TRACE("fs.protected_regular = " + std::to_string(nivel) + ", " + carpeta.que);
             ASSERT_EQ(::chown(sysPath.c_str(), 0, kGrupo), 0);
             ASSERT_EQ(::chmod(sysPath.c_str(), carpeta.modo), 0);

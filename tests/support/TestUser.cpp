@@ -1,8 +1,11 @@
-#include "UserAccess.h"
+#include "TestUser.h"
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <exception>
 
 std::string accessOfUsers(const std::filesystem::path& file, const std::vector<TestUser>& users)
 {
@@ -29,5 +32,36 @@ std::string accessOfUsers(const std::filesystem::path& file, const std::vector<T
         if (child > 0) ::waitpid(child, nullptr, 0);
         said += (said.empty() ? "" : " ") + u.name + " " + (read ? std::string(may, sizeof may) : "???");
     }
+    return said;
+}
+
+std::string runAsUser(const TestUser& user, const std::function<std::string()>& work)
+{
+    int answer[2];
+    if (::pipe(answer) != 0) return "error: pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(answer[0]);
+        std::string said;
+        if (user.groups.empty() || ::setgroups(user.groups.size(), user.groups.data()) != 0
+            || ::setgid(user.groups.front()) != 0 || ::setuid(user.uid) != 0) {
+            said = "error: cannot become user " + std::to_string(user.uid);
+        } else {
+            ::umask(022);
+            try {
+                said = work();
+            } catch (const std::exception& e) {
+                said = std::string("error: ") + e.what();
+            }
+        }
+        const bool whole = ::write(answer[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(whole ? 0 : 1);
+    }
+    ::close(answer[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    ::close(answer[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
     return said;
 }

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,3 +19,7 @@ struct TestUser {
 // process of theirs: "A rw- B r-- C ---" (a user the machine refuses to run as: "???").
 // Needs the super-user.
 std::string accessOfUsers(const std::filesystem::path& file, const std::vector<TestUser>& users);
+
+// Runs `work` as `user` (umask 022) in a process of its own: what it answered, or "error: "
+// and what it threw (or why the process could not become the user). Needs the super-user.
+std::string runAsUser(const TestUser& user, const std::function<std::string()>& work);
