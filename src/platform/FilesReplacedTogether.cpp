@@ -1,15 +1,13 @@
 #include "FilesReplacedTogether.h"
 
 #include "FileLock.h"
+#include "FileOfItsOwn.h"
 #include "OpenExistingOrNew.h"
 #include "OutputFile.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,140 +76,6 @@ bool standsAt(const fs::path& file, const struct stat& st)
 {
     struct stat now {};
     return ::lstat(file.c_str(), &now) == 0 && sameFile(now, st);
-}
-
-fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
-
-// What a failure says after "cannot write <file>: ".
-std::string reasonOf(const OutputFile::Error& e)
-{
-    const std::string said = e.what();
-    const std::string prefix = "cannot write " + e.file().string() + ": ";
-    return said.starts_with(prefix) ? said.substr(prefix.size()) : said;
-}
-
-constexpr const char* kAccessAcl = "system.posix_acl_access";
-
-// The access ACL of the open file as its file system keeps it; nullopt when it has none
-// (or its file system keeps none).
-std::optional<std::string> aclOf(int fd, const fs::path& file)
-{
-    for (;;) {
-        const ssize_t size = ::fgetxattr(fd, kAccessAcl, nullptr, 0);
-        if (size < 0 && (errno == ENODATA || errno == ENOTSUP)) return std::nullopt;
-        if (size < 0) failErrno(file);
-        std::string value(static_cast<std::size_t>(size), '\0');
-        const ssize_t n = ::fgetxattr(fd, kAccessAcl, value.data(), value.size());
-        if (n >= 0) {
-            value.resize(static_cast<std::size_t>(n));
-            return value;
-        }
-        if (errno != ERANGE) failErrno(file);
-    }
-}
-
-std::string userName(uid_t uid)
-{
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    const std::string number = "uid " + std::to_string(uid);
-    return ::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found
-        ? std::string(found->pw_name) + " (" + number + ")"
-        : number;
-}
-
-std::string groupName(gid_t gid)
-{
-    struct group entry {};
-    struct group* found = nullptr;
-    char buffer[4096];
-    const std::string number = "gid " + std::to_string(gid);
-    return ::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found
-        ? std::string(found->gr_name) + " (" + number + ")"
-        : number;
-}
-
-// Whether this user may give a file of its own the group `gid`.
-bool inGroup(gid_t gid)
-{
-    if (::getegid() == gid) return true;
-    const int count = ::getgroups(0, nullptr);
-    if (count <= 0) return false;
-    std::vector<gid_t> groups(static_cast<std::size_t>(count));
-    const int n = ::getgroups(count, groups.data());
-    return n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n;
-}
-
-std::string octal(mode_t mode)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-    return text;
-}
-
-// Whether a new file of this user's in `folder` can be given the group `gid`: one of this
-// user's groups, or the folder's, which a setgid folder gives every new file.
-bool canGiveGroup(gid_t gid, const fs::path& folder)
-{
-    if (inGroup(gid)) return true;
-    struct stat dir {};
-    return ::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISGID) != 0 && dir.st_gid == gid;
-}
-
-// What keeps a new file of this user's, renamed over the file `st` describes at `name`
-// (nullptr: none stands there), from keeping all the old one gave; each part "" where
-// nothing does. The super-user may give it everything.
-struct NewFileBar {
-    std::string folder; // the folder takes no new file from this user
-    std::string owner; // the file is another user's: a new file would be this user's
-    std::string sticky; // a sticky folder, neither the file nor the folder this user's
-    std::string group; // the new file could not take the file's group
-
-    bool none() const { return folder.empty() && owner.empty() && sticky.empty() && group.empty(); }
-    // A new file can keep all but the owner (this user's).
-    bool allButOwner() const { return folder.empty() && sticky.empty() && group.empty(); }
-    // Why a new file could not keep all it gave.
-    std::string said() const
-    {
-        if (!folder.empty()) return folder;
-        std::string text = owner;
-        if (!sticky.empty()) text += " (" + sticky + ")";
-        if (!group.empty()) text += (text.empty() ? "" : "; ") + group;
-        return text;
-    }
-};
-
-NewFileBar newFileBar(const fs::path& name, const struct stat* st)
-{
-    NewFileBar bar;
-    const fs::path folder = folderOf(name);
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        const int code = errno;
-        bar.folder
-            = "the folder " + folder.string() + " takes no new file from this user (" + std::strerror(code) + ")";
-        return bar;
-    }
-    const uid_t me = ::geteuid();
-    if (!st || me == 0) return bar;
-    if (st->st_uid != me) {
-        bar.owner = "it belongs to " + userName(st->st_uid) + ", and a new file would be this user's";
-        struct stat dir {};
-        if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && dir.st_uid != me)
-            bar.sticky = "nor may this user rename over it in the sticky folder " + folder.string();
-    }
-    if (!canGiveGroup(st->st_gid, folder))
-        bar.group = "its group " + groupName(st->st_gid) + " is none of this user's, so a new file could not take it";
-    return bar;
-}
-
-// Why this user may not read and write the file `st` describes at `name` (EACCES), in the
-// terms that decide it.
-std::string noAccess(const fs::path& name, const struct stat& st)
-{
-    const bool acl = ::lgetxattr(name.c_str(), kAccessAcl, nullptr, 0) > 0;
-    return "this user may not read and write it (owner " + userName(st.st_uid) + ", group " + groupName(st.st_gid)
-        + ", mode " + octal(st.st_mode) + (acl ? ", and its access ACL" : "") + ")";
 }
 
 // The write permissions of the regular files at `names`; nullopt when none stands there.
@@ -469,32 +333,20 @@ struct Standing {
     Descriptor fd; // -1 when none stands there
     struct stat st {};
     bool exclusive = false; // its writers' lock held exclusively
-    bool newOwner = false; // a new file at its name would be this user's (it has another name)
     std::optional<Record> record; // a copy aside a killed writer left in it
 };
 
-// Whether the new file open as `fd` can be given what the file at its name gave: its group,
-// permission bits and whole access ACL (its owner too, for the super-user; the owner is
-// this user's where `old.newOwner`). Given them; false when it cannot keep them all (what
-// it was given then does not matter: it is not put in place).
-bool keepsAll(int fd, const Standing& old, const fs::path& file)
+// Gives the new file open as `fd` what the file at its name gives (see FileOfItsOwn): ""
+// when it was given all of it, else why not (the new file is then not put in place).
+std::string givenAll(int fd, const Standing& old, const fs::path& file)
 {
-    if (old.fd.get() < 0) return true;
-    const uid_t owner = ::geteuid() == 0 ? old.st.st_uid : static_cast<uid_t>(-1);
-    if (::fchown(fd, owner, old.st.st_gid) != 0) return false;
-    const auto acl = aclOf(old.fd.get(), file);
-    // The ACL byte for byte, its mask included; none where there was none (a folder's
-    // default ACL gives a new file one).
-    if (acl ? ::fsetxattr(fd, kAccessAcl, acl->data(), acl->size(), 0) != 0
-            : ::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
-        return false;
-    // The permission bits after the owner (a change of owner clears the set-id bits); with
-    // an ACL, the group's are its mask, as they were.
-    if (::fchmod(fd, old.st.st_mode & 07777) != 0) return false;
-    struct stat now {};
-    const uid_t due = old.newOwner && ::geteuid() != 0 ? ::geteuid() : old.st.st_uid;
-    return ::fstat(fd, &now) == 0 && now.st_uid == due && now.st_gid == old.st.st_gid
-        && (now.st_mode & 07777) == (old.st.st_mode & 07777) && aclOf(fd, file) == acl;
+    if (old.fd.get() < 0) return {};
+    try {
+        FileOfItsOwn::give(fd, old.fd.get(), old.st, file);
+    } catch (const OutputFile::Error& e) {
+        return e.reason();
+    }
+    return {};
 }
 
 } // namespace
@@ -524,27 +376,26 @@ public:
         OutputFile::requireRegularFileOrNothing(name);
         if (::lstat(name.c_str(), &s.st) != 0) {
             if (errno != ENOENT) failErrno(name);
-            if (const NewFileBar bar = newFileBar(name, nullptr); !bar.none())
+            if (const FileOfItsOwn::Bar bar = FileOfItsOwn::bar(name, nullptr, -1); !bar.none())
                 fail(name, EACCES, bar.said() + ", so it cannot be made");
             return Way::Rename;
         }
-        const NewFileBar bar = newFileBar(name, &s.st);
         try {
             s.fd = Descriptor(OutputFile::openToReplace(name, s.st));
         } catch (const OutputFile::Error& e) {
+            const FileOfItsOwn::Bar bar = FileOfItsOwn::bar(name, &s.st, -1);
             if (bar.none()) throw;
-            refuse(name, e.code(), bar, e.code() == EACCES ? noAccess(name, s.st) : reasonOf(e));
+            refuse(name, e.code(), bar, e.code() == EACCES ? FileOfItsOwn::noReadWrite(name, s.st) : e.reason());
         }
         if (s.fd.get() < 0) return decide(name, s); // gone meanwhile
+        const FileOfItsOwn::Bar bar = FileOfItsOwn::bar(name, &s.st, s.fd.get());
         if (bar.none()) return Way::Rename;
         const bool readable = (::fcntl(s.fd.get(), F_GETFL) & O_ACCMODE) == O_RDWR;
         if (s.st.st_nlink > 1) {
             // Kept only from being written in place by its other name: given a new file of
-            // this user's, which keeps all else, where the folder allows.
-            if (readable && bar.allButOwner()) {
-                s.newOwner = true;
-                return Way::Rename;
-            }
+            // this user's, which keeps all else (every user's access too), where the folder
+            // allows.
+            if (readable && bar.allButOwner()) return Way::Rename;
             refuse(name, EACCES, bar, "it has another name (a hard link), which writing into it would change too");
         }
         if (!readable)
@@ -556,7 +407,7 @@ public:
 
     // Neither way: what keeps a new file from keeping all (`bar`) and what keeps the file
     // from being written in place.
-    [[noreturn]] static void refuse(const fs::path& name, int code, const NewFileBar& bar, const std::string& noInPlace)
+    [[noreturn]] static void refuse(const fs::path& name, int code, const FileOfItsOwn::Bar& bar, const std::string& noInPlace)
     {
         fail(name, code,
             std::string(std::strerror(code)) + ": it can neither be replaced by a new file (" + bar.said()
@@ -610,19 +461,41 @@ public:
         for (;;) {
             files_.clear();
             ways_.clear();
+            const std::vector<std::optional<std::size_t>> twins = twinsAtTheNames();
             bool again = false;
             for (std::size_t i = 0; i < names_.size() && !again; ++i) {
                 const fs::path& name = names_[i];
                 Standing s;
-                const Way way = decide(name, s);
+                Way way = Way::Rename;
+                try {
+                    way = decide(name, s);
+                } catch (const OutputFile::Error& e) {
+                    if (twins[i]) oneFile(i, *twins[i], e.reason());
+                    throw;
+                }
                 if (s.fd.get() >= 0) {
                     s.record = recordOf(s.fd.get());
+                    if (lockIs(s.st))
+                        fail(name, EINVAL,
+                            "it is the writers' lock file " + FilesReplacedTogether::lockName(names_.front()).string()
+                                + " under another name (a hard link); " + notEmptied(name)());
+                    // The file an earlier name gives too (a person's `ln`): held through that
+                    // name, never waited for; each name is given a file of its own.
+                    if (const auto j = heldAs(s.st)) {
+                        if (way != Way::Rename || ways_[*j] != Way::Rename || s.record || files_[*j].record)
+                            oneFile(i, *j, "a killed writer left it written in place");
+                        s.exclusive = files_[*j].exclusive;
+                        files_.push_back(std::move(s));
+                        ways_.push_back(way);
+                        continue;
+                    }
                     const bool exclusive = way == Way::InPlace || s.record || !byLock_;
                     s.exclusive = FileLock::tryHold(s.fd.get(), FileLock::Kind::Exclusive, name);
                     if (!s.exclusive && (exclusive || !heldByReaders(s.fd.get()))) {
                         files_.clear();
-                        if (!wait_->hold(s.fd.get(), name, notEmptied(name)))
-                            wait_->check(s.fd.get(), name, notEmptied(name));
+                        wait_->hold(s.fd.get(), name, notEmptied(name));
+                        // Looked at again within the one bound, however often.
+                        wait_->check(s.fd.get(), name, notEmptied(name));
                         again = true;
                         continue;
                     }
@@ -643,6 +516,44 @@ public:
             }
             if (!again) return;
         }
+    }
+
+    // For each name, another name that gives the same file (the two files one, a person's
+    // `ln`), as the names stand now.
+    std::vector<std::optional<std::size_t>> twinsAtTheNames() const
+    {
+        std::vector<struct stat> at(names_.size());
+        std::vector<bool> there(names_.size());
+        for (std::size_t i = 0; i < names_.size(); ++i) there[i] = ::lstat(names_[i].c_str(), &at[i]) == 0;
+        std::vector<std::optional<std::size_t>> twins(names_.size());
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            for (std::size_t j = 0; j < names_.size() && !twins[i]; ++j)
+                if (j != i && there[i] && there[j] && sameFile(at[i], at[j])) twins[i] = j;
+        return twins;
+    }
+
+    // The earlier file held that `st` is, if any.
+    std::optional<std::size_t> heldAs(const struct stat& st) const
+    {
+        for (std::size_t j = 0; j < files_.size(); ++j)
+            if (files_[j].fd.get() >= 0 && sameFile(files_[j].st, st)) return j;
+        return std::nullopt;
+    }
+
+    bool lockIs(const struct stat& st) const
+    {
+        struct stat lock {};
+        return lock_.get() >= 0 && ::fstat(lock_.get(), &lock) == 0 && sameFile(lock, st);
+    }
+
+    // Refuses the files at names `i` and `j`, one file under both (a hard link), which
+    // cannot be given a file of its own at each name: `why`.
+    [[noreturn]] void oneFile(std::size_t i, std::size_t j, const std::string& why) const
+    {
+        fail(names_[i], EINVAL,
+            "it and " + names_[j].string()
+                + " are one file under two names (a hard link), and each name cannot be given a file of its own: "
+                + why + "; " + notEmptied(names_[i])());
     }
 
     // Completes or undoes, before anything else, what a killed writer left written aside in
@@ -694,7 +605,7 @@ public:
         Standing& s = files_[j];
         const fs::path& name = names_[j];
         if (::fstat(s.fd.get(), &s.st) != 0) failErrno(name);
-        const NewFileBar bar = newFileBar(name, &s.st);
+        const FileOfItsOwn::Bar bar = FileOfItsOwn::bar(name, &s.st, s.fd.get());
         if (s.st.st_nlink > 1 && !bar.allButOwner())
             fail(name, EACCES,
                 std::string("a killed writer left it written in place, to be ") + (committed ? "completed" : "undone")
@@ -703,14 +614,14 @@ public:
                     + bar.said() + "): it is left as it is; " + notEmptied(name)());
         try {
             if (s.st.st_nlink > 1)
-                mendIntoOwnFile(j, committed, bar);
+                mendIntoOwnFile(j, committed);
             else if (committed)
                 complete(s.fd.get(), name, *s.record);
             else
                 undo(s.fd.get(), name, *s.record);
         } catch (const OutputFile::Error& e) {
             fail(name, e.code(),
-                reasonOf(e) + " while " + (committed ? "completing" : "undoing")
+                e.reason() + " while " + (committed ? "completing" : "undoing")
                     + " what a killed writer left written in place; " + notEmptied(name)());
         }
         s.record.reset();
@@ -719,9 +630,9 @@ public:
 
     // Mends file `j`, which has another name (a backup taken since the killed writer began),
     // without writing into it: its bytes completed (or as they were) written into a new file
-    // that keeps all else it gave (its owner aside: `bar`), renamed over it, so that the
-    // other name keeps exactly what it held.
-    void mendIntoOwnFile(std::size_t j, bool committed, const NewFileBar& bar)
+    // that keeps all else it gave (see FileOfItsOwn), renamed over it, so that the other name
+    // keeps exactly what it held.
+    void mendIntoOwnFile(std::size_t j, bool committed)
     {
         Standing& s = files_[j];
         const fs::path& name = names_[j];
@@ -729,17 +640,14 @@ public:
         const Record& r = *s.record;
         copyBytes(s.fd.get(), committed ? r.at : 0, committed ? r.size : r.held, own.fd_, 0, name);
         save(own.fd_, name);
-        s.newOwner = !bar.owner.empty();
-        if (!keepsAll(own.fd_, s, name))
-            fail(name, EPERM, "a new file could not be given all the file at its name gives");
+        FileOfItsOwn::give(own.fd_, s.fd.get(), s.st, name);
         // Held as the file at the name is, before it takes the name.
         if (!FileLock::tryHold(own.fd_, FileLock::Kind::Exclusive, name))
             fail(own.temporary_, EAGAIN, "another program holds a lock on the file written aside for " + name.string());
         putInPlace(own, name, s.fd.get());
         s.fd = Descriptor(std::exchange(own.fd_, -1));
-        s.newOwner = false;
         if (::fstat(s.fd.get(), &s.st) != 0) failErrno(name);
-        ways_[j] = newFileBar(name, &s.st).none() ? Way::Rename : Way::InPlace;
+        ways_[j] = FileOfItsOwn::bar(name, &s.st, s.fd.get()).none() ? Way::Rename : Way::InPlace;
     }
 
     std::span<const fs::path> names_;
@@ -818,9 +726,10 @@ private:
             if (ways[i] != Way::Rename) continue;
             if (!aside_[i]) writeAsideFor(i);
             const Standing& s = step_.files_[i];
-            if (keepsAll(aside_[i]->fd_, s, names_[i])) continue;
+            const std::string why = givenAll(aside_[i]->fd_, s, names_[i]);
+            if (why.empty()) continue;
             if (!s.exclusive || s.st.st_nlink > 1 || (::fcntl(s.fd.get(), F_GETFL) & O_ACCMODE) != O_RDWR)
-                fail(names_[i], EPERM, "a new file could not be given all the file at its name gives");
+                fail(names_[i], EPERM, why);
             ways[i] = Way::InPlace;
         }
     }
@@ -929,7 +838,7 @@ private:
                 for (const std::size_t j : placed_)
                     put += (put.empty() ? "; put in place whole: " : ", ") + names_[j].string();
                 throw OutputFile::Error(e.file(), e.code(),
-                    reasonOf(e) + "; put in place, though, only in part: " + left
+                    e.reason() + "; put in place, though, only in part: " + left
                         + ", which the next run of any user completes" + put);
             }
             written_[i].reset();
@@ -963,7 +872,7 @@ private:
                     } catch (const OutputFile::Error&) {
                         // Left with its record: the next run undoes it.
                     }
-        const std::string said = reasonOf(e);
+        const std::string said = e.reason();
         for (auto& f : aside_)
             if (f) f->discard();
         if (said.find("put in place, though") != std::string::npos || said.find("not emptied") != std::string::npos)
@@ -995,7 +904,7 @@ std::vector<Way> FilesReplacedTogether::ready(std::span<const fs::path> names)
         step.mend();
     } catch (const OutputFile::Error& e) {
         // Nothing was changed: a failure that does not say so yet is told so.
-        const std::string said = reasonOf(e);
+        const std::string said = e.reason();
         if (said.find("not emptied") != std::string::npos) throw;
         throw OutputFile::Error(e.file(), e.code(), said + "; " + step.notEmptied(e.file())());
     }

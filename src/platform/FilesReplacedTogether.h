@@ -16,15 +16,21 @@
 //     (or none stands there), the folder lets this user rename over it (it takes new
 //     files, and a sticky folder is this user's or the file is), and the new file takes
 //     the old one's group (one of this user's, or the folder's in a setgid folder),
-//     permission bits and whole access ACL, byte for byte, mask included (none where there
-//     was none). A file with other names (a hard-link backup) loses only this name and
-//     keeps what it held; a reader keeps the file it opened.
+//     permission bits, whole access ACL, byte for byte, mask included (none where there
+//     was none), and `user.*` attributes (see FileOfItsOwn). A file with other names (a
+//     hard-link backup) loses only this name and keeps what it held; a reader keeps the
+//     file it opened.
 //     Also, its owner aside, where the file has another name and so cannot be written in
 //     place (the other name would change too): another user's file that this user may
 //     read and write is given a new file of this user's wherever the folder lets this user
-//     rename over it and the new file can take all else (group, bits, ACL, as above). The
-//     other name keeps the old file, every user keeps the access they had, and the name
-//     now gives a file of this user's.
+//     rename over it and the new file can keep every user's access exactly, the former
+//     owner's by an entry of the ACL (see FileOfItsOwn). The other name keeps the old
+//     file, and the name now gives a file of this user's. Where no new file can keep every
+//     user's access, the files are refused (by ready(), before anything else), saying
+//     whose access it is.
+//     Two names that give one file (a person's `ln` of one over the other) are held once,
+//     never waited for, and each given a file of its own where both are renamed; where not,
+//     they are refused, saying that they are one file.
 //   - in place, elsewhere: written into the file at its name, so that its owner, group,
 //     mode, ACL and names stay as they are. Only into a regular file with that one name
 //     (another name may be a backup's), which this user may read and write, not
@@ -47,7 +53,7 @@
 // begun putting files in place, or cuts the file back to what it held otherwise: the
 // files end one step's. A file so left that has another name by then (a backup taken
 // meanwhile) is not mended in place: the completed (or restored) bytes are written into
-// a new file, given the old one's group, bits and ACL as above, and renamed over it, so
+// a new file, given what the old one gives as above, and renamed over it, so
 // that the other name keeps exactly what it held; where the folder does not allow that,
 // the file is left as it is and the step refused, saying so. The copy aside lives in the
 // file itself, not beside it: in a sticky folder no other user could remove or rename a

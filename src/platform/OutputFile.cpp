@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "FileLock.h"
+#include "FileOfItsOwn.h"
 #include "LegacyText.h"
 #include "OpenExistingOrNew.h"
 
@@ -42,13 +43,26 @@ std::string describe(mode_t mode)
     return "is not a regular file";
 }
 
+// The flags (chattr) of the file at `file` that keep it from being changed (+i) or emptied
+// (+a); 0 where it has none, or they cannot be read.
+int flagsOf(const fs::path& file)
+{
+    int flags = 0;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const bool known = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (fd >= 0) ::close(fd);
+    return known ? flags & (FS_IMMUTABLE_FL | FS_APPEND_FL) : 0;
+}
+
 // The reason an open failed, told from what stands at the name where that says more
 // than the error number (O_NOFOLLOW reports a link as ELOOP, a pipe without reader as
-// ENXIO).
+// ENXIO, the file's flags as EPERM).
 std::string openFailure(const fs::path& file, int code)
 {
     struct stat st {};
     if (code != ENOENT && ::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return describe(st.st_mode);
+    if (code == EPERM && (flagsOf(file) & FS_IMMUTABLE_FL) != 0)
+        return "it is immutable (chattr +i), so it cannot be changed";
     return std::strerror(code);
 }
 
@@ -431,6 +445,24 @@ void requireRegularOrNothing(const fs::path& file)
     if (code != ENOENT) fail(file, code, std::strerror(code));
 }
 
+// Why the file at `file` (`st`), which has other names, is not given a file of its own by
+// this user (`bar`), and whose run writes it again.
+std::string noFileOfItsOwn(const fs::path& file, const struct stat& st, const FileOfItsOwn::Bar& bar)
+{
+    const std::string said = "it has another name (a hard link, such as a backup's copy of it), which writing into it "
+                             "would change too, and ";
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    struct stat dir {};
+    if (!bar.sticky.empty() && ::stat(folder.c_str(), &dir) == 0)
+        return said + "this user may not give its name a file of its own in the sticky folder " + folder.string()
+               + ", where only the file's owner or the folder's may rename over it: a run of its owner, "
+               + FileOfItsOwn::userName(st.st_uid)
+               + (dir.st_uid != st.st_uid ? ", or of the folder's, " + FileOfItsOwn::userName(dir.st_uid) + "," : "")
+               + " writes it again, as does any run once the other name is removed";
+    return said + "a new file of this user's at its name could not keep all it gives (" + bar.said()
+           + "): it is written again once the other name is removed";
+}
+
 } // namespace
 
 // The wait of one write (a line, an emptying, a run's two logs made ready together): its
@@ -593,7 +625,7 @@ void OutputFile::Wait::giveUp(int fd, FileLock::Kind kind, const fs::path& file,
 }
 
 OutputFile::Error::Error(const fs::path& file, int code, const std::string& reason)
-    : std::runtime_error("cannot write " + file.string() + ": " + reason), file_(file), code_(code)
+    : std::runtime_error("cannot write " + file.string() + ": " + reason), file_(file), code_(code), reason_(reason)
 {
 }
 
@@ -648,10 +680,7 @@ OutputFile::OutputFile(const fs::path& file, Mode mode) : file_(file)
 OutputFile::OutputFile(const fs::path& file, Mode mode, std::string_view toWrite)
 try : OutputFile(file, mode) {
 } catch (const Error& e) {
-    const std::string said = e.what();
-    const std::string prefix = "cannot write " + e.file().string() + ": ";
-    throw Error(e.file(), e.code(),
-                (said.starts_with(prefix) ? said.substr(prefix.size()) : said) + "; " + bytesNotWritten(toWrite));
+    throw Error(e.file(), e.code(), e.reason() + "; " + bytesNotWritten(toWrite));
 }
 
 void OutputFile::empty()
@@ -662,12 +691,15 @@ void OutputFile::empty()
 
 namespace {
 
-// Whether the file open as `fd` may only be appended to (chattr +a, or immutable), which
-// keeps it from being emptied. A file system without such flags has none.
-bool appendOnly(int fd)
+// What keeps the file open as `fd` from being emptied: "it may only be appended to (chattr
+// +a)", "it is immutable (chattr +i)"; "" where nothing does. A file system without such
+// flags has none.
+std::string appendOnly(int fd)
 {
     int flags = 0;
-    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return {};
+    if ((flags & FS_IMMUTABLE_FL) != 0) return "it is immutable (chattr +i)";
+    return (flags & FS_APPEND_FL) != 0 ? "it may only be appended to (chattr +a)" : "";
 }
 
 // Releases the writers' locks taken on the descriptors held as it goes.
@@ -743,8 +775,8 @@ void OutputFile::makeReady(std::span<OutputFile* const> files, std::string_view 
         i = 0;
     }
     for (const OutputFile* f : files)
-        if (appendOnly(f->fd_))
-            fail(f->file_, EPERM, "it may only be appended to (chattr +a), so it cannot be emptied: " + notDone(f)());
+        if (const std::string flag = appendOnly(f->fd_); !flag.empty())
+            fail(f->file_, EPERM, flag + ", so it cannot be emptied: " + notDone(f)());
     if (!empty) return;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (::ftruncate(files[i]->fd_, 0) == 0) continue;
@@ -793,22 +825,22 @@ int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, const N
             continue;
         }
 
+        // Given a file of its own only where it keeps all the old one gives every user (see
+        // FileOfItsOwn); written nowhere else.
+        if (const FileOfItsOwn::Bar bar = FileOfItsOwn::bar(file, &locked, fd.fd); !bar.allButOwner())
+            fail(file, EPERM, noFileOfItsOwn(file, locked, bar) + "; " + notDone());
         OutputFile own = aside(file);
         if (keepBytes) copyTo(fd.fd, file, own.fd_);
-        // Its owner and group where this user may give them (the super-user, or a member
-        // of the group), so that whoever wrote it through them still does; its
-        // permission bits after them (a change of owner clears the set-id bits).
-        if (::fchown(own.fd_, st.st_uid, st.st_gid) != 0 && ::fchown(own.fd_, static_cast<uid_t>(-1), st.st_gid) != 0
-            && errno != EPERM) {
-            const int code = errno;
-            fail(file, code, std::strerror(code));
+        try {
+            FileOfItsOwn::give(own.fd_, fd.fd, locked, file);
+        } catch (const Error& e) {
+            fail(file, e.code(), e.reason() + "; " + notDone());
         }
-        own.setMode(st.st_mode & 07777);
         // On the disk before the name shows it, then put in place: the other names keep
         // the file as it was.
         if (::fsync(own.fd_) != 0 || ::rename(own.temporary_.c_str(), file.c_str()) != 0) {
             const int code = errno;
-            fail(file, code, std::strerror(code));
+            fail(file, code, std::string(std::strerror(code)) + "; " + notDone());
         }
         own.temporary_.clear();
         Closer ownFd(std::exchange(own.fd_, -1));
@@ -1105,14 +1137,9 @@ int OutputFile::openToReplace(const fs::path& file, struct stat& st)
         return openRegular(file, 0, st);
     } catch (const Error& e) {
         if (e.code() == ENOENT && ::lstat(file.c_str(), &st) != 0 && errno == ENOENT) return -1;
-        if (e.code() == EPERM) {
-            // A file that may only be appended to is said so (an immutable one is not).
-            int flags = 0;
-            const Closer look(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-            if (look.fd >= 0 && ::ioctl(look.fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0
-                && (flags & FS_IMMUTABLE_FL) == 0)
-                fail(file, EPERM, "it may only be appended to (chattr +a), so it cannot be emptied");
-        }
+        // A file that may only be appended to is said so (an immutable one is, as it opens).
+        if (e.code() == EPERM && flagsOf(file) == FS_APPEND_FL)
+            fail(file, EPERM, "it may only be appended to (chattr +a), so it cannot be emptied");
         throw;
     }
 }

@@ -24,9 +24,11 @@ struct stat;
 //   - a regular file with more than one name (a hard link) is never written into: the
 //     other name may be any file of the user's, or a hard-link backup's copy. A file
 //     appended to (or emptied) that has other names is given a file of its own first:
-//     its bytes are copied aside (none when it is emptied), with its permission bits
-//     and group, and the copy is put in place under the name by a rename, so that the
-//     other names keep the file as it was. A file kept open and written through a
+//     its bytes are copied aside (none when it is emptied), the copy given what the file
+//     gives every user (see FileOfItsOwn) and put in place under the name by a rename,
+//     so that the other names keep the file as it was; where the folder or the file's
+//     access allows no such copy (another user's file in a sticky folder), the write is
+//     refused saying so and whose run writes it again. A file kept open and written through a
 //     long run (a log) is looked at before each write, and given a file of its own the
 //     same way as soon as it has another name, or written at its name again once
 //     another writer has given the name a file of its own. A file written in place is
@@ -80,6 +82,8 @@ public:
         Error(const std::filesystem::path& file, int code, const std::string& reason);
         const std::filesystem::path& file() const { return file_; }
         int code() const { return code_; }
+        // What it says after "cannot write <file>: ".
+        const std::string& reason() const { return reason_; }
         // The legacy platform's number for it: 76 "Path not found" (missing folder), 61
         // "Disk full" (no room, or the size limit), 75 "Path/File access error" otherwise.
         long legacyNumber() const;
@@ -87,6 +91,7 @@ public:
     private:
         std::filesystem::path file_;
         int code_;
+        std::string reason_;
     };
 
     OutputFile() = default;

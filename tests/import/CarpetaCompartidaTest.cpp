@@ -20,6 +20,7 @@
 #include "ScriptedMessageService.h"
 #include "TablaTrabajo.h"
 #include "TempDir.h"
+#include "TestUser.h"
 
 #include <grp.h>
 #include <sys/types.h>
@@ -63,6 +64,9 @@ const Usuario kB{"B", 64002, {kGrupo}};
 const Usuario kC{"C", 64003, {kGrupo}};
 // B, also a member of another group.
 const Usuario kBConOtroGrupo{"B", 64002, {kGrupo, kOtroGrupo}};
+// D, an accountant outside the group; E, another user of the machine, of neither group.
+const Usuario kD{"D", 64004, {kOtroGrupo}};
+const Usuario kE{"E", 64005, {64020}};
 
 // This process becomes `u` (in a child; system calls only): false when the machine refuses.
 bool seVuelve(const Usuario& u)
@@ -121,9 +125,10 @@ void PrintTo(const Permisos& p, std::ostream* os)
     *os << p.uid << ":" << p.gid << " " << modo << " acl[" << aclLegible(p.acl) << "]";
 }
 
-// The access ACL "user:<uid>:rw-" for each of `usuarios`, the owner rw-, group and others
-// r--, mask rw-, as setfacl writes it.
-std::string aclConEscritores(const std::vector<uid_t>& usuarios)
+// An access ACL as setfacl writes it: the owner's permissions, each named user's, the
+// group's, the mask (what all those give together) and the others' (4 read, 2 write).
+std::string aclCon(std::uint16_t dueno, const std::vector<std::pair<uid_t, std::uint16_t>>& usuarios,
+                   std::uint16_t grupo, std::uint16_t otros)
 {
     std::string acl;
     const auto pon = [&](std::uint32_t v, int bytes) {
@@ -135,12 +140,34 @@ std::string aclConEscritores(const std::vector<uid_t>& usuarios)
         pon(id, 4);
     };
     pon(2, 4); // the format's version
-    entrada(0x01, 6, 0xFFFFFFFF);
-    for (const uid_t u : usuarios) entrada(0x02, 6, u);
-    entrada(0x04, 4, 0xFFFFFFFF);
-    entrada(0x10, 6, 0xFFFFFFFF);
-    entrada(0x20, 4, 0xFFFFFFFF);
+    entrada(0x01, dueno, 0xFFFFFFFF);
+    std::uint16_t mascara = grupo;
+    for (const auto& [u, perm] : usuarios) {
+        entrada(0x02, perm, u);
+        mascara |= perm;
+    }
+    entrada(0x04, grupo, 0xFFFFFFFF);
+    entrada(0x10, mascara, 0xFFFFFFFF);
+    entrada(0x20, otros, 0xFFFFFFFF);
     return acl;
+}
+
+// The access ACL "user:<uid>:rw-" for each of `usuarios`, the owner rw-, group and others
+// r--, mask rw-, as setfacl writes it.
+std::string aclConEscritores(const std::vector<uid_t>& usuarios)
+{
+    std::vector<std::pair<uid_t, std::uint16_t>> escritores;
+    for (const uid_t u : usuarios) escritores.emplace_back(u, 6);
+    return aclCon(6, escritores, 4, 4);
+}
+
+// What each user of the machine (A, B and C of the group, D outside it, E of neither group)
+// may do with `archivo`, as the kernel answers a process of theirs: "A rw- B r-- ...".
+std::string accesos(const fs::path& archivo)
+{
+    std::vector<TestUser> usuarios;
+    for (const Usuario* u : {&kA, &kB, &kC, &kD, &kE}) usuarios.push_back({u->nombre, u->uid, u->grupos});
+    return accessOfUsers(archivo, usuarios);
 }
 
 // Two texts equal byte for byte; where not, their sizes and the first difference.
@@ -270,6 +297,18 @@ protected:
     void vaciaCarpeta() const
     {
         for (const auto& entrada : fs::directory_iterator(carpeta)) fs::remove_all(entrada.path());
+    }
+
+    // Why no access ACL can be given a file in the logs' folder here; "" when one can.
+    std::string sinAcl() const
+    {
+        const fs::path prueba = carpeta / "prueba-acl";
+        std::ofstream(prueba) << "x";
+        const std::string acl = aclConEscritores({kB.uid});
+        const bool admite = ::lsetxattr(prueba.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+        const int error = errno;
+        fs::remove(prueba);
+        return admite ? std::string() : std::strerror(error);
     }
 
     // A desk with the declarant's declaration of 2008 open, in the process of its user.
@@ -758,19 +797,13 @@ struct Foto {
     std::string errores;
 };
 
-// What a file gives each user but its owner.
-Permisos sinDueno(Permisos p)
-{
-    p.uid = 0;
-    return p;
-}
-
 // A group folder (2775, setgid) whose logs are A's, writable by the group (0664; in the
 // second shape also shared through an access ACL), and a hard-link snapshot of the folder
 // (cp -al) before each run: B's run and then C's run end complete with all their rows, the
-// logs hold each run's lines and keep their group, mode and ACL (each run's new logs are
-// its user's, as nothing else keeps the snapshot's files as they were), and each snapshot's
-// logs keep the bytes they had.
+// logs hold each run's lines and keep their group, mode and every user's access, as a
+// process of each user answers it (each run's new logs are its user's, as nothing else
+// keeps the snapshot's files as they were; the former owner keeps theirs by an entry of the
+// ACL), and each snapshot's logs keep the bytes they had.
 TEST_F(CarpetaCompartida, AHardLinkSnapshotOfAGroupFolderCostsNoRunAndKeepsWhatItHeld)
 {
     carpetaCon(02775);
@@ -799,6 +832,8 @@ TEST_F(CarpetaCompartida, AHardLinkSnapshotOfAGroupFolderCostsNoRunAndKeepsWhatI
         const Permisos plano = permisosDe(logPlano());
         const Permisos errores = permisosDe(logErrores());
         ASSERT_EQ(plano.acl, f.acl);
+        const std::string accesoPlano = accesos(logPlano());
+        const std::string accesoErrores = accesos(logErrores());
         std::vector<Foto> fotos;
         for (const Usuario& u : {kB, kC}) {
             SCOPED_TRACE(std::string("run of ") + u.nombre);
@@ -809,14 +844,157 @@ TEST_F(CarpetaCompartida, AHardLinkSnapshotOfAGroupFolderCostsNoRunAndKeepsWhatI
             const Anexo suya = anexo(raiz.path(), marca, 3, 2);
             completa(corre(u, suya), suya);
             logsDe(suya);
-            EXPECT_EQ(sinDueno(permisosDe(logPlano())), sinDueno(plano));
-            EXPECT_EQ(sinDueno(permisosDe(logErrores())), sinDueno(errores));
-            EXPECT_EQ(permisosDe(logPlano()).uid, u.uid);
+            for (const auto& [log, era, acceso] : {std::tuple{logPlano(), plano, accesoPlano},
+                                                   std::tuple{logErrores(), errores, accesoErrores}}) {
+                const Permisos es = permisosDe(log);
+                EXPECT_EQ(es.uid, u.uid) << log;
+                EXPECT_EQ(std::pair(es.gid, es.modo), std::pair(era.gid, era.modo)) << log;
+                EXPECT_EQ(accesos(log), acceso) << log;
+            }
             EXPECT_EQ(restos(), std::vector<std::string>{}) << juntos(restos());
             for (const Foto& g : fotos) {
                 EXPECT_TRUE(mismoTexto(fileText(g.carpeta / logPlano().filename()), g.plano)) << "in " << g.carpeta;
                 EXPECT_TRUE(mismoTexto(fileText(g.carpeta / logErrores().filename()), g.errores)) << "in " << g.carpeta;
             }
+        }
+    }
+}
+
+// A backup (cp -al) of the logs' folder, then a run of B, who may write the logs and does
+// not own them, which gives each log a new file of B's (nothing else keeps the backup's
+// files as they were): every user keeps exactly the access they had to each log, as a
+// process of each answers it, the former owner's (held by the owner bits) included; the
+// next runs of the former owner and of a user the ACL names end complete with their pair;
+// the backup keeps what it held.
+TEST_F(CarpetaCompartida, ABackupCostsNoUserTheAccessTheyHadToTheLogs)
+{
+    if (const std::string porQue = sinAcl(); !porQue.empty())
+        GTEST_SKIP() << "no access ACL on this file system: " << porQue;
+    struct Caso {
+        const char* que;
+        mode_t modoCarpeta;
+        Permisos logs;
+        std::vector<Usuario> despues; // who runs after B
+    };
+    // D, outside the group, may use the shared database too.
+    ASSERT_EQ(::chmod(sample.folder().c_str(), 02777), 0);
+    ASSERT_EQ(::chmod(sample.path().c_str(), 0666), 0);
+    const Caso casos[] = {
+        {"A's logs 0600 shared with B by an ACL entry, a group folder (2775)", 02775,
+         {kA.uid, kGrupo, 0600, aclCon(6, {{kB.uid, 6}}, 0, 0)}, {kA}},
+        {"D's logs 0664 of the group, D outside it, a setgid folder all may write (2777)", 02777,
+         {kD.uid, kGrupo, 0664}, {kD}},
+        {"A's logs 0664 shared with D, outside the group, by an ACL entry, a group folder (2775)", 02775,
+         {kA.uid, kGrupo, 0664, aclCon(6, {{kD.uid, 6}}, 6, 4)}, {kD, kA}},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ++n;
+        vaciaCarpeta();
+        carpetaCon(c.modoCarpeta);
+        const Anexo antes = anexo(raiz.path(), "p" + std::to_string(n), 0, 2);
+        logsCon(antes, c.logs, c.logs);
+        const std::string accesoPlano = accesos(logPlano());
+        const std::string accesoErrores = accesos(logErrores());
+        const Foto foto{raiz / ("foto-" + std::to_string(n)), fileText(logPlano()), fileText(logErrores())};
+        ASSERT_EQ(std::system(("cp -al '" + carpeta.string() + "' '" + foto.carpeta.string() + "'").c_str()), 0);
+
+        std::vector<std::pair<Usuario, Anexo>> corridas{{kB, anexo(raiz.path(), "b" + std::to_string(n), 3, 2)}};
+        for (const Usuario& u : c.despues)
+            corridas.emplace_back(u, anexo(raiz.path(), u.nombre + std::to_string(n), 3, 2));
+        for (const auto& [u, suya] : corridas) {
+            SCOPED_TRACE(std::string("run of ") + u.nombre);
+            completa(corre(u, suya), suya);
+            logsDe(suya);
+            EXPECT_EQ(accesos(logPlano()), accesoPlano);
+            EXPECT_EQ(accesos(logErrores()), accesoErrores);
+        }
+        EXPECT_TRUE(mismoTexto(fileText(foto.carpeta / logPlano().filename()), foto.plano));
+        EXPECT_TRUE(mismoTexto(fileText(foto.carpeta / logErrores().filename()), foto.errores));
+    }
+}
+
+// The error log made another name of the plain log by a person (`ln`): the two logs are
+// one file. B's run never waits for it (its tries of the lock on the logs are counted, and
+// a run still trying after 20 is stopped there). Where each name can be given a file of its
+// own (B's own logs; another user's in a group folder, every user keeping their access), it
+// ends complete with its pair, each log a file of its own; where not (another user's logs
+// in a sticky folder), it stops at its first refused line, saying that the two logs are one
+// file and naming no other program, and the logs stay as they were.
+TEST_F(CarpetaCompartida, TwoLogsThatAreOneFileAreNeverWaitedFor)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    struct Caso {
+        const char* que;
+        mode_t modoCarpeta;
+        Permisos logs;
+        bool completa;
+    };
+    const Caso casos[] = {
+        {"B's own logs 0664, a group folder (2775)", 02775, {kB.uid, kGrupo, 0664}, true},
+        {"A's logs 0664, a group folder (2775)", 02775, {kA.uid, kGrupo, 0664}, true},
+        {"A's logs 0666, a sticky folder (1777)", 01777, {kA.uid, kGrupo, 0666}, false},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ++n;
+        vaciaCarpeta();
+        carpetaCon(c.modoCarpeta);
+        const Anexo antes = anexo(raiz.path(), "p" + std::to_string(n), 0, 2);
+        logsCon(antes, c.logs, c.logs);
+        fs::remove(logErrores());
+        fs::create_hard_link(logPlano(), logErrores());
+        const std::string unaVez = fileText(logPlano());
+        const std::string acceso = accesos(logPlano());
+        const Anexo suya = anexo(raiz.path(), "b" + std::to_string(n), 3, 2);
+
+        int tubo[2];
+        ASSERT_EQ(::pipe(tubo), 0);
+        LlamadasVigiladas run(
+            [&] {
+                ::close(tubo[0]);
+                if (!seVuelve(kB)) return 2;
+                ProgramState propio = escritorio();
+                ScriptedMessageService suyos;
+                suyos.expect(std::nullopt);
+                ImportacionAnexo corrida(propio, suyos, *registroAnexo(1));
+                const std::string dicho = cuentaCorrida(corrida.ejecuta(suya.carpeta), propio.db(), suyos);
+                return ::write(tubo[1], dicho.data(), dicho.size()) == static_cast<ssize_t>(dicho.size()) ? 0 : 3;
+            },
+            true);
+        ::close(tubo[1]);
+        ASSERT_EQ(run.error(), "");
+        int intentos = 0;
+        const bool sinFin = run.hasta([&](const LlamadasVigiladas::Llamada& l) {
+            return l.numero == SYS_fcntl && (l.archivo == logPlano() || l.archivo == logErrores()) && ++intentos > 20;
+        });
+        if (sinFin) run.mata();
+        const Corrida r = leeCorrida(leeHastaElFin(tubo[0]));
+        EXPECT_FALSE(sinFin) << "B's run was still trying the lock on the logs after " << intentos - 1 << " tries";
+        if (sinFin) continue;
+        struct stat plano {}, errores {};
+        ASSERT_EQ(::lstat(logPlano().c_str(), &plano), 0);
+        ASSERT_EQ(::lstat(logErrores().c_str(), &errores), 0);
+        if (c.completa) {
+            EXPECT_EQ(r.fin, Fin::Completa);
+            EXPECT_EQ(r.transferidos, suya.buenas);
+            EXPECT_EQ(r.rechazados, suya.malas);
+            EXPECT_TRUE(r.mensajes.empty()) << r.mensajes.front();
+            logsDe(suya);
+            EXPECT_NE(plano.st_ino, errores.st_ino);
+            EXPECT_EQ(accesos(logPlano()), acceso);
+            EXPECT_EQ(accesos(logErrores()), acceso);
+        } else {
+            EXPECT_EQ(r.fin, Fin::Detenida);
+            ASSERT_EQ(r.mensajes.size(), 1u);
+            const std::string& texto = r.mensajes[0];
+            EXPECT_NE(texto.find("are one file under two names (a hard link)"), std::string::npos) << texto;
+            for (const char* no : {"another program", "Cierre", "waited"})
+                EXPECT_EQ(texto.find(no), std::string::npos) << no << "\nin: " << texto;
+            EXPECT_EQ(fileText(logPlano()), unaVez);
+            EXPECT_EQ(plano.st_ino, errores.st_ino);
         }
     }
 }

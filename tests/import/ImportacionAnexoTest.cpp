@@ -789,7 +789,8 @@ TEST_F(LogNoDisponible, TheMessageSaysNeitherLogWasEmptiedNamesTheLineAndAdvises
              return Guarda();
          },
          false},
-        {"an immutable file", false, "Operation not permitted", false, [&] { return conBandera(FS_IMMUTABLE_FL); },
+        {"an immutable file", false, "it is immutable (chattr +i), so it cannot be changed", false,
+         [&] { return conBandera(FS_IMMUTABLE_FL); },
          [](const std::filesystem::path& log) { return Guarda(std::make_shared<BanderaArchivo>(log, FS_IMMUTABLE_FL)); }},
         {"an append-only file with another name", true, "it may only be appended to (chattr +a), so it cannot be emptied", false,
          [&] { return conBandera(FS_APPEND_FL); },

@@ -8,11 +8,11 @@
 #include "LockHolder.h"
 #include "ProtectedRegular.h"
 #include "TempDir.h"
+#include "TestUser.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1204,33 +1204,7 @@ constexpr uid_t kUserB = 64002;
 // answered, or "error: " and what it threw.
 std::string asUser(uid_t user, const std::function<std::string()>& work)
 {
-    int answer[2];
-    if (::pipe(answer) != 0) return "error: pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(answer[0]);
-        std::string said;
-        const gid_t groups[] = {kGroup};
-        if (::setgroups(1, groups) != 0 || ::setgid(kGroup) != 0 || ::setuid(user) != 0) {
-            said = "error: cannot become user " + std::to_string(user);
-        } else {
-            ::umask(022);
-            try {
-                said = work();
-            } catch (const std::exception& e) {
-                said = std::string("error: ") + e.what();
-            }
-        }
-        const bool whole = ::write(answer[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
-        ::_exit(whole ? 0 : 1);
-    }
-    ::close(answer[1]);
-    std::string said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
-    ::close(answer[0]);
-    ::waitpid(child, nullptr, 0);
-    return said;
+    return runAsUser({"", user, {kGroup}}, work);
 }
 
 // A host with fs.protected_regular at 0, 1 and 2, which refuses to open another user's

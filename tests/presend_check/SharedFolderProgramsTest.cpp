@@ -9,6 +9,7 @@
 #include "ProtectedRegular.h"
 #include "SampleIntegratorFolder.h"
 #include "TempDir.h"
+#include "TestUser.h"
 #include "TracedRun.h"
 
 #include <gtest/gtest.h>
@@ -343,13 +344,49 @@ TEST_F(SharedFolderProgramsTest, AWriterStoppedMidWriteKeepsItsTemporary)
 // The tests' users of one group, each an accountant with a login of their own.
 constexpr gid_t kGrupo = 64000;
 constexpr uid_t kA = 64001;
+// D, an accountant outside the group, and E, another user of the machine, of neither group.
+constexpr gid_t kOtroGrupo = 64010;
+const std::vector<TestUser> kUsuarios = {{"A", kA, {kGrupo}},
+                                         {"B", 64002, {kGrupo}},
+                                         {"C", 64003, {kGrupo}},
+                                         {"D", 64004, {kOtroGrupo}},
+                                         {"E", 64005, {64020}}};
 
-// A run as `uid` of group kGrupo (setpriv: setgroups, setgid, setuid).
-std::vector<std::string> comoUsuario(uid_t uid)
+// A run as `uid` of `grupo` (setpriv: setgroups, setgid, setuid).
+std::vector<std::string> comoUsuario(uid_t uid, gid_t grupo = kGrupo)
 {
-    return {onPath("setpriv").string(), "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(kGrupo),
-            "--groups=" + std::to_string(kGrupo)};
+    return {onPath("setpriv").string(), "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(grupo),
+            "--groups=" + std::to_string(grupo)};
 }
+
+// A hard-link backup of `carpeta` as a nightly job takes it (cp -al) at `respaldo`.
+void respalda(const fs::path& carpeta, const fs::path& respaldo)
+{
+    ASSERT_EQ(std::system(("cp -al '" + carpeta.string() + "' '" + respaldo.string() + "'").c_str()), 0);
+}
+
+// `texto` is `antes` followed by `veces` runs' lines, each run's the same.
+::testing::AssertionResult antesYCorridas(const std::string& texto, const std::string& antes, std::size_t veces)
+{
+    if (!texto.starts_with(antes)) return ::testing::AssertionFailure() << "it does not begin as before: " << texto;
+    const std::string suyas = texto.substr(antes.size());
+    const std::size_t una = suyas.size() / veces;
+    for (std::size_t i = 1; i < veces; ++i)
+        if (suyas.empty() || suyas.substr(i * una, una) != suyas.substr(0, una))
+            return ::testing::AssertionFailure() << "not " << veces << " runs' lines after what it held: " << texto;
+    return ::testing::AssertionSuccess();
+}
+
+// The sticky folders the tests give the integrator's folder, each holding A's trace that B
+// may write.
+struct CarpetaPegajosa {
+    const char* que;
+    mode_t modo;
+    mode_t modoTraza;
+};
+constexpr CarpetaPegajosa kCarpetasPegajosas[] = {
+    {"a world-writable sticky folder (1777), A's trace 0666", 01777, 0666},
+    {"a group folder (3775: setgid, sticky), A's trace 0664", 03775, 0664}};
 
 // A host with fs.protected_regular at 0, 1 and 2: in an integrator folder that is
 // world-writable and sticky (1777), or group-writable and sticky (3775), holding
@@ -366,13 +403,6 @@ TEST_F(SharedFolderProgramsTest, ProtectedRegularLosesNoUsersTraceLine)
     std::string why;
     if (!usable(comoUsuario(64002), {onPath("true").string()}, why))
         GTEST_SKIP() << "no process as user 64002 of group 64000 (setpriv): " << why;
-    struct Carpeta {
-        const char* que;
-        mode_t modo;
-        mode_t modoTraza;
-    };
-    const Carpeta carpetas[] = {{"a world-writable sticky folder (1777), A's trace 0666", 01777, 0666},
-                                {"a group folder (3775: setgid, sticky), A's trace 0664", 03775, 0664}};
     const fs::path sysPath = carpeta_.sysPath();
     const fs::path traza = sysPath / "Trace.txt";
     const std::string deA = "SELECT 1 -- A\r\n";
@@ -381,7 +411,7 @@ TEST_F(SharedFolderProgramsTest, ProtectedRegularLosesNoUsersTraceLine)
     for (const Writer* w : {&b, &c}) fs::permissions(w->runtime.path(), fs::perms::all);
     int n = 0;
     for (const int nivel : {0, 1, 2}) {
-        for (const Carpeta& carpeta : carpetas) {
+        for (const CarpetaPegajosa& carpeta : kCarpetasPegajosas) {
             SCOPED_TRACE("fs.protected_regular = " + std::to_string(nivel) + ", " + carpeta.que);
             ASSERT_EQ(::chown(sysPath.c_str(), 0, kGrupo), 0);
             ASSERT_EQ(::chmod(sysPath.c_str(), carpeta.modo), 0);
@@ -414,6 +444,114 @@ TEST_F(SharedFolderProgramsTest, ProtectedRegularLosesNoUsersTraceLine)
             EXPECT_EQ(st.st_uid, kA);
             EXPECT_EQ(st.st_gid, kGrupo);
             EXPECT_EQ(st.st_mode & 07777, carpeta.modoTraza);
+        }
+    }
+}
+
+// The trace A writes, shared with D (outside the group) by an ACL entry (0664, user:D:rw),
+// in a setgid folder all may write (2777), and a backup of the folder (cp -al): B's run gives
+// the trace a file of its own (written into, the backup's name would change too). Every user
+// keeps exactly the access they had to the trace, as a process of each answers it (A, who
+// held it through the owner bits, and D too); D's run and then A's append every line of
+// their trace, with no message, after B's; the backup keeps what it held.
+TEST_F(SharedFolderProgramsTest, ATraceGivenAFileOfItsOwnAfterABackupKeepsEveryUsersAccess)
+{
+    std::string why;
+    if (!usable(comoUsuario(64004, kOtroGrupo), {onPath("true").string()}, why))
+        GTEST_SKIP() << "no process as user 64004 of group 64010 (setpriv): " << why;
+    const fs::path sysPath = carpeta_.sysPath();
+    const fs::path traza = sysPath / "Trace.txt";
+    ASSERT_EQ(::chown(sysPath.c_str(), 0, kGrupo), 0);
+    ASSERT_EQ(::chmod(sysPath.c_str(), 02777), 0);
+    const std::string deA = "SELECT 1 -- A\r\n";
+    std::ofstream(traza, std::ios::binary) << deA;
+    ASSERT_EQ(::chown(traza.c_str(), kA, kGrupo), 0);
+    ASSERT_EQ(::chmod(traza.c_str(), 0664), 0);
+    if (std::system(("setfacl -m u:64004:rw '" + traza.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no access ACL here (setfacl missing, or a file system without ACLs)";
+    const std::string acceso = accessOfUsers(traza, kUsuarios);
+    const TempDir respaldos;
+    respalda(sysPath, respaldos / "zel");
+
+    Writer b{"B", comoUsuario(64002), {}};
+    Writer d{"D", comoUsuario(64004, kOtroGrupo), {}};
+    Writer a{"A", comoUsuario(kA), {}};
+    int n = 0;
+    for (const Writer* w : {&b, &d, &a}) {
+        SCOPED_TRACE("run of " + w->name);
+        fs::permissions(w->runtime.path(), fs::perms::all);
+        const Corrida r = corre(*w, "0747REP", lineaRep(n), n);
+        ++n;
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(accessOfUsers(traza, kUsuarios), acceso);
+    }
+    EXPECT_TRUE(antesYCorridas(fileText(traza), deA, 3));
+    EXPECT_EQ(fileText(respaldos / "zel" / "Trace.txt"), deA);
+}
+
+// A host with fs.protected_regular at 0, 1 and 2, a sticky folder (1777, or 3775: setgid,
+// sticky) holding A's trace that B may write, and a backup of the folder (cp -al): B's run
+// may neither write into the trace (the backup's name would change too) nor give it a file
+// of its own (in a sticky folder only A, or the folder's owner, may rename over it). It
+// passes its trace over, hands its summary over, and its message names the trace's other
+// name, the sticky folder, and A, whose run writes it again. A's run does, with no message;
+// B's run after it appends its lines too; the backup keeps what it held.
+TEST_F(SharedFolderProgramsTest, ProtectedRegularAndABackupInAStickyFolderPassTheTraceOverSayingWhoWritesItAgain)
+{
+    if (const std::string why = ProtectedRegular::unavailable(); !why.empty()) {
+        if (ProtectedRegular::required()) FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+    std::string why;
+    if (!usable(comoUsuario(64002), {onPath("true").string()}, why))
+        GTEST_SKIP() << "no process as user 64002 of group 64000 (setpriv): " << why;
+    const fs::path sysPath = carpeta_.sysPath();
+    const fs::path traza = sysPath / "Trace.txt";
+    const std::string deA = "SELECT 1 -- A\r\n";
+    Writer a{"A", comoUsuario(kA), {}};
+    Writer b{"B", comoUsuario(64002), {}};
+    for (const Writer* w : {&a, &b}) fs::permissions(w->runtime.path(), fs::perms::all);
+    const TempDir respaldos;
+    int n = 0;
+    for (const int nivel : {0, 1, 2}) {
+        for (const CarpetaPegajosa& carpeta : kCarpetasPegajosas) {
+            SCOPED_TRACE("fs.protected_regular = " + std::to_string(nivel) + ", " + carpeta.que);
+            ASSERT_EQ(::chown(sysPath.c_str(), 0, kGrupo), 0);
+            ASSERT_EQ(::chmod(sysPath.c_str(), carpeta.modo), 0);
+            fs::remove(traza);
+            std::ofstream(traza, std::ios::binary) << deA;
+            ASSERT_EQ(::chown(traza.c_str(), kA, kGrupo), 0);
+            ASSERT_EQ(::chmod(traza.c_str(), carpeta.modoTraza), 0);
+            const fs::path respaldo = respaldos / ("zel-" + std::to_string(n));
+            respalda(sysPath, respaldo);
+
+            std::vector<Corrida> runs;
+            {
+                ProtectedRegular setting(nivel);
+                for (const Writer* w : {&b, &a, &b}) {
+                    runs.push_back(corre(*w, "0747REP", lineaRep(n), n));
+                    ++n;
+                }
+                setting.restore();
+            }
+            const Corrida& primera = runs[0];
+            EXPECT_EQ(primera.status, 0) << primera.output;
+            for (const std::string& parte :
+                 {"cannot write " + traza.string() + ": it has another name (a hard link",
+                  "in the sticky folder " + sysPath.string(), std::string("a run of its owner, uid 64001"),
+                  std::string("writes it again, as does any run once the other name is removed"),
+                  std::string("not written: \"")})
+                EXPECT_NE(primera.output.find(parte), std::string::npos) << parte << "\nin: " << primera.output;
+            for (std::size_t i = 1; i < runs.size(); ++i) {
+                EXPECT_EQ(runs[i].status, 0) << runs[i].output;
+                EXPECT_EQ(runs[i].output, "");
+            }
+            EXPECT_TRUE(antesYCorridas(fileText(traza), deA, 2));
+            struct stat st {};
+            ASSERT_EQ(::lstat(traza.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, kA);
+            EXPECT_EQ(fileText(respaldo / "Trace.txt"), deA);
         }
     }
 }
