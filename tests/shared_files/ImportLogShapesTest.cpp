@@ -154,7 +154,7 @@ void ImportLogShapes::run(const Shape& shape)
             if (!verdicts[i].possible && message.find(logs[i].string()) != std::string::npos)
                 lacks = lacksCause(message, verdicts[i]);
         if (sameFileName(shape) && lacksCause(message, {false, {Bar::OneFile}, {}, {}, {}}).empty()) lacks.clear();
-        if (!possible && !lacks.empty()) problem("message lacks the cause", lacks + ": " + message);
+        if ((!possible || sameFileName(shape)) && !lacks.empty()) problem("message lacks the cause", lacks + ": " + message);
         if (message.find("Cierre el Archivo") != std::string::npos || message.find("another program") != std::string::npos)
             problem("blames another program", message);
         for (std::size_t i = 0; i < logs.size(); ++i) {
