@@ -71,8 +71,8 @@ void shareDatabase(const SampleDatabase& sample)
         throw std::runtime_error("cannot share " + sample.path().string());
 }
 
-int importHere(const TestUser& user, const SampleDatabase& sample, const fs::path& sysPath, const Annex& annex,
-               int toldTo)
+int importHere(
+    const FolderUser& user, const SampleDatabase& sample, const fs::path& sysPath, const Annex& annex, int toldTo)
 {
     if (!becomeUser(user)) return 2;
     ProgramState desk = estadoDelDeclarante(sample, sysPath);
@@ -84,8 +84,8 @@ int importHere(const TestUser& user, const SampleDatabase& sample, const fs::pat
     return ::write(toldTo, told.data(), told.size()) == static_cast<ssize_t>(told.size()) ? 0 : 3;
 }
 
-ImportRun importAs(const TestUser& user, const SampleDatabase& sample, const fs::path& sysPath, const Annex& annex,
-                   std::chrono::seconds limit)
+ImportRun importAs(const FolderUser& user, const SampleDatabase& sample, const fs::path& sysPath, const Annex& annex,
+    std::chrono::seconds limit)
 {
     ImportRun r;
     int pipe[2];
@@ -135,13 +135,14 @@ std::string notComplete(const ImportRun& run, const Annex& annex)
 {
     if (!run.failure.empty()) return run.failure;
     std::string said;
-    if (run.fin != ResultadoImportacion::Fin::Completa) said += "it did not end complete (end " + std::to_string(static_cast<int>(run.fin)) + ")";
+    if (run.fin != ResultadoImportacion::Fin::Completa)
+        said += "it did not end complete (end " + std::to_string(static_cast<int>(run.fin)) + ")";
     if (run.transferidos != annex.good || run.filas != annex.documents)
         said += (said.empty() ? "" : "; ") + std::to_string(run.transferidos) + " rows saved of "
-                + std::to_string(annex.good);
+            + std::to_string(annex.good);
     if (run.rechazados != annex.refused)
         said += (said.empty() ? "" : "; ") + std::to_string(run.rechazados) + " lines refused of "
-                + std::to_string(annex.refused);
+            + std::to_string(annex.refused);
     for (const std::string& m : run.mensajes) said += (said.empty() ? "" : "; ") + std::string("it said: ") + m;
     return said;
 }

@@ -30,11 +30,11 @@ struct Annex {
     std::vector<std::string> errorLines;
 };
 // Written in `root`/annex-<mark>, readable by every user.
-Annex annexOf(const std::filesystem::path& root, const std::string& mark, long good, long refused,
-              std::size_t padding = 0);
+Annex annexOf(
+    const std::filesystem::path& root, const std::string& mark, long good, long refused, std::size_t padding = 0);
 // The same with each refused line lengthened by its own padding.
-Annex annexOf(const std::filesystem::path& root, const std::string& mark, long good,
-              const std::vector<std::size_t>& paddings);
+Annex annexOf(
+    const std::filesystem::path& root, const std::string& mark, long good, const std::vector<std::size_t>& paddings);
 
 // The database of a shared folder: the sample one with the module's rows, in `folder`,
 // which every user of the folder may write (SQLite keeps its journal beside it).
@@ -43,8 +43,8 @@ void shareDatabase(const SampleDatabase& sample);
 // In this (child) process: runs `annex`'s import as `user` over the integrator's folder
 // `sysPath` and tells how it ended (cuentaCorrida) to `toldTo`. Its exit status: 0 told,
 // 2 the user could not be become, 3 not told whole.
-int importHere(const TestUser& user, const SampleDatabase& sample, const std::filesystem::path& sysPath,
-               const Annex& annex, int toldTo);
+int importHere(const FolderUser& user, const SampleDatabase& sample, const std::filesystem::path& sysPath,
+    const Annex& annex, int toldTo);
 
 // How a run in a process of its own ended, as it told it; `failure` says what kept it
 // from telling (its exit status, or that it had not ended by the limit and was killed).
@@ -53,8 +53,8 @@ struct ImportRun : Corrida {
 };
 // A run ends within seconds (any wait of its for a shared file within 5 s of the file's
 // bound); one still running after `limit` waits without end, and is killed.
-ImportRun importAs(const TestUser& user, const SampleDatabase& sample, const std::filesystem::path& sysPath,
-                   const Annex& annex, std::chrono::seconds limit = std::chrono::seconds(30));
+ImportRun importAs(const FolderUser& user, const SampleDatabase& sample, const std::filesystem::path& sysPath,
+    const Annex& annex, std::chrono::seconds limit = std::chrono::seconds(30));
 
 // Whether the run ended as if alone: complete with all its rows and refused lines and no
 // message; else what it did.

@@ -21,8 +21,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -38,6 +36,109 @@ constexpr std::uint32_t kShapes = 240;
 constexpr std::uint32_t kPerBlock = 8;
 
 bool sameFileName(const Shape& s) { return s.link == Link::ErrorsIsPlain || s.link == Link::ErrorsIsPlainAndBackup; }
+
+// The logs of a shape as a run finds them: where they are, what each gave every user, the
+// backup's names of them, and what the run may do with each.
+struct ShapedLogs {
+    std::vector<fs::path> logs; // the plain log, then the error log
+    std::vector<Kept> before;
+    std::vector<std::pair<fs::path, Kept>> backups;
+    std::vector<Verdict> verdicts;
+
+    bool possible() const { return verdicts[0].possible && verdicts[1].possible; }
+};
+
+// In `folder`, made in the shape, an earlier run's pair of logs in the shape, and the
+// backup's names of them in `backup`.
+ShapedLogs placeLogs(
+    const Shape& shape, const fs::path& folder, const fs::path& backup, const Annex& earlier, bool acls)
+{
+    makeFolder(shape, folder);
+    ShapedLogs s;
+    const fs::path plain = folder / ("RPT" + std::string(kRucDeclarante) + ".Log");
+    const fs::path errors = folder / ("RPT" + std::string(kRucDeclarante) + ".Err");
+    s.logs = {plain, errors};
+    std::ofstream(plain, std::ios::binary) << earlier.plain;
+    giveShape(shape, plain);
+    if (sameFileName(shape)) {
+        fs::create_hard_link(plain, errors);
+    } else {
+        std::ofstream(errors, std::ios::binary) << earlier.errors;
+        giveShape(shape, errors);
+    }
+    std::vector<fs::path> backedUp;
+    if (shape.link == Link::Backup || shape.link == Link::ErrorsIsPlainAndBackup) backedUp = s.logs;
+    if (shape.link == Link::BackupOfPlain) backedUp = {plain};
+    if (shape.link == Link::BackupOfErrors) backedUp = {errors};
+    if (!backedUp.empty()) backUp(backedUp, backup);
+    for (const fs::path& f : backedUp) s.backups.emplace_back(backup / f.filename(), keptOf(backup / f.filename()));
+    const FolderFacts facts = folderFactsOf(folder);
+    for (const fs::path& log : s.logs) {
+        s.before.push_back(keptOf(log));
+        s.verdicts.push_back(logVerdict(s.before.back().state, facts, *shape.runner, acls));
+    }
+    return s;
+}
+
+std::string expectedOf(const Shape& shape, const ShapedLogs& s)
+{
+    if (s.possible() && sameFileName(shape))
+        return "the run completes, each log given a file of its own, or is refused saying the two logs are one file";
+    return (s.possible() ? "the run completes: the plain log " : "the run is refused before any change: the plain log ")
+        + s.verdicts[0].why + "; the error log " + s.verdicts[1].why;
+}
+
+// A run that ended complete: as if alone, with its own pair, every user's access kept.
+void checkComplete(ShapeReport& report, const ImportRun& r, const Annex& mine, const ShapedLogs& s)
+{
+    if (!s.possible()) report.add("completed where no way keeps every user's access", "");
+    if (const std::string said = notComplete(r, mine); !said.empty()) report.add("not as alone", said);
+    const std::string plain = fileText(s.logs[0]);
+    const std::string errors = fileText(s.logs[1]);
+    if (plain != mine.plain || errors != mine.errors)
+        report.add("not one run's pair",
+            "the logs hold " + std::to_string(plain.size()) + " and " + std::to_string(errors.size())
+                + " bytes, the run's pair " + std::to_string(mine.plain.size()) + " and "
+                + std::to_string(mine.errors.size()));
+    for (std::size_t i = 0; i < s.logs.size(); ++i) {
+        const FileState now = fileStateOf(s.logs[i]);
+        if (const std::string lost = accessChanges(s.before[i].state, now); !lost.empty())
+            report.add("access changed",
+                s.logs[i].filename().string() + " (" + describe(s.before[i].state) + ", now " + describe(now)
+                    + "): " + lost);
+    }
+}
+
+// A run that was refused: at its first refused line, before any change, its one message
+// naming a log kept out and what keeps it out (the two logs being one file, where they
+// are), blaming no other program (none holds the logs).
+void checkRefused(ShapeReport& report, const Shape& shape, const ImportRun& r, const Annex& mine, const ShapedLogs& s)
+{
+    const std::string message = r.mensajes.empty() ? std::string() : r.mensajes.front();
+    if (s.possible() && !sameFileName(shape)) report.add("refused where a way keeps every user's access", message);
+    if (r.fin != Fin::Detenida || r.transferidos != 1 || r.filas != std::vector<std::string>{mine.documents.front()}
+        || r.mensajes.size() != 1)
+        report.add("not stopped at its first refused line",
+            "end " + std::to_string(static_cast<int>(r.fin)) + ", " + std::to_string(r.transferidos) + " rows saved, "
+                + std::to_string(r.mensajes.size()) + " messages");
+    std::string lacks = "it names neither log";
+    for (std::size_t i = 0; i < s.logs.size() && !lacks.empty(); ++i)
+        if (!s.verdicts[i].possible && message.find(s.logs[i].string()) != std::string::npos)
+            lacks = lacksCause(message, s.verdicts[i]);
+    if (sameFileName(shape) && lacksCause(message, {false, {Bar::OneFile}, {}, {}, {}}).empty()) lacks.clear();
+    if ((!s.possible() || sameFileName(shape)) && !lacks.empty())
+        report.add("message lacks the cause", lacks + ": " + message);
+    if (message.find("Cierre el Archivo") != std::string::npos || message.find("another program") != std::string::npos)
+        report.add("blames another program", message);
+    for (std::size_t i = 0; i < s.logs.size(); ++i) {
+        const Kept now = keptOf(s.logs[i]);
+        if (now.bytes != s.before[i].bytes || now.state != s.before[i].state)
+            report.add("changed though refused",
+                s.logs[i].filename().string() + " is " + describe(now.state) + " with "
+                    + std::to_string(now.bytes.size()) + " bytes, was " + describe(s.before[i].state) + " with "
+                    + std::to_string(s.before[i].bytes.size()));
+    }
+}
 
 class ImportLogShapes : public ::testing::TestWithParam<std::uint32_t> {
 protected:
@@ -64,129 +165,39 @@ protected:
         }
     }
 
-    void run(const Shape& shape);
+    void run(const Shape& shape)
+    {
+        const std::string seed = std::to_string(shape.seed);
+        const fs::path folder = root / ("shape-" + seed);
+        const ShapedLogs logs
+            = placeLogs(shape, folder, root / ("backup-" + seed), annexOf(root.path(), "e" + seed, 0, 2), acls);
+        const Annex mine = annexOf(root.path(), "r" + seed, 2, 2);
+        ImportRun r;
+        {
+            std::optional<ProtectedRegular> setting;
+            if (shape.protectedRegular != 0) setting.emplace(shape.protectedRegular);
+            r = importAs(*shape.runner, sample, folder, mine);
+            if (setting) setting->restore();
+        }
+        ShapeReport report("import log shape", shape, expectedOf(shape, logs));
+        const bool completed = r.failure.empty() && r.fin == Fin::Completa;
+        if (!r.failure.empty())
+            report.add("no end", r.failure);
+        else if (completed)
+            checkComplete(report, r, mine, logs);
+        else
+            checkRefused(report, shape, r, mine, logs);
+        report.backupsKept(logs.backups);
+        report.nothingLeft(folder, logs.logs);
+        report.tell(!r.failure.empty() ? r.failure
+                : completed            ? std::string("complete")
+                                       : "refused: " + (r.mensajes.empty() ? std::string() : r.mensajes.front()));
+    }
 
     TempDir root;
     SampleDatabase sample{root / "db"};
     bool acls = false;
 };
-
-void ImportLogShapes::run(const Shape& shape)
-{
-    const std::string seed = std::to_string(shape.seed);
-    const fs::path folder = root / ("shape-" + seed);
-    makeFolder(shape, folder);
-    const fs::path plain = folder / ("RPT" + std::string(kRucDeclarante) + ".Log");
-    const fs::path errors = folder / ("RPT" + std::string(kRucDeclarante) + ".Err");
-    const std::vector<fs::path> logs{plain, errors};
-
-    // An earlier run's pair, in the shape.
-    const Annex earlier = annexOf(root.path(), "e" + seed, 0, 2);
-    std::ofstream(plain, std::ios::binary) << earlier.plain;
-    giveShape(shape, plain);
-    if (sameFileName(shape)) {
-        fs::create_hard_link(plain, errors);
-    } else {
-        std::ofstream(errors, std::ios::binary) << earlier.errors;
-        giveShape(shape, errors);
-    }
-    std::vector<fs::path> backedUp;
-    if (shape.link == Link::Backup || shape.link == Link::ErrorsIsPlainAndBackup) backedUp = logs;
-    if (shape.link == Link::BackupOfPlain) backedUp = {plain};
-    if (shape.link == Link::BackupOfErrors) backedUp = {errors};
-    const fs::path backup = root / ("backup-" + seed);
-    if (!backedUp.empty()) backUp(backedUp, backup);
-
-    const Kept before[] = {keptOf(plain), keptOf(errors)};
-    std::vector<std::pair<fs::path, Kept>> backups;
-    for (const fs::path& f : backedUp) backups.emplace_back(backup / f.filename(), keptOf(backup / f.filename()));
-    const FolderFacts facts = folderFactsOf(folder);
-    const Verdict verdicts[] = {logVerdict(before[0].state, facts, *shape.runner, acls),
-                                logVerdict(before[1].state, facts, *shape.runner, acls)};
-    const bool possible = verdicts[0].possible && verdicts[1].possible;
-    const std::string expected
-        = possible ? (sameFileName(shape) ? "completes, each log given a file of its own, or is refused saying the two "
-                                            "logs are one file"
-                                          : "completes: the plain log " + verdicts[0].why + ", the error log "
-                                                + verdicts[1].why)
-                   : "is refused before any change: the plain log " + verdicts[0].why + "; the error log "
-                         + verdicts[1].why;
-
-    const Annex mine = annexOf(root.path(), "r" + seed, 2, 2);
-    ImportRun r;
-    {
-        std::optional<ProtectedRegular> setting;
-        if (shape.protectedRegular != 0) setting.emplace(shape.protectedRegular);
-        r = importAs(*shape.runner, sample, folder, mine);
-        if (setting) setting->restore();
-    }
-
-    // Each problem found, with a word that sorts it.
-    std::vector<std::string> problems;
-    const auto problem = [&](const std::string& kind, const std::string& what) { problems.push_back(kind + ": " + what); };
-    const bool completed = r.failure.empty() && r.fin == Fin::Completa;
-    if (!r.failure.empty()) {
-        problem("no end", r.failure);
-    } else if (completed) {
-        if (!possible) problem("completed where no way keeps every user's access", "");
-        if (const std::string said = notComplete(r, mine); !said.empty()) problem("not as alone", said);
-        if (fileText(plain) != mine.plain || fileText(errors) != mine.errors)
-            problem("not one run's pair", "the logs hold " + std::to_string(fileText(plain).size()) + " and "
-                                              + std::to_string(fileText(errors).size()) + " bytes, the run's pair "
-                                              + std::to_string(mine.plain.size()) + " and "
-                                              + std::to_string(mine.errors.size()));
-        for (std::size_t i = 0; i < logs.size(); ++i)
-            if (const std::string lost = accessChanges(before[i].state, fileStateOf(logs[i])); !lost.empty())
-                problem("access changed", logs[i].filename().string() + " (" + describe(before[i].state) + ", now "
-                                              + describe(fileStateOf(logs[i])) + "): " + lost);
-    } else {
-        const std::string message = r.mensajes.empty() ? std::string() : r.mensajes.front();
-        if (possible && !sameFileName(shape)) problem("refused where a way keeps every user's access", message);
-        if (r.fin != Fin::Detenida || r.transferidos != 1 || r.filas != std::vector<std::string>{mine.documents.front()}
-            || r.mensajes.size() != 1)
-            problem("not stopped at its first refused line",
-                    "end " + std::to_string(static_cast<int>(r.fin)) + ", " + std::to_string(r.transferidos)
-                        + " rows saved, " + std::to_string(r.mensajes.size()) + " messages");
-        // The message names a log kept out and what keeps it out (the two logs being one
-        // file, where they are), and blames no other program: none holds them.
-        std::string lacks = "it names neither log";
-        for (std::size_t i = 0; i < logs.size() && !lacks.empty(); ++i)
-            if (!verdicts[i].possible && message.find(logs[i].string()) != std::string::npos)
-                lacks = lacksCause(message, verdicts[i]);
-        if (sameFileName(shape) && lacksCause(message, {false, {Bar::OneFile}, {}, {}, {}}).empty()) lacks.clear();
-        if ((!possible || sameFileName(shape)) && !lacks.empty()) problem("message lacks the cause", lacks + ": " + message);
-        if (message.find("Cierre el Archivo") != std::string::npos || message.find("another program") != std::string::npos)
-            problem("blames another program", message);
-        for (std::size_t i = 0; i < logs.size(); ++i) {
-            const Kept now = keptOf(logs[i]);
-            if (now.bytes != before[i].bytes || now.state != before[i].state)
-                problem("changed though refused", logs[i].filename().string() + " is " + describe(now.state) + " with "
-                                                      + std::to_string(now.bytes.size()) + " bytes, was "
-                                                      + describe(before[i].state) + " with "
-                                                      + std::to_string(before[i].bytes.size()));
-        }
-    }
-    for (const auto& [file, kept] : backups)
-        if (const std::string changed = backupChanges(kept, file); !changed.empty()) problem("backup changed", changed);
-    if (const auto left = leftovers(folder, logs); !left.empty()) {
-        std::string names;
-        for (const std::string& n : left) names += " " + n;
-        problem("left files behind", names);
-    }
-    if (std::getenv("ZEL_SHAPE_DETAIL"))
-        std::printf("[import log shape %s] %s\n  expected: the run %s\n  got: %s\n", seed.c_str(), describe(shape).c_str(),
-                    expected.c_str(),
-                    (!r.failure.empty() ? r.failure
-                     : completed        ? std::string("complete")
-                                        : "refused: " + (r.mensajes.empty() ? std::string() : r.mensajes.front()))
-                        .c_str());
-    if (!problems.empty()) {
-        std::string all;
-        for (const std::string& p : problems) all += "\n  " + p;
-        ADD_FAILURE() << "[import log shape " << seed << "] " << describe(shape) << "\n  expected: the run " << expected
-                      << all;
-    }
-}
 
 TEST_P(ImportLogShapes, EachRunCompletesOrIsRefusedAndEveryUserKeepsTheirAccess) { runBlock(false); }
 

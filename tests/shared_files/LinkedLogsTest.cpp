@@ -87,7 +87,7 @@ protected:
 
     // `user`'s run of `annex`, in a process of its own, killed at the first call that
     // changes a file for which `stop` answers true.
-    void killedAt(const TestUser& user, const Annex& annex, const Step& stop) const
+    void killedAt(const FolderUser& user, const Annex& annex, const Step& stop) const
     {
         LlamadasVigiladas run([&] { return importHere(user, sample, folder, annex, ::open("/dev/null", O_WRONLY)); });
         ASSERT_EQ(run.error(), "");
@@ -139,7 +139,7 @@ TEST_F(LinkedLogs, UndoingAKilledWriteWhereABackupNamesTheLogsKeepsWhatTheyHeld)
     const Case cases[] = {{"B's lines longer than the old", 0, 80}, {"B's lines shorter than the old", 120, 0}};
     int n = 0;
     for (const Case& c : cases) {
-        for (const TestUser* mender : {&kUserA, &kUserC}) {
+        for (const FolderUser* mender : {&kUserA, &kUserC}) {
             ++n;
             SCOPED_TRACE(std::string(c.what) + ", mended by " + mender->name);
             folderWith(02775);
@@ -172,7 +172,7 @@ TEST_F(LinkedLogs, AfterAKillAndABackupEveryMemberOfAGroupFolderWritesTheLogsBef
     killedAt(kUserB, annexOf(root.path(), "k", 1, 3, 40), afterTheMark());
     const auto backup = backUpLogs("backup");
 
-    for (const TestUser* u : {&kUserC, &kUserB, &kUserA}) {
+    for (const FolderUser* u : {&kUserC, &kUserB, &kUserA}) {
         SCOPED_TRACE(std::string("run of ") + u->name);
         const Annex own = annexOf(root.path(), std::string(1, static_cast<char>(u->name[0] + 'a' - 'A')), 2, 2);
         EXPECT_EQ(notComplete(importAs(*u, sample, folder, own), own), "");
@@ -210,7 +210,8 @@ TEST_F(LinkedLogs, ARunStoppedWithItsLogsPutInPlaceInPartSaysHowManyLinesTheyHol
     ASSERT_EQ(run.error(), "");
     ASSERT_TRUE(run.hasta([&](const LlamadasVigiladas::Llamada& l) {
         return l.numero == SYS_ftruncate && (l.archivo == plain() || l.archivo == errors());
-    })) << "B's run cut neither log: " << run.estado();
+    })) << "B's run cut neither log: "
+        << run.estado();
     ASSERT_TRUE(run.fallaCon(EIO));
     const int status = run.sigue();
     const Corrida r = leeCorrida(leeHastaElFin(pipe[0]));
@@ -219,9 +220,10 @@ TEST_F(LinkedLogs, ARunStoppedWithItsLogsPutInPlaceInPartSaysHowManyLinesTheyHol
     EXPECT_EQ(r.transferidos, 3);
     // The stop's message, then the logs' own.
     ASSERT_EQ(r.mensajes.size(), 2u);
-    for (const std::string& part : {std::string("not written: refused line 6"), std::string("the 3 rows saved before it are kept"),
-                                    std::string("the logs hold this run's 2 refused lines before it once the next run of "
-                                                "any user has completed them")})
+    for (const std::string& part :
+        {std::string("not written: refused line 6"), std::string("the 3 rows saved before it are kept"),
+            std::string("the logs hold this run's 2 refused lines before it once the next run of "
+                        "any user has completed them")})
         EXPECT_NE(r.mensajes[0].find(part), std::string::npos) << part << "\nin: " << r.mensajes[0];
 
     const Annex none = annexOf(root.path(), "n", 2, 0);
@@ -240,14 +242,13 @@ TEST_F(LinkedLogs, TheOwnerOfAStickyFolderGivesAnotherUsersLinkedLogsFilesOfThei
     logsOf(annexOf(root.path(), "e", 0, 2), kUserA.uid, 0666);
     const FileState before = fileStateOf(plain());
     const auto backup = backUpLogs("backup");
-    for (const TestUser* u : {&kUserB, &kUserA}) {
+    for (const FolderUser* u : {&kUserB, &kUserA}) {
         SCOPED_TRACE(std::string("run of ") + u->name);
         const Annex own = annexOf(root.path(), std::string(1, static_cast<char>(u->name[0] + 'a' - 'A')), 2, 2);
         EXPECT_EQ(notComplete(importAs(*u, sample, folder, own), own), "");
         EXPECT_TRUE(sameBytes(fileText(plain()), own.plain)) << "in " << plain();
         EXPECT_TRUE(sameBytes(fileText(errors()), own.errors)) << "in " << errors();
-        for (const fs::path& log : {plain(), errors()})
-            EXPECT_EQ(accessChanges(before, fileStateOf(log)), "") << log;
+        for (const fs::path& log : {plain(), errors()}) EXPECT_EQ(accessChanges(before, fileStateOf(log)), "") << log;
         for (const auto& [name, held] : backup) EXPECT_TRUE(sameBytes(fileText(name), held)) << "in " << name;
     }
 }

@@ -34,7 +34,7 @@ public:
         std::string output;        // its messages (no display: they go to its error stream)
     };
     // 0747REP run as `user` with the summary's command line, in SysPath.
-    Run run(const TestUser& user) const;
+    Run run(const FolderUser& user) const;
 
     // What one run appends to Trace.txt (the same lines every run), learnt once.
     const std::string& linesOfOneRun();

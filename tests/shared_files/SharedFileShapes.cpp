@@ -2,6 +2,8 @@
 
 #include "FileText.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -24,7 +26,10 @@ namespace {
 // below is made from its numbers alone, so that a seed gives one shape everywhere.
 class Dice {
 public:
-    explicit Dice(std::uint64_t seed) : engine_(seed) {}
+    explicit Dice(std::uint64_t seed)
+        : engine_(seed)
+    {
+    }
     // One of the indices of `weights`, each as likely as its weight.
     std::size_t pick(std::initializer_list<unsigned> weights)
     {
@@ -49,7 +54,7 @@ private:
 // Read and write, read, write, nothing.
 constexpr std::uint16_t kPerms[] = {6, 4, 2, 0};
 
-const TestUser* const kWorkers[] = {&kUserA, &kUserB, &kUserC, &kUserD};
+const FolderUser* const kWorkers[] = {&kUserA, &kUserB, &kUserC, &kUserD};
 constexpr gid_t kGroups[] = {kAccountants, kGroupOfD, kGroupOfNone};
 
 std::string octal(mode_t mode)
@@ -62,7 +67,7 @@ std::string octal(mode_t mode)
 std::string userName(uid_t uid)
 {
     if (uid == 0) return "root";
-    for (const TestUser* u : everyTestUser())
+    for (const FolderUser* u : everyFolderUser())
         if (u->uid == uid) return u == &kGoneUser ? "X(gone)" : u->name;
     return std::to_string(uid);
 }
@@ -72,30 +77,30 @@ std::string userName(uid_t uid)
     throw std::runtime_error(what + " " + file.string() + ": " + std::strerror(errno));
 }
 
-bool inGroups(const TestUser& user, gid_t gid)
+bool inGroups(const FolderUser& user, gid_t gid)
 {
     return std::find(user.groups.begin(), user.groups.end(), gid) != user.groups.end();
 }
 
-bool takesNewFiles(const FolderFacts& f, const TestUser& u)
+bool takesNewFiles(const FolderFacts& f, const FolderUser& u)
 {
     const unsigned bits = u.uid == f.owner ? f.mode >> 6 : inGroups(u, f.group) ? f.mode >> 3 : f.mode;
     return (bits & 3) == 3;
 }
 
-bool stickyLets(const FolderFacts& f, const FileState& file, const TestUser& u)
+bool stickyLets(const FolderFacts& f, const FileState& file, const FolderUser& u)
 {
     return (f.mode & S_ISVTX) == 0 || file.uid == u.uid || f.owner == u.uid;
 }
 
-bool canGiveGroup(const FolderFacts& f, const FileState& file, const TestUser& u)
+bool canGiveGroup(const FolderFacts& f, const FileState& file, const FolderUser& u)
 {
     return inGroups(u, file.gid) || ((f.mode & S_ISGID) != 0 && f.group == file.gid);
 }
 
 // Whether a new file of `runner`'s, with the owner's bits, group, mode and ACL of `file`
 // and nothing more, would give every user what `file` gives.
-bool keepsAllWithoutAnAcl(const FileState& file, const TestUser& runner)
+bool keepsAllWithoutAnAcl(const FileState& file, const FolderUser& runner)
 {
     FileState renamed = file;
     renamed.uid = runner.uid;
@@ -104,7 +109,7 @@ bool keepsAllWithoutAnAcl(const FileState& file, const TestUser& runner)
 
 // The bars of a file with another name given a new file of the runner's (or of a new file
 // the runner renames over its own).
-void barsOfANewFile(Verdict& v, const FileState& file, const FolderFacts& folder, const TestUser& runner, bool acls)
+void barsOfANewFile(Verdict& v, const FileState& file, const FolderFacts& folder, const FolderUser& runner, bool acls)
 {
     if (!takesNewFiles(folder, runner)) v.renamed.push_back(Bar::Folder);
     if (!stickyLets(folder, file, runner)) v.renamed.push_back(Bar::Sticky);
@@ -143,18 +148,17 @@ Shape shapeOf(std::uint32_t seed, bool logs)
     s.folderOwner = dice.percent(60) ? 0 : kWorkers[dice.below(4)]->uid;
     s.folderGroup = dice.percent(90) ? kAccountants : kGroupOfD;
     s.folderMode = 0755 | (dice.percent(75) ? 020 : 0) | (dice.percent(35) ? 02 : 0) | (dice.percent(50) ? S_ISGID : 0)
-                   | (dice.percent(35) ? S_ISVTX : 0);
+        | (dice.percent(35) ? S_ISVTX : 0);
     if (dice.percent(25)) {
         constexpr std::uint16_t others[] = {5, 7, 0};
-        s.folderDefaultAcl = {{AclEntry::Owner, 7},
-                              {AclEntry::OwningGroup, static_cast<std::uint16_t>(dice.percent(50) ? 7 : 5)},
-                              {AclEntry::Mask, 7},
-                              {AclEntry::Other, others[dice.pick({5, 3, 2})]}};
+        s.folderDefaultAcl
+            = {{AclEntry::Owner, 7}, {AclEntry::OwningGroup, static_cast<std::uint16_t>(dice.percent(50) ? 7 : 5)},
+                {AclEntry::Mask, 7}, {AclEntry::Other, others[dice.pick({5, 3, 2})]}};
         if (dice.percent(70))
             s.folderDefaultAcl.push_back({AclEntry::User, static_cast<std::uint16_t>(dice.percent(50) ? 7 : 5),
-                                          everyTestUser()[dice.below(everyTestUser().size())]->uid});
+                everyFolderUser()[dice.below(everyFolderUser().size())]->uid});
     }
-    s.owner = everyTestUser()[dice.pick({25, 20, 20, 20, 15})]->uid;
+    s.owner = everyFolderUser()[dice.pick({25, 20, 20, 20, 15})]->uid;
     s.group = kGroups[dice.pick({80, 10, 10})];
     const std::uint16_t ownerBits = kPerms[dice.pick({75, 12, 5, 8})];
     const std::uint16_t groupBits = kPerms[dice.pick({75, 12, 6, 7})];
@@ -162,26 +166,28 @@ Shape shapeOf(std::uint32_t seed, bool logs)
     s.mode = static_cast<mode_t>(ownerBits << 6 | groupBits << 3 | otherBits);
     if (dice.percent(45)) {
         std::vector<AclEntry> named;
-        std::vector<const TestUser*> users = everyTestUser();
+        std::vector<const FolderUser*> users = everyFolderUser();
         const std::size_t count = dice.pick({20, 50, 30});
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t at = dice.below(users.size());
             named.push_back({AclEntry::User, kPerms[dice.pick({55, 25, 8, 12})], users[at]->uid});
             users.erase(users.begin() + static_cast<std::ptrdiff_t>(at));
         }
-        if (dice.percent(30)) named.push_back({AclEntry::Group, kPerms[dice.pick({55, 25, 8, 12})], kGroups[dice.below(3)]});
+        if (dice.percent(30))
+            named.push_back({AclEntry::Group, kPerms[dice.pick({55, 25, 8, 12})], kGroups[dice.below(3)]});
         std::uint16_t mask = groupBits;
         for (const AclEntry& e : named) mask |= e.perm;
         if (dice.percent(25)) mask = kPerms[dice.pick({50, 30, 0, 20})];
         if (!named.empty() || mask != groupBits) {
             s.acl = {{AclEntry::Owner, ownerBits}, {AclEntry::OwningGroup, groupBits}, {AclEntry::Mask, mask},
-                     {AclEntry::Other, otherBits}};
+                {AclEntry::Other, otherBits}};
             s.acl.insert(s.acl.end(), named.begin(), named.end());
             s.mode = static_cast<mode_t>(ownerBits << 6 | mask << 3 | otherBits);
         }
     }
-    s.link = logs ? static_cast<Shape::Link>(dice.pick({40, 36, 10, 10, 2, 2}))
-                  : dice.percent(55) ? Shape::Link::Backup : Shape::Link::None;
+    s.link = logs          ? static_cast<Shape::Link>(dice.pick({40, 36, 10, 10, 2, 2}))
+        : dice.percent(55) ? Shape::Link::Backup
+                           : Shape::Link::None;
     s.runner = kWorkers[dice.pick({29, 28, 28, 15})];
     s.protectedRegular = static_cast<int>(dice.below(3));
     return s;
@@ -189,20 +195,18 @@ Shape shapeOf(std::uint32_t seed, bool logs)
 
 std::string describe(const Shape& s)
 {
-    static const char* const links[] = {"no other name",
-                                        "a backup's hard link to every file",
-                                        "a backup's hard link to the plain log only",
-                                        "a backup's hard link to the error log only",
-                                        "the error log another name of the plain log",
-                                        "the error log another name of the plain log, and a backup of both"};
+    static const char* const links[]
+        = {"no other name", "a backup's hard link to every file", "a backup's hard link to the plain log only",
+            "a backup's hard link to the error log only", "the error log another name of the plain log",
+            "the error log another name of the plain log, and a backup of both"};
     std::string text = "seed " + std::to_string(s.seed) + " (ZEL_SHAPE_SEED=" + std::to_string(s.seed) + "): folder "
-                       + userName(s.folderOwner) + ":" + std::to_string(s.folderGroup) + " " + octal(s.folderMode);
+        + userName(s.folderOwner) + ":" + std::to_string(s.folderGroup) + " " + octal(s.folderMode);
     if (!s.folderDefaultAcl.empty()) text += " default acl[" + aclText(s.folderDefaultAcl) + "]";
-    text += std::string("; ") + (s.logs ? "logs " : "Trace.txt ") + userName(s.owner) + ":" + std::to_string(s.group) + " "
-            + octal(s.mode);
+    text += std::string("; ") + (s.logs ? "logs " : "Trace.txt ") + userName(s.owner) + ":" + std::to_string(s.group)
+        + " " + octal(s.mode);
     if (!s.acl.empty()) text += " acl[" + aclText(decodeAcl(encodeAcl(s.acl))) + "]";
     return text + ", " + links[static_cast<int>(s.link)] + "; run by " + s.runner->name + " at fs.protected_regular "
-           + std::to_string(s.protectedRegular);
+        + std::to_string(s.protectedRegular);
 }
 
 void makeFolder(const Shape& s, const fs::path& folder, const std::vector<std::string>& subfolders)
@@ -226,7 +230,8 @@ void giveShape(const Shape& s, const fs::path& file)
     if (::lchown(file.c_str(), s.owner, s.group) != 0) failed("chown", file);
     if (s.acl.empty()) {
         // None, not even one the folder's default ACL gave it.
-        if (::lremovexattr(file.c_str(), "system.posix_acl_access") != 0 && errno != ENODATA) failed("removing the ACL of", file);
+        if (::lremovexattr(file.c_str(), "system.posix_acl_access") != 0 && errno != ENODATA)
+            failed("removing the ACL of", file);
         if (::chmod(file.c_str(), s.mode) != 0) failed("chmod", file);
         return;
     }
@@ -259,26 +264,21 @@ const std::vector<std::string>& wordsFor(Bar bar)
 
 std::string nameOf(Bar bar)
 {
-    static const char* const names[] = {"the runner may not write it",
-                                        "the runner may not read it",
-                                        "its other name",
-                                        "the folder takes no new file from the runner",
-                                        "the sticky folder",
-                                        "its group, which a new file of the runner's could not take",
-                                        "its owner",
-                                        "an ACL the file system does not keep",
-                                        "the two logs are one file"};
+    static const char* const names[] = {"the runner may not write it", "the runner may not read it", "its other name",
+        "the folder takes no new file from the runner", "the sticky folder",
+        "its group, which a new file of the runner's could not take", "its owner",
+        "an ACL the file system does not keep", "the two logs are one file"};
     return names[static_cast<int>(bar)];
 }
 
 FolderFacts folderFactsOf(const fs::path& folder)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(folder.c_str(), &st) != 0) failed("stat", folder);
     return {st.st_uid, st.st_gid, st.st_mode & 07777};
 }
 
-Verdict logVerdict(const FileState& log, const FolderFacts& folder, const TestUser& runner, bool acls)
+Verdict logVerdict(const FileState& log, const FolderFacts& folder, const FolderUser& runner, bool acls)
 {
     Verdict v;
     const Access a = accessOf(log, runner);
@@ -301,13 +301,14 @@ Verdict logVerdict(const FileState& log, const FolderFacts& folder, const TestUs
     }
     barsOfANewFile(v, log, folder, runner, acls);
     v.possible = v.inPlace.empty() || v.renamed.empty();
-    v.why = v.inPlace.empty()   ? "written in place"
-            : v.renamed.empty() ? (own ? "renamed over by a new file" : "given a new file of the runner's, its owner's access kept")
-                                : "neither way: " + names(v.inPlace) + "; " + names(v.renamed);
+    v.why = v.inPlace.empty() ? "written in place"
+        : v.renamed.empty()
+        ? (own ? "renamed over by a new file" : "given a new file of the runner's, its owner's access kept")
+        : "neither way: " + names(v.inPlace) + "; " + names(v.renamed);
     return v;
 }
 
-Verdict traceVerdict(const FileState& trace, const FolderFacts& folder, const TestUser& runner, bool acls)
+Verdict traceVerdict(const FileState& trace, const FolderFacts& folder, const FolderUser& runner, bool acls)
 {
     Verdict v;
     const Access a = accessOf(trace, runner);
@@ -344,19 +345,20 @@ std::string lacksCause(const std::string& message, const Verdict& v)
     for (const auto* bars : {&v.inPlace, &v.renamed})
         if (!named(*bars)) lacks += (lacks.empty() ? "names none of: " : "; nor of: ") + names(*bars);
     for (const std::string& w : v.advice)
-        if (text.find(lower(w)) == std::string::npos) lacks += (lacks.empty() ? "" : "; ") + std::string("says no \"") + w + "\"";
+        if (text.find(lower(w)) == std::string::npos)
+            lacks += (lacks.empty() ? "" : "; ") + std::string("says no \"") + w + "\"";
     return lacks;
 }
 
 std::string accessChanges(const FileState& before, const FileState& after)
 {
     std::string changes;
-    for (const TestUser* u : everyTestUser()) {
+    for (const FolderUser* u : everyFolderUser()) {
         const Access was = accessOf(before, *u);
         const Access is = accessOf(after, *u);
         if (was != is)
             changes += (changes.empty() ? "" : ", ") + std::string(u == &kGoneUser ? "X(gone)" : u->name) + " "
-                       + describe(was) + " before, " + describe(is) + " after";
+                + describe(was) + " before, " + describe(is) + " after";
     }
     return changes;
 }
@@ -369,13 +371,13 @@ std::string backupChanges(const Kept& before, const fs::path& file)
     std::string said;
     if (now.bytes != before.bytes)
         said = file.filename().string() + " holds " + std::to_string(now.bytes.size()) + " bytes, not the "
-               + std::to_string(before.bytes.size()) + " it held";
+            + std::to_string(before.bytes.size()) + " it held";
     FileState was = before.state;
     FileState is = now.state;
     was.links = is.links = 0;
     if (was != is)
         said += (said.empty() ? "" : "; ") + file.filename().string() + " is " + describe(now.state) + ", was "
-                + describe(before.state);
+            + describe(before.state);
     return said;
 }
 
@@ -390,4 +392,37 @@ std::vector<std::string> leftovers(const fs::path& folder, const std::vector<fs:
             found.push_back(name);
     }
     return found;
+}
+
+ShapeReport::ShapeReport(std::string label, const Shape& shape, std::string expected)
+    : label_("[" + std::move(label) + " " + std::to_string(shape.seed) + "] ")
+    , shape_(describe(shape))
+    , expected_(std::move(expected))
+{
+}
+
+void ShapeReport::add(const std::string& kind, const std::string& what) { problems_.push_back(kind + ": " + what); }
+
+void ShapeReport::backupsKept(const std::vector<std::pair<fs::path, Kept>>& backups)
+{
+    for (const auto& [file, kept] : backups)
+        if (const std::string changed = backupChanges(kept, file); !changed.empty()) add("backup changed", changed);
+}
+
+void ShapeReport::nothingLeft(const fs::path& folder, const std::vector<fs::path>& expected)
+{
+    std::string names;
+    for (const std::string& n : leftovers(folder, expected)) names += " " + n;
+    if (!names.empty()) add("left files behind", names);
+}
+
+void ShapeReport::tell(const std::string& got) const
+{
+    if (std::getenv("ZEL_SHAPE_DETAIL"))
+        std::printf(
+            "%s%s\n  expected: %s\n  got: %s\n", label_.c_str(), shape_.c_str(), expected_.c_str(), got.c_str());
+    if (problems_.empty()) return;
+    std::string all;
+    for (const std::string& p : problems_) all += "\n  " + p;
+    ADD_FAILURE() << label_ << shape_ << "\n  expected: " << expected_ << all;
 }

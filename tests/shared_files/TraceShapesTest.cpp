@@ -16,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -29,6 +27,39 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kShapes = 240;
 constexpr std::uint32_t kPerBlock = 8;
+
+// A run whose lines may all reach the trace: they did, it said nothing, and every user
+// keeps the access they had.
+void checkWritten(ShapeReport& report, const Kept& before, const Kept& after, bool written, const RepAsUser::Run& r)
+{
+    if (!written)
+        report.add("lines lost", "the trace holds " + std::to_string(after.bytes.size()) + " bytes: " + r.output);
+    else if (!r.output.empty())
+        report.add("a message though written", r.output);
+    if (const std::string lost = accessChanges(before.state, after.state); !lost.empty())
+        report.add("access changed", describe(before.state) + ", now " + describe(after.state) + ": " + lost);
+}
+
+// A run whose lines cannot reach the trace without costing a user their access: none did,
+// the trace is as it was, and the message names the trace and what keeps the lines out,
+// and blames no other program (none holds the trace).
+void checkPassedOver(ShapeReport& report, const Kept& before, const Kept& after, bool written, const RepAsUser::Run& r,
+    const Verdict& verdict, const fs::path& trace)
+{
+    if (written) report.add("written where no way keeps every user's access", "");
+    if (after.bytes != before.bytes || after.state != before.state)
+        report.add("changed though passed over",
+            describe(after.state) + " with " + std::to_string(after.bytes.size()) + " bytes, was "
+                + describe(before.state) + " with " + std::to_string(before.bytes.size()));
+    if (r.output.find("No se escribi\xC3\xB3 la traza") == std::string::npos
+        || r.output.find(trace.string()) == std::string::npos)
+        report.add("the trace not named as passed over", r.output);
+    else if (const std::string lacks = lacksCause(r.output, verdict); !lacks.empty())
+        report.add("message lacks the cause", lacks + ": " + r.output);
+    if (r.output.find("Cierre el Archivo") != std::string::npos
+        || r.output.find("another program") != std::string::npos)
+        report.add("blames another program", r.output);
+}
 
 class TraceShapes : public ::testing::TestWithParam<std::uint32_t> {
 protected:
@@ -87,56 +118,25 @@ void TraceShapes::run(const Shape& shape)
         if (setting) setting->restore();
     }
 
-    std::vector<std::string> problems;
-    const auto problem = [&](const std::string& kind, const std::string& what) { problems.push_back(kind + ": " + what); };
+    const std::string expected = verdict.possible ? "every line reaches the trace, " + verdict.why
+                                                  : "no line reaches the trace: " + verdict.why;
+    ShapeReport report("trace shape", shape, expected);
     const Kept after = keptOf(trace);
     const bool written = after.bytes == before.bytes + lines;
     if (!r.status) {
-        problem("no end", "0747REP had not ended after 30 s, and was killed");
+        report.add("no end", "0747REP had not ended after 30 s, and was killed");
     } else {
-        if (*r.status != 0) problem("the run failed", "status " + std::to_string(*r.status) + ": " + r.output);
-        if (!fs::exists(RepAsUser::handedOver(folder))) problem("no summary handed over", r.output);
+        if (*r.status != 0) report.add("the run failed", "status " + std::to_string(*r.status) + ": " + r.output);
+        if (!fs::exists(RepAsUser::handedOver(folder))) report.add("no summary handed over", r.output);
     }
-    if (verdict.possible) {
-        if (!written)
-            problem("lines lost", "the trace holds " + std::to_string(after.bytes.size()) + " bytes, "
-                                      + std::to_string(before.bytes.size() + lines.size()) + " were due: " + r.output);
-        else if (!r.output.empty())
-            problem("a message though written", r.output);
-        if (const std::string lost = accessChanges(before.state, after.state); !lost.empty())
-            problem("access changed", describe(before.state) + ", now " + describe(after.state) + ": " + lost);
-    } else {
-        if (written) problem("written where no way keeps every user's access", "");
-        if (after.bytes != before.bytes || after.state != before.state)
-            problem("changed though passed over", describe(after.state) + " with " + std::to_string(after.bytes.size())
-                                                      + " bytes, was " + describe(before.state) + " with "
-                                                      + std::to_string(before.bytes.size()));
-        if (r.output.find("No se escribi\xC3\xB3 la traza") == std::string::npos
-            || r.output.find(trace.string()) == std::string::npos)
-            problem("the trace not named as passed over", r.output);
-        else if (const std::string lacks = lacksCause(r.output, verdict); !lacks.empty())
-            problem("message lacks the cause", lacks + ": " + r.output);
-        if (r.output.find("Cierre el Archivo") != std::string::npos || r.output.find("another program") != std::string::npos)
-            problem("blames another program", r.output);
-    }
-    if (shape.link == Shape::Link::Backup)
-        if (const std::string changed = backupChanges(backedUp, backup); !changed.empty()) problem("backup changed", changed);
-    if (const auto left = leftovers(folder, {trace, folder / "RPT", folder / "TMP"}); !left.empty()) {
-        std::string names;
-        for (const std::string& n : left) names += " " + n;
-        problem("left files behind", names);
-    }
-
-    const std::string expected = verdict.possible ? "every line reaches the trace, " + verdict.why
-                                                  : "no line reaches the trace: " + verdict.why;
-    if (std::getenv("ZEL_SHAPE_DETAIL"))
-        std::printf("[trace shape %s] %s\n  expected: %s\n  got: status %d, %s, %s\n", seed.c_str(), describe(shape).c_str(),
-                    expected.c_str(), r.status.value_or(-1), written ? "written" : "not written", r.output.c_str());
-    if (!problems.empty()) {
-        std::string all;
-        for (const std::string& p : problems) all += "\n  " + p;
-        ADD_FAILURE() << "[trace shape " << seed << "] " << describe(shape) << "\n  expected: " << expected << all;
-    }
+    if (verdict.possible)
+        checkWritten(report, before, after, written, r);
+    else
+        checkPassedOver(report, before, after, written, r, verdict, trace);
+    if (shape.link == Shape::Link::Backup) report.backupsKept({{backup, backedUp}});
+    report.nothingLeft(folder, {trace, folder / "RPT", folder / "TMP"});
+    report.tell("status " + std::to_string(r.status.value_or(-1)) + ", " + (written ? "written" : "not written") + ", "
+        + r.output);
 }
 
 TEST_P(TraceShapes, EveryLineReachesTheTraceOrNoneAndEveryUserKeepsTheirAccess) { runBlock(false); }

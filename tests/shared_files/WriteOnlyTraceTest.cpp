@@ -41,7 +41,7 @@ TEST(WriteOnlyTrace, ProtectedRegularRefusesNoLineOfATraceTheUserMayWriteButNotR
         mode_t trace;
     };
     const Case cases[] = {{"a world-writable sticky folder (1777), A's trace 0622", 01777, 0622},
-                          {"a group folder (3775), A's trace 0620", 03775, 0620}};
+        {"a group folder (3775), A's trace 0620", 03775, 0620}};
     const std::string earlier = "SELECT 'A' FROM CAB\r\n";
     int n = 0;
     for (const int level : {0, 1, 2}) {

@@ -14,28 +14,28 @@
 // super-user) becomes one of them with becomeUser(). What a file gives each of them is
 // worked out by accessOf() from the file's owner, group, permission bits and access ACL,
 // as the kernel checks an open, never by asking the code under test.
-struct TestUser {
+struct FolderUser {
     const char* name;
     uid_t uid;
     std::vector<gid_t> groups; // its own first
 };
 
 inline constexpr gid_t kAccountants = 64000; // the group of A, B and C
-inline constexpr gid_t kGroupOfD = 64004;     // D's own group
-inline constexpr gid_t kGroupOfNone = 64011;  // a group none of them is in
+inline constexpr gid_t kGroupOfD = 64004;    // D's own group
+inline constexpr gid_t kGroupOfNone = 64011; // a group none of them is in
 
-inline const TestUser kUserA{"A", 64001, {kAccountants}};
-inline const TestUser kUserB{"B", 64002, {kAccountants}};
-inline const TestUser kUserC{"C", 64003, {kAccountants}};
-inline const TestUser kUserD{"D", 64004, {kGroupOfD}};
-inline const TestUser kGoneUser{"X (a login that no longer exists)", 64009, {64009}};
+inline const FolderUser kUserA{"A", 64001, {kAccountants}};
+inline const FolderUser kUserB{"B", 64002, {kAccountants}};
+inline const FolderUser kUserC{"C", 64003, {kAccountants}};
+inline const FolderUser kUserD{"D", 64004, {kGroupOfD}};
+inline const FolderUser kGoneUser{"X (a login that no longer exists)", 64009, {64009}};
 
 // The four who work in the folder, then the gone login: every user whose access counts.
-const std::vector<const TestUser*>& everyTestUser();
+const std::vector<const FolderUser*>& everyFolderUser();
 
 // This process becomes `user` (its groups, group and user ids; the umask given): false
 // when the machine refuses. For a child process: system calls only.
-bool becomeUser(const TestUser& user, mode_t umask = 022);
+bool becomeUser(const FolderUser& user, mode_t umask = 022);
 // Why a child cannot become one of these users here; "" when it can.
 std::string usersUnavailable();
 
@@ -87,7 +87,7 @@ std::string describe(const Access& access);
 // owner's bits for the owner; a named user's entry, within the mask; else the owning group
 // and named groups of the user's groups (any that grants all asked, within the mask, and
 // none of them means refused); else the others' bits.
-Access accessOf(const FileState& state, const TestUser& user);
+Access accessOf(const FileState& state, const FolderUser& user);
 
 // Whether the file system of `folder` keeps access ACLs (tried on a file of its own there).
 bool aclsKept(const std::filesystem::path& folder);
