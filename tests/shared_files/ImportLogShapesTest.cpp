@@ -32,9 +32,6 @@ namespace fs = std::filesystem;
 using Fin = ResultadoImportacion::Fin;
 using Link = Shape::Link;
 
-constexpr std::uint32_t kShapes = 240;
-constexpr std::uint32_t kPerBlock = 8;
-
 bool sameFileName(const Shape& s) { return s.link == Link::ErrorsIsPlain || s.link == Link::ErrorsIsPlainAndBackup; }
 
 // The logs of a shape as a run finds them: where they are, what each gave every user, the
@@ -153,16 +150,9 @@ protected:
         acls = aclsKept(root.path());
     }
 
-    // The shapes of this block whose run is under fs.protected_regular 0 (or, with
-    // `protectedRegular`, 1 or 2), or only the one ZEL_SHAPE_SEED names.
     void runBlock(bool protectedRegular)
     {
-        const std::optional<std::uint32_t> asked = shapeSeedAsked();
-        for (std::uint32_t seed = 1 + GetParam() * kPerBlock; seed <= (GetParam() + 1) * kPerBlock; ++seed) {
-            if (asked && *asked != seed) continue;
-            const Shape shape = shapeOf(seed, true);
-            if ((shape.protectedRegular != 0) == protectedRegular) run(shape);
-        }
+        for (const Shape& shape : shapesOfBlock(GetParam(), true, protectedRegular)) run(shape);
     }
 
     void run(const Shape& shape)
@@ -217,7 +207,7 @@ protected:
 
 TEST_P(ImportLogShapesProtectedRegular, EachRunCompletesOrIsRefusedAndEveryUserKeepsTheirAccess) { runBlock(true); }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ImportLogShapes, ::testing::Range(0u, kShapes / kPerBlock));
-INSTANTIATE_TEST_SUITE_P(Seeds, ImportLogShapesProtectedRegular, ::testing::Range(0u, kShapes / kPerBlock));
+INSTANTIATE_TEST_SUITE_P(Seeds, ImportLogShapes, ::testing::Range(0u, kShapes / kShapesPerBlock));
+INSTANTIATE_TEST_SUITE_P(Seeds, ImportLogShapesProtectedRegular, ::testing::Range(0u, kShapes / kShapesPerBlock));
 
 } // namespace

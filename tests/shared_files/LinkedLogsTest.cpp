@@ -28,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using Fin = ResultadoImportacion::Fin;
 using Step = std::function<bool(const LlamadasVigiladas::Llamada&)>;
+// A backup's names of the logs, and what each held when it was taken.
+using Backup = std::vector<std::pair<fs::path, std::string>>;
 
 // Two texts equal byte for byte; where not, their sizes and the first difference (NUL
 // bytes shown as "\0").
@@ -77,12 +79,32 @@ protected:
     }
 
     // A backup of the logs as cp -al takes it, in `name`: what each of its names holds.
-    std::vector<std::pair<fs::path, std::string>> backUpLogs(const std::string& name) const
+    Backup backUpLogs(const std::string& name) const
     {
         const fs::path backup = root / name;
         fs::remove_all(backup);
         backUp({plain(), errors()}, backup);
         return {{backup / plain().filename(), fileText(plain())}, {backup / errors().filename(), fileText(errors())}};
+    }
+
+    // Both logs hold `plainText` and `errorsText`, byte for byte.
+    void logsHold(const std::string& plainText, const std::string& errorsText) const
+    {
+        EXPECT_TRUE(sameBytes(fileText(plain()), plainText)) << "in " << plain();
+        EXPECT_TRUE(sameBytes(fileText(errors()), errorsText)) << "in " << errors();
+    }
+    // Each name of `backup` holds what it held.
+    static void backupKept(const Backup& backup)
+    {
+        for (const auto& [name, held] : backup) EXPECT_TRUE(sameBytes(fileText(name), held)) << "in " << name;
+    }
+    // `user`'s run of lines of its own ends as alone, and the logs are its pair.
+    void runEndsWithItsOwnPair(const FolderUser& user) const
+    {
+        SCOPED_TRACE(std::string("run of ") + user.name);
+        const Annex own = annexOf(root.path(), "own" + std::to_string(++runs_), 2, 2);
+        EXPECT_EQ(notComplete(importAs(user, sample, folder, own), own), "");
+        logsHold(own.plain, own.errors);
     }
 
     // `user`'s run of `annex`, in a process of its own, killed at the first call that
@@ -119,6 +141,7 @@ protected:
     TempDir root;
     SampleDatabase sample{root / "db"};
     fs::path folder = root / "zel";
+    mutable int runs_ = 0;
 };
 
 // In a group folder (2775), B's run writing A's logs in place (0664) is killed before its
@@ -150,11 +173,9 @@ TEST_F(LinkedLogs, UndoingAKilledWriteWhereABackupNamesTheLogsKeepsWhatTheyHeld)
             killedAt(kUserB, ofB, beforeTheMark());
             const auto backup = backUpLogs("backup-" + std::to_string(n));
 
-            const ImportRun r = importAs(*mender, sample, folder, none);
-            EXPECT_EQ(notComplete(r, none), "");
-            EXPECT_TRUE(sameBytes(fileText(plain()), earlier.plain)) << "in " << plain();
-            EXPECT_TRUE(sameBytes(fileText(errors()), earlier.errors)) << "in " << errors();
-            for (const auto& [name, held] : backup) EXPECT_TRUE(sameBytes(fileText(name), held)) << "in " << name;
+            EXPECT_EQ(notComplete(importAs(*mender, sample, folder, none), none), "");
+            logsHold(earlier.plain, earlier.errors);
+            backupKept(backup);
         }
     }
 }
@@ -173,12 +194,8 @@ TEST_F(LinkedLogs, AfterAKillAndABackupEveryMemberOfAGroupFolderWritesTheLogsBef
     const auto backup = backUpLogs("backup");
 
     for (const FolderUser* u : {&kUserC, &kUserB, &kUserA}) {
-        SCOPED_TRACE(std::string("run of ") + u->name);
-        const Annex own = annexOf(root.path(), std::string(1, static_cast<char>(u->name[0] + 'a' - 'A')), 2, 2);
-        EXPECT_EQ(notComplete(importAs(*u, sample, folder, own), own), "");
-        EXPECT_TRUE(sameBytes(fileText(plain()), own.plain)) << "in " << plain();
-        EXPECT_TRUE(sameBytes(fileText(errors()), own.errors)) << "in " << errors();
-        for (const auto& [name, held] : backup) EXPECT_TRUE(sameBytes(fileText(name), held)) << "in " << name;
+        runEndsWithItsOwnPair(*u);
+        backupKept(backup);
     }
 }
 
@@ -228,8 +245,7 @@ TEST_F(LinkedLogs, ARunStoppedWithItsLogsPutInPlaceInPartSaysHowManyLinesTheyHol
 
     const Annex none = annexOf(root.path(), "n", 2, 0);
     EXPECT_EQ(notComplete(importAs(kUserC, sample, folder, none), none), "");
-    EXPECT_TRUE(sameBytes(fileText(plain()), ofB.plainLines[0] + ofB.plainLines[1])) << "in " << plain();
-    EXPECT_TRUE(sameBytes(fileText(errors()), ofB.errorLines[0] + ofB.errorLines[1])) << "in " << errors();
+    logsHold(ofB.plainLines[0] + ofB.plainLines[1], ofB.errorLines[0] + ofB.errorLines[1]);
 }
 
 // A sticky folder of B's own (1777, B its owner) holds A's logs (0666), which a backup
@@ -243,13 +259,9 @@ TEST_F(LinkedLogs, TheOwnerOfAStickyFolderGivesAnotherUsersLinkedLogsFilesOfThei
     const FileState before = fileStateOf(plain());
     const auto backup = backUpLogs("backup");
     for (const FolderUser* u : {&kUserB, &kUserA}) {
-        SCOPED_TRACE(std::string("run of ") + u->name);
-        const Annex own = annexOf(root.path(), std::string(1, static_cast<char>(u->name[0] + 'a' - 'A')), 2, 2);
-        EXPECT_EQ(notComplete(importAs(*u, sample, folder, own), own), "");
-        EXPECT_TRUE(sameBytes(fileText(plain()), own.plain)) << "in " << plain();
-        EXPECT_TRUE(sameBytes(fileText(errors()), own.errors)) << "in " << errors();
+        runEndsWithItsOwnPair(*u);
         for (const fs::path& log : {plain(), errors()}) EXPECT_EQ(accessChanges(before, fileStateOf(log)), "") << log;
-        for (const auto& [name, held] : backup) EXPECT_TRUE(sameBytes(fileText(name), held)) << "in " << name;
+        backupKept(backup);
     }
 }
 

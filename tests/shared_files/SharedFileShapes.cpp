@@ -130,14 +130,15 @@ std::string lower(std::string text)
     return text;
 }
 
-} // namespace
-
+// The seed that ZEL_SHAPE_SEED names, when set: a run of that one shape.
 std::optional<std::uint32_t> shapeSeedAsked()
 {
     if (const char* one = std::getenv("ZEL_SHAPE_SEED"); one && *one)
         return static_cast<std::uint32_t>(std::strtoul(one, nullptr, 10));
     return std::nullopt;
 }
+
+} // namespace
 
 Shape shapeOf(std::uint32_t seed, bool logs)
 {
@@ -191,6 +192,18 @@ Shape shapeOf(std::uint32_t seed, bool logs)
     s.runner = kWorkers[dice.pick({29, 28, 28, 15})];
     s.protectedRegular = static_cast<int>(dice.below(3));
     return s;
+}
+
+std::vector<Shape> shapesOfBlock(std::uint32_t block, bool logs, bool protectedRegular)
+{
+    const std::optional<std::uint32_t> asked = shapeSeedAsked();
+    std::vector<Shape> shapes;
+    for (std::uint32_t seed = 1 + block * kShapesPerBlock; seed <= (block + 1) * kShapesPerBlock; ++seed) {
+        if (asked && *asked != seed) continue;
+        Shape s = shapeOf(seed, logs);
+        if ((s.protectedRegular != 0) == protectedRegular) shapes.push_back(s);
+    }
+    return shapes;
 }
 
 std::string describe(const Shape& s)

@@ -14,9 +14,6 @@
 // alone (the oracle below), by the rules every user of the folder relies on, never by
 // asking the code under test.
 
-// The seed that ZEL_SHAPE_SEED names, when set: a run of that one shape.
-std::optional<std::uint32_t> shapeSeedAsked();
-
 struct Shape {
     enum class Link {
         None,
@@ -45,6 +42,13 @@ struct Shape {
 };
 
 Shape shapeOf(std::uint32_t seed, bool logs);
+// The shapes a test goes over, in blocks of kShapesPerBlock seeds from 1 (each block a
+// test of its own, so that the blocks are shared out between CTest's tests): those of
+// `block` run under fs.protected_regular 0, or with `protectedRegular` under 1 or 2; only
+// the one ZEL_SHAPE_SEED names where it is set.
+inline constexpr std::uint32_t kShapes = 240;
+inline constexpr std::uint32_t kShapesPerBlock = 8;
+std::vector<Shape> shapesOfBlock(std::uint32_t block, bool logs, bool protectedRegular);
 // One line: the seed and the whole shape.
 std::string describe(const Shape& shape);
 

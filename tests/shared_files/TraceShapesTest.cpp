@@ -25,9 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kShapes = 240;
-constexpr std::uint32_t kPerBlock = 8;
-
 // A run whose lines may all reach the trace: they did, it said nothing, and every user
 // keeps the access they had.
 void checkWritten(ShapeReport& report, const Kept& before, const Kept& after, bool written, const RepAsUser::Run& r)
@@ -75,16 +72,9 @@ protected:
         acls = aclsKept(programs->root());
     }
 
-    // The shapes of this block whose run is under fs.protected_regular 0 (or, with
-    // `protectedRegular`, 1 or 2), or only the one ZEL_SHAPE_SEED names.
     void runBlock(bool protectedRegular)
     {
-        const std::optional<std::uint32_t> asked = shapeSeedAsked();
-        for (std::uint32_t seed = 1 + GetParam() * kPerBlock; seed <= (GetParam() + 1) * kPerBlock; ++seed) {
-            if (asked && *asked != seed) continue;
-            const Shape shape = shapeOf(seed, false);
-            if ((shape.protectedRegular != 0) == protectedRegular) run(shape);
-        }
+        for (const Shape& shape : shapesOfBlock(GetParam(), false, protectedRegular)) run(shape);
     }
 
     void run(const Shape& shape);
@@ -157,7 +147,7 @@ protected:
 
 TEST_P(TraceShapesProtectedRegular, EveryLineReachesTheTraceOrNoneAndEveryUserKeepsTheirAccess) { runBlock(true); }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TraceShapes, ::testing::Range(0u, kShapes / kPerBlock));
-INSTANTIATE_TEST_SUITE_P(Seeds, TraceShapesProtectedRegular, ::testing::Range(0u, kShapes / kPerBlock));
+INSTANTIATE_TEST_SUITE_P(Seeds, TraceShapes, ::testing::Range(0u, kShapes / kShapesPerBlock));
+INSTANTIATE_TEST_SUITE_P(Seeds, TraceShapesProtectedRegular, ::testing::Range(0u, kShapes / kShapesPerBlock));
 
 } // namespace
