@@ -152,7 +152,7 @@ protected:
 
     void runBlock(bool protectedRegular)
     {
-        for (const Shape& shape : shapesOfBlock(GetParam(), true, protectedRegular)) run(shape);
+        for (const Shape& shape : shapesOfBlock(GetParam(), true, protectedRegular, acls)) run(shape);
     }
 
     void run(const Shape& shape)

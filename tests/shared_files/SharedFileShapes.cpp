@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -194,14 +195,20 @@ Shape shapeOf(std::uint32_t seed, bool logs)
     return s;
 }
 
-std::vector<Shape> shapesOfBlock(std::uint32_t block, bool logs, bool protectedRegular)
+std::vector<Shape> shapesOfBlock(std::uint32_t block, bool logs, bool protectedRegular, bool aclsKept)
 {
     const std::optional<std::uint32_t> asked = shapeSeedAsked();
     std::vector<Shape> shapes;
     for (std::uint32_t seed = 1 + block * kShapesPerBlock; seed <= (block + 1) * kShapesPerBlock; ++seed) {
         if (asked && *asked != seed) continue;
         Shape s = shapeOf(seed, logs);
-        if ((s.protectedRegular != 0) == protectedRegular) shapes.push_back(s);
+        if ((s.protectedRegular != 0) != protectedRegular) continue;
+        if (!aclsKept && (!s.acl.empty() || !s.folderDefaultAcl.empty())) {
+            s.acl.clear();
+            s.folderDefaultAcl.clear();
+            s.aclsLeftOut = true;
+        }
+        shapes.push_back(s);
     }
     return shapes;
 }
@@ -219,7 +226,8 @@ std::string describe(const Shape& s)
         + " " + octal(s.mode);
     if (!s.acl.empty()) text += " acl[" + aclText(decodeAcl(encodeAcl(s.acl))) + "]";
     return text + ", " + links[static_cast<int>(s.link)] + "; run by " + s.runner->name + " at fs.protected_regular "
-        + std::to_string(s.protectedRegular);
+        + std::to_string(s.protectedRegular)
+        + (s.aclsLeftOut ? " (its ACLs left out: the file system keeps none)" : "");
 }
 
 void makeFolder(const Shape& s, const fs::path& folder, const std::vector<std::string>& subfolders)

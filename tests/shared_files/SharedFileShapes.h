@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,16 +38,18 @@ struct Shape {
     Link link = Link::None;
     const FolderUser* runner = nullptr;
     int protectedRegular = 0; // fs.protected_regular for the run
+    bool aclsLeftOut = false; // on a file system that keeps none
 };
 
 Shape shapeOf(std::uint32_t seed, bool logs);
 // The shapes a test goes over, in blocks of kShapesPerBlock seeds from 1 (each block a
 // test of its own, so that the blocks are shared out between CTest's tests): those of
 // `block` run under fs.protected_regular 0, or with `protectedRegular` under 1 or 2; only
-// the one ZEL_SHAPE_SEED names where it is set.
+// the one ZEL_SHAPE_SEED names where it is set. Where the file system keeps no ACLs
+// (`aclsKept` false), each shape's ACLs are left out.
 inline constexpr std::uint32_t kShapes = 240;
 inline constexpr std::uint32_t kShapesPerBlock = 8;
-std::vector<Shape> shapesOfBlock(std::uint32_t block, bool logs, bool protectedRegular);
+std::vector<Shape> shapesOfBlock(std::uint32_t block, bool logs, bool protectedRegular, bool aclsKept);
 // One line: the seed and the whole shape.
 std::string describe(const Shape& shape);
 

@@ -74,7 +74,7 @@ protected:
 
     void runBlock(bool protectedRegular)
     {
-        for (const Shape& shape : shapesOfBlock(GetParam(), false, protectedRegular)) run(shape);
+        for (const Shape& shape : shapesOfBlock(GetParam(), false, protectedRegular, acls)) run(shape);
     }
 
     void run(const Shape& shape);
