@@ -346,8 +346,10 @@ Verdict traceVerdict(const FileState& trace, const FolderFacts& folder, const Fo
     v.inPlace.push_back(Bar::OtherName);
     if (!a.readWrite) v.renamed.push_back(Bar::MayNotRead);
     barsOfANewFile(v, trace, folder, runner, acls);
-    // Where a sticky folder keeps the runner out, its owner's run writes it.
-    if (std::find(v.renamed.begin(), v.renamed.end(), Bar::Sticky) != v.renamed.end()) v.advice.push_back("owner");
+    // Where a sticky folder keeps out a runner it takes new files from, the trace's owner's
+    // run writes it.
+    const auto bars = [&v](Bar b) { return std::find(v.renamed.begin(), v.renamed.end(), b) != v.renamed.end(); };
+    if (bars(Bar::Sticky) && !bars(Bar::Folder)) v.advice.push_back("owner");
     v.possible = v.renamed.empty();
     v.why = v.possible ? "given a file of its own" : "not given a file of its own: " + names(v.renamed);
     return v;
