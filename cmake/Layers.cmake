@@ -66,19 +66,33 @@ function(zel_tests name)
   endif()
 endfunction()
 
-# zel_serial_tests(<name> <filter>): the tests of program <name> that the GoogleTest filter
-# <filter> picks (tests that change a setting of the whole machine for their runs, such as
-# fs.protected_regular) registered as the CTest test <name>/serial, which CTest runs alone
-# (RUN_SERIAL); the program's other CTest tests leave them out.
+# zel_serial_tests(<name> <filter> [SHARDS <n>]): the tests of program <name> that the
+# GoogleTest filter <filter> picks (tests that change a setting of the whole machine for
+# their runs, such as fs.protected_regular) registered as the CTest test <name>/serial,
+# which CTest runs alone (RUN_SERIAL); the program's other CTest tests leave them out.
+# With SHARDS, as <n> such tests <name>/serial/<i>of<n>, each running its share of them
+# one after the other, so that none nears CTest's time limit.
 function(zel_serial_tests name filter)
+  cmake_parse_arguments(ARG "" "SHARDS" "" ${ARGN})
   if(NOT TARGET ${name})
     return()
   endif()
   get_target_property(tests ${name} ZEL_TESTS)
   set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${filter}")
-  add_test(NAME ${name}/serial COMMAND ${name} --gtest_filter=${filter})
-  set_tests_properties(${name}/serial PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  set_property(TARGET ${name} APPEND PROPERTY ZEL_TESTS ${name}/serial)
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS_EQUAL 1)
+    add_test(NAME ${name}/serial COMMAND ${name} --gtest_filter=${filter})
+    set_tests_properties(${name}/serial PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_property(TARGET ${name} APPEND PROPERTY ZEL_TESTS ${name}/serial)
+    return()
+  endif()
+  foreach(shard RANGE 1 ${ARG_SHARDS})
+    math(EXPR index "${shard} - 1")
+    set(test ${name}/serial/${shard}of${ARG_SHARDS})
+    add_test(NAME ${test} COMMAND ${name} --gtest_filter=${filter})
+    set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    set_property(TARGET ${name} APPEND PROPERTY ZEL_TESTS ${test})
+  endforeach()
 endfunction()
 
 # The sanitizer pass (scripts/sanitize.sh) builds and runs the Qt-free test programs that
