@@ -829,6 +829,14 @@ int OutputFile::openOwn(const fs::path& file, int flags, bool keepBytes, const N
         // FileOfItsOwn); written nowhere else.
         if (const FileOfItsOwn::Bar bar = FileOfItsOwn::bar(file, &locked, fd.fd); !bar.allButOwner())
             fail(file, EPERM, noFileOfItsOwn(file, locked, bar) + "; " + notDone());
+        // What it holds goes into the file of its own: a user who may write it but not read
+        // it cannot give it one.
+        if (keepBytes && (::fcntl(fd.fd, F_GETFL) & O_ACCMODE) == O_WRONLY)
+            fail(file, EACCES,
+                 "it has another name (a hard link, such as a backup's copy of it), which writing into it would "
+                 "change too, and this user may not read it to copy what it holds into a file of its own: a run of "
+                 "a user who may read it writes it again, as does any run once the other name is removed; "
+                     + notDone());
         OutputFile own = aside(file);
         if (keepBytes) copyTo(fd.fd, file, own.fd_);
         try {
