@@ -324,13 +324,13 @@ std::string lostAccess(const Shape& before, const Shape& after, uid_t me, const 
     if (is != was) {
         // Each group and the others, as users of no entry of their own meet them.
         for (const auto& [gid, perm] : was.groups) {
-            const auto now = std::find_if(is.groups.begin(), is.groups.end(), [&](const auto& e) { return e.first == gid; });
+            const auto now = std::find_if(is.groups.begin(), is.groups.end(), [g = gid](const auto& e) { return e.first == g; });
             if (now == is.groups.end() || now->second != perm)
                 lose("members of group " + FileOfItsOwn::groupName(gid),
                      now == is.groups.end() ? "what the others have" : permText(now->second), permText(perm));
         }
         for (const auto& [gid, perm] : is.groups)
-            if (std::none_of(was.groups.begin(), was.groups.end(), [&](const auto& e) { return e.first == gid; }))
+            if (std::none_of(was.groups.begin(), was.groups.end(), [g = gid](const auto& e) { return e.first == g; }))
                 lose("members of group " + FileOfItsOwn::groupName(gid), permText(perm), "what the others had");
         if (is.other != was.other) lose("other users", permText(is.other), permText(was.other));
         if (said.empty()) said = "users of some groups would not have what they had";
