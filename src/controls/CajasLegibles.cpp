@@ -69,9 +69,9 @@ bool caraEnSuLado(double dibujada, double propia, double pagina)
 QColor mezcla(const QColor& desde, const QColor& hacia, double parte)
 {
     const auto paso = [parte](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * parte)); };
-    const QColor a = desde.toRgb();
-    const QColor b = hacia.toRgb();
-    return QColor(paso(a.red(), b.red()), paso(a.green(), b.green()), paso(a.blue(), b.blue()));
+    const QRgb a = desde.rgb();
+    const QRgb b = hacia.rgb();
+    return QColor(paso(qRed(a), qRed(b)), paso(qGreen(a), qGreen(b)), paso(qBlue(a), qBlue(b)));
 }
 
 using Fondos = std::vector<QColor>;
@@ -695,6 +695,32 @@ void CajasLegibles::pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup 
 
 bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta, double tinta, double media)
 {
+    QByteArray clave = PintadoDelEstilo::clave(paleta);
+    const auto pon = [&clave](const auto& valor) { clave.append(reinterpret_cast<const char*>(&valor), sizeof valor); };
+    pon(tinta);
+    pon(media);
+    pon(qobject_cast<const QTabBar*>(widget) != nullptr);
+    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Disabled}) {
+        const std::vector<Texto> textos = textosDe(widget, paleta, grupo);
+        pon(textos.size());
+        for (const Texto& texto : textos) {
+            pon(texto.rol);
+            pon(texto.fondos.size());
+            for (const QColor& fondo : texto.fondos) pon(static_cast<quint64>(fondo.rgba64()));
+        }
+    }
+    const std::string llave = clave.toStdString();
+    if (const auto hecho = inhabilitados_.find(llave); hecho != inhabilitados_.end()) {
+        paleta = hecho->second.paleta;
+        return hecho->second.distintos;
+    }
+    const bool distintos = corrigeInhabilitados(widget, paleta, tinta, media);
+    inhabilitados_.emplace(llave, Inhabilitados{paleta, distintos});
+    return distintos;
+}
+
+bool CajasLegibles::corrigeInhabilitados(const QWidget* widget, QPalette& paleta, double tinta, double media)
+{
     bool distintos = true;
     const std::vector<Texto> abiertos = textosDe(widget, paleta, QPalette::Active);
     for (const Texto& texto : textosDe(widget, paleta, QPalette::Disabled)) {
@@ -757,7 +783,10 @@ void CajasLegibles::ajusta(QWidget* widget)
     const QFont& letra = widget->font();
     const QString clave = letra.key() + QLatin1Char('/') + QString::number(letra.hintingPreference());
     const auto [medida, nueva] = tintas_.try_emplace({clave, escala}, Tintas{});
-    if (nueva) medida->second = {LetraPantallas::tinta(letra, escala), LetraPantallas::tintaMedia(letra, escala)};
+    if (nueva) {
+        const auto [tinta, media] = LetraPantallas::tintas(letra, escala);
+        medida->second = {tinta, media};
+    }
     const auto [tinta, media] = medida->second;
     QPalette paleta = widget->palette();
     // A disabled box's back, a disabled check box's square, a disabled list's face: unlike

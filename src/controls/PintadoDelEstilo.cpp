@@ -23,20 +23,7 @@ QByteArray PintadoDelEstilo::clave(const QStyleOption& opcion, const QByteArray&
     pon(opcion.fontMetrics.fontDpi());
     pon(opcion.fontMetrics.height());
     pon(opcion.fontMetrics.averageCharWidth());
-    pon(opcion.palette.currentColorGroup());
-    for (int g = 0; g < QPalette::NColorGroups; ++g)
-        for (int r = 0; r < QPalette::NColorRoles; ++r) {
-            const QBrush& pincel =
-                opcion.palette.brush(static_cast<QPalette::ColorGroup>(g), static_cast<QPalette::ColorRole>(r));
-            pon(pincel.style());
-            pon(static_cast<quint64>(pincel.color().rgba64()));
-            // A gradient's or a picture's brush paints more than its colour: told apart by
-            // what it is.
-            if (pincel.style() != Qt::SolidPattern && pincel.style() != Qt::NoBrush) {
-                QDataStream out(&bytes, QIODevice::Append);
-                out << pincel;
-            }
-        }
+    bytes += clave(opcion.palette);
     QDataStream out(&bytes, QIODevice::Append);
     // What each kind of option adds.
     if (const auto* o = qstyleoption_cast<const QStyleOptionComplex*>(&opcion))
@@ -57,6 +44,30 @@ QByteArray PintadoDelEstilo::clave(const QStyleOption& opcion, const QByteArray&
         out << o->lineWidth << o->midLineWidth << static_cast<int>(o->shape) << o->tabBarSize
             << o->rightCornerWidgetSize << o->leftCornerWidgetSize << o->tabBarRect << o->selectedTabRect;
     out << mas;
+    return bytes;
+}
+
+QByteArray PintadoDelEstilo::clave(const QPalette& paleta)
+{
+    QByteArray bytes;
+    bytes.reserve(QPalette::NColorGroups * QPalette::NColorRoles * 12 + 16);
+    const auto pon = [&bytes](const auto& valor) {
+        bytes.append(reinterpret_cast<const char*>(&valor), sizeof valor);
+    };
+    pon(paleta.currentColorGroup());
+    pon(paleta.resolveMask());
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const QBrush& pincel = paleta.brush(static_cast<QPalette::ColorGroup>(g), static_cast<QPalette::ColorRole>(r));
+            pon(pincel.style());
+            pon(static_cast<quint64>(pincel.color().rgba64()));
+            // A gradient's or a picture's brush paints more than its colour: told apart by
+            // what it is.
+            if (pincel.style() != Qt::SolidPattern && pincel.style() != Qt::NoBrush) {
+                QDataStream out(&bytes, QIODevice::Append);
+                out << pincel;
+            }
+        }
     return bytes;
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 class QColor;
+class QPalette;
 class QStyle;
 class QStyleOption;
 
@@ -26,6 +27,9 @@ public:
     // every colour of every group of its palette, and the font and resolution its sizes
     // follow; `mas`, anything else the drawing depends on.
     static QByteArray clave(const QStyleOption& opcion, const QByteArray& mas = {});
+    // The key of a palette: every colour of every group, which of them it sets itself, and
+    // its current group.
+    static QByteArray clave(const QPalette& paleta);
     // The same key made of a colour, a size and a scale (for `mas`).
     static QByteArray clave(const QColor& color, const QSize& tamano = {}, double escala = 1.0);
 
