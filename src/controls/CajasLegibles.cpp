@@ -1,6 +1,7 @@
 #include "CajasLegibles.h"
 
 #include "LetraPantallas.h"
+#include "PintadoDelEstilo.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -68,9 +69,9 @@ bool caraEnSuLado(double dibujada, double propia, double pagina)
 QColor mezcla(const QColor& desde, const QColor& hacia, double parte)
 {
     const auto paso = [parte](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * parte)); };
-    const QColor a = desde.toRgb();
-    const QColor b = hacia.toRgb();
-    return QColor(paso(a.red(), b.red()), paso(a.green(), b.green()), paso(a.blue(), b.blue()));
+    const QRgb a = desde.rgb();
+    const QRgb b = hacia.rgb();
+    return QColor(paso(qRed(a), qRed(b)), paso(qGreen(a), qGreen(b)), paso(qBlue(a), qBlue(b)));
 }
 
 using Fondos = std::vector<QColor>;
@@ -115,11 +116,16 @@ Fondos hoja(const QTabWidget* pestanas, QPalette::ColorGroup grupo)
     QStyleOptionTabWidgetFrame opcion;
     opcion.initFrom(pestanas);
     opcion.palette.setCurrentColorGroup(grupo);
-    return pintados(QSize(32, 32), pestanas->palette().color(grupo, QPalette::Window),
-                    [&](QPainter& pintor, const QRect& lugar) {
-                        opcion.rect = lugar;
-                        pestanas->style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opcion, &pintor, pestanas);
-                    });
+    const QSize tamano(32, 32);
+    opcion.rect = QRect(QPoint(), tamano);
+    const QColor fondo = pestanas->palette().color(grupo, QPalette::Window);
+    return PintadoDelEstilo::recordado<Fondos>(
+        pestanas->style(), PintadoDelEstilo::clave(opcion, PintadoDelEstilo::clave(fondo)), [&] {
+            return pintados(tamano, fondo, [&](QPainter& pintor, const QRect& lugar) {
+                opcion.rect = lugar;
+                pestanas->style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opcion, &pintor, pestanas);
+            });
+        });
 }
 
 // What shows behind a widget that paints no background of its own: the nearest widget
@@ -161,14 +167,17 @@ QColor sombreadaPorSusMarcos(const QWidget* widget, QColor pagina)
         opcion.state |= QStyle::State_Enabled;
         constexpr int kLado = 64;
         opcion.rect = QRect(0, 0, kLado, kLado);
-        QImage imagen(kLado, kLado, QImage::Format_RGB32);
-        imagen.fill(pagina);
-        {
-            QPainter pintor(&imagen);
-            (*m)->style()->drawPrimitive(QStyle::PE_FrameGroupBox, &opcion, &pintor, *m);
-        }
-        // Its inside, below where a caption stands.
-        pagina = imagen.pixelColor(kLado / 2, kLado * 3 / 4);
+        pagina = PintadoDelEstilo::recordado<QColor>(
+            (*m)->style(), PintadoDelEstilo::clave(opcion, PintadoDelEstilo::clave(pagina)), [&] {
+                QImage imagen(kLado, kLado, QImage::Format_RGB32);
+                imagen.fill(pagina);
+                {
+                    QPainter pintor(&imagen);
+                    (*m)->style()->drawPrimitive(QStyle::PE_FrameGroupBox, &opcion, &pintor, *m);
+                }
+                // Its inside, below where a caption stands.
+                return imagen.pixelColor(kLado / 2, kLado * 3 / 4);
+            });
     }
     return pagina;
 }
@@ -199,22 +208,26 @@ double marcaDibujada(const QWidget* marca, QPalette paleta, QPalette::ColorGroup
         opcion ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &estilo, marca);
     estilo.rect = QRect(QPoint(), cuadro.size());
     const qreal escala = marca->devicePixelRatioF();
-    QImage imagen((QSizeF(cuadro.size()) * escala).toSize(), QImage::Format_RGB32);
-    if (imagen.isNull()) return 1.0;
-    imagen.setDevicePixelRatio(escala);
-    imagen.fill(pagina);
-    {
-        QPainter pintor(&imagen);
-        marca->style()->drawPrimitive(opcion ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &estilo,
-                                      &pintor, marca);
-    }
-    const double luz = luminancia(pagina);
-    double mayor = 1.0;
-    for (int y = 0; y < imagen.height(); ++y) {
-        const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
-        for (int x = 0; x < imagen.width(); ++x) mayor = std::max(mayor, razonDeLuces(luminancia(fila[x]), luz));
-    }
-    return mayor;
+    return PintadoDelEstilo::recordado<double>(
+        marca->style(), PintadoDelEstilo::clave(estilo, PintadoDelEstilo::clave(pagina, {}, escala) + char(opcion)),
+        [&] {
+            QImage imagen((QSizeF(cuadro.size()) * escala).toSize(), QImage::Format_RGB32);
+            if (imagen.isNull()) return 1.0;
+            imagen.setDevicePixelRatio(escala);
+            imagen.fill(pagina);
+            {
+                QPainter pintor(&imagen);
+                marca->style()->drawPrimitive(opcion ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &estilo,
+                                              &pintor, marca);
+            }
+            const double luz = luminancia(pagina);
+            double mayor = 1.0;
+            for (int y = 0; y < imagen.height(); ++y) {
+                const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
+                for (int x = 0; x < imagen.width(); ++x) mayor = std::max(mayor, razonDeLuces(luminancia(fila[x]), luz));
+            }
+            return mayor;
+        });
 }
 
 // The mean relative luminance of a list's face as the style paints it from `cara` in
@@ -231,23 +244,28 @@ double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGr
     const QSize tamano = lista->size().expandedTo(lista->sizeHint());
     opcion.rect = QRect(QPoint(), tamano);
     const qreal escala = lista->devicePixelRatioF();
-    QImage imagen((QSizeF(tamano) * escala).toSize(), QImage::Format_RGB32);
-    imagen.setDevicePixelRatio(escala);
-    imagen.fill(lista->palette().color(grupo, QPalette::Window));
-    {
-        QPainter pintor(&imagen);
-        lista->style()->drawComplexControl(QStyle::CC_ComboBox, &opcion, &pintor, lista);
-    }
-    const QRect campo =
-        lista->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
-    const QRect pixeles =
-        QRectF(QPointF(campo.topLeft()) * escala, QSizeF(campo.size()) * escala).toAlignedRect() & imagen.rect();
-    double suma = 0;
-    for (int y = pixeles.top(); y <= pixeles.bottom(); ++y) {
-        const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
-        for (int x = pixeles.left(); x <= pixeles.right(); ++x) suma += luminancia(fila[x]);
-    }
-    return pixeles.isEmpty() ? luminancia(cara) : suma / (pixeles.width() * pixeles.height());
+    const QColor ventana = lista->palette().color(grupo, QPalette::Window);
+    return PintadoDelEstilo::recordado<double>(
+        lista->style(), PintadoDelEstilo::clave(opcion, PintadoDelEstilo::clave(ventana, {}, escala) + char(grupo)),
+        [&] {
+            QImage imagen((QSizeF(tamano) * escala).toSize(), QImage::Format_RGB32);
+            imagen.setDevicePixelRatio(escala);
+            imagen.fill(ventana);
+            {
+                QPainter pintor(&imagen);
+                lista->style()->drawComplexControl(QStyle::CC_ComboBox, &opcion, &pintor, lista);
+            }
+            const QRect campo =
+                lista->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
+            const QRect pixeles =
+                QRectF(QPointF(campo.topLeft()) * escala, QSizeF(campo.size()) * escala).toAlignedRect() & imagen.rect();
+            double suma = 0;
+            for (int y = pixeles.top(); y <= pixeles.bottom(); ++y) {
+                const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
+                for (int x = pixeles.left(); x <= pixeles.right(); ++x) suma += luminancia(fila[x]);
+            }
+            return pixeles.isEmpty() ? luminancia(cara) : suma / (pixeles.width() * pixeles.height());
+        });
 }
 
 // The colours the style fills a tab that is not the current one with (a disabled tab never
@@ -265,10 +283,16 @@ Fondos pestanaDeFondo(const QTabBar* barra, const QPalette& paleta, QPalette::Co
     // A tab control's tabs stand on its frame, which the style shades them from.
     const auto* pestanas = qobject_cast<const QTabWidget*>(barra->parentWidget());
     if (pestanas && !pestanas->documentMode()) opcion.features |= QStyleOptionTab::HasFrame;
-    return pintados(QSize(48, 32), paleta.color(grupo, QPalette::Window), [&](QPainter& pintor, const QRect& lugar) {
-        opcion.rect = lugar;
-        barra->style()->drawControl(QStyle::CE_TabBarTabShape, &opcion, &pintor, barra);
-    });
+    const QSize tamano(48, 32);
+    opcion.rect = QRect(QPoint(), tamano);
+    const QColor fondo = paleta.color(grupo, QPalette::Window);
+    return PintadoDelEstilo::recordado<Fondos>(
+        barra->style(), PintadoDelEstilo::clave(opcion, PintadoDelEstilo::clave(fondo)), [&] {
+            return pintados(tamano, fondo, [&](QPainter& pintor, const QRect& lugar) {
+                opcion.rect = lugar;
+                barra->style()->drawControl(QStyle::CE_TabBarTabShape, &opcion, &pintor, barra);
+            });
+        });
 }
 
 // What lies around a tab bar, as drawn: behind its tab control, or behind itself.
@@ -671,6 +695,32 @@ void CajasLegibles::pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup 
 
 bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta, double tinta, double media)
 {
+    QByteArray clave = PintadoDelEstilo::clave(paleta);
+    const auto pon = [&clave](const auto& valor) { clave.append(reinterpret_cast<const char*>(&valor), sizeof valor); };
+    pon(tinta);
+    pon(media);
+    pon(qobject_cast<const QTabBar*>(widget) != nullptr);
+    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Disabled}) {
+        const std::vector<Texto> textos = textosDe(widget, paleta, grupo);
+        pon(textos.size());
+        for (const Texto& texto : textos) {
+            pon(texto.rol);
+            pon(texto.fondos.size());
+            for (const QColor& fondo : texto.fondos) pon(static_cast<quint64>(fondo.rgba64()));
+        }
+    }
+    const std::string llave = clave.toStdString();
+    if (const auto hecho = inhabilitados_.find(llave); hecho != inhabilitados_.end()) {
+        paleta = hecho->second.paleta;
+        return hecho->second.distintos;
+    }
+    const bool distintos = corrigeInhabilitados(widget, paleta, tinta, media);
+    inhabilitados_.emplace(llave, Inhabilitados{paleta, distintos});
+    return distintos;
+}
+
+bool CajasLegibles::corrigeInhabilitados(const QWidget* widget, QPalette& paleta, double tinta, double media)
+{
     bool distintos = true;
     const std::vector<Texto> abiertos = textosDe(widget, paleta, QPalette::Active);
     for (const Texto& texto : textosDe(widget, paleta, QPalette::Disabled)) {
@@ -733,7 +783,10 @@ void CajasLegibles::ajusta(QWidget* widget)
     const QFont& letra = widget->font();
     const QString clave = letra.key() + QLatin1Char('/') + QString::number(letra.hintingPreference());
     const auto [medida, nueva] = tintas_.try_emplace({clave, escala}, Tintas{});
-    if (nueva) medida->second = {LetraPantallas::tinta(letra, escala), LetraPantallas::tintaMedia(letra, escala)};
+    if (nueva) {
+        const auto [tinta, media] = LetraPantallas::tintas(letra, escala);
+        medida->second = {tinta, media};
+    }
     const auto [tinta, media] = medida->second;
     QPalette paleta = widget->palette();
     // A disabled box's back, a disabled check box's square, a disabled list's face: unlike

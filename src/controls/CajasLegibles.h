@@ -7,6 +7,8 @@
 
 #include <map>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -137,7 +139,9 @@ private:
                     const QColor& color);
     // Corrects the disabled texts of `paleta` (and the enabled ones where they need room);
     // false where a disabled text cannot stand both legible and kTextoDistinto apart.
-    static bool ajustaInhabilitados(const QWidget* widget, QPalette& paleta, double tinta, double media);
+    bool ajustaInhabilitados(const QWidget* widget, QPalette& paleta, double tinta, double media);
+    // The same, worked out anew.
+    static bool corrigeInhabilitados(const QWidget* widget, QPalette& paleta, double tinta, double media);
 
     // How a font's letters ink on a screen's scale: LetraPantallas::tinta and tintaMedia.
     struct Tintas {
@@ -146,4 +150,12 @@ private:
     };
     // Of each font on each screen's scale met.
     std::map<std::pair<QString, double>, Tintas> tintas_;
+    // What ajustaInhabilitados made of a palette, by all it looked at (the palette, the texts
+    // the widget draws and what on, a tab bar or not, how its letters ink): the palette
+    // made and whether the texts stand apart. Many controls of a window ask alike.
+    struct Inhabilitados {
+        QPalette paleta;
+        bool distintos = true;
+    };
+    std::unordered_map<std::string, Inhabilitados> inhabilitados_;
 };

@@ -80,39 +80,35 @@ void recorreLetras(const QFont& letra, double escala, Mira mira)
 
 } // namespace
 
-double LetraPantallas::tinta(const QFont& letra, double escala)
-{
-    if (letra.styleStrategy() & QFont::NoAntialias) return 1.0;
-    int menor = 255;
-    recorreLetras(letra, escala, [&menor](const QImage& hoja) {
-        int mayor = 0;
-        for (int y = 0; y < hoja.height(); ++y) {
-            const auto* fila = reinterpret_cast<const QRgb*>(hoja.constScanLine(y));
-            for (int x = 0; x < hoja.width(); ++x) mayor = std::max(mayor, qAlpha(fila[x]));
-        }
-        menor = std::min(menor, mayor);
-    });
-    return menor / 255.0;
-}
+double LetraPantallas::tinta(const QFont& letra, double escala) { return tintas(letra, escala).first; }
 
-double LetraPantallas::tintaMedia(const QFont& letra, double escala)
+double LetraPantallas::tintaMedia(const QFont& letra, double escala) { return tintas(letra, escala).second; }
+
+std::pair<double, double> LetraPantallas::tintas(const QFont& letra, double escala)
 {
-    if (letra.styleStrategy() & QFont::NoAntialias) return 1.0;
+    if (letra.styleStrategy() & QFont::NoAntialias) return {1.0, 1.0};
     // A pixel the eye counts as part of a letter: a tenth of it covered and more.
     constexpr int kCubierto = 26;
+    int menor = 255;
     long long suma = 0;
     long long pixeles = 0;
     recorreLetras(letra, escala, [&](const QImage& hoja) {
+        int mayor = 0;
         for (int y = 0; y < hoja.height(); ++y) {
             const auto* fila = reinterpret_cast<const QRgb*>(hoja.constScanLine(y));
-            for (int x = 0; x < hoja.width(); ++x)
-                if (qAlpha(fila[x]) >= kCubierto) {
-                    suma += qAlpha(fila[x]);
+            for (int x = 0; x < hoja.width(); ++x) {
+                const int alfa = qAlpha(fila[x]);
+                mayor = std::max(mayor, alfa);
+                if (alfa >= kCubierto) {
+                    suma += alfa;
                     ++pixeles;
                 }
+            }
         }
+        menor = std::min(menor, mayor);
     });
-    return pixeles == 0 ? 1.0 : static_cast<double>(suma) / (255.0 * static_cast<double>(pixeles));
+    return {menor / 255.0,
+            pixeles == 0 ? 1.0 : static_cast<double>(suma) / (255.0 * static_cast<double>(pixeles))};
 }
 
 LetraPantallas::LetraPantallas(QObject* parent) : QObject(parent), anterior_(QApplication::font())

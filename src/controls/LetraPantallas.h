@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QObject>
 
+#include <utility>
+
 // The font every screen of the module is laid out for, kept whatever font the desktop
 // gives: the screens place and size their controls in fixed units, for the dialog font
 // of 8.25 points. The desktop's font (a platform theme, a settings tool) may be set
@@ -39,6 +41,8 @@ public:
     // covers (a tenth of a pixel and more). 1 for letters drawn on whole pixels; less
     // for smoothed ones, whose edges ink the pixels they cross in part.
     static double tintaMedia(const QFont& letra, double escala);
+    // The two at once (tinta, tintaMedia), from one drawing of the letters.
+    static std::pair<double, double> tintas(const QFont& letra, double escala);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,5 @@
 // Every control of every window that can be enabled and disabled, as drawn at 100 and 150 %
-// (each scale in the child processes of EscalaDePantalla), under the default palette, every
+// (150 % in child processes given a screen at that scale), under the default palette, every
 // colour scheme of the desktop's colour-scheme folder, a light and a dark high-contrast one,
 // a mid-grey one whose boxes are a little lighter than its windows, a light one whose own
 // disabled boxes lie beyond its enabled ones from the page, and a grey one whose boxes are all
@@ -699,9 +699,25 @@ bool escalaMedida()
     return escala == 1.0 || escala == 1.5;
 }
 
+// The census test `prueba` run for one part in a child process given a 1024x768 screen at
+// 144 dots per inch (150 %).
+void censaA150(const char* prueba, int parte)
+{
+    if (qEnvironmentVariableIsSet(kHijoDeEscala)) GTEST_SKIP() << "a child process runs no children";
+    const Hijo hijo = enPantalla(1024, 768, 144, QStringLiteral("Paletas/%1/%2").arg(QLatin1String(prueba)).arg(parte));
+    EXPECT_TRUE(hijo.paso()) << "part " << parte << " at 150 %:\n" << hijo.salida.toStdString();
+}
+
 } // namespace
 
-TEST(Escalas, EveryControlOfEveryWindowRecedesWhenDisabledInEveryPalette)
+// The palettes above, split into a few parts by their place in the list (a palette added
+// lands in a part of its own turn), so that the parts run side by side.
+class CensoNombrado : public ::testing::TestWithParam<int> {
+public:
+    static constexpr int kPartes = 4;
+};
+
+TEST_P(CensoNombrado, EveryControlOfEveryWindowRecedesWhenDisabledInEveryPalette)
 {
     if (!escalaMedida()) return;
     ArranqueQt arranque(*qApp);
@@ -721,11 +737,19 @@ TEST(Escalas, EveryControlOfEveryWindowRecedesWhenDisabledInEveryPalette)
     paletas.push_back({"far disabled", lejana(original)});
     paletas.push_back({"grey", gris(original)});
     Censo censo;
-    for (const Medida& p : paletas) censa(censo, p);
+    for (std::size_t i = GetParam(); i < paletas.size(); i += CensoNombrado::kPartes) censa(censo, paletas[i]);
     QApplication::setPalette(original);
     EXPECT_GT(censo.vistas(), 0);
     for (const std::string& falta : censo.faltas()) ADD_FAILURE() << falta;
 }
+
+// Each part again at 150 %, in a child process given a 1024x768 screen at 144 dots per inch.
+TEST_P(CensoNombrado, EveryControlOfEveryWindowRecedesWhenDisabledInEveryPaletteAt150Percent)
+{
+    censaA150("CensoNombrado.EveryControlOfEveryWindowRecedesWhenDisabledInEveryPalette", GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paletas, CensoNombrado, ::testing::Range(0, CensoNombrado::kPartes));
 
 // The same over schemes no desktop ships, which users make (a solarized dark page among
 // them), and over generated palettes (PaletasGeneradas.h), each one's failures reported
@@ -763,15 +787,10 @@ TEST_P(CensoGenerado, EveryControlOfEveryWindowRecedesWhenDisabledInGeneratedPal
     QApplication::setPalette(original);
 }
 
-// Each part again at 150 %, in a child process given a 1024x768 screen at 144 dots per inch
-// (the named census runs there in EscalaDePantalla's).
+// Each part again at 150 %, in a child process given a 1024x768 screen at 144 dots per inch.
 TEST_P(CensoGenerado, EveryControlOfEveryWindowRecedesWhenDisabledInGeneratedPalettesAt150Percent)
 {
-    if (qEnvironmentVariableIsSet(kHijoDeEscala)) GTEST_SKIP() << "a child process runs no children";
-    const Hijo hijo = enPantalla(
-        1024, 768, 144,
-        QStringLiteral("Paletas/CensoGenerado.EveryControlOfEveryWindowRecedesWhenDisabledInGeneratedPalettes/%1").arg(GetParam()));
-    EXPECT_TRUE(hijo.paso()) << "part " << GetParam() << " at 150 %:\n" << hijo.salida.toStdString();
+    censaA150("CensoGenerado.EveryControlOfEveryWindowRecedesWhenDisabledInGeneratedPalettes", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paletas, CensoGenerado, ::testing::Range(0, CensoGenerado::kPartes));
