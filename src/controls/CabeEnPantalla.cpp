@@ -254,13 +254,10 @@ void CabeEnPantalla::ajusta(QWidget* ventana)
     }
     // Moved back from the right and bottom edges, frame and all, but never past the free
     // area's top-left corner, so that its title bar stays on the screen. What the program put
-    // past that corner on purpose, no further than the frame's border (the main window its
-    // border, as thick above as at the side), stays there; a frame further past comes back.
+    // past that corner on purpose (the main window its border) stays there.
     const QRect donde = ocupa();
-    const auto vuelve = [borde = m.left()](int desde, int largo, int inicio, int fin) {
-        const int atras = std::min(desde, fin + 1 - largo);
-        if (atras >= inicio) return atras;
-        return desde < inicio && desde >= inicio - borde ? desde : inicio;
+    const auto vuelve = [](int desde, int largo, int inicio, int fin) {
+        return std::max(std::min(desde, inicio), std::min(desde, fin + 1 - largo));
     };
     const int x = vuelve(donde.x(), donde.width(), libre.left(), libre.right());
     const int y = vuelve(donde.y(), donde.height(), libre.top(), libre.bottom());

@@ -45,9 +45,9 @@ QRect areaEnElServidor(const QWidget* ventana)
 }
 
 // Waits until the window manager has framed `ventana`, the program knows that frame, and the
-// frame stands where the program has it: as the program last heard from the window system, or where the program last put it
-// (a window manager may move a frame it has just drawn without a word). Answers the frame,
-// title bar included, in the X server's pixels; or why it never settled.
+// frame stands where the program has it: as the program last heard from the window system, or
+// where the program last put it (a window manager may move a frame it has just drawn without a
+// word). Answers the frame, title bar included, in the X server's pixels; or why it never settled.
 std::variant<QRect, std::string> enmarcadaYQuieta(QWidget* ventana)
 {
     QRect marco;
