@@ -12,7 +12,7 @@ packages=(
   fonts-liberation
   qt6-translations-l10n
   xvfb xauth x11-utils
-  xdotool x11-xkb-utils openbox
+  xdotool x11-xkb-utils openbox icewm
   util-linux mount
   acl qt6ct
 )

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -88,6 +89,20 @@ bool dondeLoPuso(const QWidget* ventana)
 // The frame a window was last fitted with, kept on the window to tell when the window
 // manager frames it afresh.
 QRect comoRecuadro(const QMargins& m) { return {m.left(), m.top(), m.right(), m.bottom()}; }
+
+// Puts a window's frame with its top-left corner at `donde`, and keeps that as where the program
+// put it. Before the window manager has framed the window, it is asked to put the frame there,
+// whatever frame it draws: a window moved before its frame is known would otherwise be taken
+// as its client area's place, and its title bar would go above it, as tall as the window
+// manager draws it.
+void ponMarcoEn(QWidget* ventana, const QPoint& donde)
+{
+    if (QWindow* ventanaX = ventana->windowHandle(); ventanaX && marcoPropio(ventana).isNull())
+        ventanaX->setFramePosition(donde);
+    else if (ventana->pos() != donde)
+        ventana->move(donde);
+    ventana->setProperty(kLugarAjustado, donde);
+}
 
 bool yaDesplaza(const QWidget* ventana)
 {
@@ -207,11 +222,13 @@ void CabeEnPantalla::ajusta(QWidget* ventana)
     const QRect libre = areaLibre(ventana);
     const QMargins m = marco(ventana);
     ventana->setProperty(kMarcoAjustado, comoRecuadro(marcoPropio(ventana)));
-    ventana->setProperty(kLugarAjustado, ventana->pos());
     // Where the window stands with its frame: before the window manager has framed it, where
     // the window was put (the window manager puts its frame there), with the frame expected.
     const auto ocupa = [&] { return QRect(ventana->pos(), ventana->size() + grueso(m)); };
-    if (libre.isEmpty() || libre.contains(ocupa())) return;
+    if (libre.isEmpty() || libre.contains(ocupa())) {
+        ponMarcoEn(ventana, ventana->pos());
+        return;
+    }
     QSize cabe = tamano(ventana, ventana->size());
     const QSize hay = tamano(ventana, libre.size());
     // What the contents need: what the layout needs (a window held to a size squeezes its
@@ -244,8 +261,7 @@ void CabeEnPantalla::ajusta(QWidget* ventana)
     };
     const int x = vuelve(donde.x(), donde.width(), libre.left(), libre.right());
     const int y = vuelve(donde.y(), donde.height(), libre.top(), libre.bottom());
-    if (x != donde.x() || y != donde.y()) ventana->move(x, y);
-    ventana->setProperty(kLugarAjustado, ventana->pos());
+    ponMarcoEn(ventana, QPoint(x, y));
 }
 
 void CabeEnPantalla::desplazaSolo(QWidget* ventana) { ventana->setProperty(kContenidoDesplazable, true); }

@@ -4,7 +4,9 @@
 // known), never on a move the user makes.
 //
 // Every window of QV747 runs in a child process of this test program on the xcb platform, on a
-// private X server managed by openbox; xdotool drags with the X pointer, as a person's mouse does.
+// private X server managed by a window manager (see BajoGestor.h); xdotool drags
+// with the X pointer, as a person's mouse does.
+#include "BajoGestor.h"
 #include "TodasLasPantallas.h"
 
 #include "ArranqueQt.h"
@@ -12,7 +14,6 @@
 #include "DialogoRetencion.h"
 #include "ScreenRegistry.h"
 #include "ShellScreens.h"
-#include "XvfbServer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -39,52 +40,6 @@
 
 namespace {
 
-constexpr const char* kHijo = "ZEL_ARRASTRE_HIJO";
-
-// Runs xdotool with `argumentos`; answers what it wrote, or nothing where it failed.
-std::optional<QString> xdotool(const QStringList& argumentos)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), argumentos);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Where the X server has a window (its client area, without the frame), in the screen's pixels.
-// Of the screen itself (its root window) where `ventana` is none.
-std::optional<QRect> enElServidor(const QWidget* ventana)
-{
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), ventana ? QStringList{QStringLiteral("-id"), QString::number(ventana->winId())}
-                                                : QStringList{QStringLiteral("-root")});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-    QRect r;
-    for (const QString& linea : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const int dos = linea.indexOf(QLatin1Char(':'));
-        if (dos < 0) continue;
-        const QString clave = linea.left(dos).trimmed();
-        const int valor = linea.mid(dos + 1).trimmed().toInt();
-        if (clave == QStringLiteral("Absolute upper-left X")) r.moveLeft(valor);
-        else if (clave == QStringLiteral("Absolute upper-left Y")) r.moveTop(valor);
-        else if (clave == QStringLiteral("Width")) r.setWidth(valor);
-        else if (clave == QStringLiteral("Height")) r.setHeight(valor);
-    }
-    return r;
-}
-
-// The frame the window manager drew around a window, in the screen's pixels (_NET_FRAME_EXTENTS).
-std::optional<QMargins> marcoEnElServidor(const QWidget* ventana)
-{
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(ventana->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-    const QString salida = QString::fromUtf8(p.readAllStandardOutput());
-    const QStringList v = salida.mid(salida.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(','));
-    if (!salida.contains(QLatin1Char('=')) || v.size() != 4) return std::nullopt;
-    // Left, right, top, bottom.
-    return QMargins(v[0].trimmed().toInt(), v[2].trimmed().toInt(), v[1].trimmed().toInt(), v[3].trimmed().toInt());
-}
-
 std::string texto(const QPoint& p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
 
 // Keeps where the window system last said a window stands (its spontaneous moves).
@@ -104,15 +59,6 @@ protected:
         return false;
     }
 };
-
-// Lets the window manager and the program handle what the X server holds for them: a round
-// trip to the server, then the program's events until none is left.
-void asienta()
-{
-    QGuiApplication::sync();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
 
 // Drags a window by the middle of its title bar's part on the screen with the X pointer, by
 // `cuanto` screen pixels (the pointer kept on the screen), a step at a time as a hand does:
@@ -321,73 +267,11 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
     for (const std::string& falta : faltas) ADD_FAILURE() << falta;
 }
 
-// Each screen, in a child process on its own X server with openbox managing it.
-struct Monitor {
-    const char* tamano;
-    const char* escala;
-};
+// Each screen, in a child process on its own X server with a window manager managing it.
+class ArrastreEnPantalla : public BajoGestorTest {};
 
-class ArrastreEnPantalla : public ::testing::TestWithParam<Monitor> {};
-
-TEST_P(ArrastreEnPantalla, EveryWindowStaysWhereTheUserDropsIt)
-{
-    if (qEnvironmentVariableIsSet(kHijo)) GTEST_SKIP() << "a child process runs no children";
-    const bool ci = qEnvironmentVariableIsSet("CI");
-    for (const char* herramienta : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(herramienta)).isEmpty()) {
-            if (ci) FAIL() << herramienta << " is not installed: scripts/setup.sh installs it";
-            GTEST_SKIP() << herramienta << " is not installed (scripts/setup.sh installs it)";
-        }
-    const auto [tamano, escala] = GetParam();
-    XvfbServer xvfb(tamano);
-    ASSERT_TRUE(xvfb.running()) << xvfb.problem();
-    const QString display = QString::fromStdString(xvfb.display());
-    QTemporaryDir config;
-    ASSERT_TRUE(config.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    // Openbox's own settings, not the user's.
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    QProcess openbox;
-    openbox.setProcessEnvironment(env);
-    openbox.setProcessChannelMode(QProcess::MergedChannels);
-    openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    ASSERT_TRUE(openbox.waitForStarted()) << "openbox did not start";
-    // Openbox manages the screen once it names itself on the root window.
-    const auto gestiona = [&] {
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"),
-                    {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        return xprop.waitForFinished(10000) && xprop.readAllStandardOutput().contains("window id");
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gestiona() || openbox.state() == QProcess::NotRunning; }, 30000) &&
-                openbox.state() == QProcess::Running)
-        << "openbox did not take the screen: " << openbox.readAll().toStdString();
-
-    QProcess hijo;
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    for (const char* v : {"QT_FONT_DPI", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_AUTO_SCREEN_SCALE_FACTOR"})
-        env.remove(QString::fromLatin1(v));
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(escala));
-    env.insert(QString::fromLatin1(kHijo), QStringLiteral("1"));
-    hijo.setProcessEnvironment(env);
-    hijo.setProcessChannelMode(QProcess::MergedChannels);
-    hijo.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=ArrastreBajoX.*")});
-    const std::string donde = std::string(tamano) + " at scale " + escala;
-    ASSERT_TRUE(hijo.waitForFinished(300000)) << "the windows on " << donde << " did not finish";
-    const std::string salida = hijo.readAll().toStdString();
-    EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << donde << ":\n" << salida;
-    EXPECT_EQ(hijo.exitCode(), 0) << donde << ":\n" << salida;
-    EXPECT_NE(salida.find("[  PASSED  ] 1 test"), std::string::npos) << donde << ":\n" << salida;
-    openbox.terminate();
-    openbox.waitForFinished();
-}
+TEST_P(ArrastreEnPantalla, EveryWindowStaysWhereTheUserDropsIt) { corre(QStringLiteral("ArrastreBajoX.*")); }
 
 INSTANTIATE_TEST_SUITE_P(Arrastre, ArrastreEnPantalla,
-                         ::testing::Values(Monitor{"800x600", "1"}, Monitor{"800x600", "1.5"}, Monitor{"1024x768", "1"},
-                                           Monitor{"1024x768", "1.5"}),
-                         [](const ::testing::TestParamInfo<Monitor>& info) {
-                             return std::string("On") + info.param.tamano + "At" +
-                                    (std::string(info.param.escala) == "1" ? "100" : "150") + "Percent";
-                         });
+                         ::testing::Combine(::testing::Values(kOpenbox), ::testing::ValuesIn(kMonitores)),
+                         BajoGestorTest::nombre);
