@@ -654,12 +654,20 @@ std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalet
                                             QPalette::ColorRole rol)
 {
     // A colour the screen chose (a grey it gives a computed box) is the screen's; one this
-    // filter gave is looked at again from what the widget inherits.
+    // filter gave is looked at again from what the widget inherits. What it inherits is the
+    // nearest colour a screen or the desktop chose, not one this filter gave a widget it lies
+    // in for that widget's own sake (a frame's caption made legible on the page around the
+    // frame would otherwise grey the boxes inside it).
     const QColor actual = paleta.color(grupo, rol);
-    if (!propio(paleta, grupo, rol)) return actual;
-    if (widget->property(propiedad(grupo, rol)).value<QColor>() != actual) return std::nullopt;
-    const QWidget* padre = widget->isWindow() ? nullptr : widget->parentWidget();
-    return (padre ? padre->palette() : QApplication::palette(widget)).color(grupo, rol);
+    if (propio(paleta, grupo, rol) && widget->property(propiedad(grupo, rol)).value<QColor>() != actual)
+        return std::nullopt;
+    for (const QWidget* w = widget->isWindow() ? nullptr : widget->parentWidget(); w;
+         w = w->isWindow() ? nullptr : w->parentWidget()) {
+        const QPalette& suya = w->palette();
+        if (propio(suya, grupo, rol) && w->property(propiedad(grupo, rol)).value<QColor>() != suya.color(grupo, rol))
+            return suya.color(grupo, rol);
+    }
+    return QApplication::palette(widget).color(grupo, rol);
 }
 
 void CajasLegibles::pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol,
@@ -736,6 +744,12 @@ void CajasLegibles::ajusta(QWidget* widget)
     if (nueva) medida->second = {LetraPantallas::tinta(letra, escala), LetraPantallas::tintaMedia(letra, escala)};
     const auto [tinta, media] = medida->second;
     QPalette paleta = widget->palette();
+    // The colours this filter gave the widget, as it finds them.
+    std::array<QColor, 3 * QPalette::NColorRoles> marcas;
+    for (std::size_t i = 0; i < marcas.size(); ++i)
+        marcas[i] = widget->property(propiedad(static_cast<QPalette::ColorGroup>(i / QPalette::NColorRoles),
+                                               static_cast<QPalette::ColorRole>(i % QPalette::NColorRoles)))
+                        .value<QColor>();
     // A disabled box's back, a disabled check box's square, a disabled list's face: unlike
     // the enabled one's, on the side of it that what surrounds the control stands on.
     std::optional<QColor> fondoCerrado;
@@ -839,13 +853,19 @@ void CajasLegibles::ajusta(QWidget* widget)
         const bool blancas = !comoLaVentana && contraste(cajas, Qt::white) < kFondoDistinto;
         const auto* combo = qobject_cast<const QComboBox*>(widget);
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
-            const QColor pagina = detras(widget, grupo).front();
+            // A box's page as drawn, shaded by the group boxes it lies in: its edge stands
+            // kMarcoMinimo from that page wherever its back does not (a dark desktop's boxes,
+            // darker than their page, on a group's lighter shade of it).
+            const bool caja = esCaja(widget);
+            const QColor pagina =
+                caja ? sombreadaPorSusMarcos(widget, detras(widget, grupo).front()) : detras(widget, grupo).front();
             // A list's face as the style shades it, which may stand near the page where its
             // colour does not.
             const double cerca = *rol == QPalette::Button && combo
                                      ? razonDeLuces(caraPintada(combo, heredada.color(grupo, *rol), grupo), luminancia(pagina))
                                      : contraste(heredada.color(grupo, *rol), pagina);
-            if (esSoloLectura(widget) || blancas || (!comoLaVentana && cerca >= kFondoCercano)) continue;
+            const double lejos = caja ? kMarcoMinimo : kFondoCercano;
+            if (esSoloLectura(widget) || blancas || (!comoLaVentana && cerca >= lejos)) continue;
             // Toward black or white, whichever the page stands further from; the other where
             // only that one brings the frame, which the style draws darker than the window's
             // colour, to kMarcoMinimo (a dark page whose lightest frame falls short of it).
@@ -962,9 +982,13 @@ void CajasLegibles::ajusta(QWidget* widget)
     // this filter drew as disabled, in a box no one types into, taken as it is inherited).
     for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
         for (const Texto& texto : textosDe(widget, paleta, grupo)) {
-            if (const std::optional<QColor> propio = natural(widget, paleta, grupo, texto.rol))
-                cambia(paleta, grupo, texto.rol, *propio);
-            cambia(paleta, grupo, texto.rol, textoLegible(paleta.color(grupo, texto.rol), texto.fondos, tinta));
+            const std::optional<QColor> propio = natural(widget, paleta, grupo, texto.rol);
+            if (propio) cambia(paleta, grupo, texto.rol, *propio);
+            const QColor legible = textoLegible(paleta.color(grupo, texto.rol), texto.fondos, tinta);
+            // One that stands in for an inherited colour is remembered as this filter's, so
+            // that the widgets inside this one inherit the desktop's, not it.
+            if (propio) pon(widget, paleta, grupo, texto.rol, legible);
+            else cambia(paleta, grupo, texto.rol, legible);
         }
     const bool lista = rolDelFondo(widget) == QPalette::Button;
     std::optional<QColor> cara =
@@ -1161,6 +1185,16 @@ void CajasLegibles::ajusta(QWidget* widget)
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
             for (const QPalette::ColorRole rol : {QPalette::Base, QPalette::Text})
                 pon(widget, paleta, grupo, rol, paleta.color(QPalette::Disabled, rol));
+    // A colour this filter gave and then moved again in this pass (an enabled text moved to
+    // make room for its disabled twin) stays known as this filter's.
+    for (std::size_t i = 0; i < marcas.size(); ++i) {
+        const auto grupo = static_cast<QPalette::ColorGroup>(i / QPalette::NColorRoles);
+        const auto rol = static_cast<QPalette::ColorRole>(i % QPalette::NColorRoles);
+        const QColor ahora = widget->property(propiedad(grupo, rol)).value<QColor>();
+        const bool nuestra = marcas[i].isValid() && marcas[i] == widget->palette().color(grupo, rol);
+        if ((nuestra || ahora != marcas[i]) && ahora.isValid() && ahora != paleta.color(grupo, rol))
+            widget->setProperty(propiedad(grupo, rol), paleta.color(grupo, rol));
+    }
     if (paleta != widget->palette()) widget->setPalette(paleta);
 }
 
