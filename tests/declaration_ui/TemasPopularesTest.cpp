@@ -49,13 +49,13 @@ QRect enImagen(const QImage& imagen, QWidget* ventana, QWidget* w, QRect area = 
 // A box as drawn: the page around it (the commonest pixel a few pixels out, clear of the
 // other boxes beside it), and its edge's
 // contrast with that page (along the middle half of each side the strongest pixel of its
-// outer two pixels, their median; the weakest side).
+// outer `hondo` pixels, their median; the weakest side).
 struct Borde {
     QRgb pagina = 0;
     double marco = 1.0;
 };
 
-Borde bordeDe(const QImage& imagen, QWidget* ventana, QWidget* caja)
+Borde bordeDe(const QImage& imagen, QWidget* ventana, QWidget* caja, int hondo = 2)
 {
     const QRect r = enImagen(imagen, ventana, caja);
     std::vector<QRect> otras;
@@ -77,7 +77,7 @@ Borde bordeDe(const QImage& imagen, QWidget* ventana, QWidget* caja)
     Borde b;
     if (cuenta.empty()) return b;
     b.pagina = std::max_element(cuenta.begin(), cuenta.end(), [](auto& a, auto& c) { return a.second < c.second; })->first;
-    const int grueso = std::max(1, qRound(2 * imagen.devicePixelRatio()));
+    const int grueso = std::max(1, qRound(hondo * imagen.devicePixelRatio()));
     const auto lado = [&](QPoint desde, QPoint largo, QPoint hondo, int n) {
         std::vector<double> v;
         for (int i = n / 4; i < n - n / 4; ++i) {
@@ -223,21 +223,22 @@ TEST(TemasPopulares, InADarkSchemeEveryEnabledBoxsEdgeStandsFromThePageItLiesOn)
     }
 }
 
-// A box's edge with the focus and with the focus on another control: no fainter with it.
+// A box's frame (its outermost line) with the focus and with the focus on another control:
+// no fainter with it (the ring inside it shows the focus).
 void focoNoMasTenue(QWidget* ventana, QLineEdit* caja, const std::string& donde)
 {
     ASSERT_NE(caja, nullptr) << donde;
     caja->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(caja->hasFocus());
-    const Borde con = bordeDe(captura(ventana), ventana, caja);
+    const Borde con = bordeDe(captura(ventana), ventana, caja, 1);
     QWidget* otro = caja->nextInFocusChain();
     while (otro != caja && (!otro->isVisible() || !otro->isEnabled() || !(otro->focusPolicy() & Qt::TabFocus)))
         otro = otro->nextInFocusChain();
     ASSERT_NE(otro, caja) << donde;
     otro->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(!caja->hasFocus());
-    const Borde sin = bordeDe(captura(ventana), ventana, caja);
-    EXPECT_GE(con.marco, sin.marco * 0.97) << donde << ": with the focus its edge stands " << con.marco
+    const Borde sin = bordeDe(captura(ventana), ventana, caja, 1);
+    EXPECT_GE(con.marco, sin.marco * 0.97) << donde << ": with the focus its frame stands " << con.marco
                                            << ":1 from the page " << hex(con.pagina) << ", without it " << sin.marco
                                            << ":1";
 }
