@@ -664,7 +664,8 @@ std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalet
     for (const QWidget* w = widget->isWindow() ? nullptr : widget->parentWidget(); w;
          w = w->isWindow() ? nullptr : w->parentWidget()) {
         const QPalette& suya = w->palette();
-        if (propio(suya, grupo, rol) && w->property(propiedad(grupo, rol)).value<QColor>() != suya.color(grupo, rol))
+        if (!propio(suya, grupo, rol)) continue;
+        if (!qobject_cast<const QGroupBox*>(w) || w->property(propiedad(grupo, rol)).value<QColor>() != suya.color(grupo, rol))
             return suya.color(grupo, rol);
     }
     return QApplication::palette(widget).color(grupo, rol);
@@ -865,7 +866,10 @@ void CajasLegibles::ajusta(QWidget* widget)
                                      ? razonDeLuces(caraPintada(combo, heredada.color(grupo, *rol), grupo), luminancia(pagina))
                                      : contraste(heredada.color(grupo, *rol), pagina);
             const double lejos = caja ? kMarcoMinimo : kFondoCercano;
-            if (esSoloLectura(widget) || blancas || (!comoLaVentana && cerca >= lejos)) continue;
+            // White boxes far from their page (a high-contrast desktop's) leave the lists'
+            // faces, the page's colour, to their frames.
+            const bool alaVista = *rol == QPalette::Button && contraste(cajas, pagina) >= kMarcoMinimo;
+            if (esSoloLectura(widget) || (blancas && !alaVista) || (!comoLaVentana && cerca >= lejos)) continue;
             // Toward black or white, whichever the page stands further from; the other where
             // only that one brings the frame, which the style draws darker than the window's
             // colour, to kMarcoMinimo (a dark page whose lightest frame falls short of it).
@@ -987,7 +991,7 @@ void CajasLegibles::ajusta(QWidget* widget)
             const QColor legible = textoLegible(paleta.color(grupo, texto.rol), texto.fondos, tinta);
             // One that stands in for an inherited colour is remembered as this filter's, so
             // that the widgets inside this one inherit the desktop's, not it.
-            if (propio) pon(widget, paleta, grupo, texto.rol, legible);
+            if (propio && qobject_cast<const QGroupBox*>(widget)) pon(widget, paleta, grupo, texto.rol, legible);
             else cambia(paleta, grupo, texto.rol, legible);
         }
     const bool lista = rolDelFondo(widget) == QPalette::Button;
@@ -1187,7 +1191,7 @@ void CajasLegibles::ajusta(QWidget* widget)
                 pon(widget, paleta, grupo, rol, paleta.color(QPalette::Disabled, rol));
     // A colour this filter gave and then moved again in this pass (an enabled text moved to
     // make room for its disabled twin) stays known as this filter's.
-    for (std::size_t i = 0; i < marcas.size(); ++i) {
+    for (std::size_t i = 0; qobject_cast<const QGroupBox*>(widget) && i < marcas.size(); ++i) {
         const auto grupo = static_cast<QPalette::ColorGroup>(i / QPalette::NColorRoles);
         const auto rol = static_cast<QPalette::ColorRole>(i % QPalette::NColorRoles);
         const QColor ahora = widget->property(propiedad(grupo, rol)).value<QColor>();
