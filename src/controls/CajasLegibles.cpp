@@ -745,9 +745,10 @@ void CajasLegibles::ajusta(QWidget* widget)
     if (nueva) medida->second = {LetraPantallas::tinta(letra, escala), LetraPantallas::tintaMedia(letra, escala)};
     const auto [tinta, media] = medida->second;
     QPalette paleta = widget->palette();
-    // The colours this filter gave the widget, as it finds them.
+    // The colours this filter gave a frame (whose caption colours its boxes inherit), as it
+    // finds them.
     std::array<QColor, 3 * QPalette::NColorRoles> marcas;
-    for (std::size_t i = 0; i < marcas.size(); ++i)
+    for (std::size_t i = 0; qobject_cast<const QGroupBox*>(widget) && i < marcas.size(); ++i)
         marcas[i] = widget->property(propiedad(static_cast<QPalette::ColorGroup>(i / QPalette::NColorRoles),
                                                static_cast<QPalette::ColorRole>(i % QPalette::NColorRoles)))
                         .value<QColor>();
@@ -1189,8 +1190,8 @@ void CajasLegibles::ajusta(QWidget* widget)
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
             for (const QPalette::ColorRole rol : {QPalette::Base, QPalette::Text})
                 pon(widget, paleta, grupo, rol, paleta.color(QPalette::Disabled, rol));
-    // A colour this filter gave and then moved again in this pass (an enabled text moved to
-    // make room for its disabled twin) stays known as this filter's.
+    // A frame's colour this filter gave and then moved again in this pass (an enabled text
+    // moved to make room for its disabled twin) stays known as this filter's.
     for (std::size_t i = 0; qobject_cast<const QGroupBox*>(widget) && i < marcas.size(); ++i) {
         const auto grupo = static_cast<QPalette::ColorGroup>(i / QPalette::NColorRoles);
         const auto rol = static_cast<QPalette::ColorRole>(i % QPalette::NColorRoles);
