@@ -654,21 +654,25 @@ std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalet
                                             QPalette::ColorRole rol)
 {
     // A colour the screen chose (a grey it gives a computed box) is the screen's; one this
-    // filter gave is looked at again from what the widget inherits. What it inherits is the
-    // nearest colour a screen or the desktop chose, not one this filter gave a widget it lies
-    // in for that widget's own sake (a frame's caption made legible on the page around the
-    // frame would otherwise grey the boxes inside it).
+    // filter gave is looked at again from what the widget inherits.
     const QColor actual = paleta.color(grupo, rol);
-    if (propio(paleta, grupo, rol) && widget->property(propiedad(grupo, rol)).value<QColor>() != actual)
-        return std::nullopt;
-    for (const QWidget* w = widget->isWindow() ? nullptr : widget->parentWidget(); w;
-         w = w->isWindow() ? nullptr : w->parentWidget()) {
-        const QPalette& suya = w->palette();
-        if (!propio(suya, grupo, rol)) continue;
-        if (!qobject_cast<const QGroupBox*>(w) || w->property(propiedad(grupo, rol)).value<QColor>() != suya.color(grupo, rol))
-            return suya.color(grupo, rol);
-    }
-    return QApplication::palette(widget).color(grupo, rol);
+    const bool suyo = propio(paleta, grupo, rol);
+    if (suyo && widget->property(propiedad(grupo, rol)).value<QColor>() != actual) return std::nullopt;
+    const QWidget* padre = widget->isWindow() ? nullptr : widget->parentWidget();
+    // An enabled text inherited from a frame whose caption this filter made legible on the
+    // page around the frame is the frame's own inherited colour: that caption's colour
+    // would grey the boxes inside it, which stand on their own backs. (A disabled text is
+    // worked out from its enabled twin whatever the frame hands down.)
+    if (grupo != QPalette::Disabled)
+        for (const QWidget* w = padre; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            if (!propio(w->palette(), grupo, rol)) continue;
+            if (qobject_cast<const QGroupBox*>(w) &&
+                w->property(propiedad(grupo, rol)).value<QColor>() == w->palette().color(grupo, rol))
+                return natural(w, w->palette(), grupo, rol);
+            break;
+        }
+    if (!suyo) return actual;
+    return (padre ? padre->palette() : QApplication::palette(widget)).color(grupo, rol);
 }
 
 void CajasLegibles::pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol,

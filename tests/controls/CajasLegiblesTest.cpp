@@ -329,6 +329,44 @@ TEST(CajasLegibles, DisabledChosenOptionsDotStandsOnThePagesSideOfAnEnabledOnesA
     QApplication::setPalette(saved);
 }
 
+// Under the desktop's own light palette a frame disabled once shown, as a declaration sent
+// is shown: the disabled colour it is given to read on its shaded page reaches the options
+// inside it, their chosen one's dot drawn in it as their captions are, not in the desktop's
+// fainter disabled grey (which shows the choice at 2:1 on the circle's inside).
+TEST(CajasLegibles, ADisabledFramesChosenOptionShowsItsDotInTheFramesDisabledColour)
+{
+    ArranqueQt arranque(*qApp);
+    QWidget window;
+    window.resize(300, 120);
+    auto* marco = new QGroupBox(QStringLiteral("Tipo de persona"), &window);
+    marco->setGeometry(4, 4, 280, 100);
+    auto* elegida = new QRadioButton(QStringLiteral("Persona Natural"), marco);
+    elegida->setGeometry(20, 24, 200, 24);
+    elegida->setChecked(true);
+    auto* otra = new QRadioButton(QStringLiteral("Persona Jur\u00eddica"), marco);
+    otra->setGeometry(20, 54, 200, 24);
+    window.show();
+    marco->setEnabled(false);
+    const QImage imagen = window.grab().toImage();
+    const auto area = [&](QWidget* w, const QRect& r) {
+        const double e = imagen.devicePixelRatio();
+        const QRect a = r.translated(w->mapTo(&window, QPoint()));
+        return QRectF(QPointF(a.topLeft()) * e, QSizeF(a.size()) * e).toAlignedRect();
+    };
+    QStyleOptionButton opcion;
+    opcion.initFrom(elegida);
+    opcion.text = elegida->text();
+    const QRect circulo = elegida->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opcion, elegida);
+    const QRect leyenda = elegida->style()->subElementRect(QStyle::SE_RadioButtonContents, &opcion, elegida);
+    const Drawn punto = drawn(imagen, area(elegida, circulo.adjusted(3, 3, -3, -3)));
+    const Drawn texto = drawn(imagen, area(elegida, leyenda));
+    const std::string medidas = "dot " + QColor(punto.text).name().toStdString() + " on " +
+                                QColor(punto.background).name().toStdString() + ", caption " +
+                                QColor(texto.text).name().toStdString();
+    EXPECT_LT(ratio(punto.text, texto.text), 1.1) << medidas;
+    EXPECT_GE(punto.contrast, 3.0) << medidas;
+}
+
 // A disabled tab beside an enabled one, as the style draws them, in generated palettes
 // whose tab faces the style draws far from their colour (it lightens a dark face and washes
 // it out): the disabled face on its page's side of the enabled one and no plainer to see
