@@ -17,6 +17,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -269,6 +271,118 @@ TEST(TemasPopulares, TheBoxWithTheFocusIsNoFainterThanItselfWithoutIt)
         activate(w.get());
         focoNoMasTenue(w.get(), w->findChild<QLineEdit*>(QStringLiteral("dirDirectorios")), t.nombre + ", import");
     }
+}
+
+// The new declaration being made for 2011 with "Si" chosen: its check and option boxes and
+// its tabs, some enabled and some not.
+std::unique_ptr<QWidget> nuevaConRectificacion(TodasLasPantallas& f)
+{
+    std::unique_ptr<QWidget> w = f.abre(Pantalla::Nueva);
+    w->show();
+    activate(w.get());
+    TodasLasPantallas::identificaNueva(w.get());
+    w->findChild<QLineEdit*>(QStringLiteral("mkeperiodo"))->setText(QStringLiteral("2011"));
+    w->findChild<QRadioButton*>(QStringLiteral("optRectifica_0"))->click();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+// The mean luminance of an area (a tab's face clear of its caption).
+double luminanciaMedia(const QImage& imagen, const QRect& area)
+{
+    const QRect r = area.intersected(imagen.rect());
+    double suma = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) suma += luminance(imagen.pixel(x, y));
+    return r.isEmpty() ? 0 : suma / (r.width() * r.height());
+}
+
+double razon(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// Each tab but the current one, drawn enabled and drawn disabled: its disabled face lies on
+// the page's side of its enabled one (nearer the page's colour, or past it), as a disabled
+// box's back does, where the page leaves room there.
+TEST(TemasPopulares, DisabledTabsStandOnThePagesSideOfEnabledOnes)
+{
+    ArranqueQt arranque(*qApp);
+    for (const TemaPopular& t : temasPopulares()) {
+        BajoElTema tema(t.nombre);
+        TodasLasPantallas f;
+        std::unique_ptr<QWidget> w = nuevaConRectificacion(f);
+        QTabBar* barra = w->findChild<QTabWidget*>()->tabBar();
+        const auto todas = [&](bool habilitadas) {
+            for (int i = 0; i < barra->count(); ++i)
+                if (i != barra->currentIndex()) barra->setTabEnabled(i, habilitadas);
+            return captura(w.get());
+        };
+        const QImage abiertas = todas(true);
+        const QImage cerradas = todas(false);
+        const double pagina =
+            luminance(drawn(abiertas, enImagen(abiertas, w.get(), barra, QRect(0, -3, barra->width(), 3))).background);
+        for (int i = 0; i < barra->count(); ++i) {
+            if (i == barra->currentIndex()) continue;
+            const QRect lugar = barra->tabRect(i);
+            const QRect cara = enImagen(abiertas, w.get(), barra, QRect(lugar.left() + 2, lugar.top() + 5, 3, lugar.height() - 9));
+            const double abierta = luminanciaMedia(abiertas, cara);
+            const double cerrada = luminanciaMedia(cerradas, cara);
+            const double extremo = pagina > abierta ? 1.0 : 0.0;
+            const bool lejos = (cerrada - abierta) * (pagina - abierta) < 0 && razon(cerrada, abierta) > 1.03 &&
+                               razon(extremo, abierta) >= CajasLegibles::kFondoDistinto;
+            EXPECT_FALSE(lejos) << t.nombre << ", tab \"" << barra->tabText(i).toStdString() << "\": disabled face "
+                                << cerrada << " beyond the enabled one's " << abierta << " from the page " << pagina;
+        }
+    }
+}
+
+// Under a high-contrast scheme every enabled check and option box's caption and every
+// enabled tab's is drawn in the scheme's caption colour (its windows' text), which stands
+// out from its back; the buttons' white is not theirs.
+TEST(TemasPopulares, AHighContrastSchemesCaptionsAreInItsCaptionColour)
+{
+    ArranqueQt arranque(*qApp);
+    const TemaPopular t = temaPopular("high_contrast_black");
+    BajoElTema tema(t.nombre);
+    int vistas = 0;
+    const auto mira = [&](QWidget* ventana, const std::string& donde) {
+        const QImage imagen = captura(ventana);
+        const auto juzga = [&](const std::string& quien, const QRect& area) {
+            const Drawn d = drawn(imagen, area);
+            if (d.contrast < 1.2 || ratio(t.textoPagina, d.background) < CajasLegibles::kContrasteMinimo) return;
+            ++vistas;
+            EXPECT_LT(ratio(d.text, t.textoPagina), 1.1) << donde << ", " << quien << " drawn " << hex(d.text) << " on "
+                                                          << hex(d.background) << ", the scheme's caption colour "
+                                                          << hex(t.textoPagina);
+        };
+        for (QAbstractButton* b : ventana->findChildren<QAbstractButton*>()) {
+            const bool cuadrada = qobject_cast<QCheckBox*>(b) != nullptr;
+            if ((!cuadrada && !qobject_cast<QRadioButton*>(b)) || !b->isVisible() || !b->isEnabled() ||
+                b->text().isEmpty())
+                continue;
+            QStyleOptionButton opcion;
+            opcion.initFrom(b);
+            opcion.text = b->text();
+            const QRect leyenda = b->style()->subElementRect(
+                cuadrada ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &opcion, b);
+            juzga("\"" + b->text().toStdString() + "\"'s caption", enImagen(imagen, ventana, b, leyenda));
+        }
+        for (QTabBar* barra : ventana->findChildren<QTabBar*>())
+            for (int i = 0; barra->isVisible() && i < barra->count(); ++i)
+                if (barra->isTabEnabled(i))
+                    juzga("tab \"" + barra->tabText(i).toStdString() + "\"",
+                          enImagen(imagen, ventana, barra, barra->tabRect(i).adjusted(4, 4, -4, -3)));
+    };
+    {
+        TodasLasPantallas f;
+        std::unique_ptr<QWidget> w = nuevaConRectificacion(f);
+        mira(w.get(), "the new declaration");
+    }
+    TodasLasPantallas f;
+    f.recorreDialogosRetencion([&](QDialog& dialogo, const std::string& nombre) {
+        dialogo.show();
+        mira(&dialogo, nombre);
+        dialogo.hide();
+    });
+    EXPECT_GE(vistas, 4);
 }
 
 } // namespace
