@@ -923,7 +923,7 @@ void CajasLegibles::ajusta(QWidget* widget)
         const std::optional<QColor> propia = natural(widget, paleta, QPalette::Disabled, QPalette::Text);
         const QColor marca = paleta.color(QPalette::Active, QPalette::Text);
         const double abierta = contraste(marca, paleta.color(QPalette::Active, QPalette::Base));
-        const QColor fondo = paleta.color(QPalette::Disabled, QPalette::Base);
+        QColor fondo = paleta.color(QPalette::Disabled, QPalette::Base);
         constexpr double kMarcaMasCerca = 2.5;
         QColor cerrada = propia ? *propia : paleta.color(QPalette::Disabled, QPalette::Text);
         constexpr int kPasos = 64;
@@ -951,10 +951,10 @@ void CajasLegibles::ajusta(QWidget* widget)
                                              pintada(textoDelEscritorio, cajaPropia),
                                              pintada(textoDelEscritorio, cajaDelEscritorio)};
         const double pagina = luminancia(alrededorDibujado(widget));
-        // How far the disabled mark as drawn stands on the page's side of the enabled ones,
-        // at the least (under 1: on the far side).
-        const auto aSuLado = [&](const QColor& c) {
-            const QColor p = pintada(c, fondo);
+        // How far the disabled mark as drawn on `sobre` stands on the page's side of the
+        // enabled ones, at the least (under 1: on the far side).
+        const auto aSuLado = [&](const QColor& c, const QColor& sobre) {
+            const QColor p = pintada(c, sobre);
             double menor = 21.0;
             for (const QColor& abiertaPintada : abiertas) {
                 const double propiaPintada = luminancia(abiertaPintada);
@@ -964,7 +964,7 @@ void CajasLegibles::ajusta(QWidget* widget)
             }
             return menor;
         };
-        const auto enSuLado = [&](const QColor& c) { return aSuLado(c) >= kFondoDistinto; };
+        const auto enSuLado = [&](const QColor& c) { return aSuLado(c, fondo) >= kFondoDistinto; };
         // Where it does not, the nearest colour that does on the way to the disabled back and
         // on past it toward black or white, no further from that back than it was; where none
         // is (a back left dark below a lighter page), the nearest that does: the dot then
@@ -981,9 +981,20 @@ void CajasLegibles::ajusta(QWidget* widget)
                             paso <= kPasos ? mezcla(cerrada, fondo, static_cast<double>(paso) / kPasos)
                                            : mezcla(fondo, extremo, static_cast<double>(paso - kPasos) / kPasos);
                         if (enSuLado(candidata) && (!cerca || contraste(candidata, fondo) <= lejos)) lado = candidata;
-                        if (aSuLado(candidata) > aSuLado(mejor)) mejor = candidata;
+                        if (aSuLado(candidata, fondo) > aSuLado(mejor, fondo)) mejor = candidata;
                     }
             cerrada = lado ? *lado : mejor;
+            // A dot the style draws half see-through over a disabled back a step from a white
+            // box's toward a dark page (a high-contrast desktop's) takes on so much of that
+            // back that even the darkest stands almost as the enabled dot on white: the back
+            // goes on toward the page, as far as the dot then stands on the page's side.
+            const QColor hacia = alrededorDibujado(widget);
+            if (!lado && qobject_cast<const QRadioButton*>(widget) && aSuLado(cerrada, hacia) >= kFondoDistinto) {
+                const QColor desde = fondo;
+                for (int paso = 1; paso <= kPasos && aSuLado(cerrada, fondo) < kFondoDistinto; ++paso)
+                    fondo = mezcla(desde, hacia, static_cast<double>(paso) / kPasos);
+                pon(widget, paleta, QPalette::Disabled, QPalette::Base, fondo);
+            }
         }
         pon(widget, paleta, QPalette::Disabled, QPalette::Text, cerrada);
     }

@@ -6,6 +6,7 @@
 #include "LetraPantallas.h"
 #include "PaletasGeneradas.h"
 #include "PixelContrast.h"
+#include "TemasPopulares.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <map>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -277,15 +279,18 @@ TEST(CajasLegibles, DisabledCaptionStandsOnItsPagesSideOfTheEnabledOneWhateverTh
 }
 
 // A disabled chosen option in a frame, on a page a little off the desktop's (as a tab page
-// is drawn), in every generated palette: its dot, as drawn, stands on the page's side of
+// is drawn), in every generated palette and popular scheme: its dot, as drawn, stands on the page's side of
 // an enabled option's on the same page, apart from it, though the frame's caption colour,
 // which its options inherit, and its back, lifted from the page to mark where to choose,
 // be unlike the enabled one's.
 TEST(CajasLegibles, DisabledChosenOptionsDotStandsOnThePagesSideOfAnEnabledOnesAsDrawn)
 {
     const QPalette saved = QApplication::palette();
-    for (const std::uint32_t semilla : semillasGeneradas()) {
-        QApplication::setPalette(paletaGenerada(semilla));
+    std::vector<std::pair<std::string, QPalette>> paletas;
+    for (const std::uint32_t semilla : semillasGeneradas()) paletas.emplace_back(describePaleta(semilla), paletaGenerada(semilla));
+    for (const TemaPopular& t : temasPopulares()) paletas.emplace_back("the " + t.nombre + " scheme", t.paleta());
+    for (const auto& [nombre, paleta] : paletas) {
+        QApplication::setPalette(paleta);
         ArranqueQt arranque(*qApp);
         QWidget window;
         window.resize(260, 120);
@@ -321,7 +326,7 @@ TEST(CajasLegibles, DisabledChosenOptionsDotStandsOnThePagesSideOfAnEnabledOnesA
         const double suyo = punto(cerrada);
         const double delGemelo = punto(abierta);
         if (paletas_generadas::razon(delGemelo, fondo) < 1.1) continue;
-        const std::string medidas = describePaleta(semilla) + ": page " + std::to_string(fondo) + ", enabled dot " +
+        const std::string medidas = nombre + ": page " + std::to_string(fondo) + ", enabled dot " +
                                     std::to_string(delGemelo) + ", disabled dot " + std::to_string(suyo);
         EXPECT_GE((suyo - delGemelo) * (fondo - delGemelo), 0.0) << medidas;
         EXPECT_GE(paletas_generadas::razon(suyo, delGemelo), 1.1) << medidas;
