@@ -697,16 +697,56 @@ bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta,
         const QColor fondo = texto.fondos.empty() ? fondoHabilitado : texto.fondos.front();
         QColor legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), {habilitado, fondoHabilitado},
                                            texto.fondos, tinta, media);
-        if (contrasteDeTinta(legible, fondo, habilitado, fondoHabilitado, media) < kTintaDistinta) {
+        // The scheme's own enabled text, where it stands kContrasteMinimo from every back it
+        // is drawn on (a box's value, where its disabled twin stands on the same back: a
+        // disabled box's own back is left to its rule), is kept where the disabled text
+        // alone can make the room: it goes on
+        // toward its back as far as it stays legible where its strokes ink whole pixels and
+        // where a round letter drawn alone inks its darkest pixel (textoInhabilitado),
+        // and is told apart where their own colours stand kTextoDistinto apart and it stands
+        // no plainer on its back than the enabled text on its own (the face under it makes
+        // the rest of the room for smoothed letters).
+        const std::optional<QColor> delEsquema = natural(widget, paleta, QPalette::Active, texto.rol);
+        const Fondos& suyos = abierto != abiertos.end() ? abierto->fondos : texto.fondos;
+        const bool guardado =
+            delEsquema && *delEsquema == habilitado && !suyos.empty() && (fondo == fondoHabilitado || !esCaja(widget)) &&
+            std::all_of(suyos.begin(), suyos.end(),
+                        [&](const QColor& f) { return contraste(habilitado, f) >= kContrasteMinimo; });
+        const auto aparte = [&](const QColor& enabled) {
+            return contrasteDeTinta(legible, fondo, enabled, fondoHabilitado, media) >= kTintaDistinta;
+        };
+        bool hecho = aparte(habilitado);
+        if (guardado && !hecho) {
+            const QColor lejos = luminancia(fondo) <= luminancia(habilitado) ? QColor(Qt::black) : QColor(Qt::white);
+            constexpr int kPasos = 64;
+            const QColor desde = legible;
+            QColor movido = legible;
+            const auto lejano = [&](const QColor& c) {
+                return contrasteDeTinta(c, fondo, habilitado, fondoHabilitado, media) >= kTintaDistinta;
+            };
+            for (int paso = 1; paso <= kPasos && !lejano(movido); ++paso) {
+                const QColor candidato = mezcla(desde, lejos, static_cast<double>(paso) / kPasos);
+                if (textoLegible(candidato, texto.fondos) != candidato ||
+                    textoLegible(candidato, fondo, (1.0 + tinta) / 2) != candidato)
+                    break;
+                movido = candidato;
+            }
+            if (contraste(movido, habilitado) >= kTextoDistinto &&
+                contraste(movido, fondo) <= contraste(habilitado, fondoHabilitado)) {
+                legible = movido;
+                hecho = true;
+                distintos = distintos && aparte(habilitado);
+            }
+        }
+        if (!hecho) {
             // No room between legible and the enabled text: the enabled one goes further
             // toward black or white, as far as it can, to make it.
-            const QColor aparte = textoHabilitadoAparte({habilitado, fondoHabilitado}, {legible, fondo}, media);
+            const QColor movido = textoHabilitadoAparte({habilitado, fondoHabilitado}, {legible, fondo}, media);
             for (const QPalette::ColorGroup activo : {QPalette::Active, QPalette::Inactive})
-                if (paleta.color(activo, texto.rol) == habilitado) cambia(paleta, activo, texto.rol, aparte);
-            legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), {aparte, fondoHabilitado},
+                if (paleta.color(activo, texto.rol) == habilitado) cambia(paleta, activo, texto.rol, movido);
+            legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), {movido, fondoHabilitado},
                                         texto.fondos, tinta, media);
-            distintos =
-                distintos && contrasteDeTinta(legible, fondo, aparte, fondoHabilitado, media) >= kTintaDistinta;
+            distintos = distintos && aparte(movido);
         }
         // Never plainer to see on its back than the enabled text on its own: on a disabled
         // face that stands further from the texts' colour than the enabled one (a darker

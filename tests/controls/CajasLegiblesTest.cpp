@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
@@ -275,6 +276,71 @@ TEST(CajasLegibles, DisabledCaptionStandsOnItsPagesSideOfTheEnabledOneWhateverTh
             << cuales;
         EXPECT_GE(CajasLegibles::contraste(inhabilitado, habilitado), CajasLegibles::kTextoDistinto) << cuales;
     }
+    QApplication::setPalette(saved);
+}
+
+// Under each popular scheme a button's caption and a label's text the scheme chose legible
+// (4.5:1 from every back they are drawn on) are never moved toward their backs, and stay the
+// scheme's own colour wherever a disabled twin can be both legible on those backs and
+// kTextoDistinto from it on their side: the disabled colour alone makes that room.
+TEST(CajasLegibles, ASchemesLegibleTextIsKeptWhereItsDisabledTwinCanMakeTheRoom)
+{
+    const QPalette saved = QApplication::palette();
+    int guardados = 0;
+    for (const TemaPopular& t : temasPopulares()) {
+        QApplication::setPalette(t.paleta());
+        ArranqueQt arranque(*qApp);
+        QWidget window;
+        window.resize(240, 80);
+        auto* boton = new QPushButton(QStringLiteral("Grabar"), &window);
+        boton->setGeometry(8, 8, 90, 28);
+        auto* etiqueta = new QLabel(QStringLiteral("Nombres :"), &window);
+        etiqueta->setGeometry(8, 44, 120, 24);
+        window.show();
+        struct Caso {
+            QWidget* w;
+            QPalette::ColorRole rol;
+            QRgb propio;
+            std::vector<QColor> fondos;
+        };
+        for (const Caso& c : {Caso{boton, QPalette::ButtonText, t.textoBoton, CajasLegibles::cara(QColor(t.boton))},
+                              Caso{etiqueta, QPalette::WindowText, t.textoPagina, {QColor(t.pagina)}}}) {
+            const QColor propio(c.propio);
+            const auto menor = [&](const QColor& color) {
+                double m = 21.0;
+                for (const QColor& f : c.fondos) m = std::min(m, CajasLegibles::contraste(color, f));
+                return m;
+            };
+            if (menor(propio) < CajasLegibles::kContrasteMinimo) continue;
+            // The room on the backs' side: the luminance of the faintest colour legible on
+            // every back, against the enabled text's.
+            const double luz = luminance(propio.rgb());
+            const bool clara = luz > luminance(c.fondos.front().rgb());
+            double suelo = clara ? 0.0 : 1.0;
+            for (const QColor& f : c.fondos) {
+                const double lf = luminance(f.rgb());
+                suelo = clara ? std::max(suelo, CajasLegibles::kContrasteMinimo * (lf + 0.05) - 0.05)
+                              : std::min(suelo, (lf + 0.05) / CajasLegibles::kContrasteMinimo - 0.05);
+            }
+            const double sitio = (std::max(luz, suelo) + 0.05) / (std::min(luz, suelo) + 0.05);
+            const QColor habilitado = c.w->palette().color(QPalette::Active, c.rol);
+            const QColor inhabilitado = c.w->palette().color(QPalette::Disabled, c.rol);
+            const std::string quien = t.nombre + ", " + c.w->metaObject()->className() + ": the scheme's " +
+                                      propio.name().toStdString() + ", enabled " + habilitado.name().toStdString() +
+                                      ", disabled " + inhabilitado.name().toStdString() + ", room " + std::to_string(sitio);
+            EXPECT_GE(menor(habilitado), menor(propio)) << quien;
+            if (sitio < CajasLegibles::kTextoDistinto * 1.01) continue;
+            ++guardados;
+            EXPECT_EQ(habilitado, propio) << quien;
+            EXPECT_GE(CajasLegibles::contraste(inhabilitado, habilitado), CajasLegibles::kTextoDistinto) << quien;
+            // On its own back: a disabled button's face may step away from the captions.
+            const std::vector<QColor> suyos = c.rol == QPalette::ButtonText
+                                                  ? CajasLegibles::cara(c.w->palette().color(QPalette::Disabled, QPalette::Button))
+                                                  : c.fondos;
+            for (const QColor& f : suyos) EXPECT_GE(CajasLegibles::contraste(inhabilitado, f), CajasLegibles::kContrasteMinimo) << quien;
+        }
+    }
+    EXPECT_GE(guardados, 10);
     QApplication::setPalette(saved);
 }
 
