@@ -907,9 +907,15 @@ void CajasLegibles::ajusta(QWidget* widget)
                 caja ? sombreadaPorSusMarcos(widget, detras(widget, grupo).front()) : detras(widget, grupo).front();
             // A list's face as the style shades it, which may stand near the page where its
             // colour does not.
-            const double cerca = *rol == QPalette::Button && combo
-                                     ? razonDeLuces(caraPintada(combo, heredada.color(grupo, *rol), grupo), luminancia(pagina))
-                                     : contraste(heredada.color(grupo, *rol), pagina);
+            double cerca = *rol == QPalette::Button && combo
+                               ? razonDeLuces(caraPintada(combo, heredada.color(grupo, *rol), grupo), luminancia(pagina))
+                               : contraste(heredada.color(grupo, *rol), pagina);
+            // A chosen option's dot, drawn half see-through in its text colour over the middle
+            // of the circle's back, may bring that middle near the page where the back is not.
+            if (qobject_cast<const QRadioButton*>(widget))
+                cerca = std::min(cerca, contraste(mezcla(heredada.color(grupo, *rol),
+                                                         heredada.color(grupo, QPalette::Text).darker(120), 180.0 / 255.0),
+                                                  pagina));
             const double lejos = caja ? kMarcoMinimo : kFondoCercano;
             // White boxes far from their page (a high-contrast desktop's) leave the lists'
             // faces, the page's colour, to their frames.
