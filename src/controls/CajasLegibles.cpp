@@ -680,9 +680,22 @@ std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalet
     // A colour the screen chose (a grey it gives a computed box) is the screen's; one this
     // filter gave is looked at again from what the widget inherits.
     const QColor actual = paleta.color(grupo, rol);
-    if (!propio(paleta, grupo, rol)) return actual;
-    if (widget->property(propiedad(grupo, rol)).value<QColor>() != actual) return std::nullopt;
+    const bool suyo = propio(paleta, grupo, rol);
+    if (suyo && widget->property(propiedad(grupo, rol)).value<QColor>() != actual) return std::nullopt;
     const QWidget* padre = widget->isWindow() ? nullptr : widget->parentWidget();
+    // An enabled text inherited from a frame whose caption this filter made legible on the
+    // page around the frame is the frame's own inherited colour: that caption's colour
+    // would grey the boxes inside it, which stand on their own backs. (A disabled text is
+    // worked out from its enabled twin whatever the frame hands down.)
+    if (grupo != QPalette::Disabled)
+        for (const QWidget* w = padre; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            if (!propio(w->palette(), grupo, rol)) continue;
+            if (qobject_cast<const QGroupBox*>(w) &&
+                w->property(propiedad(grupo, rol)).value<QColor>() == w->palette().color(grupo, rol))
+                return natural(w, w->palette(), grupo, rol);
+            break;
+        }
+    if (!suyo) return actual;
     return (padre ? padre->palette() : QApplication::palette(widget)).color(grupo, rol);
 }
 
@@ -700,6 +713,7 @@ bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta,
     pon(tinta);
     pon(media);
     pon(qobject_cast<const QTabBar*>(widget) != nullptr);
+    pon(esCaja(widget));
     for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Disabled}) {
         const std::vector<Texto> textos = textosDe(widget, paleta, grupo);
         pon(textos.size());
@@ -707,6 +721,10 @@ bool CajasLegibles::ajustaInhabilitados(const QWidget* widget, QPalette& paleta,
             pon(texto.rol);
             pon(texto.fondos.size());
             for (const QColor& fondo : texto.fondos) pon(static_cast<quint64>(fondo.rgba64()));
+            // The scheme's own colour of the text, which the correction keeps where it can.
+            const std::optional<QColor> delEsquema = natural(widget, paleta, QPalette::Active, texto.rol);
+            pon(delEsquema.has_value());
+            pon(delEsquema ? static_cast<quint64>(delEsquema->rgba64()) : quint64{0});
         }
     }
     const std::string llave = clave.toStdString();
@@ -734,16 +752,56 @@ bool CajasLegibles::corrigeInhabilitados(const QWidget* widget, QPalette& paleta
         const QColor fondo = texto.fondos.empty() ? fondoHabilitado : texto.fondos.front();
         QColor legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), {habilitado, fondoHabilitado},
                                            texto.fondos, tinta, media);
-        if (contrasteDeTinta(legible, fondo, habilitado, fondoHabilitado, media) < kTintaDistinta) {
+        // The scheme's own enabled text, where it stands kContrasteMinimo from every back it
+        // is drawn on (a box's value, where its disabled twin stands on the same back: a
+        // disabled box's own back is left to its rule), is kept where the disabled text
+        // alone can make the room: it goes on
+        // toward its back as far as it stays legible where its strokes ink whole pixels and
+        // where a round letter drawn alone inks its darkest pixel (textoInhabilitado),
+        // and is told apart where their own colours stand kTextoDistinto apart and it stands
+        // no plainer on its back than the enabled text on its own (the face under it makes
+        // the rest of the room for smoothed letters).
+        const std::optional<QColor> delEsquema = natural(widget, paleta, QPalette::Active, texto.rol);
+        const Fondos& suyos = abierto != abiertos.end() ? abierto->fondos : texto.fondos;
+        const bool guardado =
+            delEsquema && *delEsquema == habilitado && !suyos.empty() && (fondo == fondoHabilitado || !esCaja(widget)) &&
+            std::all_of(suyos.begin(), suyos.end(),
+                        [&](const QColor& f) { return contraste(habilitado, f) >= kContrasteMinimo; });
+        const auto aparte = [&](const QColor& enabled) {
+            return contrasteDeTinta(legible, fondo, enabled, fondoHabilitado, media) >= kTintaDistinta;
+        };
+        bool hecho = aparte(habilitado);
+        if (guardado && !hecho) {
+            const QColor lejos = luminancia(fondo) <= luminancia(habilitado) ? QColor(Qt::black) : QColor(Qt::white);
+            constexpr int kPasos = 64;
+            const QColor desde = legible;
+            QColor movido = legible;
+            const auto lejano = [&](const QColor& c) {
+                return contrasteDeTinta(c, fondo, habilitado, fondoHabilitado, media) >= kTintaDistinta;
+            };
+            for (int paso = 1; paso <= kPasos && !lejano(movido); ++paso) {
+                const QColor candidato = mezcla(desde, lejos, static_cast<double>(paso) / kPasos);
+                if (textoLegible(candidato, texto.fondos) != candidato ||
+                    textoLegible(candidato, fondo, (1.0 + tinta) / 2) != candidato)
+                    break;
+                movido = candidato;
+            }
+            if (contraste(movido, habilitado) >= kTextoDistinto &&
+                contraste(movido, fondo) <= contraste(habilitado, fondoHabilitado)) {
+                legible = movido;
+                hecho = true;
+                distintos = distintos && aparte(habilitado);
+            }
+        }
+        if (!hecho) {
             // No room between legible and the enabled text: the enabled one goes further
             // toward black or white, as far as it can, to make it.
-            const QColor aparte = textoHabilitadoAparte({habilitado, fondoHabilitado}, {legible, fondo}, media);
+            const QColor movido = textoHabilitadoAparte({habilitado, fondoHabilitado}, {legible, fondo}, media);
             for (const QPalette::ColorGroup activo : {QPalette::Active, QPalette::Inactive})
-                if (paleta.color(activo, texto.rol) == habilitado) cambia(paleta, activo, texto.rol, aparte);
-            legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), {aparte, fondoHabilitado},
+                if (paleta.color(activo, texto.rol) == habilitado) cambia(paleta, activo, texto.rol, movido);
+            legible = textoInhabilitado(paleta.color(QPalette::Disabled, texto.rol), {movido, fondoHabilitado},
                                         texto.fondos, tinta, media);
-            distintos =
-                distintos && contrasteDeTinta(legible, fondo, aparte, fondoHabilitado, media) >= kTintaDistinta;
+            distintos = distintos && aparte(movido);
         }
         // Never plainer to see on its back than the enabled text on its own: on a disabled
         // face that stands further from the texts' colour than the enabled one (a darker
@@ -789,6 +847,13 @@ void CajasLegibles::ajusta(QWidget* widget)
     }
     const auto [tinta, media] = medida->second;
     QPalette paleta = widget->palette();
+    // The colours this filter gave a frame (whose caption colours its boxes inherit), as it
+    // finds them.
+    std::array<QColor, 3 * QPalette::NColorRoles> marcas;
+    for (std::size_t i = 0; qobject_cast<const QGroupBox*>(widget) && i < marcas.size(); ++i)
+        marcas[i] = widget->property(propiedad(static_cast<QPalette::ColorGroup>(i / QPalette::NColorRoles),
+                                               static_cast<QPalette::ColorRole>(i % QPalette::NColorRoles)))
+                        .value<QColor>();
     // A disabled box's back, a disabled check box's square, a disabled list's face: unlike
     // the enabled one's, on the side of it that what surrounds the control stands on.
     std::optional<QColor> fondoCerrado;
@@ -892,13 +957,28 @@ void CajasLegibles::ajusta(QWidget* widget)
         const bool blancas = !comoLaVentana && contraste(cajas, Qt::white) < kFondoDistinto;
         const auto* combo = qobject_cast<const QComboBox*>(widget);
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
-            const QColor pagina = detras(widget, grupo).front();
+            // A box's page as drawn, shaded by the group boxes it lies in: its edge stands
+            // kMarcoMinimo from that page wherever its back does not (a dark desktop's boxes,
+            // darker than their page, on a group's lighter shade of it).
+            const bool caja = esCaja(widget);
+            const QColor pagina =
+                caja ? sombreadaPorSusMarcos(widget, detras(widget, grupo).front()) : detras(widget, grupo).front();
             // A list's face as the style shades it, which may stand near the page where its
             // colour does not.
-            const double cerca = *rol == QPalette::Button && combo
-                                     ? razonDeLuces(caraPintada(combo, heredada.color(grupo, *rol), grupo), luminancia(pagina))
-                                     : contraste(heredada.color(grupo, *rol), pagina);
-            if (esSoloLectura(widget) || blancas || (!comoLaVentana && cerca >= kFondoCercano)) continue;
+            double cerca = *rol == QPalette::Button && combo
+                               ? razonDeLuces(caraPintada(combo, heredada.color(grupo, *rol), grupo), luminancia(pagina))
+                               : contraste(heredada.color(grupo, *rol), pagina);
+            // A chosen option's dot, drawn half see-through in its text colour over the middle
+            // of the circle's back, may bring that middle near the page where the back is not.
+            if (qobject_cast<const QRadioButton*>(widget))
+                cerca = std::min(cerca, contraste(mezcla(heredada.color(grupo, *rol),
+                                                         heredada.color(grupo, QPalette::Text).darker(120), 180.0 / 255.0),
+                                                  pagina));
+            const double lejos = caja ? kMarcoMinimo : kFondoCercano;
+            // White boxes far from their page (a high-contrast desktop's) leave the lists'
+            // faces, the page's colour, to their frames.
+            const bool alaVista = *rol == QPalette::Button && contraste(cajas, pagina) >= kMarcoMinimo;
+            if (esSoloLectura(widget) || (blancas && !alaVista) || (!comoLaVentana && cerca >= lejos)) continue;
             // Toward black or white, whichever the page stands further from; the other where
             // only that one brings the frame, which the style draws darker than the window's
             // colour, to kMarcoMinimo (a dark page whose lightest frame falls short of it).
@@ -947,7 +1027,7 @@ void CajasLegibles::ajusta(QWidget* widget)
         const std::optional<QColor> propia = natural(widget, paleta, QPalette::Disabled, QPalette::Text);
         const QColor marca = paleta.color(QPalette::Active, QPalette::Text);
         const double abierta = contraste(marca, paleta.color(QPalette::Active, QPalette::Base));
-        const QColor fondo = paleta.color(QPalette::Disabled, QPalette::Base);
+        QColor fondo = paleta.color(QPalette::Disabled, QPalette::Base);
         constexpr double kMarcaMasCerca = 2.5;
         QColor cerrada = propia ? *propia : paleta.color(QPalette::Disabled, QPalette::Text);
         constexpr int kPasos = 64;
@@ -975,10 +1055,10 @@ void CajasLegibles::ajusta(QWidget* widget)
                                              pintada(textoDelEscritorio, cajaPropia),
                                              pintada(textoDelEscritorio, cajaDelEscritorio)};
         const double pagina = luminancia(alrededorDibujado(widget));
-        // How far the disabled mark as drawn stands on the page's side of the enabled ones,
-        // at the least (under 1: on the far side).
-        const auto aSuLado = [&](const QColor& c) {
-            const QColor p = pintada(c, fondo);
+        // How far the disabled mark as drawn on `sobre` stands on the page's side of the
+        // enabled ones, at the least (under 1: on the far side).
+        const auto aSuLado = [&](const QColor& c, const QColor& sobre) {
+            const QColor p = pintada(c, sobre);
             double menor = 21.0;
             for (const QColor& abiertaPintada : abiertas) {
                 const double propiaPintada = luminancia(abiertaPintada);
@@ -988,7 +1068,7 @@ void CajasLegibles::ajusta(QWidget* widget)
             }
             return menor;
         };
-        const auto enSuLado = [&](const QColor& c) { return aSuLado(c) >= kFondoDistinto; };
+        const auto enSuLado = [&](const QColor& c) { return aSuLado(c, fondo) >= kFondoDistinto; };
         // Where it does not, the nearest colour that does on the way to the disabled back and
         // on past it toward black or white, no further from that back than it was; where none
         // is (a back left dark below a lighter page), the nearest that does: the dot then
@@ -1005,9 +1085,20 @@ void CajasLegibles::ajusta(QWidget* widget)
                             paso <= kPasos ? mezcla(cerrada, fondo, static_cast<double>(paso) / kPasos)
                                            : mezcla(fondo, extremo, static_cast<double>(paso - kPasos) / kPasos);
                         if (enSuLado(candidata) && (!cerca || contraste(candidata, fondo) <= lejos)) lado = candidata;
-                        if (aSuLado(candidata) > aSuLado(mejor)) mejor = candidata;
+                        if (aSuLado(candidata, fondo) > aSuLado(mejor, fondo)) mejor = candidata;
                     }
             cerrada = lado ? *lado : mejor;
+            // A dot the style draws half see-through over a disabled back a step from a white
+            // box's toward a dark page (a high-contrast desktop's) takes on so much of that
+            // back that even the darkest stands almost as the enabled dot on white: the back
+            // goes on toward the page, as far as the dot then stands on the page's side.
+            const QColor hacia = alrededorDibujado(widget);
+            if (!lado && qobject_cast<const QRadioButton*>(widget) && aSuLado(cerrada, hacia) >= kFondoDistinto) {
+                const QColor desde = fondo;
+                for (int paso = 1; paso <= kPasos && aSuLado(cerrada, fondo) < kFondoDistinto; ++paso)
+                    fondo = mezcla(desde, hacia, static_cast<double>(paso) / kPasos);
+                pon(widget, paleta, QPalette::Disabled, QPalette::Base, fondo);
+            }
         }
         pon(widget, paleta, QPalette::Disabled, QPalette::Text, cerrada);
     }
@@ -1015,9 +1106,13 @@ void CajasLegibles::ajusta(QWidget* widget)
     // this filter drew as disabled, in a box no one types into, taken as it is inherited).
     for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
         for (const Texto& texto : textosDe(widget, paleta, grupo)) {
-            if (const std::optional<QColor> propio = natural(widget, paleta, grupo, texto.rol))
-                cambia(paleta, grupo, texto.rol, *propio);
-            cambia(paleta, grupo, texto.rol, textoLegible(paleta.color(grupo, texto.rol), texto.fondos, tinta));
+            const std::optional<QColor> propio = natural(widget, paleta, grupo, texto.rol);
+            if (propio) cambia(paleta, grupo, texto.rol, *propio);
+            const QColor legible = textoLegible(paleta.color(grupo, texto.rol), texto.fondos, tinta);
+            // One that stands in for an inherited colour is remembered as this filter's, so
+            // that the widgets inside this one inherit the desktop's, not it.
+            if (propio && qobject_cast<const QGroupBox*>(widget)) pon(widget, paleta, grupo, texto.rol, legible);
+            else cambia(paleta, grupo, texto.rol, legible);
         }
     const bool lista = rolDelFondo(widget) == QPalette::Button;
     std::optional<QColor> cara =
@@ -1214,6 +1309,16 @@ void CajasLegibles::ajusta(QWidget* widget)
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
             for (const QPalette::ColorRole rol : {QPalette::Base, QPalette::Text})
                 pon(widget, paleta, grupo, rol, paleta.color(QPalette::Disabled, rol));
+    // A frame's colour this filter gave and then moved again in this pass (an enabled text
+    // moved to make room for its disabled twin) stays known as this filter's.
+    for (std::size_t i = 0; qobject_cast<const QGroupBox*>(widget) && i < marcas.size(); ++i) {
+        const auto grupo = static_cast<QPalette::ColorGroup>(i / QPalette::NColorRoles);
+        const auto rol = static_cast<QPalette::ColorRole>(i % QPalette::NColorRoles);
+        const QColor ahora = widget->property(propiedad(grupo, rol)).value<QColor>();
+        const bool nuestra = marcas[i].isValid() && marcas[i] == widget->palette().color(grupo, rol);
+        if ((nuestra || ahora != marcas[i]) && ahora.isValid() && ahora != paleta.color(grupo, rol))
+            widget->setProperty(propiedad(grupo, rol), paleta.color(grupo, rol));
+    }
     if (paleta != widget->palette()) widget->setPalette(paleta);
 }
 

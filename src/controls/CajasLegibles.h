@@ -137,8 +137,11 @@ private:
     // Gives the widget's `rol` in `grupo` this filter's colour, and remembers it gave it.
     static void pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol,
                     const QColor& color);
-    // Corrects the disabled texts of `paleta` (and the enabled ones where they need room);
-    // false where a disabled text cannot stand both legible and kTextoDistinto apart.
+    // Corrects the disabled texts of `paleta` (and the enabled ones where they need room
+    // that the disabled ones alone cannot make: the desktop's own enabled text, legible on
+    // its backs, is kept wherever they can); false where a disabled text cannot stand both
+    // legible and kTextoDistinto apart as its letters ink. Remembers what it worked out for
+    // all that the correction reads.
     bool ajustaInhabilitados(const QWidget* widget, QPalette& paleta, double tinta, double media);
     // The same, worked out anew.
     static bool corrigeInhabilitados(const QWidget* widget, QPalette& paleta, double tinta, double media);

@@ -239,6 +239,26 @@ void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* op
             }
         }
     }
+    // An entry box's frame with the focus, which the style draws in a shade of the highlight:
+    // where that shade is fainter on the page around the box than the frame the box has
+    // without the focus (a highlight near a dark page's colour), the box keeps that frame;
+    // the ring inside it shows the focus.
+    if (element == PE_FrameLineEdit && activo(option)) {
+        const QPalette& p = option->palette;
+        QColor resaltada = p.color(QPalette::Highlight).darker(125);
+        if (resaltada.value() > 160) resaltada.setHsl(resaltada.hue(), resaltada.saturation(), 160);
+        const QColor propia = p.color(QPalette::Window).darker(140);
+        const QWidget* padre = widget ? widget->parentWidget() : nullptr;
+        const QColor pagina = padre ? padre->palette().color(QPalette::Active, padre->backgroundRole())
+                                    : p.color(QPalette::Active, QPalette::Window);
+        if (CajasLegibles::contraste(resaltada, pagina) < CajasLegibles::contraste(propia, pagina))
+            if (const auto* marco = qstyleoption_cast<const QStyleOptionFrame*>(option)) {
+                QStyleOptionFrame sinFoco(*marco);
+                sinFoco.state &= ~State_HasFocus;
+                QProxyStyle::drawPrimitive(element, &sinFoco, painter, widget);
+                return;
+            }
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     // An entry box with a frame of its own (a list's or a number box's inner box has none:
     // its outer control is ringed).

@@ -6,6 +6,7 @@
 #include "LetraPantallas.h"
 #include "PaletasGeneradas.h"
 #include "PixelContrast.h"
+#include "TemasPopulares.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
@@ -27,6 +29,7 @@
 #include <map>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -276,16 +279,84 @@ TEST(CajasLegibles, DisabledCaptionStandsOnItsPagesSideOfTheEnabledOneWhateverTh
     QApplication::setPalette(saved);
 }
 
+// Under each popular scheme a button's caption and a label's text the scheme chose legible
+// (4.5:1 from every back they are drawn on) are never moved toward their backs, and stay the
+// scheme's own colour wherever a disabled twin can be both legible on those backs and
+// kTextoDistinto from it on their side: the disabled colour alone makes that room.
+TEST(CajasLegibles, ASchemesLegibleTextIsKeptWhereItsDisabledTwinCanMakeTheRoom)
+{
+    const QPalette saved = QApplication::palette();
+    int guardados = 0;
+    for (const TemaPopular& t : temasPopulares()) {
+        QApplication::setPalette(t.paleta());
+        ArranqueQt arranque(*qApp);
+        QWidget window;
+        window.resize(240, 80);
+        auto* boton = new QPushButton(QStringLiteral("Grabar"), &window);
+        boton->setGeometry(8, 8, 90, 28);
+        auto* etiqueta = new QLabel(QStringLiteral("Nombres :"), &window);
+        etiqueta->setGeometry(8, 44, 120, 24);
+        window.show();
+        struct Caso {
+            QWidget* w;
+            QPalette::ColorRole rol;
+            QRgb propio;
+            std::vector<QColor> fondos;
+        };
+        for (const Caso& c : {Caso{boton, QPalette::ButtonText, t.textoBoton, CajasLegibles::cara(QColor(t.boton))},
+                              Caso{etiqueta, QPalette::WindowText, t.textoPagina, {QColor(t.pagina)}}}) {
+            const QColor propio(c.propio);
+            const auto menor = [&](const QColor& color) {
+                double m = 21.0;
+                for (const QColor& f : c.fondos) m = std::min(m, CajasLegibles::contraste(color, f));
+                return m;
+            };
+            if (menor(propio) < CajasLegibles::kContrasteMinimo) continue;
+            // The room on the backs' side: the luminance of the faintest colour legible on
+            // every back, against the enabled text's.
+            const double luz = luminance(propio.rgb());
+            const bool clara = luz > luminance(c.fondos.front().rgb());
+            double suelo = clara ? 0.0 : 1.0;
+            for (const QColor& f : c.fondos) {
+                const double lf = luminance(f.rgb());
+                suelo = clara ? std::max(suelo, CajasLegibles::kContrasteMinimo * (lf + 0.05) - 0.05)
+                              : std::min(suelo, (lf + 0.05) / CajasLegibles::kContrasteMinimo - 0.05);
+            }
+            const double sitio = (std::max(luz, suelo) + 0.05) / (std::min(luz, suelo) + 0.05);
+            const QColor habilitado = c.w->palette().color(QPalette::Active, c.rol);
+            const QColor inhabilitado = c.w->palette().color(QPalette::Disabled, c.rol);
+            const std::string quien = t.nombre + ", " + c.w->metaObject()->className() + ": the scheme's " +
+                                      propio.name().toStdString() + ", enabled " + habilitado.name().toStdString() +
+                                      ", disabled " + inhabilitado.name().toStdString() + ", room " + std::to_string(sitio);
+            EXPECT_GE(menor(habilitado), menor(propio)) << quien;
+            if (sitio < CajasLegibles::kTextoDistinto * 1.01) continue;
+            ++guardados;
+            EXPECT_EQ(habilitado, propio) << quien;
+            EXPECT_GE(CajasLegibles::contraste(inhabilitado, habilitado), CajasLegibles::kTextoDistinto) << quien;
+            // On its own back: a disabled button's face may step away from the captions.
+            const std::vector<QColor> suyos = c.rol == QPalette::ButtonText
+                                                  ? CajasLegibles::cara(c.w->palette().color(QPalette::Disabled, QPalette::Button))
+                                                  : c.fondos;
+            for (const QColor& f : suyos) EXPECT_GE(CajasLegibles::contraste(inhabilitado, f), CajasLegibles::kContrasteMinimo) << quien;
+        }
+    }
+    EXPECT_GE(guardados, 10);
+    QApplication::setPalette(saved);
+}
+
 // A disabled chosen option in a frame, on a page a little off the desktop's (as a tab page
-// is drawn), in every generated palette: its dot, as drawn, stands on the page's side of
+// is drawn), in every generated palette and popular scheme: its dot, as drawn, stands on the page's side of
 // an enabled option's on the same page, apart from it, though the frame's caption colour,
 // which its options inherit, and its back, lifted from the page to mark where to choose,
 // be unlike the enabled one's.
 TEST(CajasLegibles, DisabledChosenOptionsDotStandsOnThePagesSideOfAnEnabledOnesAsDrawn)
 {
     const QPalette saved = QApplication::palette();
-    for (const std::uint32_t semilla : semillasGeneradas()) {
-        QApplication::setPalette(paletaGenerada(semilla));
+    std::vector<std::pair<std::string, QPalette>> paletas;
+    for (const std::uint32_t semilla : semillasGeneradas()) paletas.emplace_back(describePaleta(semilla), paletaGenerada(semilla));
+    for (const TemaPopular& t : temasPopulares()) paletas.emplace_back("the " + t.nombre + " scheme", t.paleta());
+    for (const auto& [nombre, paleta] : paletas) {
+        QApplication::setPalette(paleta);
         ArranqueQt arranque(*qApp);
         QWidget window;
         window.resize(260, 120);
@@ -321,12 +392,49 @@ TEST(CajasLegibles, DisabledChosenOptionsDotStandsOnThePagesSideOfAnEnabledOnesA
         const double suyo = punto(cerrada);
         const double delGemelo = punto(abierta);
         if (paletas_generadas::razon(delGemelo, fondo) < 1.1) continue;
-        const std::string medidas = describePaleta(semilla) + ": page " + std::to_string(fondo) + ", enabled dot " +
+        const std::string medidas = nombre + ": page " + std::to_string(fondo) + ", enabled dot " +
                                     std::to_string(delGemelo) + ", disabled dot " + std::to_string(suyo);
         EXPECT_GE((suyo - delGemelo) * (fondo - delGemelo), 0.0) << medidas;
         EXPECT_GE(paletas_generadas::razon(suyo, delGemelo), 1.1) << medidas;
     }
     QApplication::setPalette(saved);
+}
+
+// Under the desktop's own light palette a frame disabled once shown, as a declaration sent
+// is shown: the disabled colour it is given to read on its shaded page reaches the options
+// inside it, their chosen one's dot drawn in it (3:1 or more on the circle's inside), not in
+// the desktop's fainter disabled grey (which shows the choice at 2:1 there).
+TEST(CajasLegibles, ADisabledFramesChosenOptionShowsItsDotInTheFramesDisabledColour)
+{
+    ArranqueQt arranque(*qApp);
+    QWidget window;
+    window.resize(300, 120);
+    auto* marco = new QGroupBox(QStringLiteral("Tipo de persona"), &window);
+    marco->setGeometry(4, 4, 280, 100);
+    auto* elegida = new QRadioButton(QStringLiteral("Persona Natural"), marco);
+    elegida->setGeometry(20, 24, 200, 24);
+    elegida->setChecked(true);
+    auto* otra = new QRadioButton(QStringLiteral("Persona Jur\u00eddica"), marco);
+    otra->setGeometry(20, 54, 200, 24);
+    window.show();
+    marco->setEnabled(false);
+    const QImage imagen = window.grab().toImage();
+    const auto area = [&](QWidget* w, const QRect& r) {
+        const double e = imagen.devicePixelRatio();
+        const QRect a = r.translated(w->mapTo(&window, QPoint()));
+        return QRectF(QPointF(a.topLeft()) * e, QSizeF(a.size()) * e).toAlignedRect();
+    };
+    QStyleOptionButton opcion;
+    opcion.initFrom(elegida);
+    opcion.text = elegida->text();
+    const QRect circulo = elegida->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opcion, elegida);
+    const QRect leyenda = elegida->style()->subElementRect(QStyle::SE_RadioButtonContents, &opcion, elegida);
+    const Drawn punto = drawn(imagen, area(elegida, circulo.adjusted(3, 3, -3, -3)));
+    const Drawn texto = drawn(imagen, area(elegida, leyenda));
+    const std::string medidas = "dot " + QColor(punto.text).name().toStdString() + " on " +
+                                QColor(punto.background).name().toStdString() + ", caption " +
+                                QColor(texto.text).name().toStdString();
+    EXPECT_GE(punto.contrast, 3.0) << medidas;
 }
 
 // A disabled tab beside an enabled one, as the style draws them, in generated palettes

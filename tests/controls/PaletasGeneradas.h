@@ -6,7 +6,8 @@
 // text, alike, or further from the page; buttons' faces (and the tab pages and group
 // shades the style draws from them) lighter or darker than the page; boxes like the page
 // or unlike it, their disabled back like the enabled one, nearer the page or further; the
-// highlight near the page or far from it. Plus a few schemes nobody ships, named.
+// highlight near the page or far from it; boxes darker than the page, and boxes whose own
+// text is black or white whatever the page's. Plus a few schemes nobody ships, named.
 //
 // Reproducible from its seed: the same seed gives the same palette on every machine (its
 // own generator and colour arithmetic, no library's distributions).
@@ -118,6 +119,8 @@ inline QRgb oscurece(QRgb c, int por) { return QColor(c).darker(por).rgb(); }
 
 struct Esquema {
     QRgb pagina, texto, textoInhabilitado, boton, caja, cajaInhabilitada, resaltado, textoResaltado;
+    // The boxes' own text where it is not the page's (none: the page's).
+    QRgb textoCaja = 0;
 };
 
 // A scheme's groups as a colour-scheme file lists them: the disabled group differs in its
@@ -130,7 +133,8 @@ inline QPalette dePaleta(const Esquema& e)
     const QRgb sugerencia = oscura ? 0xff3f3f36 : 0xffffffdc;
     const QRgb textoSugerencia = oscura ? 0xffffffff : 0xff000000;
     const QRgb enlace = oscura ? 0xff4ca8ff : 0xff0000ff;
-    const auto grupo = [&](QRgb texto, QRgb caja) {
+    const QRgb textoCaja = e.textoCaja ? e.textoCaja : e.texto;
+    const auto grupo = [&](QRgb texto, QRgb caja, QRgb enCaja) {
         const QRgb tenue = qRgba(qRed(texto), qGreen(texto), qBlue(texto), 0x80);
         return Grupo{texto,
                      e.boton,
@@ -138,7 +142,7 @@ inline QPalette dePaleta(const Esquema& e)
                      aclara(e.boton, 125),
                      oscurece(e.boton, 200),
                      oscurece(e.boton, 150),
-                     texto,
+                     enCaja,
                      oscura ? 0xffffffff : 0xff000000,
                      texto,
                      caja,
@@ -154,8 +158,8 @@ inline QPalette dePaleta(const Esquema& e)
                      textoSugerencia,
                      tenue};
     };
-    const Grupo activa = grupo(e.texto, e.caja);
-    return dePaletas(activa, grupo(e.textoInhabilitado, e.cajaInhabilitada), activa);
+    const Grupo activa = grupo(e.texto, e.caja, textoCaja);
+    return dePaletas(activa, grupo(e.textoInhabilitado, e.cajaInhabilitada, e.textoInhabilitado), activa);
 }
 
 // How the seed's scheme is made: its modes, then its colours.
@@ -241,6 +245,21 @@ inline Esquema esquemaDe(std::uint32_t semilla)
     }
     const double lr = luz(e.resaltado);
     e.textoResaltado = razon(lr, 1.0) >= razon(lr, 0.0) ? 0xffffffff : 0xff000000;
+
+    // Past the first 48 seeds, two looks the modes above seldom meet, in turn: boxes darker
+    // than their page (a dark desktop's, its boxes sunk below its windows), their disabled
+    // back the page's; and boxes whose text stands far from their back, black or white (a
+    // high-contrast desktop's), whatever the page's text.
+    if (semilla >= 48) {
+        if (semilla % 2 == 0 && sitio(lpag, false) >= 1.25) {
+            e.caja = conLuz(tono, saturacion * 0.8, aRazon(lpag, std::min(sitio(lpag, false), 1.25 + (semilla % 8) * 0.1), false));
+            e.cajaInhabilitada = e.pagina;
+        }
+        if ((semilla / 2) % 2 == 0) {
+            const double lc = luz(e.caja);
+            e.textoCaja = razon(lc, 1.0) >= razon(lc, 0.0) ? 0xffffffff : 0xff000000;
+        }
+    }
     return e;
 }
 
@@ -275,18 +294,19 @@ inline std::string describePaleta(std::uint32_t semilla)
            "): page " + hex(e.pagina) + ", text " + hex(e.texto) + " (" + ratioTexto(e.texto, e.pagina) +
            "), disabled text " + hex(e.textoInhabilitado) + " (" + ratioTexto(e.textoInhabilitado, e.pagina) +
            "), button " + hex(e.boton) + " (" + ratioTexto(e.boton, e.pagina) + "), box " + hex(e.caja) + " (" +
-           ratioTexto(e.caja, e.pagina) + "), disabled box " + hex(e.cajaInhabilitada) + ", highlight " +
+           ratioTexto(e.caja, e.pagina) + ")" + (e.textoCaja ? ", box text " + hex(e.textoCaja) : std::string()) +
+           ", disabled box " + hex(e.cajaInhabilitada) + ", highlight " +
            hex(e.resaltado) + " (" + ratioTexto(e.resaltado, e.pagina) + ")";
 }
 
-// The seeds a census goes over: 48, fixed, each mode met in pages from black to white;
-// PALETA_SEMILLA=<n> narrows them to that one.
+// The seeds a census goes over: 56, fixed, each mode met in pages from black to white, the
+// last 8 with the looks of boxes past the first 48; PALETA_SEMILLA=<n> narrows them to that one.
 inline std::vector<std::uint32_t> semillasGeneradas()
 {
     if (const char* una = std::getenv("PALETA_SEMILLA"); una && *una)
         return {std::uint32_t(std::strtoul(una, nullptr, 10))};
     std::vector<std::uint32_t> r;
-    for (std::uint32_t s = 0; s < 48; ++s) r.push_back(s);
+    for (std::uint32_t s = 0; s < 56; ++s) r.push_back(s);
     return r;
 }
 

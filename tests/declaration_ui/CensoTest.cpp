@@ -24,6 +24,7 @@
 
 #include "../controls/PaletasGeneradas.h"
 #include "../controls/PixelContrast.h"
+#include "../controls/TemasPopulares.h"
 
 #include "ArranqueQt.h"
 #include "CajasLegibles.h"
@@ -752,7 +753,8 @@ TEST_P(CensoNombrado, EveryControlOfEveryWindowRecedesWhenDisabledInEveryPalette
 INSTANTIATE_TEST_SUITE_P(Paletas, CensoNombrado, ::testing::Range(0, CensoNombrado::kPartes));
 
 // The same over schemes no desktop ships, which users make (a solarized dark page among
-// them), and over generated palettes (PaletasGeneradas.h), each one's failures reported
+// them), over the colour schemes people use (TemasPopulares.h), and over generated
+// palettes (PaletasGeneradas.h), each one's failures reported
 // with its name or seed and its colours; split into a few parts that run side by side.
 // One palette alone: PALETA_SEMILLA=<n>.
 class CensoGenerado : public ::testing::TestWithParam<int> {
@@ -772,6 +774,8 @@ TEST_P(CensoGenerado, EveryControlOfEveryWindowRecedesWhenDisabledInGeneratedPal
     std::vector<Una> todas;
     if (!std::getenv("PALETA_SEMILLA"))
         for (auto& [nombre, paleta] : esquemasNombrados()) todas.push_back({{nombre, paleta}, "the " + nombre + " scheme"});
+    if (!std::getenv("PALETA_SEMILLA"))
+        for (const TemaPopular& t : temasPopulares()) todas.push_back({{t.nombre, t.paleta()}, "the " + t.nombre + " scheme"});
     for (const std::uint32_t semilla : semillasGeneradas())
         todas.push_back({{"generated " + std::to_string(semilla), paletaGenerada(semilla)}, describePaleta(semilla)});
     for (std::size_t i = GetParam(); i < todas.size(); i += CensoGenerado::kPartes) {
