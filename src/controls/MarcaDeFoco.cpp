@@ -129,6 +129,18 @@ private:
     QAbstractScrollArea* caja_;
 };
 
+// The line the style draws around a box or a square with the focus: a shade of the highlight,
+// no lighter than mid-grey.
+QColor lineaResaltada(const QPalette& p)
+{
+    QColor resaltada = p.color(QPalette::Highlight).darker(125);
+    if (resaltada.value() > 160) resaltada.setHsl(resaltada.hue(), resaltada.saturation(), 160);
+    return resaltada;
+}
+
+// The line it draws there without the focus: a shade of the page.
+QColor lineaPropia(const QPalette& p) { return p.color(QPalette::Window).darker(140); }
+
 } // namespace
 
 MarcaDeFoco::MarcaDeFoco() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
@@ -215,10 +227,9 @@ void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     if ((element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) && activo(option) &&
         (option->state & State_KeyboardFocusChange)) {
         const QPalette& p = option->palette;
-        QColor resaltada = p.color(QPalette::Highlight).darker(125);
-        if (resaltada.value() > 160) resaltada.setHsl(resaltada.hue(), resaltada.saturation(), 160);
+        const QColor resaltada = lineaResaltada(p);
         const QColor base = p.color(QPalette::Base);
-        const QColor propia = p.color(QPalette::Window).darker(140);
+        const QColor propia = lineaPropia(p);
         // The line stands between the square's back and the page it lies on (its parent's
         // colour, or a shade of it where the style paints a page from it, a tab's page): plainer
         // on each.
@@ -245,9 +256,8 @@ void MarcaDeFoco::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     // the ring inside it shows the focus.
     if (element == PE_FrameLineEdit && activo(option)) {
         const QPalette& p = option->palette;
-        QColor resaltada = p.color(QPalette::Highlight).darker(125);
-        if (resaltada.value() > 160) resaltada.setHsl(resaltada.hue(), resaltada.saturation(), 160);
-        const QColor propia = p.color(QPalette::Window).darker(140);
+        const QColor resaltada = lineaResaltada(p);
+        const QColor propia = lineaPropia(p);
         const QWidget* padre = widget ? widget->parentWidget() : nullptr;
         const QColor pagina = padre ? padre->palette().color(QPalette::Active, padre->backgroundRole())
                                     : p.color(QPalette::Active, QPalette::Window);
