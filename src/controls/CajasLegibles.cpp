@@ -864,13 +864,13 @@ struct CajasLegibles::FondoCerrado {
     // surrounds it, and no more plain to see there than the twin, back or frame.
     bool guardaLaRegla(const QColor& c) const
     {
-        if (CajasLegibles::contraste(c, gemelo) < distinto) return false;
+        if (contraste(c, gemelo) < distinto) return false;
         const double propia = luminancia(gemelo);
         const bool lejos =
-            (luminancia(c) - propia) * (luminancia(lado) - propia) < 0 && CajasLegibles::contraste(c, gemelo) > 1.02;
+            (luminancia(c) - propia) * (luminancia(lado) - propia) < 0 && contraste(c, gemelo) > 1.02;
         const double abiertoSeVe =
-            std::max(CajasLegibles::contraste(gemelo, alrededor), CajasLegibles::contraste(marcoDelGemelo, alrededor));
-        return !lejos && CajasLegibles::contraste(c, alrededor) <= abiertoSeVe * 1.05;
+            std::max(contraste(gemelo, alrededor), contraste(marcoDelGemelo, alrededor));
+        return !lejos && contraste(c, alrededor) <= abiertoSeVe * 1.05;
     }
 };
 
@@ -942,6 +942,28 @@ struct CaraDeLista {
         const double propia = abiertaPintada();
         return caraEnSuLado(caraPintada(lista, c, QPalette::Disabled), propia, pagina);
     }
+    // A disabled face first worked out as a colour (`cerrada`, beside the enabled face)
+    // moved until it stands apart from the enabled one as drawn.
+    QColor apartadaComoSeVe(const QColor& cerrada) const
+    {
+        constexpr int kPasos = 64;
+        // As drawn, the page may lie on the other side of the shaded face than of its colour
+        // (a face shaded lighter than a page a little lighter than its colour): the face
+        // goes toward the page as drawn where there is room there for the step as drawn.
+        const bool paginaClara = pagina > abiertaPintada();
+        const QColor alLado = paginaClara ? QColor(Qt::white) : QColor(Qt::black);
+        if (paginaClara != (luminancia(cerrada) > luminancia(abierta)) && aparte(alLado, true))
+            for (int paso = 1; paso <= kPasos; ++paso) {
+                const QColor candidata = mezcla(abierta, alLado, static_cast<double>(paso) / kPasos);
+                if (aparte(candidata, true)) return candidata;
+            }
+        // Else it goes on the way it went until it does.
+        const QColor extremo = luminancia(cerrada) < luminancia(abierta) ? QColor(Qt::black) : QColor(Qt::white);
+        QColor cara = cerrada;
+        for (int paso = 1; paso <= kPasos && !aparte(cara); ++paso)
+            cara = mezcla(cerrada, extremo, static_cast<double>(paso) / kPasos);
+        return cara;
+    }
 };
 
 // The mean luminance of a tab's face as the style draws it from `cara` under `paleta` in
@@ -956,6 +978,48 @@ double pestanaPintada(const QTabBar* barra, const QPalette& paleta, const QColor
     for (const QColor& f : fondos) suma += luminancia(f);
     return fondos.empty() ? luminancia(cara) : suma / fondos.size();
 }
+
+// A tab's disabled face judged as the style draws it under the bar's palette, beside an
+// enabled one's, on what lies around the bar.
+struct CaraDePestana {
+    const QTabBar* barra;
+    const QPalette& paleta;
+    QColor abierta;
+    QColor alrededor;
+    mutable std::optional<double> pintadaAbierta = std::nullopt;
+
+    double abiertaPintada() const
+    {
+        if (!pintadaAbierta) pintadaAbierta = pestanaPintada(barra, paleta, abierta, QPalette::Active);
+        return *pintadaAbierta;
+    }
+    // On its page's side of an enabled one's and no plainer to see there.
+    bool enSuLado(const QColor& c) const
+    {
+        const double propia = abiertaPintada();
+        return caraEnSuLado(pestanaPintada(barra, paleta, c, QPalette::Disabled), propia, luminancia(alrededor));
+    }
+    // A disabled face that is not, taken there: stepped from the enabled one as a disabled
+    // back is; still not (a page all but the enabled face's colour, a face the style
+    // lightens far from its colour), the least step as drawn toward the page's side that is
+    // no plainer to see there, else the enabled one's face, the caption telling it.
+    QColor aSuLado(const QColor& cara) const
+    {
+        const QColor cerrada = CajasLegibles::fondoInhabilitado(cara, abierta, alrededor, CajasLegibles::kFondoDistinto + 0.05);
+        if (enSuLado(cerrada)) return cerrada;
+        const double propia = abiertaPintada();
+        const double luz = luminancia(alrededor);
+        const QColor extremo = luz < propia ? QColor(Qt::black) : QColor(Qt::white);
+        constexpr int kPasos = 64;
+        for (int i = 1; i <= kPasos; ++i) {
+            const QColor candidata = mezcla(abierta, extremo, static_cast<double>(i) / kPasos);
+            const double dibujada = pestanaPintada(barra, paleta, candidata, QPalette::Disabled);
+            if (razonDeLuces(dibujada, propia) < CajasLegibles::kFondoDistinto) continue;
+            return razonDeLuces(dibujada, luz) <= std::max(razonDeLuces(propia, luz), 1.0) * 1.08 ? candidata : abierta;
+        }
+        return abierta;
+    }
+};
 
 } // namespace
 
@@ -1107,30 +1171,7 @@ void CajasLegibles::ajustaLista(Ajuste& a)
     // one: a disabled face stands apart from the enabled one as drawn.
     const CaraDeLista caras{lista, a.paleta.color(QPalette::Active, QPalette::Button),
                             luminancia(alrededorDibujado(a.widget))};
-    if (cara && fondo.color) {
-        constexpr int kPasos = 64;
-        // As drawn, the page may lie on the other side of the shaded face than of its colour
-        // (a face shaded lighter than a page a little lighter than its colour): the face
-        // goes toward the page as drawn where there is room there for the step as drawn.
-        const bool paginaClara = caras.pagina > caras.abiertaPintada();
-        std::optional<QColor> hacia;
-        const QColor alLado = paginaClara ? QColor(Qt::white) : QColor(Qt::black);
-        if (paginaClara != (luminancia(*fondo.color) > luminancia(caras.abierta)) && caras.aparte(alLado, true))
-            for (int paso = 1; paso <= kPasos && !hacia; ++paso) {
-                const QColor candidata = mezcla(caras.abierta, alLado, static_cast<double>(paso) / kPasos);
-                if (caras.aparte(candidata, true)) hacia = candidata;
-            }
-        if (hacia) {
-            cara = *hacia;
-        } else {
-            // It goes on the way it went until it does.
-            const QColor extremo =
-                luminancia(*fondo.color) < luminancia(caras.abierta) ? QColor(Qt::black) : QColor(Qt::white);
-            cara = *fondo.color;
-            for (int paso = 1; paso <= kPasos && !caras.aparte(*cara); ++paso)
-                cara = mezcla(*fondo.color, extremo, static_cast<double>(paso) / kPasos);
-        }
-    }
+    if (cara && fondo.color) cara = caras.apartadaComoSeVe(*fondo.color);
     ponCara(a.paleta, cara);
     std::function<void(QPalette&)> sinLugar;
     if (cara)
@@ -1155,44 +1196,19 @@ void CajasLegibles::ajustaPestanas(Ajuste& a)
     const auto* barra = static_cast<const QTabBar*>(a.widget);
     textosHabilitados(a);
     std::optional<QColor> cara = natural(a.widget, a.paleta, QPalette::Disabled, QPalette::Button);
-    const QColor abierta = a.paleta.color(QPalette::Active, QPalette::Button);
-    const QColor pagina = alrededor(barra);
-    std::optional<double> pestanaAbierta;
-    const auto enSuLado = [&](const QColor& c) {
-        if (!pestanaAbierta) pestanaAbierta = pestanaPintada(barra, a.paleta, abierta, QPalette::Active);
-        return caraEnSuLado(pestanaPintada(barra, a.paleta, c, QPalette::Disabled), *pestanaAbierta, luminancia(pagina));
-    };
-    if (cara && !enSuLado(*cara)) {
-        cara = fondoInhabilitado(*cara, abierta, pagina, kFondoDistinto + 0.05);
-        // Still not (a page all but the enabled face's colour, a face the style lightens far
-        // from its colour): the least step as drawn toward the page's side that is no plainer
-        // to see there, else the enabled one's face, the caption telling it.
-        if (!enSuLado(*cara)) {
-            const double propia = *pestanaAbierta;
-            const double luz = luminancia(pagina);
-            const QColor extremo = luz < propia ? QColor(Qt::black) : QColor(Qt::white);
-            std::optional<QColor> paso;
-            constexpr int kPasos = 64;
-            for (int i = 1; i <= kPasos; ++i) {
-                const QColor candidata = mezcla(abierta, extremo, static_cast<double>(i) / kPasos);
-                const double dibujada = pestanaPintada(barra, a.paleta, candidata, QPalette::Disabled);
-                if (razonDeLuces(dibujada, propia) < kFondoDistinto) continue;
-                if (razonDeLuces(dibujada, luz) <= std::max(razonDeLuces(propia, luz), 1.0) * 1.08) paso = candidata;
-                break;
-            }
-            cara = paso.value_or(abierta);
-        }
-    }
+    const CaraDePestana caras{barra, a.paleta, a.paleta.color(QPalette::Active, QPalette::Button), alrededor(barra)};
+    if (cara && !caras.enSuLado(*cara)) cara = caras.aSuLado(*cara);
     ponCara(a.paleta, cara);
     std::function<void(QPalette&)> sinLugar;
     if (cara)
         sinLugar = [&](QPalette& inhabilitada) {
             // Only on its page's side, toward the page where away from the captions is not.
             const std::vector<QColor> extremos{lejosDeLasLeyendas(a.paleta, *cara),
-                                               luminancia(pagina) < luminancia(abierta) ? QColor(Qt::black)
-                                                                                        : QColor(Qt::white)};
-            if (auto hecha = caraConLugar(a, *cara, extremos, enSuLado)) inhabilitada = *hecha;
-            else leyendaSinLugar(a, *cara, abierta, pagina, inhabilitada);
+                                               luminancia(caras.alrededor) < luminancia(caras.abierta) ? QColor(Qt::black)
+                                                                                                      : QColor(Qt::white)};
+            const auto admitida = [&caras](const QColor& c) { return caras.enSuLado(c); };
+            if (auto hecha = caraConLugar(a, *cara, extremos, admitida)) inhabilitada = *hecha;
+            else leyendaSinLugar(a, *cara, caras.abierta, caras.alrededor, inhabilitada);
         };
     textosInhabilitados(a, sinLugar);
     // The captions as they read on the faces as drawn.
