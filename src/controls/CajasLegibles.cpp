@@ -1060,9 +1060,7 @@ void CajasLegibles::ajustaCaja(Ajuste& a)
     // (textosHabilitados, textosInhabilitados). A list of items or a grid takes its back
     // as a box does; its frame need only stand kFondoCercano from its unshaded page.
     fondoCerrado(a, QPalette::Base);
-    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
-        vuelveAlEsquema(a, grupo, QPalette::Base);
-    marcoDelEsquema(a);
+    fondoYMarcoDelEsquema(a, QPalette::Base);
     const CajasDelEscritorio cajas(a.heredada);
     const bool caja = esCaja(a.widget);
     for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
@@ -1118,9 +1116,7 @@ void CajasLegibles::ajustaCuadro(Ajuste& a)
     // disabled choice is never the plainer to see; the caption, as a label's.
     const bool opcion = qobject_cast<const QRadioButton*>(a.widget) != nullptr;
     cuadroNoMasVisible(a, fondoCerrado(a, QPalette::Base));
-    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
-        vuelveAlEsquema(a, grupo, QPalette::Base);
-    marcoDelEsquema(a);
+    fondoYMarcoDelEsquema(a, QPalette::Base);
     const CajasDelEscritorio cajas(a.heredada);
     for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
         const QColor pagina = detras(a.widget, grupo).front();
@@ -1151,9 +1147,7 @@ void CajasLegibles::ajustaLista(Ajuste& a)
     // the frame, where the face as drawn stands near its page, to stand out from it.
     const auto* lista = static_cast<const QComboBox*>(a.widget);
     const FondoCerrado fondo = fondoCerrado(a, QPalette::Button);
-    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
-        vuelveAlEsquema(a, grupo, QPalette::Button);
-    marcoDelEsquema(a);
+    fondoYMarcoDelEsquema(a, QPalette::Button);
     const CajasDelEscritorio cajas(a.heredada);
     for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
         const QColor pagina = detras(a.widget, grupo).front();
@@ -1319,6 +1313,12 @@ bool CajasLegibles::vuelveAlEsquema(Ajuste& a, QPalette::ColorGroup grupo, QPale
     const std::optional<QColor> propio = natural(a.widget, a.paleta, grupo, rol);
     if (propio) pon(a.widget, a.paleta, grupo, rol, *propio);
     return propio.has_value();
+}
+
+void CajasLegibles::fondoYMarcoDelEsquema(Ajuste& a, QPalette::ColorRole rol)
+{
+    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) vuelveAlEsquema(a, grupo, rol);
+    marcoDelEsquema(a);
 }
 
 void CajasLegibles::marcoDelEsquema(Ajuste& a)

@@ -173,6 +173,8 @@ private:
     static bool vuelveAlEsquema(Ajuste& a, QPalette::ColorGroup grupo, QPalette::ColorRole rol);
     // The frame as the scheme draws it, a disabled one no plainer to see than the enabled one.
     static void marcoDelEsquema(Ajuste& a);
+    // Both: the scheme's `rol` in the active and inactive groups, and its frame.
+    static void fondoYMarcoDelEsquema(Ajuste& a, QPalette::ColorRole rol);
     // The enabled frame moved to stand kMarcoMinimo from `pagina`: the window colour it is
     // drawn from.
     static QColor marcaElMarco(Ajuste& a, QPalette::ColorGroup grupo, const QColor& pagina);
