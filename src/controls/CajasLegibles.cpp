@@ -1036,6 +1036,7 @@ void CajasLegibles::ajusta(QWidget* widget)
         const auto [tinta, media] = LetraPantallas::tintas(letra, escala);
         medida->second = {tinta, media};
     }
+    // Each kind of control by its own rule.
     Ajuste a{widget, medida->second.tinta, medida->second.media, widget->palette(), heredado(widget)};
     const std::optional<QPalette::ColorRole> fondo = rolDelFondo(widget);
     if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) ajustaCuadro(a);
@@ -1050,6 +1051,8 @@ void CajasLegibles::ajusta(QWidget* widget)
 
 void CajasLegibles::ajustaCaja(Ajuste& a)
 {
+    // A box a person types into (a line, a number, a text, a list one types into), and a
+    // list of items or a grid, which take a disabled back alike.
     // Keeps: the scheme's enabled back and text, wherever the text is legible on it; the
     // scheme's frame where the back alone tells where to type.
     // Changes: the disabled back, to stand apart from the enabled one on its page's side
@@ -1057,8 +1060,8 @@ void CajasLegibles::ajustaCaja(Ajuste& a)
     // where the back stands within kMarcoMinimo of the page as drawn (shaded by the group
     // boxes the box lies in) or the desktop's boxes are its windows' colour, to stand
     // kMarcoMinimo from that page; the texts, legible and the disabled one fainter
-    // (textosHabilitados, textosInhabilitados). A list of items or a grid takes its back
-    // as a box does; its frame need only stand kFondoCercano from its unshaded page.
+    // (textosHabilitados, textosInhabilitados). A list of items' or a grid's frame need
+    // only stand kFondoCercano from its page, unshaded.
     fondoCerrado(a, QPalette::Base);
     fondoYMarcoDelEsquema(a, QPalette::Base);
     const CajasDelEscritorio cajas(a.heredada);
@@ -1084,9 +1087,9 @@ void CajasLegibles::ajustaValor(Ajuste& a)
     // plainer to see than an enabled box beside it (a light desktop); the scheme's frame.
     // Changes: the disabled back as a box's (fondoCerrado); a locked box's back, where the
     // screen's grey would stand out as the brightest box (a dark desktop), to the desktop's
-    // disabled back; its frame is never marked, for it takes no input; a box no one can
-    // reach either shows its value as a disabled box does, on its back and in its text, so
-    // that it does not look like one that takes input.
+    // disabled back; its frame is never marked, for it takes no input; and a box no one
+    // can even reach (a total) shows its value as a disabled box does, on its back and in
+    // its text, so that it does not look like one that takes input.
     const FondoCerrado fondo = fondoCerrado(a, QPalette::Base);
     for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
         const QColor actual = a.paleta.color(grupo, QPalette::Base);
