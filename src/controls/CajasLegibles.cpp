@@ -832,6 +832,197 @@ bool CajasLegibles::corrigeInhabilitados(const QWidget* widget, QPalette& paleta
     return distintos;
 }
 
+// What the rule for every kind of control shares: the widget, how its letters ink on its
+// screen (LetraPantallas::tinta and tintaMedia), the palette worked on (set on the widget at
+// the end where it changed) and the palette it inherits, which draws its enabled twin: the
+// control as the desktop draws it, no colour of the screen's.
+struct CajasLegibles::Ajuste {
+    QWidget* widget;
+    double tinta;
+    double media;
+    QPalette paleta;
+    QPalette heredada;
+};
+
+// A disabled back (a box's, a check or option box's square, a list's face) as worked out
+// beside its enabled twin's: `color`, where it is this filter's to give.
+struct CajasLegibles::FondoCerrado {
+    QPalette::ColorRole rol;
+    // How far it stands from the enabled back at the least.
+    double distinto;
+    // What surrounds the control as drawn, and the side of the enabled back a disabled one
+    // goes to (what surrounds it, but where that leaves no side).
+    QColor alrededor;
+    QColor lado;
+    // The enabled twin's back and frame, and the desktop's own disabled back stepped so.
+    QColor gemelo;
+    QColor marcoDelGemelo;
+    QColor delEscritorio;
+    std::optional<QColor> color;
+
+    // A back that keeps the rule: apart from the twin's, not on the far side of it from what
+    // surrounds it, and no more plain to see there than the twin, back or frame.
+    bool guardaLaRegla(const QColor& c) const
+    {
+        if (contraste(c, gemelo) < distinto) return false;
+        const double propia = luminancia(gemelo);
+        const bool lejos =
+            (luminancia(c) - propia) * (luminancia(lado) - propia) < 0 && contraste(c, gemelo) > 1.02;
+        const double abiertoSeVe =
+            std::max(contraste(gemelo, alrededor), contraste(marcoDelGemelo, alrededor));
+        return !lejos && contraste(c, alrededor) <= abiertoSeVe * 1.05;
+    }
+};
+
+namespace {
+
+// The desktop's boxes, which tell by their back alone where to type unless they are the
+// colour of its windows (a high-contrast desktop) or near their page.
+struct CajasDelEscritorio {
+    explicit CajasDelEscritorio(const QPalette& heredada)
+        : color(heredada.color(QPalette::Active, QPalette::Base)),
+          comoLaVentana(CajasLegibles::contraste(color, heredada.color(QPalette::Active, QPalette::Window)) <
+                        CajasLegibles::kFondoDistinto),
+          blancas(!comoLaVentana && CajasLegibles::contraste(color, Qt::white) < CajasLegibles::kFondoDistinto)
+    {
+    }
+
+    // Whether a control whose back stands `cerca` from its page needs its frame to say where
+    // to type: its back no further than `lejos` from the page, or the desktop's boxes its
+    // windows' colour; never beside white boxes, which are a light desktop's own look, but
+    // where a list's face lies beside white boxes `aLaVista` of the page.
+    bool marcoDice(double cerca, double lejos, bool aLaVista = false) const
+    {
+        return !(blancas && !aLaVista) && (comoLaVentana || cerca < lejos);
+    }
+
+    QColor color;
+    bool comoLaVentana;
+    bool blancas;
+};
+
+// A face's disabled colour given where it is this filter's and changes.
+void ponCara(QPalette& paleta, const std::optional<QColor>& cara)
+{
+    if (cara && *cara != paleta.color(QPalette::Disabled, QPalette::Button))
+        paleta.setColor(QPalette::Disabled, QPalette::Button, *cara);
+}
+
+// Black or white, whichever lies away from a face's captions.
+QColor lejosDeLasLeyendas(const QPalette& paleta, const QColor& cara)
+{
+    const QColor texto = paleta.color(QPalette::Active, QPalette::ButtonText);
+    return luminancia(texto) >= luminancia(cara) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// A list's disabled face judged as the style shades it, beside the enabled one's.
+struct CaraDeLista {
+    const QComboBox* lista;
+    QColor abierta;
+    // What lies around the list as drawn (a luminance).
+    double pagina;
+    mutable std::optional<double> pintadaAbierta = std::nullopt;
+
+    double abiertaPintada() const
+    {
+        if (!pintadaAbierta) pintadaAbierta = caraPintada(lista, abierta, QPalette::Active);
+        return *pintadaAbierta;
+    }
+    // Apart as drawn, and (but where `comoSeVe`) as colours.
+    bool aparte(const QColor& c, bool comoSeVe = false) const
+    {
+        const double propia = abiertaPintada();
+        const double pintadas = razonDeLuces(caraPintada(lista, c, QPalette::Disabled), propia);
+        return (comoSeVe || CajasLegibles::contraste(c, abierta) >= CajasLegibles::kFondoDistinto) &&
+               pintadas >= CajasLegibles::kCaraDistinta;
+    }
+    // As drawn, on its page's side of the enabled face.
+    bool enSuLado(const QColor& c) const
+    {
+        const double propia = abiertaPintada();
+        return caraEnSuLado(caraPintada(lista, c, QPalette::Disabled), propia, pagina);
+    }
+    // A disabled face first worked out as a colour (`cerrada`, beside the enabled face)
+    // moved until it stands apart from the enabled one as drawn.
+    QColor apartadaComoSeVe(const QColor& cerrada) const
+    {
+        constexpr int kPasos = 64;
+        // As drawn, the page may lie on the other side of the shaded face than of its colour
+        // (a face shaded lighter than a page a little lighter than its colour): the face
+        // goes toward the page as drawn where there is room there for the step as drawn.
+        const bool paginaClara = pagina > abiertaPintada();
+        const QColor alLado = paginaClara ? QColor(Qt::white) : QColor(Qt::black);
+        if (paginaClara != (luminancia(cerrada) > luminancia(abierta)) && aparte(alLado, true))
+            for (int paso = 1; paso <= kPasos; ++paso) {
+                const QColor candidata = mezcla(abierta, alLado, static_cast<double>(paso) / kPasos);
+                if (aparte(candidata, true)) return candidata;
+            }
+        // Else it goes on the way it went until it does.
+        const QColor extremo = luminancia(cerrada) < luminancia(abierta) ? QColor(Qt::black) : QColor(Qt::white);
+        QColor cara = cerrada;
+        for (int paso = 1; paso <= kPasos && !aparte(cara); ++paso)
+            cara = mezcla(cerrada, extremo, static_cast<double>(paso) / kPasos);
+        return cara;
+    }
+};
+
+// The mean luminance of a tab's face as the style draws it from `cara` under `paleta` in
+// `grupo` (which it may lighten and wash out: far apart as drawn where the colours are a
+// step apart).
+double pestanaPintada(const QTabBar* barra, const QPalette& paleta, const QColor& cara, QPalette::ColorGroup grupo)
+{
+    QPalette prueba = paleta;
+    prueba.setColor(grupo, QPalette::Button, cara);
+    const Fondos fondos = pestanaDeFondo(barra, prueba, grupo);
+    double suma = 0;
+    for (const QColor& f : fondos) suma += luminancia(f);
+    return fondos.empty() ? luminancia(cara) : suma / fondos.size();
+}
+
+// A tab's disabled face judged as the style draws it under the bar's palette, beside an
+// enabled one's, on what lies around the bar.
+struct CaraDePestana {
+    const QTabBar* barra;
+    const QPalette& paleta;
+    QColor abierta;
+    QColor alrededor;
+    mutable std::optional<double> pintadaAbierta = std::nullopt;
+
+    double abiertaPintada() const
+    {
+        if (!pintadaAbierta) pintadaAbierta = pestanaPintada(barra, paleta, abierta, QPalette::Active);
+        return *pintadaAbierta;
+    }
+    // On its page's side of an enabled one's and no plainer to see there.
+    bool enSuLado(const QColor& c) const
+    {
+        const double propia = abiertaPintada();
+        return caraEnSuLado(pestanaPintada(barra, paleta, c, QPalette::Disabled), propia, luminancia(alrededor));
+    }
+    // A disabled face that is not, taken there: stepped from the enabled one as a disabled
+    // back is; still not (a page all but the enabled face's colour, a face the style
+    // lightens far from its colour), the least step as drawn toward the page's side that is
+    // no plainer to see there, else the enabled one's face, the caption telling it.
+    QColor aSuLado(const QColor& cara) const
+    {
+        const QColor cerrada = CajasLegibles::fondoInhabilitado(cara, abierta, alrededor, CajasLegibles::kFondoDistinto + 0.05);
+        if (enSuLado(cerrada)) return cerrada;
+        const double propia = abiertaPintada();
+        const double luz = luminancia(alrededor);
+        const QColor extremo = luz < propia ? QColor(Qt::black) : QColor(Qt::white);
+        constexpr int kPasos = 64;
+        for (int i = 1; i <= kPasos; ++i) {
+            const QColor candidata = mezcla(abierta, extremo, static_cast<double>(i) / kPasos);
+            const double dibujada = pestanaPintada(barra, paleta, candidata, QPalette::Disabled);
+            if (razonDeLuces(dibujada, propia) < CajasLegibles::kFondoDistinto) continue;
+            return razonDeLuces(dibujada, luz) <= std::max(razonDeLuces(propia, luz), 1.0) * 1.08 ? candidata : abierta;
+        }
+        return abierta;
+    }
+};
+
+} // namespace
+
 void CajasLegibles::ajusta(QWidget* widget)
 {
     if (!widget) return;
@@ -845,481 +1036,579 @@ void CajasLegibles::ajusta(QWidget* widget)
         const auto [tinta, media] = LetraPantallas::tintas(letra, escala);
         medida->second = {tinta, media};
     }
-    const auto [tinta, media] = medida->second;
-    QPalette paleta = widget->palette();
-    // The colours this filter gave a frame (whose caption colours its boxes inherit), as it
-    // finds them.
-    std::array<QColor, 3 * QPalette::NColorRoles> marcas;
-    for (std::size_t i = 0; qobject_cast<const QGroupBox*>(widget) && i < marcas.size(); ++i)
-        marcas[i] = widget->property(propiedad(static_cast<QPalette::ColorGroup>(i / QPalette::NColorRoles),
-                                               static_cast<QPalette::ColorRole>(i % QPalette::NColorRoles)))
-                        .value<QColor>();
-    // A disabled box's back, a disabled check box's square, a disabled list's face: unlike
-    // the enabled one's, on the side of it that what surrounds the control stands on.
-    std::optional<QColor> fondoCerrado;
-    if (const std::optional<QPalette::ColorRole> rol = rolDelFondo(widget)) {
-        const std::optional<QColor> abierto = natural(widget, paleta, QPalette::Active, *rol);
-        const QColor referencia = abierto ? *abierto : paleta.color(QPalette::Active, *rol);
-        // The style shades a list's face, bringing a disabled one a little nearer the
-        // enabled one as drawn: a little more room there.
-        const double distinto = *rol == QPalette::Button ? kFondoDistinto + 0.05 : kFondoDistinto;
-        // A box's: as drawn, shaded by the group boxes it lies in.
-        const QColor alrededor =
-            *rol == QPalette::Base ? alrededorDibujado(widget) : detras(widget, QPalette::Disabled).front();
-        // The enabled twin: the control as the desktop draws it, no colour of the screen's.
-        const QPalette heredada = heredado(widget);
-        const QColor gemelo = heredada.color(QPalette::Active, *rol);
-        // The side a disabled back goes to: what surrounds it; where that is the enabled
-        // back's own colour (a desktop whose boxes are its windows' colour) and leaves no
-        // side, a box's goes toward its text's colour, where its value stands no plainer to
-        // see than the enabled one's.
-        const bool marca = qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget);
-        const QColor lado = *rol == QPalette::Base && !marca && contraste(alrededor, gemelo) < 1.02
-                                ? heredada.color(QPalette::Active, QPalette::Text)
-                                : alrededor;
-        const QColor delEscritorio = fondoInhabilitado(heredada.color(QPalette::Disabled, *rol), gemelo, lado, distinto);
-        // A back that keeps the rule: apart from the twin's, not on the far side of it from
-        // what surrounds it, and no more plain to see there than the twin, back or frame.
-        const auto guardaLaRegla = [&](const QColor& c) {
-            if (contraste(c, gemelo) < distinto) return false;
-            const double propia = luminancia(gemelo);
-            const bool lejos = (luminancia(c) - propia) * (luminancia(lado) - propia) < 0 &&
-                               contraste(c, gemelo) > 1.02;
-            const double abiertoSeVe =
-                std::max(contraste(gemelo, alrededor), contraste(marcoDelEstilo(heredada, QPalette::Active), alrededor));
-            return !lejos && contraste(c, alrededor) <= abiertoSeVe * 1.05;
-        };
-        if (const std::optional<QColor> cerrado = natural(widget, paleta, QPalette::Disabled, *rol)) {
-            fondoCerrado = fondoInhabilitado(*cerrado, referencia, lado, distinto);
-            if (!guardaLaRegla(*fondoCerrado)) fondoCerrado = delEscritorio;
-            if (*rol == QPalette::Base) pon(widget, paleta, QPalette::Disabled, *rol, *fondoCerrado);
-        } else if (*rol == QPalette::Base && !guardaLaRegla(paleta.color(QPalette::Disabled, *rol))) {
-            // A back the screen gives a locked box (a grey) stands where it keeps the rule (a
-            // light desktop); where it would stand out as the brightest box (a dark one), the
-            // desktop's disabled back does.
-            fondoCerrado = delEscritorio;
-            pon(widget, paleta, QPalette::Disabled, *rol, *fondoCerrado);
-        }
-        // A check or option box's square as drawn: a disabled back a step or more past the
-        // page, beyond an enabled back near it, may draw its line plainer to see than the
-        // enabled one's; it comes back toward the enabled back until it is not, as long as it
-        // stays apart from it.
-        const auto pasada = [&](const QColor& c) {
-            const double pagina = luminancia(alrededor);
-            return (luminancia(c) - pagina) * (luminancia(gemelo) - pagina) < 0 && contraste(c, alrededor) > distinto;
-        };
-        if (fondoCerrado && marca &&
-            contraste(gemelo, alrededor) < kFondoCercano && pasada(*fondoCerrado)) {
-            const double abiertaSeVe = marcaDibujada(widget, paleta, QPalette::Active, gemelo, alrededor);
-            const auto masALaVista = [&](const QColor& c) {
-                return marcaDibujada(widget, paleta, QPalette::Disabled, c, alrededor) > abiertaSeVe;
-            };
-            if (masALaVista(*fondoCerrado)) {
-                constexpr int kPasos = 32;
-                const QColor desde = *fondoCerrado;
-                for (int paso = 1; paso <= kPasos; ++paso) {
-                    const QColor candidato = mezcla(desde, gemelo, static_cast<double>(paso) / kPasos);
-                    if (contraste(candidato, gemelo) < distinto) break;
-                    fondoCerrado = candidato;
-                    if (!masALaVista(candidato)) break;
-                }
-                pon(widget, paleta, QPalette::Disabled, *rol, *fondoCerrado);
-            }
-        }
-        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
-            if (const std::optional<QColor> propio = natural(widget, paleta, grupo, *rol))
-                pon(widget, paleta, grupo, *rol, *propio);
-            else if (*rol == QPalette::Base && esSoloLectura(widget) && paleta.color(grupo, *rol) != gemelo &&
-                     !guardaLaRegla(paleta.color(grupo, *rol)))
-                // A locked box that still takes the focus, likewise.
-                pon(widget, paleta, grupo, *rol, delEscritorio);
-        }
-        // Where the desktop's boxes are the colour of its windows (a high-contrast desktop), or
-        // where a control's back stands near its page's colour and the desktop's boxes are not
-        // white (a light desktop's own look of where to type), no back tells where to type: the
-        // enabled control's frame (square, circle, a list's face's frame) does, at kMarcoMinimo
-        // from its page where its line is smoothed too (a circle, a scaled screen), in the
-        // active window and in the others alike. The style draws it from the window's colour.
-        // A box that shows a value no one types keeps the faint well of the boxes that take
-        // no input.
-        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
-            if (const std::optional<QColor> propio = natural(widget, paleta, grupo, QPalette::Window))
-                cambia(paleta, grupo, QPalette::Window, *propio);
-        // A disabled control's frame no plainer to see than the enabled one's (a desktop whose
-        // disabled windows' colour is darker than its windows'): it takes the enabled one's.
-        const QColor paginaAbierta = detras(widget, QPalette::Active).front();
-        const QColor ventanaAbierta = heredada.color(QPalette::Active, QPalette::Window);
-        if (contraste(marcoDelEstilo(heredada, QPalette::Disabled), paginaAbierta) >
-            contraste(marcoDelEstilo(ventanaAbierta), paginaAbierta) * 1.05)
-            pon(widget, paleta, QPalette::Disabled, QPalette::Window, ventanaAbierta);
-        const QColor cajas = heredada.color(QPalette::Active, QPalette::Base);
-        const bool comoLaVentana = contraste(cajas, heredada.color(QPalette::Active, QPalette::Window)) < kFondoDistinto;
-        const bool blancas = !comoLaVentana && contraste(cajas, Qt::white) < kFondoDistinto;
-        const auto* combo = qobject_cast<const QComboBox*>(widget);
-        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
-            // A box's page as drawn, shaded by the group boxes it lies in: its edge stands
-            // kMarcoMinimo from that page wherever its back does not (a dark desktop's boxes,
-            // darker than their page, on a group's lighter shade of it).
-            const bool caja = esCaja(widget);
-            const QColor pagina =
-                caja ? sombreadaPorSusMarcos(widget, detras(widget, grupo).front()) : detras(widget, grupo).front();
-            // A list's face as the style shades it, which may stand near the page where its
-            // colour does not.
-            double cerca = *rol == QPalette::Button && combo
-                               ? razonDeLuces(caraPintada(combo, heredada.color(grupo, *rol), grupo), luminancia(pagina))
-                               : contraste(heredada.color(grupo, *rol), pagina);
-            // A chosen option's dot, drawn half see-through in its text colour over the middle
-            // of the circle's back, may bring that middle near the page where the back is not.
-            if (qobject_cast<const QRadioButton*>(widget))
-                cerca = std::min(cerca, contraste(mezcla(heredada.color(grupo, *rol),
-                                                         heredada.color(grupo, QPalette::Text).darker(120), 180.0 / 255.0),
-                                                  pagina));
-            const double lejos = caja ? kMarcoMinimo : kFondoCercano;
-            // White boxes far from their page (a high-contrast desktop's) leave the lists'
-            // faces, the page's colour, to their frames.
-            const bool alaVista = *rol == QPalette::Button && contraste(cajas, pagina) >= kMarcoMinimo;
-            if (esSoloLectura(widget) || (blancas && !alaVista) || (!comoLaVentana && cerca >= lejos)) continue;
-            // Toward black or white, whichever the page stands further from; the other where
-            // only that one brings the frame, which the style draws darker than the window's
-            // colour, to kMarcoMinimo (a dark page whose lightest frame falls short of it).
-            const auto hasta = [&](const QColor& extremo) {
-                return contraste(marcoDelEstilo(mezcla(pagina, extremo, 1.0).lighter(140)), pagina);
-            };
-            QColor extremo =
-                contraste(pagina, Qt::black) >= contraste(pagina, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
-            const QColor otro = extremo == QColor(Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
-            if (hasta(extremo) < kMarcoMinimo * 1.05 && hasta(otro) > hasta(extremo)) extremo = otro;
-            QColor marcada = paleta.color(grupo, QPalette::Window);
-            constexpr int kPasos = 64;
-            for (int paso = 0; paso <= kPasos && contraste(marcoDelEstilo(marcada), pagina) < kMarcoMinimo * 1.5; ++paso)
-                marcada = mezcla(pagina, extremo, static_cast<double>(paso) / kPasos).lighter(140);
-            pon(widget, paleta, grupo, QPalette::Window, marcada);
-            // An option's circle is drawn darker still than a box's frame and smoothed all
-            // round: where even the farthest window colour leaves it short (a dark page a
-            // little lighter than the desktop's boxes), its back tells where to choose instead,
-            // kFondoCercano from the page on the side it lies on, where there is room.
-            if (!qobject_cast<const QRadioButton*>(widget) ||
-                contraste(marcoDelEstilo(marcada), pagina) >= kMarcoMinimo * 1.5)
-                continue;
-            const QColor fondo = paleta.color(grupo, *rol);
-            if (contraste(fondo, pagina) >= kFondoCercano) continue;
-            const bool masClaro = luminancia(fondo) > luminancia(pagina);
-            const QColor suLado = masClaro ? QColor(Qt::white) : QColor(Qt::black);
-            const QColor lado = contraste(pagina, suLado) >= kFondoCercano * 1.1 ? suLado
-                                : masClaro                                      ? QColor(Qt::black)
-                                                                                : QColor(Qt::white);
-            QColor apartado = fondo;
-            for (int paso = 1; paso <= kPasos && contraste(apartado, pagina) < kFondoCercano * 1.03; ++paso)
-                apartado = mezcla(fondo, lado, static_cast<double>(paso) / kPasos);
-            pon(widget, paleta, grupo, *rol, apartado);
-            // The disabled circle's back, worked out beside the back it had, goes to the
-            // page's side of the one it has now.
-            if (grupo == QPalette::Active)
-                pon(widget, paleta, QPalette::Disabled, *rol,
-                    fondoInhabilitado(paleta.color(QPalette::Disabled, *rol), apartado, pagina));
-        }
+    // Each kind of control by its own rule.
+    Ajuste a{widget, medida->second.tinta, medida->second.media, widget->palette(), heredado(widget)};
+    const std::optional<QPalette::ColorRole> fondo = rolDelFondo(widget);
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) ajustaCuadro(a);
+    else if (fondo == QPalette::Base && esSoloLectura(widget)) ajustaValor(a);
+    else if (fondo == QPalette::Base) ajustaCaja(a);
+    else if (fondo == QPalette::Button) ajustaLista(a);
+    else if (qobject_cast<const QTabBar*>(widget)) ajustaPestanas(a);
+    else if (esCara(widget)) ajustaBoton(a);
+    else ajustaLeyenda(a);
+    if (a.paleta != widget->palette()) widget->setPalette(a.paleta);
+}
+
+void CajasLegibles::ajustaCaja(Ajuste& a)
+{
+    // A box a person types into (a line, a number, a text, a list one types into), and a
+    // list of items or a grid, which take a disabled back alike.
+    // Keeps: the scheme's enabled back and text, wherever the text is legible on it; the
+    // scheme's frame where the back alone tells where to type.
+    // Changes: the disabled back, to stand apart from the enabled one on its page's side
+    // (fondoCerrado), so the enabled boxes are the ones that look like inputs; the frame,
+    // where the back stands within kMarcoMinimo of the page as drawn (shaded by the group
+    // boxes the box lies in) or the desktop's boxes are its windows' colour, to stand
+    // kMarcoMinimo from that page; the texts, legible and the disabled one fainter
+    // (textosHabilitados, textosInhabilitados). A list of items' or a grid's frame need
+    // only stand kFondoCercano from its page, unshaded.
+    fondoCerrado(a, QPalette::Base);
+    fondoYMarcoDelEsquema(a, QPalette::Base);
+    const CajasDelEscritorio cajas(a.heredada);
+    const bool caja = esCaja(a.widget);
+    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
+        // A box's page as drawn, shaded by the group boxes it lies in: its edge stands
+        // kMarcoMinimo from that page wherever its back does not (a dark desktop's boxes,
+        // darker than their page, on a group's lighter shade of it).
+        const QColor detrasDe = detras(a.widget, grupo).front();
+        const QColor pagina = caja ? sombreadaPorSusMarcos(a.widget, detrasDe) : detrasDe;
+        const double cerca = contraste(a.heredada.color(grupo, QPalette::Base), pagina);
+        if (cajas.marcoDice(cerca, caja ? kMarcoMinimo : kFondoCercano)) marcaElMarco(a, grupo, pagina);
     }
+    textosHabilitados(a);
+    textosInhabilitados(a);
+}
+
+void CajasLegibles::ajustaValor(Ajuste& a)
+{
+    // A box that shows a value no one types into (read-only): a locked box, or a total the
+    // screen works out.
+    // Keeps: the scheme's back, and a grey the screen gives a locked box, where it is no
+    // plainer to see than an enabled box beside it (a light desktop); the scheme's frame.
+    // Changes: the disabled back as a box's (fondoCerrado); a locked box's back, where the
+    // screen's grey would stand out as the brightest box (a dark desktop), to the desktop's
+    // disabled back; its frame is never marked, for it takes no input; and a box no one
+    // can even reach (a total) shows its value as a disabled box does, on its back and in
+    // its text, so that it does not look like one that takes input.
+    const FondoCerrado fondo = fondoCerrado(a, QPalette::Base);
+    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
+        const QColor actual = a.paleta.color(grupo, QPalette::Base);
+        if (!vuelveAlEsquema(a, grupo, QPalette::Base) && actual != fondo.gemelo && !fondo.guardaLaRegla(actual))
+            pon(a.widget, a.paleta, grupo, QPalette::Base, fondo.delEscritorio);
+    }
+    marcoDelEsquema(a);
+    textosHabilitados(a);
+    textosInhabilitados(a);
+    if (esInerte(a.widget))
+        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+            for (const QPalette::ColorRole rol : {QPalette::Base, QPalette::Text})
+                pon(a.widget, a.paleta, grupo, rol, a.paleta.color(QPalette::Disabled, rol));
+}
+
+void CajasLegibles::ajustaCuadro(Ajuste& a)
+{
+    // A check or option box.
+    // Keeps: the scheme's square (circle) and its mark in the scheme's text colour, and its
+    // caption's colour, wherever legible.
+    // Changes: the disabled square's back, apart from the enabled one on its page's side
+    // (fondoCerrado) and no plainer to see as drawn (cuadroNoMasVisible); where the square's
+    // back stands near its page or the desktop's boxes are its windows' colour, the enabled
+    // square's line, to stand out from the page (and an option's circle's back, where even
+    // that leaves its smoothed line short: circuloApartado); the disabled mark, nearer its
+    // back than the enabled one and on the page's side of it (marcaCerrada), so that a
+    // disabled choice is never the plainer to see; the caption, as a label's.
+    const bool opcion = qobject_cast<const QRadioButton*>(a.widget) != nullptr;
+    cuadroNoMasVisible(a, fondoCerrado(a, QPalette::Base));
+    fondoYMarcoDelEsquema(a, QPalette::Base);
+    const CajasDelEscritorio cajas(a.heredada);
+    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
+        const QColor pagina = detras(a.widget, grupo).front();
+        const QColor fondo = a.heredada.color(grupo, QPalette::Base);
+        double cerca = contraste(fondo, pagina);
+        // A chosen option's dot, drawn half see-through in its text colour over the middle
+        // of the circle's back, may bring that middle near the page where the back is not.
+        if (opcion)
+            cerca = std::min(cerca, contraste(mezcla(fondo, a.heredada.color(grupo, QPalette::Text).darker(120),
+                                                     180.0 / 255.0),
+                                              pagina));
+        if (!cajas.marcoDice(cerca, kFondoCercano)) continue;
+        const QColor marcada = marcaElMarco(a, grupo, pagina);
+        if (opcion && contraste(marcoDelEstilo(marcada), pagina) < kMarcoMinimo * 1.5) circuloApartado(a, grupo, pagina);
+    }
+    marcaCerrada(a);
+    textosHabilitados(a);
+    textosInhabilitados(a);
+}
+
+void CajasLegibles::ajustaLista(Ajuste& a)
+{
+    // A list that cannot be typed into: its item on its face, which the style shades.
+    // Keeps: the scheme's face and caption colours, wherever the caption is legible; the
+    // scheme's frame where the face stands out from its page.
+    // Changes: the disabled face, to stand apart from the enabled one as the style shades
+    // them (kCaraDistinta) on its page's side, and further where the captions need room;
+    // the frame, where the face as drawn stands near its page, to stand out from it.
+    const auto* lista = static_cast<const QComboBox*>(a.widget);
+    const FondoCerrado fondo = fondoCerrado(a, QPalette::Button);
+    fondoYMarcoDelEsquema(a, QPalette::Button);
+    const CajasDelEscritorio cajas(a.heredada);
+    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
+        const QColor pagina = detras(a.widget, grupo).front();
+        // The face as the style shades it, which may stand near the page where its colour
+        // does not; white boxes far from their page (a high-contrast desktop's) leave the
+        // lists' faces, the page's colour, to their frames.
+        const double cerca =
+            razonDeLuces(caraPintada(lista, a.heredada.color(grupo, QPalette::Button), grupo), luminancia(pagina));
+        if (cajas.marcoDice(cerca, kFondoCercano, contraste(cajas.color, pagina) >= kMarcoMinimo))
+            marcaElMarco(a, grupo, pagina);
+    }
+    textosHabilitados(a);
+    std::optional<QColor> cara = natural(a.widget, a.paleta, QPalette::Disabled, QPalette::Button);
+    // The style's shading takes some of the room between a disabled face and the enabled
+    // one: a disabled face stands apart from the enabled one as drawn.
+    const CaraDeLista caras{lista, a.paleta.color(QPalette::Active, QPalette::Button),
+                            luminancia(alrededorDibujado(a.widget))};
+    if (cara && fondo.color) cara = caras.apartadaComoSeVe(*fondo.color);
+    ponCara(a.paleta, cara);
+    std::function<void(QPalette&)> sinLugar;
+    if (cara)
+        sinLugar = [&](QPalette& inhabilitada) {
+            const auto admitida = [&caras](const QColor& c) { return caras.aparte(c) && caras.enSuLado(c); };
+            if (auto hecha = caraConLugar(a, *cara, {lejosDeLasLeyendas(a.paleta, *cara)}, admitida))
+                inhabilitada = *hecha;
+        };
+    textosInhabilitados(a, sinLugar);
+}
+
+void CajasLegibles::ajustaPestanas(Ajuste& a)
+{
+    // A tab bar.
+    // Keeps: the scheme's faces, the disabled one where it stands on its page's side of an
+    // enabled one's and no plainer to see there, and its captions' colours wherever they
+    // keep leyendasDePestana's rule as they read on the faces the style draws.
+    // Changes: the disabled face, to its page's side of the enabled one (the page being what
+    // lies around the bar) and, where a disabled caption has no room, away from the
+    // captions; the captions, where the scheme's pair does not read as enabled and disabled
+    // on the faces as drawn.
+    const auto* barra = static_cast<const QTabBar*>(a.widget);
+    textosHabilitados(a);
+    std::optional<QColor> cara = natural(a.widget, a.paleta, QPalette::Disabled, QPalette::Button);
+    const CaraDePestana caras{barra, a.paleta, a.paleta.color(QPalette::Active, QPalette::Button), alrededor(barra)};
+    if (cara && !caras.enSuLado(*cara)) cara = caras.aSuLado(*cara);
+    ponCara(a.paleta, cara);
+    std::function<void(QPalette&)> sinLugar;
+    if (cara)
+        sinLugar = [&](QPalette& inhabilitada) {
+            // Only on its page's side, toward the page where away from the captions is not.
+            const std::vector<QColor> extremos{lejosDeLasLeyendas(a.paleta, *cara),
+                                               luminancia(caras.alrededor) < luminancia(caras.abierta) ? QColor(Qt::black)
+                                                                                                      : QColor(Qt::white)};
+            const auto admitida = [&caras](const QColor& c) { return caras.enSuLado(c); };
+            if (auto hecha = caraConLugar(a, *cara, extremos, admitida)) inhabilitada = *hecha;
+            else leyendaSinLugar(a, *cara, caras.abierta, caras.alrededor, inhabilitada);
+        };
+    textosInhabilitados(a, sinLugar);
+    // The captions as they read on the faces as drawn.
+    if (const std::optional<LeyendasDePestana> leyendas = leyendasDePestana(barra, a.paleta)) {
+        const QColor antes = a.paleta.color(QPalette::Active, QPalette::WindowText);
+        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+            if (a.paleta.color(grupo, QPalette::WindowText) == antes)
+                pon(a.widget, a.paleta, grupo, QPalette::WindowText, leyendas->habilitada);
+        pon(a.widget, a.paleta, QPalette::Disabled, QPalette::WindowText, leyendas->inhabilitada);
+    }
+}
+
+void CajasLegibles::ajustaBoton(Ajuste& a)
+{
+    // A push or tool button.
+    // Keeps: the scheme's faces and captions wherever the captions are legible on the
+    // faces as the style shades them.
+    // Changes: the captions toward black or white where they are not; the disabled face,
+    // away from the captions' colour, only where its lighter shades leave no room for a
+    // disabled caption both legible and fainter than the enabled one.
+    textosHabilitados(a);
+    const std::optional<QColor> cara = natural(a.widget, a.paleta, QPalette::Disabled, QPalette::Button);
+    ponCara(a.paleta, cara);
+    std::function<void(QPalette&)> sinLugar;
+    if (cara)
+        sinLugar = [&](QPalette& inhabilitada) {
+            if (auto hecha = caraConLugar(a, *cara, {lejosDeLasLeyendas(a.paleta, *cara)}, [](const QColor&) { return true; }))
+                inhabilitada = *hecha;
+        };
+    textosInhabilitados(a, sinLugar);
+}
+
+void CajasLegibles::ajustaLeyenda(Ajuste& a)
+{
+    // A label, a frame's caption, and every other text a widget draws of its own on what
+    // lies behind it or on its own back (a menu bar, a grid's header, a list's drop-down).
+    // Keeps: the scheme's colours wherever they are legible on what they are drawn on.
+    // Changes: a text that is not, toward black or white until it is, and a disabled text
+    // toward its back until it is fainter than the enabled one. A frame's caption colour,
+    // which the controls inside it inherit, is remembered as this filter's, so that they
+    // inherit the scheme's colour on their own backs, not the caption's.
+    const bool marco = qobject_cast<const QGroupBox*>(a.widget) != nullptr;
+    // The colours this filter gave a frame, as it finds them.
+    std::array<QColor, 3 * QPalette::NColorRoles> marcas;
+    const auto lugar = [](std::size_t i) {
+        return std::pair(static_cast<QPalette::ColorGroup>(i / QPalette::NColorRoles),
+                         static_cast<QPalette::ColorRole>(i % QPalette::NColorRoles));
+    };
+    for (std::size_t i = 0; marco && i < marcas.size(); ++i) {
+        const auto [grupo, rol] = lugar(i);
+        marcas[i] = a.widget->property(propiedad(grupo, rol)).value<QColor>();
+    }
+    textosHabilitados(a, marco);
+    textosInhabilitados(a);
+    // A frame's colour this filter gave and then moved again in this pass (an enabled text
+    // moved to make room for its disabled twin) stays known as this filter's.
+    for (std::size_t i = 0; marco && i < marcas.size(); ++i) {
+        const auto [grupo, rol] = lugar(i);
+        const QColor ahora = a.widget->property(propiedad(grupo, rol)).value<QColor>();
+        const bool nuestra = marcas[i].isValid() && marcas[i] == a.widget->palette().color(grupo, rol);
+        if ((nuestra || ahora != marcas[i]) && ahora.isValid() && ahora != a.paleta.color(grupo, rol))
+            a.widget->setProperty(propiedad(grupo, rol), a.paleta.color(grupo, rol));
+    }
+}
+
+CajasLegibles::FondoCerrado CajasLegibles::fondoCerrado(Ajuste& a, QPalette::ColorRole rol)
+{
+    // A disabled box's back, a disabled check box's square, a disabled list's face: unlike
+    // the enabled one's, on the side of it that what surrounds the control stands on. A
+    // box's or a square's is given here; a list's face is worked out further as drawn.
+    QWidget* widget = a.widget;
+    const std::optional<QColor> abierto = natural(widget, a.paleta, QPalette::Active, rol);
+    const QColor referencia = abierto ? *abierto : a.paleta.color(QPalette::Active, rol);
+    FondoCerrado f;
+    f.rol = rol;
+    // The style shades a list's face, bringing a disabled one a little nearer the enabled
+    // one as drawn: a little more room there.
+    f.distinto = rol == QPalette::Button ? kFondoDistinto + 0.05 : kFondoDistinto;
+    // A box's: as drawn, shaded by the group boxes it lies in.
+    f.alrededor = rol == QPalette::Base ? alrededorDibujado(widget) : detras(widget, QPalette::Disabled).front();
+    f.gemelo = a.heredada.color(QPalette::Active, rol);
+    f.marcoDelGemelo = marcoDelEstilo(a.heredada, QPalette::Active);
+    // The side a disabled back goes to: what surrounds it; where that is the enabled back's
+    // own colour (a desktop whose boxes are its windows' colour) and leaves no side, a box's
+    // goes toward its text's colour, where its value stands no plainer to see than the
+    // enabled one's.
+    const bool marca = qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget);
+    f.lado = rol == QPalette::Base && !marca && contraste(f.alrededor, f.gemelo) < 1.02
+                 ? a.heredada.color(QPalette::Active, QPalette::Text)
+                 : f.alrededor;
+    f.delEscritorio = fondoInhabilitado(a.heredada.color(QPalette::Disabled, rol), f.gemelo, f.lado, f.distinto);
+    if (const std::optional<QColor> cerrado = natural(widget, a.paleta, QPalette::Disabled, rol)) {
+        f.color = fondoInhabilitado(*cerrado, referencia, f.lado, f.distinto);
+        if (!f.guardaLaRegla(*f.color)) f.color = f.delEscritorio;
+        if (rol == QPalette::Base) pon(widget, a.paleta, QPalette::Disabled, rol, *f.color);
+    } else if (rol == QPalette::Base && !f.guardaLaRegla(a.paleta.color(QPalette::Disabled, rol))) {
+        // A back the screen gives a locked box (a grey) stands where it keeps the rule (a
+        // light desktop); where it would stand out as the brightest box (a dark one), the
+        // desktop's disabled back does.
+        f.color = f.delEscritorio;
+        pon(widget, a.paleta, QPalette::Disabled, rol, *f.color);
+    }
+    return f;
+}
+
+bool CajasLegibles::vuelveAlEsquema(Ajuste& a, QPalette::ColorGroup grupo, QPalette::ColorRole rol)
+{
+    const std::optional<QColor> propio = natural(a.widget, a.paleta, grupo, rol);
+    if (propio) pon(a.widget, a.paleta, grupo, rol, *propio);
+    return propio.has_value();
+}
+
+void CajasLegibles::fondoYMarcoDelEsquema(Ajuste& a, QPalette::ColorRole rol)
+{
+    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) vuelveAlEsquema(a, grupo, rol);
+    marcoDelEsquema(a);
+}
+
+void CajasLegibles::marcoDelEsquema(Ajuste& a)
+{
+    // The frame as the scheme draws it from its windows' colour, worked out afresh.
+    for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+        if (const std::optional<QColor> propio = natural(a.widget, a.paleta, grupo, QPalette::Window))
+            cambia(a.paleta, grupo, QPalette::Window, *propio);
+    // A disabled control's frame no plainer to see than the enabled one's (a desktop whose
+    // disabled windows' colour is darker than its windows'): it takes the enabled one's.
+    const QColor paginaAbierta = detras(a.widget, QPalette::Active).front();
+    const QColor ventanaAbierta = a.heredada.color(QPalette::Active, QPalette::Window);
+    if (contraste(marcoDelEstilo(a.heredada, QPalette::Disabled), paginaAbierta) >
+        contraste(marcoDelEstilo(ventanaAbierta), paginaAbierta) * 1.05)
+        pon(a.widget, a.paleta, QPalette::Disabled, QPalette::Window, ventanaAbierta);
+}
+
+QColor CajasLegibles::marcaElMarco(Ajuste& a, QPalette::ColorGroup grupo, const QColor& pagina)
+{
+    // The enabled control's frame (a box's, a square or circle, a list's face's) tells where
+    // to type, at kMarcoMinimo from its page where its line is smoothed too (a circle, a
+    // scaled screen), in the active window and in the others alike. The style draws it from
+    // the window's colour: toward black or white, whichever the page stands further from;
+    // the other where only that one brings the frame, which the style draws darker than the
+    // window's colour, to kMarcoMinimo (a dark page whose lightest frame falls short of it).
+    const auto hasta = [&](const QColor& extremo) {
+        return contraste(marcoDelEstilo(mezcla(pagina, extremo, 1.0).lighter(140)), pagina);
+    };
+    QColor extremo = contraste(pagina, Qt::black) >= contraste(pagina, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor otro = extremo == QColor(Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
+    if (hasta(extremo) < kMarcoMinimo * 1.05 && hasta(otro) > hasta(extremo)) extremo = otro;
+    QColor marcada = a.paleta.color(grupo, QPalette::Window);
+    constexpr int kPasos = 64;
+    for (int paso = 0; paso <= kPasos && contraste(marcoDelEstilo(marcada), pagina) < kMarcoMinimo * 1.5; ++paso)
+        marcada = mezcla(pagina, extremo, static_cast<double>(paso) / kPasos).lighter(140);
+    pon(a.widget, a.paleta, grupo, QPalette::Window, marcada);
+    return marcada;
+}
+
+void CajasLegibles::cuadroNoMasVisible(Ajuste& a, const FondoCerrado& fondo)
+{
+    // A check or option box's square as drawn: a disabled back a step or more past the
+    // page, beyond an enabled back near it, may draw its line plainer to see than the
+    // enabled one's; it comes back toward the enabled back until it is not, as long as it
+    // stays apart from it.
+    const QColor& alrededor = fondo.alrededor;
+    const QColor& gemelo = fondo.gemelo;
+    const auto pasada = [&](const QColor& c) {
+        const double pagina = luminancia(alrededor);
+        return (luminancia(c) - pagina) * (luminancia(gemelo) - pagina) < 0 && contraste(c, alrededor) > fondo.distinto;
+    };
+    if (!fondo.color || contraste(gemelo, alrededor) >= kFondoCercano || !pasada(*fondo.color)) return;
+    const double abiertaSeVe = marcaDibujada(a.widget, a.paleta, QPalette::Active, gemelo, alrededor);
+    const auto masALaVista = [&](const QColor& c) {
+        return marcaDibujada(a.widget, a.paleta, QPalette::Disabled, c, alrededor) > abiertaSeVe;
+    };
+    if (!masALaVista(*fondo.color)) return;
+    constexpr int kPasos = 32;
+    const QColor desde = *fondo.color;
+    QColor cerrado = desde;
+    for (int paso = 1; paso <= kPasos; ++paso) {
+        const QColor candidato = mezcla(desde, gemelo, static_cast<double>(paso) / kPasos);
+        if (contraste(candidato, gemelo) < fondo.distinto) break;
+        cerrado = candidato;
+        if (!masALaVista(candidato)) break;
+    }
+    pon(a.widget, a.paleta, QPalette::Disabled, fondo.rol, cerrado);
+}
+
+void CajasLegibles::circuloApartado(Ajuste& a, QPalette::ColorGroup grupo, const QColor& pagina)
+{
+    // An option's circle is drawn darker still than a box's frame and smoothed all round:
+    // where even the farthest window colour leaves it short (a dark page a little lighter
+    // than the desktop's boxes), its back tells where to choose instead, kFondoCercano from
+    // the page on the side it lies on, where there is room.
+    const QColor fondo = a.paleta.color(grupo, QPalette::Base);
+    if (contraste(fondo, pagina) >= kFondoCercano) return;
+    const bool masClaro = luminancia(fondo) > luminancia(pagina);
+    const QColor suLado = masClaro ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor lado = contraste(pagina, suLado) >= kFondoCercano * 1.1 ? suLado
+                        : masClaro                                      ? QColor(Qt::black)
+                                                                        : QColor(Qt::white);
+    constexpr int kPasos = 64;
+    QColor apartado = fondo;
+    for (int paso = 1; paso <= kPasos && contraste(apartado, pagina) < kFondoCercano * 1.03; ++paso)
+        apartado = mezcla(fondo, lado, static_cast<double>(paso) / kPasos);
+    pon(a.widget, a.paleta, grupo, QPalette::Base, apartado);
+    // The disabled circle's back, worked out beside the back it had, goes to the page's side
+    // of the one it has now.
+    if (grupo == QPalette::Active)
+        pon(a.widget, a.paleta, QPalette::Disabled, QPalette::Base,
+            fondoInhabilitado(a.paleta.color(QPalette::Disabled, QPalette::Base), apartado, pagina));
+}
+
+void CajasLegibles::marcaCerrada(Ajuste& a)
+{
     // A check or option box's mark (a tick, a dot), which the style draws in the text colour
     // on the square's back: a disabled one stands nearer its back than the enabled one does
     // to its own, whatever the desktop's disabled text colour, so that a disabled chosen
     // option is never the plainer to see.
-    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) {
-        const std::optional<QColor> propia = natural(widget, paleta, QPalette::Disabled, QPalette::Text);
-        const QColor marca = paleta.color(QPalette::Active, QPalette::Text);
-        const double abierta = contraste(marca, paleta.color(QPalette::Active, QPalette::Base));
-        QColor fondo = paleta.color(QPalette::Disabled, QPalette::Base);
-        constexpr double kMarcaMasCerca = 2.5;
-        QColor cerrada = propia ? *propia : paleta.color(QPalette::Disabled, QPalette::Text);
-        constexpr int kPasos = 64;
-        if (contraste(cerrada, fondo) * kMarcaMasCerca > abierta) {
-            for (int paso = 0; paso <= kPasos; ++paso) {
-                cerrada = mezcla(marca, fondo, static_cast<double>(paso) / kPasos);
-                if (contraste(cerrada, fondo) * kMarcaMasCerca <= abierta) break;
-            }
+    QWidget* widget = a.widget;
+    QPalette& paleta = a.paleta;
+    const std::optional<QColor> propia = natural(widget, paleta, QPalette::Disabled, QPalette::Text);
+    const QColor marca = paleta.color(QPalette::Active, QPalette::Text);
+    const double abierta = contraste(marca, paleta.color(QPalette::Active, QPalette::Base));
+    QColor fondo = paleta.color(QPalette::Disabled, QPalette::Base);
+    constexpr double kMarcaMasCerca = 2.5;
+    QColor cerrada = propia ? *propia : paleta.color(QPalette::Disabled, QPalette::Text);
+    constexpr int kPasos = 64;
+    if (contraste(cerrada, fondo) * kMarcaMasCerca > abierta) {
+        for (int paso = 0; paso <= kPasos; ++paso) {
+            cerrada = mezcla(marca, fondo, static_cast<double>(paso) / kPasos);
+            if (contraste(cerrada, fondo) * kMarcaMasCerca <= abierta) break;
         }
-        // As drawn on the page, the disabled mark stands on the page's side of the enabled
-        // one, apart from it: an enabled back lifted from a dark page to mark where to
-        // choose leaves a dot nearer its own back brighter than the enabled dot on its darker
-        // one. The style draws a dot half see-through and a tick whole, a little darker than
-        // the text colour.
-        const double opaca = qobject_cast<const QRadioButton*>(widget) ? 180.0 / 255.0 : 1.0;
-        const auto pintada = [opaca](const QColor& c, const QColor& sobre) { return mezcla(sobre, c.darker(120), opaca); };
-        // The enabled mark as this control draws it, and as an enabled one of its kind draws
-        // it on the same page in the desktop's own text colour (a group box's caption colour,
-        // which its controls inherit, left out), its back lifted or not.
-        const QPalette escritorio = QApplication::palette(widget);
-        const QColor cajaDelEscritorio = escritorio.color(QPalette::Active, QPalette::Base);
-        const QColor cajaPropia = paleta.color(QPalette::Active, QPalette::Base);
-        const QColor textoDelEscritorio = escritorio.color(QPalette::Active, QPalette::Text);
-        const std::array<QColor, 4> abiertas{pintada(marca, cajaPropia), pintada(marca, cajaDelEscritorio),
-                                             pintada(textoDelEscritorio, cajaPropia),
-                                             pintada(textoDelEscritorio, cajaDelEscritorio)};
-        const double pagina = luminancia(alrededorDibujado(widget));
-        // How far the disabled mark as drawn on `sobre` stands on the page's side of the
-        // enabled ones, at the least (under 1: on the far side).
-        const auto aSuLado = [&](const QColor& c, const QColor& sobre) {
-            const QColor p = pintada(c, sobre);
-            double menor = 21.0;
-            for (const QColor& abiertaPintada : abiertas) {
-                const double propiaPintada = luminancia(abiertaPintada);
-                const bool lado = (luminancia(p) - propiaPintada) * (pagina - propiaPintada) >= 0;
-                const double aparte = contraste(p, abiertaPintada);
-                menor = std::min(menor, lado ? aparte : 1.0 / aparte);
-            }
-            return menor;
-        };
-        const auto enSuLado = [&](const QColor& c) { return aSuLado(c, fondo) >= kFondoDistinto; };
-        // Where it does not, the nearest colour that does on the way to the disabled back and
-        // on past it toward black or white, no further from that back than it was; where none
-        // is (a back left dark below a lighter page), the nearest that does: the dot then
-        // recedes toward the page, not toward its back; where none does (enabled marks on
-        // both sides of the page as drawn), the one that stands furthest on the page's side.
-        if (!enSuLado(cerrada)) {
-            const double lejos = std::max(contraste(cerrada, fondo), abierta / kMarcaMasCerca);
-            std::optional<QColor> lado;
-            QColor mejor = cerrada;
-            for (const bool cerca : {true, false})
-                for (const QColor& extremo : {QColor(Qt::black), QColor(Qt::white)})
-                    for (int paso = 1; paso <= 2 * kPasos && !lado; ++paso) {
-                        const QColor candidata =
-                            paso <= kPasos ? mezcla(cerrada, fondo, static_cast<double>(paso) / kPasos)
-                                           : mezcla(fondo, extremo, static_cast<double>(paso - kPasos) / kPasos);
-                        if (enSuLado(candidata) && (!cerca || contraste(candidata, fondo) <= lejos)) lado = candidata;
-                        if (aSuLado(candidata, fondo) > aSuLado(mejor, fondo)) mejor = candidata;
-                    }
-            cerrada = lado ? *lado : mejor;
-            // A dot the style draws half see-through over a disabled back a step from a white
-            // box's toward a dark page (a high-contrast desktop's) takes on so much of that
-            // back that even the darkest stands almost as the enabled dot on white: the back
-            // goes on toward the page, as far as the dot then stands on the page's side.
-            const QColor hacia = alrededorDibujado(widget);
-            if (!lado && qobject_cast<const QRadioButton*>(widget) && aSuLado(cerrada, hacia) >= kFondoDistinto) {
-                const QColor desde = fondo;
-                for (int paso = 1; paso <= kPasos && aSuLado(cerrada, fondo) < kFondoDistinto; ++paso)
-                    fondo = mezcla(desde, hacia, static_cast<double>(paso) / kPasos);
-                pon(widget, paleta, QPalette::Disabled, QPalette::Base, fondo);
-            }
-        }
-        pon(widget, paleta, QPalette::Disabled, QPalette::Text, cerrada);
     }
+    // As drawn on the page, the disabled mark stands on the page's side of the enabled
+    // one, apart from it: an enabled back lifted from a dark page to mark where to
+    // choose leaves a dot nearer its own back brighter than the enabled dot on its darker
+    // one. The style draws a dot half see-through and a tick whole, a little darker than
+    // the text colour.
+    const double opaca = qobject_cast<const QRadioButton*>(widget) ? 180.0 / 255.0 : 1.0;
+    const auto pintada = [opaca](const QColor& c, const QColor& sobre) { return mezcla(sobre, c.darker(120), opaca); };
+    // The enabled mark as this control draws it, and as an enabled one of its kind draws
+    // it on the same page in the desktop's own text colour (a group box's caption colour,
+    // which its controls inherit, left out), its back lifted or not.
+    const QPalette escritorio = QApplication::palette(widget);
+    const QColor cajaDelEscritorio = escritorio.color(QPalette::Active, QPalette::Base);
+    const QColor cajaPropia = paleta.color(QPalette::Active, QPalette::Base);
+    const QColor textoDelEscritorio = escritorio.color(QPalette::Active, QPalette::Text);
+    const std::array<QColor, 4> abiertas{pintada(marca, cajaPropia), pintada(marca, cajaDelEscritorio),
+                                         pintada(textoDelEscritorio, cajaPropia),
+                                         pintada(textoDelEscritorio, cajaDelEscritorio)};
+    const double pagina = luminancia(alrededorDibujado(widget));
+    // How far the disabled mark as drawn on `sobre` stands on the page's side of the
+    // enabled ones, at the least (under 1: on the far side).
+    const auto aSuLado = [&](const QColor& c, const QColor& sobre) {
+        const QColor p = pintada(c, sobre);
+        double menor = 21.0;
+        for (const QColor& abiertaPintada : abiertas) {
+            const double propiaPintada = luminancia(abiertaPintada);
+            const bool lado = (luminancia(p) - propiaPintada) * (pagina - propiaPintada) >= 0;
+            const double aparte = contraste(p, abiertaPintada);
+            menor = std::min(menor, lado ? aparte : 1.0 / aparte);
+        }
+        return menor;
+    };
+    const auto enSuLado = [&](const QColor& c) { return aSuLado(c, fondo) >= kFondoDistinto; };
+    // Where it does not, the nearest colour that does on the way to the disabled back and
+    // on past it toward black or white, no further from that back than it was; where none
+    // is (a back left dark below a lighter page), the nearest that does: the dot then
+    // recedes toward the page, not toward its back; where none does (enabled marks on
+    // both sides of the page as drawn), the one that stands furthest on the page's side.
+    if (!enSuLado(cerrada)) {
+        const double lejos = std::max(contraste(cerrada, fondo), abierta / kMarcaMasCerca);
+        std::optional<QColor> lado;
+        QColor mejor = cerrada;
+        for (const bool cerca : {true, false})
+            for (const QColor& extremo : {QColor(Qt::black), QColor(Qt::white)})
+                for (int paso = 1; paso <= 2 * kPasos && !lado; ++paso) {
+                    const QColor candidata =
+                        paso <= kPasos ? mezcla(cerrada, fondo, static_cast<double>(paso) / kPasos)
+                                       : mezcla(fondo, extremo, static_cast<double>(paso - kPasos) / kPasos);
+                    if (enSuLado(candidata) && (!cerca || contraste(candidata, fondo) <= lejos)) lado = candidata;
+                    if (aSuLado(candidata, fondo) > aSuLado(mejor, fondo)) mejor = candidata;
+                }
+        cerrada = lado ? *lado : mejor;
+        // A dot the style draws half see-through over a disabled back a step from a white
+        // box's toward a dark page (a high-contrast desktop's) takes on so much of that
+        // back that even the darkest stands almost as the enabled dot on white: the back
+        // goes on toward the page, as far as the dot then stands on the page's side.
+        const QColor hacia = alrededorDibujado(widget);
+        if (!lado && qobject_cast<const QRadioButton*>(widget) && aSuLado(cerrada, hacia) >= kFondoDistinto) {
+            const QColor desde = fondo;
+            for (int paso = 1; paso <= kPasos && aSuLado(cerrada, fondo) < kFondoDistinto; ++paso)
+                fondo = mezcla(desde, hacia, static_cast<double>(paso) / kPasos);
+            pon(widget, paleta, QPalette::Disabled, QPalette::Base, fondo);
+        }
+    }
+    pon(widget, paleta, QPalette::Disabled, QPalette::Text, cerrada);
+}
+
+void CajasLegibles::textosHabilitados(Ajuste& a, bool heredables)
+{
     // The enabled texts first: a disabled text stays fainter than its enabled one (a text
     // this filter drew as disabled, in a box no one types into, taken as it is inherited).
     for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
-        for (const Texto& texto : textosDe(widget, paleta, grupo)) {
-            const std::optional<QColor> propio = natural(widget, paleta, grupo, texto.rol);
-            if (propio) cambia(paleta, grupo, texto.rol, *propio);
-            const QColor legible = textoLegible(paleta.color(grupo, texto.rol), texto.fondos, tinta);
-            // One that stands in for an inherited colour is remembered as this filter's, so
-            // that the widgets inside this one inherit the desktop's, not it.
-            if (propio && qobject_cast<const QGroupBox*>(widget)) pon(widget, paleta, grupo, texto.rol, legible);
-            else cambia(paleta, grupo, texto.rol, legible);
+        for (const Texto& texto : textosDe(a.widget, a.paleta, grupo)) {
+            const std::optional<QColor> propio = natural(a.widget, a.paleta, grupo, texto.rol);
+            if (propio) cambia(a.paleta, grupo, texto.rol, *propio);
+            const QColor legible = textoLegible(a.paleta.color(grupo, texto.rol), texto.fondos, a.tinta);
+            // One that stands in for an inherited colour that the widgets inside this one
+            // would inherit (a frame's caption) is remembered as this filter's, so that they
+            // inherit the desktop's, not it.
+            if (propio && heredables) pon(a.widget, a.paleta, grupo, texto.rol, legible);
+            else cambia(a.paleta, grupo, texto.rol, legible);
         }
-    const bool lista = rolDelFondo(widget) == QPalette::Button;
-    std::optional<QColor> cara =
-        esCara(widget) ? natural(widget, paleta, QPalette::Disabled, QPalette::Button) : std::nullopt;
-    // A list's face as the style shades it, which takes some of the room between a disabled
-    // face and the enabled one: a disabled face stands apart from the enabled one as drawn.
-    const QColor abierta = paleta.color(QPalette::Active, QPalette::Button);
-    std::optional<double> pintadaAbierta;
-    // What lies around the list as drawn.
-    const double paginaDeLaLista = lista ? luminancia(alrededorDibujado(widget)) : 0.0;
-    // Apart as drawn, and (but where `comoSeVe`) as colours.
-    const auto aparte = [&](const QColor& c, bool comoSeVe = false) {
-        const auto* combo = static_cast<const QComboBox*>(widget);
-        if (!pintadaAbierta) pintadaAbierta = caraPintada(combo, abierta, QPalette::Active);
-        const double pintada = caraPintada(combo, c, QPalette::Disabled);
-        const double pintadas = razonDeLuces(pintada, *pintadaAbierta);
-        return (comoSeVe || contraste(c, abierta) >= kFondoDistinto) && pintadas >= kCaraDistinta;
-    };
-    // As drawn, on its page's side of the enabled face.
-    const auto listaEnSuLado = [&](const QColor& c) {
-        const auto* combo = static_cast<const QComboBox*>(widget);
-        if (!pintadaAbierta) pintadaAbierta = caraPintada(combo, abierta, QPalette::Active);
-        return caraEnSuLado(caraPintada(combo, c, QPalette::Disabled), *pintadaAbierta, paginaDeLaLista);
-    };
-    if (cara && lista && fondoCerrado) {
-        constexpr int kPasos = 64;
-        // As drawn, the page may lie on the other side of the shaded face than of its colour
-        // (a face shaded lighter than a page a little lighter than its colour): the face
-        // goes toward the page as drawn where there is room there for the step as drawn.
-        const auto* combo = static_cast<const QComboBox*>(widget);
-        if (!pintadaAbierta) pintadaAbierta = caraPintada(combo, abierta, QPalette::Active);
-        const bool paginaClara = paginaDeLaLista > *pintadaAbierta;
-        std::optional<QColor> hacia;
-        const QColor alLado = paginaClara ? QColor(Qt::white) : QColor(Qt::black);
-        if (paginaClara != (luminancia(*fondoCerrado) > luminancia(abierta)) && aparte(alLado, true)) {
-            const QColor extremo = alLado;
-            for (int paso = 1; paso <= kPasos && !hacia; ++paso) {
-                const QColor candidata = mezcla(abierta, extremo, static_cast<double>(paso) / kPasos);
-                if (aparte(candidata, true)) hacia = candidata;
-            }
-        }
-        if (hacia) {
-            cara = *hacia;
-        } else {
-            // It goes on the way it went until it does.
-            const QColor extremo =
-                luminancia(*fondoCerrado) < luminancia(abierta) ? QColor(Qt::black) : QColor(Qt::white);
-            cara = *fondoCerrado;
-            for (int paso = 1; paso <= kPasos && !aparte(*cara); ++paso)
-                cara = mezcla(*fondoCerrado, extremo, static_cast<double>(paso) / kPasos);
-        }
-    }
-    // A disabled tab's face on its page's side of an enabled one's and no plainer to see
-    // there (the desktop's own where it is so), the page being what lies around the bar.
-    const auto* barra = qobject_cast<const QTabBar*>(widget);
-    const QColor alrededorDeLaBarra = barra ? alrededor(barra) : QColor();
-    // Judged on the faces as the style draws them from the palette's colour (which it may
-    // lighten and wash out: far apart as drawn where the colours are a step apart).
-    const auto caraDeLaPestana = [&](const QColor& c, QPalette::ColorGroup grupo) {
-        QPalette prueba = paleta;
-        prueba.setColor(grupo, QPalette::Button, c);
-        const Fondos fondos = pestanaDeFondo(barra, prueba, grupo);
-        double suma = 0;
-        for (const QColor& f : fondos) suma += luminancia(f);
-        return fondos.empty() ? luminancia(c) : suma / fondos.size();
-    };
-    std::optional<double> pestanaAbierta;
-    const auto pestanaEnSuLado = [&](const QColor& c) {
-        if (!pestanaAbierta) pestanaAbierta = caraDeLaPestana(abierta, QPalette::Active);
-        return caraEnSuLado(caraDeLaPestana(c, QPalette::Disabled), *pestanaAbierta, luminancia(alrededorDeLaBarra));
-    };
-    if (barra && cara && !pestanaEnSuLado(*cara)) {
-        cara = fondoInhabilitado(*cara, abierta, alrededorDeLaBarra, kFondoDistinto + 0.05);
-        // Still not (a page all but the enabled face's colour, a face the style lightens far
-        // from its colour): the least step as drawn toward the page's side that is no plainer
-        // to see there, else the enabled one's face, the caption telling it.
-        if (!pestanaEnSuLado(*cara)) {
-            const double propia = *pestanaAbierta;
-            const double pagina = luminancia(alrededorDeLaBarra);
-            const QColor extremo = pagina < propia ? QColor(Qt::black) : QColor(Qt::white);
-            std::optional<QColor> paso;
-            constexpr int kPasos = 64;
-            for (int i = 1; i <= kPasos; ++i) {
-                const QColor candidata = mezcla(abierta, extremo, static_cast<double>(i) / kPasos);
-                const double dibujada = caraDeLaPestana(candidata, QPalette::Disabled);
-                if (razonDeLuces(dibujada, propia) < kFondoDistinto) continue;
-                if (razonDeLuces(dibujada, pagina) <= std::max(razonDeLuces(propia, pagina), 1.0) * 1.08) paso = candidata;
-                break;
-            }
-            cara = paso.value_or(abierta);
-        }
-    }
-    if (cara && *cara != paleta.color(QPalette::Disabled, QPalette::Button))
-        paleta.setColor(QPalette::Disabled, QPalette::Button, *cara);
+}
+
+void CajasLegibles::textosInhabilitados(Ajuste& a, const std::function<void(QPalette&)>& caraConLugar)
+{
     // The disabled texts are worked out afresh from what the widget inherits (or the
     // screen chose), so that looking at the widget again finds them as they are.
-    const std::vector<Texto> inhabilitados = textosDe(widget, paleta, QPalette::Disabled);
+    const std::vector<Texto> inhabilitados = textosDe(a.widget, a.paleta, QPalette::Disabled);
     for (const Texto& texto : inhabilitados)
-        if (const std::optional<QColor> propio = natural(widget, paleta, QPalette::Disabled, texto.rol))
-            cambia(paleta, QPalette::Disabled, texto.rol, *propio);
-    QPalette inhabilitada = paleta;
-    if (!ajustaInhabilitados(widget, inhabilitada, tinta, media) && cara) {
-        // A face whose lighter shades leave no room for a disabled caption both legible and
-        // fainter than the enabled one: the disabled face moves away from the captions'
-        // colour, as little as makes the room (a list's face staying unlike the enabled one's);
-        // a tab's only on its page's side, toward the page where away from the captions is not.
-        const QColor texto = paleta.color(QPalette::Active, QPalette::ButtonText);
-        std::vector<QColor> extremos{luminancia(texto) >= luminancia(*cara) ? QColor(Qt::black) : QColor(Qt::white)};
-        if (barra)
-            extremos.push_back(luminancia(alrededorDeLaBarra) < luminancia(abierta) ? QColor(Qt::black) : QColor(Qt::white));
-        constexpr int kPasos = 32;
-        bool hecho = false;
-        for (const QColor& extremo : extremos)
-            for (int paso = 1; paso <= kPasos / 2 && !hecho; ++paso) {
-                QPalette prueba = paleta;
-                const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasos);
-                if (lista && (!aparte(candidata) || !listaEnSuLado(candidata))) continue;
-                if (barra && !pestanaEnSuLado(candidata)) continue;
-                prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
-                if (!ajustaInhabilitados(widget, prueba, tinta, media)) continue;
-                inhabilitada = prueba;
-                hecho = true;
+        if (const std::optional<QColor> propio = natural(a.widget, a.paleta, QPalette::Disabled, texto.rol))
+            cambia(a.paleta, QPalette::Disabled, texto.rol, *propio);
+    QPalette inhabilitada = a.paleta;
+    if (!ajustaInhabilitados(a.widget, inhabilitada, a.tinta, a.media) && caraConLugar) caraConLugar(inhabilitada);
+    if (caraConLugar)
+        pon(a.widget, a.paleta, QPalette::Disabled, QPalette::Button, inhabilitada.color(QPalette::Disabled, QPalette::Button));
+    a.paleta = inhabilitada;
+    for (const Texto& texto : inhabilitados)
+        pon(a.widget, a.paleta, QPalette::Disabled, texto.rol, a.paleta.color(QPalette::Disabled, texto.rol));
+}
+
+std::optional<QPalette> CajasLegibles::caraConLugar(const Ajuste& a, const QColor& cara, const std::vector<QColor>& extremos,
+                                                    const std::function<bool(const QColor&)>& admitida)
+{
+    // A face whose lighter shades leave no room for a disabled caption both legible and
+    // fainter than the enabled one: the disabled face moves toward each of `extremos` in
+    // turn, as little as makes the room, through the faces its kind `admitida`.
+    constexpr int kPasos = 32;
+    for (const QColor& extremo : extremos)
+        for (int paso = 1; paso <= kPasos / 2; ++paso) {
+            const QColor candidata = mezcla(cara, extremo, static_cast<double>(paso) / kPasos);
+            if (!admitida(candidata)) continue;
+            QPalette prueba = a.paleta;
+            prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
+            if (ajustaInhabilitados(a.widget, prueba, a.tinta, a.media)) return prueba;
+        }
+    return std::nullopt;
+}
+
+void CajasLegibles::leyendaSinLugar(const Ajuste& a, const QColor& cara, const QColor& abierta, const QColor& alrededor,
+                                    QPalette& inhabilitada)
+{
+    // No tab face leaves room for a caption both legible and fainter (a mid-grey page): the
+    // disabled tab keeps a legible caption and its face, as the style shades it, stands
+    // apart from an enabled one's on the page's side, no plainer to see there.
+    const auto* barra = static_cast<const QTabBar*>(a.widget);
+    const auto pintada = [&](const QColor& c, QPalette::ColorGroup grupo) { return pestanaPintada(barra, a.paleta, c, grupo); };
+    const auto& razon = razonDeLuces;
+    const double pagina = luminancia(alrededor);
+    const double abiertaPintada = pintada(abierta, QPalette::Active);
+    const QColor extremo = pagina < abiertaPintada ? QColor(Qt::black) : QColor(Qt::white);
+    // In fine steps: a page all but the enabled face's colour leaves a narrow room.
+    constexpr int kPasosFinos = 128;
+    for (int paso = 1; paso <= kPasosFinos / 2; ++paso) {
+        const QColor candidata = mezcla(cara, extremo, static_cast<double>(paso) / kPasosFinos);
+        const double cerrada = pintada(candidata, QPalette::Disabled);
+        if (razon(cerrada, abiertaPintada) < kFondoDistinto) continue;
+        if (razon(cerrada, pagina) > std::max(razon(abiertaPintada, pagina), 1.0) * 1.09) break;
+        QPalette prueba = a.paleta;
+        prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
+        ajustaInhabilitados(a.widget, prueba, a.tinta, a.media);
+        inhabilitada = prueba;
+        break;
+    }
+    // Still no room as the shades above reckon, which the style does not draw on a
+    // tab (a mid-grey face): the disabled caption is taken on the face as drawn, the
+    // nearest colour, away from the enabled caption, that stands kTextoDistinto from
+    // it as its letters ink and is legible there where a round letter inks its darkest
+    // pixel; where smoothed letters leave no such colour, as their colours stand and
+    // where strokes ink whole pixels.
+    const QColor habilitado = inhabilitada.color(QPalette::Active, QPalette::WindowText);
+    const QColor actual = inhabilitada.color(QPalette::Disabled, QPalette::WindowText);
+    const Fondos dibujada = pestanaDeFondo(barra, inhabilitada, QPalette::Disabled);
+    const Fondos dibujadaAbierta = pestanaDeFondo(barra, inhabilitada, QPalette::Active);
+    const QColor lejos = luminancia(habilitado) >= luminancia(actual) ? QColor(Qt::black) : QColor(Qt::white);
+    constexpr int kPasosLeyenda = 64;
+    bool puesta = dibujada.empty() || dibujadaAbierta.empty();
+    for (const auto& [comoTinta, legible] : {std::pair(a.media, (1.0 + a.tinta) / 2), std::pair(1.0, 1.0)}) {
+        const auto aparteDeLaHabilitada = [&](const QColor& c) {
+            return contrasteDeTinta(c, dibujada.front(), habilitado, dibujadaAbierta.front(), comoTinta) >=
+                   kTextoDistinto + 0.05;
+        };
+        if (puesta || aparteDeLaHabilitada(actual)) break;
+        for (int paso = 1; paso <= kPasosLeyenda; ++paso) {
+            const QColor candidata = mezcla(actual, lejos, static_cast<double>(paso) / kPasosLeyenda);
+            if (!aparteDeLaHabilitada(candidata)) continue;
+            if (textoLegible(candidata, dibujada, legible) == candidata) {
+                inhabilitada.setColor(QPalette::Disabled, QPalette::WindowText, candidata);
+                puesta = true;
             }
-        if (!hecho && barra) {
-            // No face leaves room for a caption both legible and fainter (a mid-grey page):
-            // the disabled tab keeps a legible caption and its face, as the style shades it,
-            // stands apart from an enabled one's on the page's side, no plainer to see there.
-            const auto& pintada = caraDeLaPestana;
-            const auto& razon = razonDeLuces;
-            const double pagina = luminancia(alrededorDeLaBarra);
-            const double abiertaPintada = pintada(abierta, QPalette::Active);
-            const QColor extremo = pagina < abiertaPintada ? QColor(Qt::black) : QColor(Qt::white);
-            // In fine steps: a page all but the enabled face's colour leaves a narrow room.
-            constexpr int kPasosFinos = 4 * kPasos;
-            for (int paso = 1; paso <= kPasosFinos / 2; ++paso) {
-                const QColor candidata = mezcla(*cara, extremo, static_cast<double>(paso) / kPasosFinos);
-                const double cerrada = pintada(candidata, QPalette::Disabled);
-                if (razon(cerrada, abiertaPintada) < kFondoDistinto) continue;
-                if (razon(cerrada, pagina) > std::max(razon(abiertaPintada, pagina), 1.0) * 1.09) break;
-                QPalette prueba = paleta;
-                prueba.setColor(QPalette::Disabled, QPalette::Button, candidata);
-                ajustaInhabilitados(widget, prueba, tinta, media);
-                inhabilitada = prueba;
-                break;
-            }
-            // Still no room as the shades above reckon, which the style does not draw on a
-            // tab (a mid-grey face): the disabled caption is taken on the face as drawn, the
-            // nearest colour, away from the enabled caption, that stands kTextoDistinto from
-            // it as its letters ink and is legible there where a round letter inks its darkest
-            // pixel; where smoothed letters leave no such colour, as their colours stand and
-            // where strokes ink whole pixels.
-            const QColor habilitado = inhabilitada.color(QPalette::Active, QPalette::WindowText);
-            const QColor actual = inhabilitada.color(QPalette::Disabled, QPalette::WindowText);
-            const Fondos dibujada = pestanaDeFondo(barra, inhabilitada, QPalette::Disabled);
-            const Fondos dibujadaAbierta = pestanaDeFondo(barra, inhabilitada, QPalette::Active);
-            const QColor lejos = luminancia(habilitado) >= luminancia(actual) ? QColor(Qt::black) : QColor(Qt::white);
-            constexpr int kPasosLeyenda = 64;
-            bool puesta = dibujada.empty() || dibujadaAbierta.empty();
-            for (const auto& [comoTinta, legible] : {std::pair(media, (1.0 + tinta) / 2), std::pair(1.0, 1.0)}) {
-                const auto aparteDeLaHabilitada = [&](const QColor& c) {
-                    return contrasteDeTinta(c, dibujada.front(), habilitado, dibujadaAbierta.front(), comoTinta) >=
-                           kTextoDistinto + 0.05;
-                };
-                if (puesta || aparteDeLaHabilitada(actual)) break;
-                for (int paso = 1; paso <= kPasosLeyenda; ++paso) {
-                    const QColor candidata = mezcla(actual, lejos, static_cast<double>(paso) / kPasosLeyenda);
-                    if (!aparteDeLaHabilitada(candidata)) continue;
-                    if (textoLegible(candidata, dibujada, legible) == candidata) {
-                        inhabilitada.setColor(QPalette::Disabled, QPalette::WindowText, candidata);
-                        puesta = true;
-                    }
-                    break;
-                }
-            }
+            break;
         }
     }
-    if (cara)
-        pon(widget, paleta, QPalette::Disabled, QPalette::Button, inhabilitada.color(QPalette::Disabled, QPalette::Button));
-    paleta = inhabilitada;
-    for (const Texto& texto : inhabilitados)
-        pon(widget, paleta, QPalette::Disabled, texto.rol, paleta.color(QPalette::Disabled, texto.rol));
-    // A tab bar's captions as they read on its faces as drawn.
-    if (barra)
-        if (const std::optional<LeyendasDePestana> leyendas = leyendasDePestana(barra, paleta)) {
-            const QColor antes = paleta.color(QPalette::Active, QPalette::WindowText);
-            for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
-                if (paleta.color(grupo, QPalette::WindowText) == antes)
-                    pon(widget, paleta, grupo, QPalette::WindowText, leyendas->habilitada);
-            pon(widget, paleta, QPalette::Disabled, QPalette::WindowText, leyendas->inhabilitada);
-        }
-    // A box no one can reach or type into shows its value as a disabled box does, on its
-    // back and in its text (worked out as a disabled box's, beside its enabled twin).
-    if (rolDelFondo(widget) == QPalette::Base && esInerte(widget))
-        for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
-            for (const QPalette::ColorRole rol : {QPalette::Base, QPalette::Text})
-                pon(widget, paleta, grupo, rol, paleta.color(QPalette::Disabled, rol));
-    // A frame's colour this filter gave and then moved again in this pass (an enabled text
-    // moved to make room for its disabled twin) stays known as this filter's.
-    for (std::size_t i = 0; qobject_cast<const QGroupBox*>(widget) && i < marcas.size(); ++i) {
-        const auto grupo = static_cast<QPalette::ColorGroup>(i / QPalette::NColorRoles);
-        const auto rol = static_cast<QPalette::ColorRole>(i % QPalette::NColorRoles);
-        const QColor ahora = widget->property(propiedad(grupo, rol)).value<QColor>();
-        const bool nuestra = marcas[i].isValid() && marcas[i] == widget->palette().color(grupo, rol);
-        if ((nuestra || ahora != marcas[i]) && ahora.isValid() && ahora != paleta.color(grupo, rol))
-            widget->setProperty(propiedad(grupo, rol), paleta.color(grupo, rol));
-    }
-    if (paleta != widget->palette()) widget->setPalette(paleta);
 }
 
 bool CajasLegibles::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -116,7 +117,8 @@ public:
     // box it lies in (a widget that fills its own back is looked around, not at).
     static QColor paginaDibujada(const QWidget* widget);
     // Corrects the text colours of one widget in every colour group (nothing for a widget
-    // that shows no text of its own), for its font as drawn on its screen.
+    // that shows no text of its own), for its font as drawn on its screen, by the rule for
+    // its kind of control.
     void ajusta(QWidget* widget);
 
 protected:
@@ -145,6 +147,53 @@ private:
     bool ajustaInhabilitados(const QWidget* widget, QPalette& paleta, double tinta, double media);
     // The same, worked out anew.
     static bool corrigeInhabilitados(const QWidget* widget, QPalette& paleta, double tinta, double media);
+
+    // What the rule for every kind of control shares (the widget, how its letters ink, the
+    // palette worked on and the one it inherits), and a disabled back worked out.
+    struct Ajuste;
+    struct FondoCerrado;
+
+    // The rule for each kind of control, each saying what of the scheme it keeps and what it
+    // changes: a box that takes input (and a list of items or a grid), a box that shows a
+    // value no one types, a check or option box, a list that cannot be typed into, a tab
+    // bar, a button, and a caption (a label, a frame's, any other text a widget draws).
+    void ajustaCaja(Ajuste& a);
+    void ajustaValor(Ajuste& a);
+    void ajustaCuadro(Ajuste& a);
+    void ajustaLista(Ajuste& a);
+    void ajustaPestanas(Ajuste& a);
+    void ajustaBoton(Ajuste& a);
+    void ajustaLeyenda(Ajuste& a);
+
+    // The steps the kinds share. A disabled back unlike the enabled one's (a box's or a
+    // square's given), and what it was worked out from.
+    static FondoCerrado fondoCerrado(Ajuste& a, QPalette::ColorRole rol);
+    // The scheme's own `rol` in `grupo` given back where this filter had moved it; false
+    // where the screen chose it.
+    static bool vuelveAlEsquema(Ajuste& a, QPalette::ColorGroup grupo, QPalette::ColorRole rol);
+    // The frame as the scheme draws it, a disabled one no plainer to see than the enabled one.
+    static void marcoDelEsquema(Ajuste& a);
+    // Both: the scheme's `rol` in the active and inactive groups, and its frame.
+    static void fondoYMarcoDelEsquema(Ajuste& a, QPalette::ColorRole rol);
+    // The enabled frame moved to stand kMarcoMinimo from `pagina`: the window colour it is
+    // drawn from.
+    static QColor marcaElMarco(Ajuste& a, QPalette::ColorGroup grupo, const QColor& pagina);
+    // A check or option box's disabled square, mark and (an option's) circle's back.
+    static void cuadroNoMasVisible(Ajuste& a, const FondoCerrado& fondo);
+    static void circuloApartado(Ajuste& a, QPalette::ColorGroup grupo, const QColor& pagina);
+    static void marcaCerrada(Ajuste& a);
+    // The enabled texts legible on what they are drawn on; `heredables`: colours the widgets
+    // inside this one inherit (a frame's caption), remembered as this filter's.
+    static void textosHabilitados(Ajuste& a, bool heredables = false);
+    // The disabled texts legible and fainter than the enabled ones; for a control with a
+    // disabled face, `caraConLugar` moves that face where the texts alone leave no room.
+    void textosInhabilitados(Ajuste& a, const std::function<void(QPalette&)>& caraConLugar = {});
+    // The palette with the disabled face moved as little as leaves the disabled caption room.
+    std::optional<QPalette> caraConLugar(const Ajuste& a, const QColor& cara, const std::vector<QColor>& extremos,
+                                         const std::function<bool(const QColor&)>& admitida);
+    // A tab's disabled caption where no face leaves it room.
+    void leyendaSinLugar(const Ajuste& a, const QColor& cara, const QColor& abierta, const QColor& alrededor,
+                         QPalette& inhabilitada);
 
     // How a font's letters ink on a screen's scale: LetraPantallas::tinta and tintaMedia.
     struct Tintas {
