@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -231,7 +232,9 @@ double marcaDibujada(const QWidget* marca, QPalette paleta, QPalette::ColorGroup
 }
 
 // The mean relative luminance of a list's face as the style paints it from `cara` in
-// `grupo`, at the list's size and scale: the field its item shows in, shading and all.
+// `grupo`, at the list's size and scale: the field its item shows in, shading and all. A
+// face the style shades alike along each row of its field (a shade from top to bottom) is
+// the same at every width: measured once for all the lists of a height.
 double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGroup grupo)
 {
     QStyleOptionComboBox opcion;
@@ -241,31 +244,47 @@ double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGr
     opcion.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
     opcion.state.setFlag(QStyle::State_Enabled, grupo != QPalette::Disabled);
     opcion.editable = false;
+    // The face is painted without its item, which the style draws apart.
+    opcion.currentText.clear();
+    opcion.currentIcon = QIcon();
     const QSize tamano = lista->size().expandedTo(lista->sizeHint());
     opcion.rect = QRect(QPoint(), tamano);
     const qreal escala = lista->devicePixelRatioF();
     const QColor ventana = lista->palette().color(grupo, QPalette::Window);
-    return PintadoDelEstilo::recordado<double>(
-        lista->style(), PintadoDelEstilo::clave(opcion, PintadoDelEstilo::clave(ventana, {}, escala) + char(grupo)),
-        [&] {
-            QImage imagen((QSizeF(tamano) * escala).toSize(), QImage::Format_RGB32);
-            imagen.setDevicePixelRatio(escala);
-            imagen.fill(ventana);
-            {
-                QPainter pintor(&imagen);
-                lista->style()->drawComplexControl(QStyle::CC_ComboBox, &opcion, &pintor, lista);
+    const QStyle* estilo = lista->style();
+    const QByteArray mas = PintadoDelEstilo::clave(ventana, {}, escala) + char(grupo);
+    QStyleOptionComboBox sinAncho = opcion;
+    sinAncho.rect.setWidth(0);
+    const QByteArray porAlto = PintadoDelEstilo::clave(sinAncho, mas + "/filas");
+    if (const std::optional<double> filas = PintadoDelEstilo::hallado<double>(estilo, porAlto)) return *filas;
+    return PintadoDelEstilo::recordado<double>(estilo, PintadoDelEstilo::clave(opcion, mas), [&] {
+        QImage imagen((QSizeF(tamano) * escala).toSize(), QImage::Format_RGB32);
+        imagen.setDevicePixelRatio(escala);
+        imagen.fill(ventana);
+        {
+            QPainter pintor(&imagen);
+            estilo->drawComplexControl(QStyle::CC_ComboBox, &opcion, &pintor, lista);
+        }
+        const QRect campo = estilo->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
+        const QRect pixeles =
+            QRectF(QPointF(campo.topLeft()) * escala, QSizeF(campo.size()) * escala).toAlignedRect() & imagen.rect();
+        if (pixeles.isEmpty()) return luminancia(cara);
+        double suma = 0;
+        double porFilas = 0;
+        bool parejas = true;
+        for (int y = pixeles.top(); y <= pixeles.bottom(); ++y) {
+            const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
+            for (int x = pixeles.left(); x <= pixeles.right(); ++x) {
+                suma += luminancia(fila[x]);
+                parejas = parejas && fila[x] == fila[pixeles.left()];
             }
-            const QRect campo =
-                lista->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
-            const QRect pixeles =
-                QRectF(QPointF(campo.topLeft()) * escala, QSizeF(campo.size()) * escala).toAlignedRect() & imagen.rect();
-            double suma = 0;
-            for (int y = pixeles.top(); y <= pixeles.bottom(); ++y) {
-                const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
-                for (int x = pixeles.left(); x <= pixeles.right(); ++x) suma += luminancia(fila[x]);
-            }
-            return pixeles.isEmpty() ? luminancia(cara) : suma / (pixeles.width() * pixeles.height());
-        });
+            porFilas += luminancia(fila[pixeles.left()]);
+        }
+        if (!parejas) return suma / (pixeles.width() * pixeles.height());
+        const double media = porFilas / pixeles.height();
+        PintadoDelEstilo::guarda(estilo, porAlto, media);
+        return media;
+    });
 }
 
 // The colours the style fills a tab that is not the current one with (a disabled tab never
@@ -931,10 +950,9 @@ struct CaraDeLista {
     // Apart as drawn, and (but where `comoSeVe`) as colours.
     bool aparte(const QColor& c, bool comoSeVe = false) const
     {
-        const double propia = abiertaPintada();
-        const double pintadas = razonDeLuces(caraPintada(lista, c, QPalette::Disabled), propia);
-        return (comoSeVe || CajasLegibles::contraste(c, abierta) >= CajasLegibles::kFondoDistinto) &&
-               pintadas >= CajasLegibles::kCaraDistinta;
+        // (The colours first: a face is painted only where they stand apart.)
+        if (!comoSeVe && CajasLegibles::contraste(c, abierta) < CajasLegibles::kFondoDistinto) return false;
+        return razonDeLuces(caraPintada(lista, c, QPalette::Disabled), abiertaPintada()) >= CajasLegibles::kCaraDistinta;
     }
     // As drawn, on its page's side of the enabled face.
     bool enSuLado(const QColor& c) const
