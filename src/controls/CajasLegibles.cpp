@@ -1635,11 +1635,14 @@ bool CajasLegibles::eventFilter(QObject* watched, QEvent* event)
     // PaletteChange (a screen's back colour, the desktop's palette, its parent's, which it
     // inherits); setting the corrected palette sends one more, which then finds nothing
     // to correct. A FontChange may draw its letters fainter; a ReadOnlyChange may make a box
-    // one no one types into.
+    // one no one types into. Until it is polished, a widget is still being made (its
+    // screen setting its font and colours, its parent corrected before it): it is looked at
+    // once, as it is when it is polished, not at each step on the way.
     const QEvent::Type tipo = event->type();
     if ((tipo == QEvent::Polish || tipo == QEvent::PaletteChange || tipo == QEvent::FontChange ||
          tipo == QEvent::ReadOnlyChange) &&
-        watched->isWidgetType())
+        watched->isWidgetType() &&
+        (tipo == QEvent::Polish || static_cast<QWidget*>(watched)->testAttribute(Qt::WA_WState_Polished)))
         ajusta(static_cast<QWidget*>(watched));
     return QObject::eventFilter(watched, event);
 }

@@ -41,8 +41,9 @@ class QWidget;
 // (LetraPantallas::tinta), though never so far that a disabled text looks like its
 // enabled one, as a person sees their letters' ink (LetraPantallas::tintaMedia): the
 // disabled state stays plain to see. Installed on the application
-// (ArranqueQt), it looks at each widget when it is first shown and whenever its palette
-// or font changes, so a screen only sets the colours it wants.
+// (ArranqueQt), it looks at each widget once it is made, when it is polished (before it
+// first shows), and whenever its palette or font changes after that, so a screen only sets
+// the colours it wants.
 class CajasLegibles : public QObject {
     Q_OBJECT
 public:
