@@ -1080,7 +1080,7 @@ void CajasLegibles::ajustaCaja(Ajuste& a)
     // kMarcoMinimo from that page; the texts, legible and the disabled one fainter
     // (textosHabilitados, textosInhabilitados). A list of items' or a grid's frame need
     // only stand kFondoCercano from its page, unshaded.
-    fondoCerrado(a, QPalette::Base);
+    const FondoCerrado fondo = fondoCerrado(a, QPalette::Base);
     fondoYMarcoDelEsquema(a, QPalette::Base);
     const CajasDelEscritorio cajas(a.heredada);
     const bool caja = esCaja(a.widget);
@@ -1095,6 +1095,7 @@ void CajasLegibles::ajustaCaja(Ajuste& a)
     }
     textosHabilitados(a);
     textosInhabilitados(a);
+    valorComoElGemelo(a, fondo);
 }
 
 void CajasLegibles::ajustaValor(Ajuste& a)
@@ -1117,6 +1118,7 @@ void CajasLegibles::ajustaValor(Ajuste& a)
     marcoDelEsquema(a);
     textosHabilitados(a);
     textosInhabilitados(a);
+    valorComoElGemelo(a, fondo);
     if (esInerte(a.widget))
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
             for (const QPalette::ColorRole rol : {QPalette::Base, QPalette::Text})
@@ -1555,6 +1557,29 @@ void CajasLegibles::textosInhabilitados(Ajuste& a, const std::function<void(QPal
         pon(a.widget, a.paleta, QPalette::Disabled, texto.rol, a.paleta.color(QPalette::Disabled, texto.rol));
 }
 
+void CajasLegibles::valorComoElGemelo(Ajuste& a, const FondoCerrado& fondo)
+{
+    // A grey the screen gives its disabled or locked boxes that would stand out as the
+    // brightest box (a dark desktop) gives way to the desktop's disabled back; the value
+    // drawn on it then stands among the desktop's boxes, not on the screen's grey: it goes
+    // toward that back, as far as it stays legible, until it stands no further from it than
+    // the desktop's enabled box's value from its own.
+    if (fondo.rol != QPalette::Base || !fondo.color || *fondo.color != fondo.delEscritorio ||
+        a.paleta.color(QPalette::Active, QPalette::Base) == fondo.gemelo)
+        return;
+    const double tope = contraste(a.heredada.color(QPalette::Active, QPalette::Text), fondo.gemelo);
+    const QColor atras = a.paleta.color(QPalette::Disabled, QPalette::Base);
+    const QColor desde = a.paleta.color(QPalette::Disabled, QPalette::Text);
+    QColor valor = desde;
+    constexpr int kPasos = 64;
+    for (int paso = 1; paso <= kPasos && contraste(valor, atras) > tope; ++paso) {
+        const QColor candidato = mezcla(desde, atras, static_cast<double>(paso) / kPasos);
+        if (textoLegible(candidato, atras, a.tinta) != candidato) break;
+        valor = candidato;
+    }
+    if (valor != desde) pon(a.widget, a.paleta, QPalette::Disabled, QPalette::Text, valor);
+}
+
 std::optional<QPalette> CajasLegibles::caraConLugar(const Ajuste& a, const QColor& cara, const std::vector<QColor>& extremos,
                                                     const std::function<bool(const QColor&)>& admitida)
 {
@@ -1637,7 +1662,9 @@ bool CajasLegibles::eventFilter(QObject* watched, QEvent* event)
     // to correct. A FontChange may draw its letters fainter; a ReadOnlyChange may make a box
     // one no one types into. Until it is polished, a widget is still being made (its
     // screen setting its font and colours, its parent corrected before it): it is looked at
-    // once, as it is when it is polished, not at each step on the way.
+    // once, as it is when it is polished, not at each step on the way, nor again for the
+    // palette that look gives it (which would take a colour its screen chose, once moved,
+    // for one of this filter's).
     const QEvent::Type tipo = event->type();
     if ((tipo == QEvent::Polish || tipo == QEvent::PaletteChange || tipo == QEvent::FontChange ||
          tipo == QEvent::ReadOnlyChange) &&
