@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -231,7 +232,9 @@ double marcaDibujada(const QWidget* marca, QPalette paleta, QPalette::ColorGroup
 }
 
 // The mean relative luminance of a list's face as the style paints it from `cara` in
-// `grupo`, at the list's size and scale: the field its item shows in, shading and all.
+// `grupo`, at the list's size and scale: the field its item shows in, shading and all. A
+// face the style shades alike along each row of its field (a shade from top to bottom) is
+// the same at every width: measured once for all the lists of a height.
 double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGroup grupo)
 {
     QStyleOptionComboBox opcion;
@@ -241,31 +244,47 @@ double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGr
     opcion.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
     opcion.state.setFlag(QStyle::State_Enabled, grupo != QPalette::Disabled);
     opcion.editable = false;
+    // The face is painted without its item, which the style draws apart.
+    opcion.currentText.clear();
+    opcion.currentIcon = QIcon();
     const QSize tamano = lista->size().expandedTo(lista->sizeHint());
     opcion.rect = QRect(QPoint(), tamano);
     const qreal escala = lista->devicePixelRatioF();
     const QColor ventana = lista->palette().color(grupo, QPalette::Window);
-    return PintadoDelEstilo::recordado<double>(
-        lista->style(), PintadoDelEstilo::clave(opcion, PintadoDelEstilo::clave(ventana, {}, escala) + char(grupo)),
-        [&] {
-            QImage imagen((QSizeF(tamano) * escala).toSize(), QImage::Format_RGB32);
-            imagen.setDevicePixelRatio(escala);
-            imagen.fill(ventana);
-            {
-                QPainter pintor(&imagen);
-                lista->style()->drawComplexControl(QStyle::CC_ComboBox, &opcion, &pintor, lista);
+    const QStyle* estilo = lista->style();
+    const QByteArray mas = PintadoDelEstilo::clave(ventana, {}, escala) + char(grupo);
+    QStyleOptionComboBox sinAncho = opcion;
+    sinAncho.rect.setWidth(0);
+    const QByteArray porAlto = PintadoDelEstilo::clave(sinAncho, mas + "/filas");
+    if (const std::optional<double> filas = PintadoDelEstilo::hallado<double>(estilo, porAlto)) return *filas;
+    return PintadoDelEstilo::recordado<double>(estilo, PintadoDelEstilo::clave(opcion, mas), [&] {
+        QImage imagen((QSizeF(tamano) * escala).toSize(), QImage::Format_RGB32);
+        imagen.setDevicePixelRatio(escala);
+        imagen.fill(ventana);
+        {
+            QPainter pintor(&imagen);
+            estilo->drawComplexControl(QStyle::CC_ComboBox, &opcion, &pintor, lista);
+        }
+        const QRect campo = estilo->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
+        const QRect pixeles =
+            QRectF(QPointF(campo.topLeft()) * escala, QSizeF(campo.size()) * escala).toAlignedRect() & imagen.rect();
+        if (pixeles.isEmpty()) return luminancia(cara);
+        double suma = 0;
+        double porFilas = 0;
+        bool parejas = true;
+        for (int y = pixeles.top(); y <= pixeles.bottom(); ++y) {
+            const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
+            for (int x = pixeles.left(); x <= pixeles.right(); ++x) {
+                suma += luminancia(fila[x]);
+                parejas = parejas && fila[x] == fila[pixeles.left()];
             }
-            const QRect campo =
-                lista->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
-            const QRect pixeles =
-                QRectF(QPointF(campo.topLeft()) * escala, QSizeF(campo.size()) * escala).toAlignedRect() & imagen.rect();
-            double suma = 0;
-            for (int y = pixeles.top(); y <= pixeles.bottom(); ++y) {
-                const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
-                for (int x = pixeles.left(); x <= pixeles.right(); ++x) suma += luminancia(fila[x]);
-            }
-            return pixeles.isEmpty() ? luminancia(cara) : suma / (pixeles.width() * pixeles.height());
-        });
+            porFilas += luminancia(fila[pixeles.left()]);
+        }
+        if (!parejas) return suma / (pixeles.width() * pixeles.height());
+        const double media = porFilas / pixeles.height();
+        PintadoDelEstilo::guarda(estilo, porAlto, media);
+        return media;
+    });
 }
 
 // The colours the style fills a tab that is not the current one with (a disabled tab never
@@ -931,10 +950,9 @@ struct CaraDeLista {
     // Apart as drawn, and (but where `comoSeVe`) as colours.
     bool aparte(const QColor& c, bool comoSeVe = false) const
     {
-        const double propia = abiertaPintada();
-        const double pintadas = razonDeLuces(caraPintada(lista, c, QPalette::Disabled), propia);
-        return (comoSeVe || CajasLegibles::contraste(c, abierta) >= CajasLegibles::kFondoDistinto) &&
-               pintadas >= CajasLegibles::kCaraDistinta;
+        // (The colours first: a face is painted only where they stand apart.)
+        if (!comoSeVe && CajasLegibles::contraste(c, abierta) < CajasLegibles::kFondoDistinto) return false;
+        return razonDeLuces(caraPintada(lista, c, QPalette::Disabled), abiertaPintada()) >= CajasLegibles::kCaraDistinta;
     }
     // As drawn, on its page's side of the enabled face.
     bool enSuLado(const QColor& c) const
@@ -1062,7 +1080,7 @@ void CajasLegibles::ajustaCaja(Ajuste& a)
     // kMarcoMinimo from that page; the texts, legible and the disabled one fainter
     // (textosHabilitados, textosInhabilitados). A list of items' or a grid's frame need
     // only stand kFondoCercano from its page, unshaded.
-    fondoCerrado(a, QPalette::Base);
+    const FondoCerrado fondo = fondoCerrado(a, QPalette::Base);
     fondoYMarcoDelEsquema(a, QPalette::Base);
     const CajasDelEscritorio cajas(a.heredada);
     const bool caja = esCaja(a.widget);
@@ -1077,6 +1095,7 @@ void CajasLegibles::ajustaCaja(Ajuste& a)
     }
     textosHabilitados(a);
     textosInhabilitados(a);
+    valorComoElGemelo(a, fondo);
 }
 
 void CajasLegibles::ajustaValor(Ajuste& a)
@@ -1099,6 +1118,7 @@ void CajasLegibles::ajustaValor(Ajuste& a)
     marcoDelEsquema(a);
     textosHabilitados(a);
     textosInhabilitados(a);
+    valorComoElGemelo(a, fondo);
     if (esInerte(a.widget))
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
             for (const QPalette::ColorRole rol : {QPalette::Base, QPalette::Text})
@@ -1537,6 +1557,29 @@ void CajasLegibles::textosInhabilitados(Ajuste& a, const std::function<void(QPal
         pon(a.widget, a.paleta, QPalette::Disabled, texto.rol, a.paleta.color(QPalette::Disabled, texto.rol));
 }
 
+void CajasLegibles::valorComoElGemelo(Ajuste& a, const FondoCerrado& fondo)
+{
+    // A grey the screen gives its disabled or locked boxes that would stand out as the
+    // brightest box (a dark desktop) gives way to the desktop's disabled back; the value
+    // drawn on it then stands among the desktop's boxes, not on the screen's grey: it goes
+    // toward that back, as far as it stays legible, until it stands no further from it than
+    // the desktop's enabled box's value from its own.
+    if (fondo.rol != QPalette::Base || !fondo.color || *fondo.color != fondo.delEscritorio ||
+        a.paleta.color(QPalette::Active, QPalette::Base) == fondo.gemelo)
+        return;
+    const double tope = contraste(a.heredada.color(QPalette::Active, QPalette::Text), fondo.gemelo);
+    const QColor atras = a.paleta.color(QPalette::Disabled, QPalette::Base);
+    const QColor desde = a.paleta.color(QPalette::Disabled, QPalette::Text);
+    QColor valor = desde;
+    constexpr int kPasos = 64;
+    for (int paso = 1; paso <= kPasos && contraste(valor, atras) > tope; ++paso) {
+        const QColor candidato = mezcla(desde, atras, static_cast<double>(paso) / kPasos);
+        if (textoLegible(candidato, atras, a.tinta) != candidato) break;
+        valor = candidato;
+    }
+    if (valor != desde) pon(a.widget, a.paleta, QPalette::Disabled, QPalette::Text, valor);
+}
+
 std::optional<QPalette> CajasLegibles::caraConLugar(const Ajuste& a, const QColor& cara, const std::vector<QColor>& extremos,
                                                     const std::function<bool(const QColor&)>& admitida)
 {
@@ -1617,11 +1660,16 @@ bool CajasLegibles::eventFilter(QObject* watched, QEvent* event)
     // PaletteChange (a screen's back colour, the desktop's palette, its parent's, which it
     // inherits); setting the corrected palette sends one more, which then finds nothing
     // to correct. A FontChange may draw its letters fainter; a ReadOnlyChange may make a box
-    // one no one types into.
+    // one no one types into. Until it is polished, a widget is still being made (its
+    // screen setting its font and colours, its parent corrected before it): it is looked at
+    // once, as it is when it is polished, not at each step on the way, nor again for the
+    // palette that look gives it (which would take a colour its screen chose, once moved,
+    // for one of this filter's).
     const QEvent::Type tipo = event->type();
     if ((tipo == QEvent::Polish || tipo == QEvent::PaletteChange || tipo == QEvent::FontChange ||
          tipo == QEvent::ReadOnlyChange) &&
-        watched->isWidgetType())
+        watched->isWidgetType() &&
+        (tipo == QEvent::Polish || static_cast<QWidget*>(watched)->testAttribute(Qt::WA_WState_Polished)))
         ajusta(static_cast<QWidget*>(watched));
     return QObject::eventFilter(watched, event);
 }

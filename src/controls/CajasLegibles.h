@@ -41,8 +41,9 @@ class QWidget;
 // (LetraPantallas::tinta), though never so far that a disabled text looks like its
 // enabled one, as a person sees their letters' ink (LetraPantallas::tintaMedia): the
 // disabled state stays plain to see. Installed on the application
-// (ArranqueQt), it looks at each widget when it is first shown and whenever its palette
-// or font changes, so a screen only sets the colours it wants.
+// (ArranqueQt), it looks at each widget once it is made, when it is polished (before it
+// first shows), and whenever its palette or font changes after that, so a screen only sets
+// the colours it wants.
 class CajasLegibles : public QObject {
     Q_OBJECT
 public:
@@ -188,6 +189,9 @@ private:
     // The disabled texts legible and fainter than the enabled ones; for a control with a
     // disabled face, `caraConLugar` moves that face where the texts alone leave no room.
     void textosInhabilitados(Ajuste& a, const std::function<void(QPalette&)>& caraConLugar = {});
+    // A disabled box whose screen's back gave way to the desktop's disabled back: its
+    // disabled value no plainer to see there than the desktop's enabled box's.
+    void valorComoElGemelo(Ajuste& a, const FondoCerrado& fondo);
     // The palette with the disabled face moved as little as leaves the disabled caption room.
     std::optional<QPalette> caraConLugar(const Ajuste& a, const QColor& cara, const std::vector<QColor>& extremos,
                                          const std::function<bool(const QColor&)>& admitida);

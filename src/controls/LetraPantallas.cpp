@@ -50,30 +50,42 @@ namespace {
 
 // Each letter and digit a text of the screens may hold, at each quarter of a pixel smoothed
 // text is placed on, drawn in black on a clear sheet of the screen's pixels: `mira` gets
-// each sheet.
+// each sheet and the pixels of it the letter may have touched (its bounds, a pixel of the
+// font's size about them for their rounding and two for the smoothing); the rest of the
+// sheet stays clear.
 template <class Mira>
 void recorreLetras(const QFont& letra, double escala, Mira mira)
 {
     const QRawFont fuente = QRawFont::fromFont(letra);
     const int lado = static_cast<int>(std::ceil(fuente.pixelSize() * 3 * escala));
+    const int margen = static_cast<int>(std::ceil(escala)) + 2;
     QImage hoja(lado, lado, QImage::Format_ARGB32_Premultiplied);
     hoja.setDevicePixelRatio(escala);
+    hoja.fill(Qt::transparent);
     for (char16_t c = 0x21; c <= 0xFF; ++c) {
         if (!QChar(c).isLetterOrNumber()) continue;
         const QList<quint32> glifo = fuente.glyphIndexesForString(QString(QChar(c)));
         if (glifo.size() != 1 || glifo.front() == 0) continue;
+        // Its bounds as the font gives them, to the whole pixel at the font's size.
+        const QRectF contorno = fuente.boundingRect(glifo.front());
         for (int cuarto = 0; cuarto < 4; ++cuarto) {
-            hoja.fill(Qt::transparent);
+            const QPointF origen((lado / 3 + cuarto / 4.0) / escala, lado * 2 / 3 / escala);
+            const QRect tocados =
+                QRectF((origen + contorno.topLeft()) * escala, contorno.size() * escala).toAlignedRect().adjusted(-margen, -margen, margen, margen) &
+                hoja.rect();
             QGlyphRun run;
             run.setRawFont(fuente);
             run.setGlyphIndexes(glifo);
-            run.setPositions({QPointF((lado / 3 + cuarto / 4.0) / escala, lado * 2 / 3 / escala)});
+            run.setPositions({origen});
             {
                 QPainter p(&hoja);
                 p.setPen(Qt::black);
                 p.drawGlyphRun(QPointF(0, 0), run);
             }
-            mira(static_cast<const QImage&>(hoja));
+            mira(static_cast<const QImage&>(hoja), tocados);
+            // Cleared for the next letter.
+            for (int y = tocados.top(); y <= tocados.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(hoja.scanLine(y)) + tocados.left(), tocados.width(), QRgb{0});
         }
     }
 }
@@ -92,11 +104,11 @@ std::pair<double, double> LetraPantallas::tintas(const QFont& letra, double esca
     int menor = 255;
     long long suma = 0;
     long long pixeles = 0;
-    recorreLetras(letra, escala, [&](const QImage& hoja) {
+    recorreLetras(letra, escala, [&](const QImage& hoja, const QRect& tocados) {
         int mayor = 0;
-        for (int y = 0; y < hoja.height(); ++y) {
+        for (int y = tocados.top(); y <= tocados.bottom(); ++y) {
             const auto* fila = reinterpret_cast<const QRgb*>(hoja.constScanLine(y));
-            for (int x = 0; x < hoja.width(); ++x) {
+            for (int x = tocados.left(); x <= tocados.right(); ++x) {
                 const int alfa = qAlpha(fila[x]);
                 mayor = std::max(mayor, alfa);
                 if (alfa >= kCubierto) {

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <cstring>
+
 QByteArray PintadoDelEstilo::clave(const QStyleOption& opcion, const QByteArray& mas)
 {
     QByteArray bytes;
@@ -49,26 +51,44 @@ QByteArray PintadoDelEstilo::clave(const QStyleOption& opcion, const QByteArray&
 
 QByteArray PintadoDelEstilo::clave(const QPalette& paleta)
 {
-    QByteArray bytes;
-    bytes.reserve(QPalette::NColorGroups * QPalette::NColorRoles * 12 + 16);
-    const auto pon = [&bytes](const auto& valor) {
-        bytes.append(reinterpret_cast<const char*>(&valor), sizeof valor);
+    // Asked for many times a pass: written straight into its bytes.
+    struct Pincel {
+        Qt::BrushStyle estilo;
+        quint64 color;
     };
-    pon(paleta.currentColorGroup());
-    pon(paleta.resolveMask());
+    struct Cabecera {
+        QPalette::ColorGroup grupo;
+        QPalette::ResolveMask propios;
+    };
+    constexpr qsizetype kPinceles = qsizetype(QPalette::NColorGroups) * QPalette::NColorRoles;
+    QByteArray bytes(qsizetype(sizeof(Cabecera)) + kPinceles * qsizetype(sizeof(Pincel)), Qt::Uninitialized);
+    char* escrito = bytes.data();
+    const auto pon = [&escrito](const auto& valor) {
+        std::memcpy(escrito, &valor, sizeof valor);
+        escrito += sizeof valor;
+    };
+    Cabecera cabecera{};
+    std::memset(&cabecera, 0, sizeof cabecera);
+    cabecera.grupo = paleta.currentColorGroup();
+    cabecera.propios = paleta.resolveMask();
+    pon(cabecera);
+    QByteArray dibujos;
     for (int g = 0; g < QPalette::NColorGroups; ++g)
         for (int r = 0; r < QPalette::NColorRoles; ++r) {
             const QBrush& pincel = paleta.brush(static_cast<QPalette::ColorGroup>(g), static_cast<QPalette::ColorRole>(r));
-            pon(pincel.style());
-            pon(static_cast<quint64>(pincel.color().rgba64()));
+            Pincel este{};
+            std::memset(&este, 0, sizeof este);
+            este.estilo = pincel.style();
+            este.color = pincel.color().rgba64();
+            pon(este);
             // A gradient's or a picture's brush paints more than its colour: told apart by
             // what it is.
             if (pincel.style() != Qt::SolidPattern && pincel.style() != Qt::NoBrush) {
-                QDataStream out(&bytes, QIODevice::Append);
-                out << pincel;
+                QDataStream out(&dibujos, QIODevice::Append);
+                out << g << r << pincel;
             }
         }
-    return bytes;
+    return bytes + dibujos;
 }
 
 QByteArray PintadoDelEstilo::clave(const QColor& color, const QSize& tamano, double escala)

@@ -6,6 +6,7 @@
 
 #include <any>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -37,13 +38,26 @@ public:
     template <class T>
     static T recordado(const QStyle* estilo, const QByteArray& clave, const std::function<T()>& mide)
     {
-        PintadoDelEstilo& memoria = de(estilo);
-        const std::string llave = clave.toStdString();
-        if (const auto hallado = memoria.medidas_.find(llave); hallado != memoria.medidas_.end())
-            if (const T* valor = std::any_cast<T>(&hallado->second)) return *valor;
+        if (std::optional<T> valor = hallado<T>(estilo, clave)) return *valor;
         T valor = mide();
-        memoria.medidas_[llave] = valor;
+        guarda(estilo, clave, valor);
         return valor;
+    }
+
+    // The measure kept for `clave` on `estilo`, where one was taken.
+    template <class T>
+    static std::optional<T> hallado(const QStyle* estilo, const QByteArray& clave)
+    {
+        PintadoDelEstilo& memoria = de(estilo);
+        if (const auto hallado = memoria.medidas_.find(clave.toStdString()); hallado != memoria.medidas_.end())
+            if (const T* valor = std::any_cast<T>(&hallado->second)) return *valor;
+        return std::nullopt;
+    }
+    // Keeps `valor` as the measure for `clave` on `estilo`.
+    template <class T>
+    static void guarda(const QStyle* estilo, const QByteArray& clave, const T& valor)
+    {
+        de(estilo).medidas_[clave.toStdString()] = valor;
     }
 
 private:

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +157,53 @@ TEST(CajasLegibles, LabelGivenSmoothedLettersAfterItShowsIsDarkenedForThem)
             << "before: " << nombre << ", " << texto.name().toStdString() << " on " << fondo.name().toStdString()
             << " inks its faintest letter " << faintest.name().toStdString();
     }
+}
+
+// A screen that colours a text in every state before its window shows (a disabled panel's
+// texts keeping their colours) sees the same colours drawn whatever order it set its font
+// and its colours in, and its colour's own hue kept: the look depends on what the window
+// is once it shows, not on the steps that made it.
+TEST(CajasLegibles, TextsColouredBeforeTheyShowLookAlikeWhateverOrderTheScreenSetThemIn)
+{
+    const QPalette saved = QApplication::palette();
+    const std::pair<const char*, QPalette> paletas[] = {
+        {"the desktop's", saved}, {"waves", wavesPalette()}, {"high contrast", altoContrastePalette()}};
+    for (const auto& [nombre, paleta] : paletas) {
+        QApplication::setPalette(paleta);
+        ArranqueQt arranque(*qApp);
+        QWidget window;
+        auto* panel = new QFrame(&window);
+        panel->setGeometry(0, 0, 300, 80);
+        const QColor granate(0x80, 0x00, 0x00);
+        const auto etiqueta = [&](bool letraPrimero, int y) {
+            auto* label = new QLabel(QStringLiteral("Zoduza y Zorbatemilos"), panel);
+            label->setGeometry(8, y, 280, 30);
+            QFont letra = label->font();
+            letra.setBold(true);
+            if (letraPrimero) label->setFont(letra);
+            QPalette colores = label->palette();
+            for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                colores.setColor(g, QPalette::WindowText, granate);
+            label->setPalette(colores);
+            if (!letraPrimero) label->setFont(letra);
+            return label;
+        };
+        QLabel* letraPrimero = etiqueta(true, 4);
+        QLabel* coloresPrimero = etiqueta(false, 40);
+        panel->setEnabled(false);
+        window.show();
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Disabled}) {
+            const QColor a = letraPrimero->palette().color(g, QPalette::WindowText);
+            const QColor b = coloresPrimero->palette().color(g, QPalette::WindowText);
+            const std::string quien = std::string(nombre) + (g == QPalette::Active ? ", enabled: " : ", disabled: ") +
+                                      a.name().toStdString() + " and " + b.name().toStdString();
+            EXPECT_EQ(a, b) << quien;
+            // Dark red stays a red where the scheme's backs leave room for it.
+            if (CajasLegibles::contraste(granate, window.palette().color(g, QPalette::Window)) >= CajasLegibles::kContrasteMinimo)
+                EXPECT_GT(a.red(), a.green() + 32) << quien;
+        }
+    }
+    QApplication::setPalette(saved);
 }
 
 double contrast(const QWidget& w, QPalette::ColorGroup g, QPalette::ColorRole text, QPalette::ColorRole back)
