@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 inline double luminance(QRgb p)
 {
@@ -88,6 +89,33 @@ inline QRgb ink(const QImage& image, const QRect& area, const Drawn& d)
         }
     if (n == 0) return d.background;
     return qRgb(int((rojo + n / 2) / n), int((verde + n / 2) / n), int((azul + n / 2) / n));
+}
+
+// How far the edge of `r` (`grueso` pixels deep) stands from the luminance `pagina` on its
+// weakest side but `debiles`: along the middle half of each side, the strongest pixel across
+// the edge, their median.
+inline double borde(const QImage& imagen, const QRect& r, int grueso, double pagina, int debiles = 0)
+{
+    const auto lado = [&](QPoint desde, QPoint largo, QPoint hondo, int n) {
+        std::vector<double> v;
+        for (int i = n / 4; i < n - n / 4; ++i) {
+            double mayor = 1.0;
+            for (int j = 0; j < grueso; ++j) {
+                const QPoint q = desde + largo * i + hondo * j;
+                if (!imagen.rect().contains(q)) continue;
+                const double luz = luminance(imagen.pixel(q));
+                mayor = std::max(mayor, (std::max(luz, pagina) + 0.05) / (std::min(luz, pagina) + 0.05));
+            }
+            v.push_back(mayor);
+        }
+        if (v.empty()) return 1.0;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    std::array<double, 4> lados{lado(r.topLeft(), {1, 0}, {0, 1}, r.width()), lado(r.bottomLeft(), {1, 0}, {0, -1}, r.width()),
+                                lado(r.topLeft(), {0, 1}, {1, 0}, r.height()), lado(r.topRight(), {0, 1}, {-1, 0}, r.height())};
+    std::sort(lados.begin(), lados.end());
+    return lados[debiles];
 }
 
 // A dark desktop: light text on dark boxes and windows, mid-grey disabled texts.

@@ -143,31 +143,6 @@ QRgb anillo(const QImage& imagen, const QRect& r, int de, int hasta, const QImag
     return std::max_element(cuenta.begin(), cuenta.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
 }
 
-// How far the edge of `r` (`grueso` pixels deep) stands from `pagina` on its weakest side
-// but `debiles`: along the middle half of each side, the strongest pixel across the edge,
-// their median.
-double borde(const QImage& imagen, const QRect& r, int grueso, double pagina, int debiles)
-{
-    const auto lado = [&](QPoint desde, QPoint largo, QPoint hondo, int n) {
-        std::vector<double> v;
-        for (int i = n / 4; i < n - n / 4; ++i) {
-            double mayor = 1.0;
-            for (int j = 0; j < grueso; ++j) {
-                const QPoint q = desde + largo * i + hondo * j;
-                if (imagen.rect().contains(q)) mayor = std::max(mayor, contraste(luminance(imagen.pixel(q)), pagina));
-            }
-            v.push_back(mayor);
-        }
-        if (v.empty()) return 1.0;
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    std::array<double, 4> lados{lado(r.topLeft(), {1, 0}, {0, 1}, r.width()), lado(r.bottomLeft(), {1, 0}, {0, -1}, r.width()),
-                                lado(r.topLeft(), {0, 1}, {1, 0}, r.height()), lado(r.topRight(), {0, 1}, {-1, 0}, r.height())};
-    std::sort(lados.begin(), lados.end());
-    return lados[debiles];
-}
-
 // The strongest contrast with `pagina` of a pixel in `r`.
 double masFuerte(const QImage& imagen, const QRect& r, double pagina)
 {

@@ -80,21 +80,7 @@ Borde bordeDe(const QImage& imagen, QWidget* ventana, QWidget* caja, int hondo =
     if (cuenta.empty()) return b;
     b.pagina = std::max_element(cuenta.begin(), cuenta.end(), [](auto& a, auto& c) { return a.second < c.second; })->first;
     const int grueso = std::max(1, qRound(hondo * imagen.devicePixelRatio()));
-    const auto lado = [&](QPoint desde, QPoint largo, QPoint hondo, int n) {
-        std::vector<double> v;
-        for (int i = n / 4; i < n - n / 4; ++i) {
-            double mayor = 1.0;
-            for (int j = 0; j < grueso; ++j) {
-                const QPoint q = desde + largo * i + hondo * j;
-                if (imagen.rect().contains(q)) mayor = std::max(mayor, ratio(imagen.pixel(q), b.pagina));
-            }
-            v.push_back(mayor);
-        }
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v.empty() ? 1.0 : v[v.size() / 2];
-    };
-    b.marco = std::min({lado(r.topLeft(), {1, 0}, {0, 1}, r.width()), lado(r.bottomLeft(), {1, 0}, {0, -1}, r.width()),
-                        lado(r.topLeft(), {0, 1}, {1, 0}, r.height()), lado(r.topRight(), {0, 1}, {-1, 0}, r.height())});
+    b.marco = borde(imagen, r, grueso, luminance(b.pagina));
     return b;
 }
 

@@ -107,6 +107,11 @@ protected:
 
     void TearDown() override { ::umask(umask_); }
 
+    // Whether this host can set fs.protected_regular and run a program as user 64002 of
+    // group 64000: where it cannot, the test is skipped (failed where the suite requires
+    // fs.protected_regular) and `listo` stays false.
+    void anfitrionDeProtectedRegular(bool& listo);
+
     // Whether `prefix` can run a program here (`probe`, a command that must succeed under
     // it); else `why` says why not, for the test to skip with.
     bool usable(const std::vector<std::string>& prefix, const std::vector<std::string>& probe, std::string& why)
@@ -359,6 +364,18 @@ std::vector<std::string> comoUsuario(uid_t uid, gid_t grupo = kGrupo)
             "--groups=" + std::to_string(grupo)};
 }
 
+void SharedFolderProgramsTest::anfitrionDeProtectedRegular(bool& listo)
+{
+    if (const std::string why = ProtectedRegular::unavailable(); !why.empty()) {
+        if (ProtectedRegular::required()) FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+    std::string why;
+    if (!usable(comoUsuario(64002), {onPath("true").string()}, why))
+        GTEST_SKIP() << "no process as user 64002 of group 64000 (setpriv): " << why;
+    listo = true;
+}
+
 // A hard-link backup of `carpeta` as a nightly job takes it (cp -al) at `respaldo`.
 void respalda(const fs::path& carpeta, const fs::path& respaldo)
 {
@@ -396,13 +413,9 @@ constexpr CarpetaPegajosa kCarpetasPegajosas[] = {
 // file allows.)
 TEST_F(SharedFolderProgramsTest, ProtectedRegularLosesNoUsersTraceLine)
 {
-    if (const std::string why = ProtectedRegular::unavailable(); !why.empty()) {
-        if (ProtectedRegular::required()) FAIL() << why;
-        GTEST_SKIP() << why;
-    }
-    std::string why;
-    if (!usable(comoUsuario(64002), {onPath("true").string()}, why))
-        GTEST_SKIP() << "no process as user 64002 of group 64000 (setpriv): " << why;
+    bool listo = false;
+    anfitrionDeProtectedRegular(listo);
+    if (!listo) return;
     const fs::path sysPath = carpeta_.sysPath();
     const fs::path traza = sysPath / "Trace.txt";
     const std::string deA = "SELECT 1 -- A\r\n";
@@ -499,13 +512,9 @@ TEST_F(SharedFolderProgramsTest, ATraceGivenAFileOfItsOwnAfterABackupKeepsEveryU
 // B's run after it appends its lines too; the backup keeps what it held.
 TEST_F(SharedFolderProgramsTest, ProtectedRegularAndABackupInAStickyFolderPassTheTraceOverSayingWhoWritesItAgain)
 {
-    if (const std::string why = ProtectedRegular::unavailable(); !why.empty()) {
-        if (ProtectedRegular::required()) FAIL() << why;
-        GTEST_SKIP() << why;
-    }
-    std::string why;
-    if (!usable(comoUsuario(64002), {onPath("true").string()}, why))
-        GTEST_SKIP() << "no process as user 64002 of group 64000 (setpriv): " << why;
+    bool listo = false;
+    anfitrionDeProtectedRegular(listo);
+    if (!listo) return;
     const fs::path sysPath = carpeta_.sysPath();
     const fs::path traza = sysPath / "Trace.txt";
     const std::string deA = "SELECT 1 -- A\r\n";
