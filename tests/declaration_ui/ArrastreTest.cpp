@@ -4,8 +4,10 @@
 // known), never on a move the user makes.
 //
 // Every window of QV747 runs in a child process of this test program on the xcb platform, on a
-// private X server managed by a window manager (see BajoGestor.h); xdotool drags
-// with the X pointer, as a person's mouse does.
+// private X server managed by each window manager in turn (see BajoGestor.h); xdotool drags
+// with the X pointer, as a person's mouse does. Before each drag the program has the window
+// where the X server has it (a window manager may move a frame it has just drawn without a
+// word); a window hidden and at once shown again comes back framed.
 #include "BajoGestor.h"
 #include "TodasLasPantallas.h"
 
@@ -114,7 +116,11 @@ std::variant<QPoint, std::string> arrastra(QWidget* ventana, const Movimientos& 
                             return ahora && ahora->topLeft() == esperado;
                         }, 30000);
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    if (!movida) return "the window manager did not move it to " + texto(esperado) + " (grabbed at " + texto(agarra) + ")";
+    if (!movida) {
+        const std::optional<QRect> servidor = enElServidor(ventana);
+        return "the window manager did not move it to " + texto(esperado) + " (grabbed at " + texto(agarra) +
+               ", dropped at " + texto(suelta) + "; it stands at " + (servidor ? texto(servidor->topLeft()) : "?") + ")";
+    }
     if (!QTest::qWaitFor([&] { return movimientos.cuantos > vistos && alli(esperado); }, 30000))
     {
         const std::optional<QRect> servidor = enElServidor(ventana);
@@ -273,5 +279,5 @@ class ArrastreEnPantalla : public BajoGestorTest {};
 TEST_P(ArrastreEnPantalla, EveryWindowStaysWhereTheUserDropsIt) { corre(QStringLiteral("ArrastreBajoX.*")); }
 
 INSTANTIATE_TEST_SUITE_P(Arrastre, ArrastreEnPantalla,
-                         ::testing::Combine(::testing::Values(kOpenbox), ::testing::ValuesIn(kMonitores)),
+                         ::testing::Combine(::testing::ValuesIn(kGestores), ::testing::ValuesIn(kMonitores)),
                          BajoGestorTest::nombre);
