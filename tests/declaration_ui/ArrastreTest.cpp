@@ -143,6 +143,17 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     ArranqueQt arranque(*qApp);
     std::vector<std::string> faltas;
+    // ZEL_ARRASTRE_CAPTURAS=folder keeps the screen after each drop, and with each window shown
+    // in the corner.
+    const auto captura = [](const std::string& que) {
+        const QString carpeta = qEnvironmentVariable("ZEL_ARRASTRE_CAPTURAS");
+        if (carpeta.isEmpty()) return;
+        std::string archivo = que;
+        for (char& c : archivo)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        QGuiApplication::primaryScreen()->grabWindow(0).save(carpeta + QLatin1Char('/') + QString::fromStdString(archivo) +
+                                                             QStringLiteral(".png"));
+    };
     const auto prueba = [&](QWidget* ventana, const std::string& nombre, bool abierta) {
         Movimientos movimientos(ventana);
         const QRect libre = ventana->screen()->availableGeometry();
@@ -207,14 +218,7 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
             asienta();
             const std::optional<QRect> despues = enElServidor(ventana);
             ASSERT_TRUE(despues) << nombre;
-            // ZEL_ARRASTRE_CAPTURAS=folder keeps the screen after each drop.
-            if (const QString carpeta = qEnvironmentVariable("ZEL_ARRASTRE_CAPTURAS"); !carpeta.isEmpty()) {
-                std::string archivo = nombre + " " + cual;
-                for (char& c : archivo)
-                    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                ventana->screen()->grabWindow(0).save(carpeta + QLatin1Char('/') + QString::fromStdString(archivo) +
-                                                      QStringLiteral(".png"));
-            }
+            captura(nombre + " " + cual);
             if (despues->topLeft() != *esperado)
                 faltas.push_back(nombre + ": dragged past the " + cual + " edge to " + texto(*esperado) +
                                  ", stands at " + texto(despues->topLeft()));
@@ -244,6 +248,12 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
             faltas.push_back(nombre + ": shown in the corner, its frame stands at " + texto(marco.topLeft()) + " size " +
                              texto(QPoint(marco.width(), marco.height())) + " past the free area " +
                              texto(area.topLeft()) + " size " + texto(QPoint(area.width(), area.height())));
+        if (!qEnvironmentVariableIsEmpty("ZEL_ARRASTRE_CAPTURAS")) {
+            // Drawn, as a person sees it.
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(ventana)) << nombre;
+            asienta();
+            captura(nombre + " in the corner");
+        }
         ventana->hide();
     };
     for (Pantalla p : kTodasLasPantallas) {
