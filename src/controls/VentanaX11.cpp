@@ -1,5 +1,7 @@
 #include "VentanaX11.h"
 
+#include "XcbReply.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -12,18 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
-
-template <typename T>
-using Respuesta = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Respuesta<T> respuesta(T* r)
-{
-    return Respuesta<T>(r, &std::free);
-}
 
 // The program's connection to the X server, where the window has a window there.
 xcb_connection_t* conexionDe(const QWidget* ventana)
@@ -37,7 +29,7 @@ xcb_connection_t* conexionDe(const QWidget* ventana)
 // and has not taken it back.
 bool laTiene(xcb_connection_t* conexion, xcb_window_t id, xcb_atom_t estado)
 {
-    const auto r = respuesta(xcb_get_property_reply(
+    const auto r = own(xcb_get_property_reply(
         conexion, xcb_get_property(conexion, false, id, estado, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
     if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4) return false;
     std::uint32_t valor = 0;
@@ -53,9 +45,9 @@ std::optional<QRect> VentanaX11::dondeEsta(const QWidget* ventana)
     xcb_connection_t* conexion = conexionDe(ventana);
     if (!conexion) return std::nullopt;
     const auto id = static_cast<xcb_window_t>(ventana->winId());
-    const auto geometria = respuesta(xcb_get_geometry_reply(conexion, xcb_get_geometry(conexion, id), nullptr));
+    const auto geometria = own(xcb_get_geometry_reply(conexion, xcb_get_geometry(conexion, id), nullptr));
     if (!geometria) return std::nullopt;
-    const auto donde = respuesta(
+    const auto donde = own(
         xcb_translate_coordinates_reply(conexion, xcb_translate_coordinates(conexion, id, geometria->root, 0, 0), nullptr));
     if (!donde) return std::nullopt;
     return QRect(donde->dst_x, donde->dst_y, geometria->width, geometria->height);
@@ -91,8 +83,8 @@ void VentanaX11::esperaQueLaSuelte(const QWidget* ventana, int tope)
     xcb_connection_t* conexion = conexionDe(ventana);
     if (!conexion) return;
     const auto id = static_cast<xcb_window_t>(ventana->winId());
-    const auto atomo = respuesta(xcb_intern_atom_reply(conexion, xcb_intern_atom(conexion, true, 8, "WM_STATE"), nullptr));
-    if (!atomo || atomo->atom == XCB_ATOM_NONE || !laTiene(conexion, id, atomo->atom)) return;
+    const xcb_atom_t estado = internAtom(conexion, "WM_STATE");
+    if (estado == XCB_ATOM_NONE || !laTiene(conexion, id, estado)) return;
     // The window manager's change of the window's state is awaited on a connection of its own:
     // the program's carries the window system's events, which are its alone to read.
     xcb_connection_t* propia = xcb_connect(nullptr, nullptr);
@@ -104,7 +96,7 @@ void VentanaX11::esperaQueLaSuelte(const QWidget* ventana, int tope)
     xcb_change_window_attributes(propia, id, XCB_CW_EVENT_MASK, &mascara);
     const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(tope);
     // Each change the window manager makes to the window is looked at, until it lets it go.
-    while (laTiene(propia, id, atomo->atom)) {
+    while (laTiene(propia, id, estado)) {
         const auto queda =
             std::chrono::duration_cast<std::chrono::milliseconds>(hasta - std::chrono::steady_clock::now()).count();
         if (queda <= 0) break;
