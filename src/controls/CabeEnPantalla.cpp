@@ -1,5 +1,7 @@
 #include "CabeEnPantalla.h"
 
+#include "VentanaX11.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -308,6 +310,11 @@ bool CabeEnPantalla::eventFilter(QObject* watched, QEvent* event)
         if (ventana->isWindow() && ventana->isVisible() &&
             !(ventana->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
             !(ventana->windowType() == Qt::Popup || ventana->windowType() == Qt::ToolTip)) {
+            // A window shown again goes to the window manager once it has let go of it as hidden.
+            if (event->type() == QEvent::Show) VentanaX11::esperaQueLaSuelte(ventana);
+            // What the window system says of a window just framed is checked with the X server
+            // first; the window is fitted once the program has been told where it really is.
+            if (mueve && enmarcada && VentanaX11::avisaDondeEsta(ventana)) return QObject::eventFilter(watched, event);
             if (delPrograma || (enmarcada && dondeLoPuso(ventana))) ajusta(ventana);
             else if (enmarcada) ventana->setProperty(kMarcoAjustado, comoRecuadro(marcoPropio(ventana)));
         }

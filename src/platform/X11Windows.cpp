@@ -1,5 +1,7 @@
 #include "X11Windows.h"
 
+#include "XcbReply.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -9,21 +11,6 @@
 #include <vector>
 
 namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> own(T* reply)
-{
-    return Reply<T>(reply, &std::free);
-}
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    auto reply = own(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, std::strlen(name), name), nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
 
 std::vector<xcb_window_t> childrenOf(xcb_connection_t* connection, xcb_window_t window)
 {

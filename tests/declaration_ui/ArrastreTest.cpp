@@ -4,8 +4,10 @@
 // known), never on a move the user makes.
 //
 // Every window of QV747 runs in a child process of this test program on the xcb platform, on a
-// private X server managed by a window manager (see BajoGestor.h); xdotool drags
-// with the X pointer, as a person's mouse does.
+// private X server managed by each window manager in turn (see BajoGestor.h); xdotool drags
+// with the X pointer, as a person's mouse does. Before each drag the program has the window
+// where the X server has it (a window manager may move a frame it has just drawn without a
+// word); a window hidden and at once shown again comes back framed.
 #include "BajoGestor.h"
 #include "TodasLasPantallas.h"
 
@@ -114,7 +116,11 @@ std::variant<QPoint, std::string> arrastra(QWidget* ventana, const Movimientos& 
                             return ahora && ahora->topLeft() == esperado;
                         }, 30000);
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    if (!movida) return "the window manager did not move it to " + texto(esperado) + " (grabbed at " + texto(agarra) + ")";
+    if (!movida) {
+        const std::optional<QRect> servidor = enElServidor(ventana);
+        return "the window manager did not move it to " + texto(esperado) + " (grabbed at " + texto(agarra) +
+               ", dropped at " + texto(suelta) + "; it stands at " + (servidor ? texto(servidor->topLeft()) : "?") + ")";
+    }
     if (!QTest::qWaitFor([&] { return movimientos.cuantos > vistos && alli(esperado); }, 30000))
     {
         const std::optional<QRect> servidor = enElServidor(ventana);
@@ -137,6 +143,17 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     ArranqueQt arranque(*qApp);
     std::vector<std::string> faltas;
+    // ZEL_ARRASTRE_CAPTURAS=folder keeps the screen after each drop, and with each window shown
+    // in the corner.
+    const auto captura = [](const std::string& que) {
+        const QString carpeta = qEnvironmentVariable("ZEL_ARRASTRE_CAPTURAS");
+        if (carpeta.isEmpty()) return;
+        std::string archivo = que;
+        for (char& c : archivo)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        QGuiApplication::primaryScreen()->grabWindow(0).save(carpeta + QLatin1Char('/') + QString::fromStdString(archivo) +
+                                                             QStringLiteral(".png"));
+    };
     const auto prueba = [&](QWidget* ventana, const std::string& nombre, bool abierta) {
         Movimientos movimientos(ventana);
         const QRect libre = ventana->screen()->availableGeometry();
@@ -201,14 +218,7 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
             asienta();
             const std::optional<QRect> despues = enElServidor(ventana);
             ASSERT_TRUE(despues) << nombre;
-            // ZEL_ARRASTRE_CAPTURAS=folder keeps the screen after each drop.
-            if (const QString carpeta = qEnvironmentVariable("ZEL_ARRASTRE_CAPTURAS"); !carpeta.isEmpty()) {
-                std::string archivo = nombre + " " + cual;
-                for (char& c : archivo)
-                    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                ventana->screen()->grabWindow(0).save(carpeta + QLatin1Char('/') + QString::fromStdString(archivo) +
-                                                      QStringLiteral(".png"));
-            }
+            captura(nombre + " " + cual);
             if (despues->topLeft() != *esperado)
                 faltas.push_back(nombre + ": dragged past the " + cual + " edge to " + texto(*esperado) +
                                  ", stands at " + texto(despues->topLeft()));
@@ -238,6 +248,12 @@ TEST(ArrastreBajoX, DISABLED_CadaVentana)
             faltas.push_back(nombre + ": shown in the corner, its frame stands at " + texto(marco.topLeft()) + " size " +
                              texto(QPoint(marco.width(), marco.height())) + " past the free area " +
                              texto(area.topLeft()) + " size " + texto(QPoint(area.width(), area.height())));
+        if (!qEnvironmentVariableIsEmpty("ZEL_ARRASTRE_CAPTURAS")) {
+            // Drawn, as a person sees it.
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(ventana)) << nombre;
+            asienta();
+            captura(nombre + " in the corner");
+        }
         ventana->hide();
     };
     for (Pantalla p : kTodasLasPantallas) {
@@ -273,5 +289,5 @@ class ArrastreEnPantalla : public BajoGestorTest {};
 TEST_P(ArrastreEnPantalla, EveryWindowStaysWhereTheUserDropsIt) { corre(QStringLiteral("ArrastreBajoX.*")); }
 
 INSTANTIATE_TEST_SUITE_P(Arrastre, ArrastreEnPantalla,
-                         ::testing::Combine(::testing::Values(kOpenbox), ::testing::ValuesIn(kMonitores)),
+                         ::testing::Combine(::testing::ValuesIn(kGestores), ::testing::ValuesIn(kMonitores)),
                          BajoGestorTest::nombre);

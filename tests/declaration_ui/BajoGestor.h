@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QWidget>
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -29,17 +30,24 @@
 
 inline constexpr const char* kHijoDeGestor = "ZEL_GESTOR_HIJO";
 
-// A window manager as the tests start it: its program, its arguments, and the variable that
-// points it at a folder of its own settings (empty: it reads none of the user's).
+// A window manager as the tests start it: its program, its arguments, the variable that points
+// it at a folder of its own settings (it reads none of the user's), and the one file of settings
+// written there, if any (its name and its text).
 struct Gestor {
     const char* programa;
     const char* argumentos;
     const char* configuracion;
+    const char* ajustes = nullptr;
+    const char* textoDeAjustes = nullptr;
 };
 
-// Openbox, and icewm, whose title bar (24 pixels) is taller than openbox's.
+// Openbox, and icewm, whose title bar (24 pixels) is taller than openbox's. Icewm, as it comes,
+// snaps a window dragged within a few pixels of an edge of the screen to that edge and holds one
+// back at an edge it is dragged past, so that the window lands some pixels from where the pointer
+// drops it, which the tests could not tell from a move of the program's own: here its drags land
+// where the pointer drops them.
 inline constexpr Gestor kOpenbox{"openbox", "--sm-disable", "XDG_CONFIG_HOME"};
-inline constexpr Gestor kIcewm{"icewm", "", "ICEWM_PRIVCFG"};
+inline constexpr Gestor kIcewm{"icewm", "", "ICEWM_PRIVCFG", "preferences", "SnapMove=0\nEdgeResistance=0\n"};
 inline constexpr Gestor kGestores[] = {kOpenbox, kIcewm};
 
 // A screen: its size ("800x600") and the program's scale ("1", "1.5").
@@ -148,6 +156,13 @@ inline HijoBajoGestor bajoGestor(const Gestor& g, const Monitor& m, const QStrin
     if (!config.isValid()) {
         hijo.problema = "no folder for the window manager's settings";
         return hijo;
+    }
+    if (g.ajustes) {
+        QFile ajustes(config.filePath(QString::fromLatin1(g.ajustes)));
+        if (!ajustes.open(QIODevice::WriteOnly) || ajustes.write(g.textoDeAjustes) < 0 || !ajustes.flush()) {
+            hijo.problema = "the window manager's settings could not be written";
+            return hijo;
+        }
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
