@@ -1095,7 +1095,7 @@ void CajasLegibles::ajustaCaja(Ajuste& a)
     }
     textosHabilitados(a);
     textosInhabilitados(a);
-    valorComoElGemelo(a, fondo);
+    valorNoMasVisibleQueElGemelo(a, fondo);
 }
 
 void CajasLegibles::ajustaValor(Ajuste& a)
@@ -1118,7 +1118,7 @@ void CajasLegibles::ajustaValor(Ajuste& a)
     marcoDelEsquema(a);
     textosHabilitados(a);
     textosInhabilitados(a);
-    valorComoElGemelo(a, fondo);
+    valorNoMasVisibleQueElGemelo(a, fondo);
     if (esInerte(a.widget))
         for (const QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
             for (const QPalette::ColorRole rol : {QPalette::Base, QPalette::Text})
@@ -1557,7 +1557,7 @@ void CajasLegibles::textosInhabilitados(Ajuste& a, const std::function<void(QPal
         pon(a.widget, a.paleta, QPalette::Disabled, texto.rol, a.paleta.color(QPalette::Disabled, texto.rol));
 }
 
-void CajasLegibles::valorComoElGemelo(Ajuste& a, const FondoCerrado& fondo)
+void CajasLegibles::valorNoMasVisibleQueElGemelo(Ajuste& a, const FondoCerrado& fondo)
 {
     // A grey the screen gives its disabled or locked boxes that would stand out as the
     // brightest box (a dark desktop) gives way to the desktop's disabled back; the value

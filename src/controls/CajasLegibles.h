@@ -191,7 +191,7 @@ private:
     void textosInhabilitados(Ajuste& a, const std::function<void(QPalette&)>& caraConLugar = {});
     // A disabled box whose screen's back gave way to the desktop's disabled back: its
     // disabled value no plainer to see there than the desktop's enabled box's.
-    void valorComoElGemelo(Ajuste& a, const FondoCerrado& fondo);
+    void valorNoMasVisibleQueElGemelo(Ajuste& a, const FondoCerrado& fondo);
     // The palette with the disabled face moved as little as leaves the disabled caption room.
     std::optional<QPalette> caraConLugar(const Ajuste& a, const QColor& cara, const std::vector<QColor>& extremos,
                                          const std::function<bool(const QColor&)>& admitida);

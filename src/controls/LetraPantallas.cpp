@@ -70,9 +70,10 @@ void recorreLetras(const QFont& letra, double escala, Mira mira)
         const QRectF contorno = fuente.boundingRect(glifo.front());
         for (int cuarto = 0; cuarto < 4; ++cuarto) {
             const QPointF origen((lado / 3 + cuarto / 4.0) / escala, lado * 2 / 3 / escala);
-            const QRect tocados =
-                QRectF((origen + contorno.topLeft()) * escala, contorno.size() * escala).toAlignedRect().adjusted(-margen, -margen, margen, margen) &
-                hoja.rect();
+            const QRect tocados = QRectF((origen + contorno.topLeft()) * escala, contorno.size() * escala)
+                                      .toAlignedRect()
+                                      .adjusted(-margen, -margen, margen, margen) &
+                                  hoja.rect();
             QGlyphRun run;
             run.setRawFont(fuente);
             run.setGlyphIndexes(glifo);
