@@ -1064,7 +1064,12 @@ void CajasLegibles::ajusta(QWidget* widget)
     else if (qobject_cast<const QTabBar*>(widget)) ajustaPestanas(a);
     else if (esCara(widget)) ajustaBoton(a);
     else ajustaLeyenda(a);
-    if (a.paleta != widget->palette()) widget->setPalette(a.paleta);
+    if (a.paleta == widget->palette()) return;
+    // The PaletteChange this sends the widget is its own look's, not one to look at again.
+    const QWidget* antes = dandoPaleta_;
+    dandoPaleta_ = widget;
+    widget->setPalette(a.paleta);
+    dandoPaleta_ = antes;
 }
 
 void CajasLegibles::ajustaCaja(Ajuste& a)
@@ -1658,17 +1663,16 @@ bool CajasLegibles::eventFilter(QObject* watched, QEvent* event)
 {
     // A widget's palette is final once the style has polished it, and changes only with a
     // PaletteChange (a screen's back colour, the desktop's palette, its parent's, which it
-    // inherits); setting the corrected palette sends one more, which then finds nothing
-    // to correct. A FontChange may draw its letters fainter; a ReadOnlyChange may make a box
-    // one no one types into. Until it is polished, a widget is still being made (its
-    // screen setting its font and colours, its parent corrected before it): it is looked at
-    // once, as it is when it is polished, not at each step on the way, nor again for the
-    // palette that look gives it (which would take a colour its screen chose, once moved,
-    // for one of this filter's).
+    // inherits). A FontChange may draw its letters fainter; a ReadOnlyChange may make a box
+    // one no one types into. Until it is polished, a widget is still being made (its screen
+    // setting its font and colours, its parent corrected before it): it is looked at once,
+    // as it is when it is polished, not at each step on the way. The palette this filter
+    // gives a widget is not looked at again: that would take a colour its screen chose,
+    // once moved, for one of this filter's, and lose it.
     const QEvent::Type tipo = event->type();
     if ((tipo == QEvent::Polish || tipo == QEvent::PaletteChange || tipo == QEvent::FontChange ||
          tipo == QEvent::ReadOnlyChange) &&
-        watched->isWidgetType() &&
+        watched->isWidgetType() && watched != dandoPaleta_ &&
         (tipo == QEvent::Polish || static_cast<QWidget*>(watched)->testAttribute(Qt::WA_WState_Polished)))
         ajusta(static_cast<QWidget*>(watched));
     return QObject::eventFilter(watched, event);

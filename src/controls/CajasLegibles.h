@@ -214,4 +214,6 @@ private:
         bool distintos = true;
     };
     std::unordered_map<std::string, Inhabilitados> inhabilitados_;
+    // The widget this filter is giving its palette, while it does.
+    const QWidget* dandoPaleta_ = nullptr;
 };

@@ -159,11 +159,11 @@ TEST(CajasLegibles, LabelGivenSmoothedLettersAfterItShowsIsDarkenedForThem)
     }
 }
 
-// A screen that colours a text in every state before its window shows (a disabled panel's
-// texts keeping their colours) sees the same colours drawn whatever order it set its font
-// and its colours in, and its colour's own hue kept: the look depends on what the window
-// is once it shows, not on the steps that made it.
-TEST(CajasLegibles, TextsColouredBeforeTheyShowLookAlikeWhateverOrderTheScreenSetThemIn)
+// A screen that colours a text in every state (a disabled panel's texts keeping their
+// colours) sees the same colours drawn whatever order it set its font and its colours in,
+// before its window shows or after, and its colour's own hue kept: the look depends on what
+// the window is, not on the steps that made it.
+TEST(CajasLegibles, TextsAScreenColoursLookAlikeWhateverOrderAndWhenItColoursThem)
 {
     const QPalette saved = QApplication::palette();
     const std::pair<const char*, QPalette> paletas[] = {
@@ -190,14 +190,28 @@ TEST(CajasLegibles, TextsColouredBeforeTheyShowLookAlikeWhateverOrderTheScreenSe
         };
         QLabel* letraPrimero = etiqueta(true, 4);
         QLabel* coloresPrimero = etiqueta(false, 40);
+        auto* despues = new QLabel(QStringLiteral("Zoduza y Zorbatemilos"), panel);
+        despues->setGeometry(8, 76, 280, 30);
         panel->setEnabled(false);
         window.show();
+        {
+            QFont letra = despues->font();
+            letra.setBold(true);
+            despues->setFont(letra);
+            QPalette colores = despues->palette();
+            for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                colores.setColor(g, QPalette::WindowText, QColor(0x80, 0x00, 0x00));
+            despues->setPalette(colores);
+        }
         for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Disabled}) {
             const QColor a = letraPrimero->palette().color(g, QPalette::WindowText);
             const QColor b = coloresPrimero->palette().color(g, QPalette::WindowText);
+            const QColor c = despues->palette().color(g, QPalette::WindowText);
             const std::string quien = std::string(nombre) + (g == QPalette::Active ? ", enabled: " : ", disabled: ") +
-                                      a.name().toStdString() + " and " + b.name().toStdString();
+                                      a.name().toStdString() + ", " + b.name().toStdString() + " and, coloured once shown, " +
+                                      c.name().toStdString();
             EXPECT_EQ(a, b) << quien;
+            EXPECT_EQ(a, c) << quien;
             // Dark red stays a red where the scheme's backs leave room for it.
             if (CajasLegibles::contraste(granate, window.palette().color(g, QPalette::Window)) >= CajasLegibles::kContrasteMinimo)
                 EXPECT_GT(a.red(), a.green() + 32) << quien;
