@@ -526,6 +526,22 @@ QByteArray propiedad(QPalette::ColorGroup grupo, QPalette::ColorRole rol)
     return "cajasLegibles" + QByteArray::number(grupo) + '_' + QByteArray::number(rol);
 }
 
+// A disabled text moved from `texto` toward its back `fondo`, step by step while it stands
+// `demasiado` plain to see there, as far as it stays legible on that back (letters inking
+// `tinta`): the legibility comes first.
+QColor haciaSuFondo(const QColor& texto, const QColor& fondo, double tinta,
+                    const std::function<bool(const QColor&)>& demasiado)
+{
+    constexpr int kPasos = 64;
+    QColor movido = texto;
+    for (int paso = 1; paso <= kPasos && demasiado(movido); ++paso) {
+        const QColor candidato = mezcla(texto, fondo, static_cast<double>(paso) / kPasos);
+        if (CajasLegibles::textoLegible(candidato, fondo, tinta) != candidato) break;
+        movido = candidato;
+    }
+    return movido;
+}
+
 } // namespace
 
 QColor CajasLegibles::paginaDibujada(const QWidget* widget)
@@ -836,16 +852,9 @@ bool CajasLegibles::corrigeInhabilitados(const QWidget* widget, QPalette& paleta
             for (const QColor& f : texto.fondos) mayor = std::max(mayor, contraste(c, f));
             return mayor;
         };
-        // Legible still on the back it is mostly drawn on: that comes first.
-        constexpr int kPasos = 64;
-        const QColor antes = legible;
         // (A tab's caption is judged on its faces as drawn: leyendasDePestana.)
-        const bool pestana = qobject_cast<const QTabBar*>(widget) != nullptr;
-        for (int paso = 1; !pestana && paso <= kPasos && masAparte(legible) > tope; ++paso) {
-            const QColor candidata = mezcla(antes, fondo, static_cast<double>(paso) / kPasos);
-            if (textoLegible(candidata, fondo, tinta) != candidata) break;
-            legible = candidata;
-        }
+        if (qobject_cast<const QTabBar*>(widget) == nullptr)
+            legible = haciaSuFondo(legible, fondo, tinta, [&](const QColor& c) { return masAparte(c) > tope; });
         cambia(paleta, QPalette::Disabled, texto.rol, legible);
     }
     return distintos;
@@ -1575,13 +1584,7 @@ void CajasLegibles::valorNoMasVisibleQueElGemelo(Ajuste& a, const FondoCerrado& 
     const double tope = contraste(a.heredada.color(QPalette::Active, QPalette::Text), fondo.gemelo);
     const QColor atras = a.paleta.color(QPalette::Disabled, QPalette::Base);
     const QColor desde = a.paleta.color(QPalette::Disabled, QPalette::Text);
-    QColor valor = desde;
-    constexpr int kPasos = 64;
-    for (int paso = 1; paso <= kPasos && contraste(valor, atras) > tope; ++paso) {
-        const QColor candidato = mezcla(desde, atras, static_cast<double>(paso) / kPasos);
-        if (textoLegible(candidato, atras, a.tinta) != candidato) break;
-        valor = candidato;
-    }
+    const QColor valor = haciaSuFondo(desde, atras, a.tinta, [&](const QColor& c) { return contraste(c, atras) > tope; });
     if (valor != desde) pon(a.widget, a.paleta, QPalette::Disabled, QPalette::Text, valor);
 }
 
