@@ -55,6 +55,20 @@ std::optional<QRect> VentanaX11::dondeEsta(const QWidget* ventana)
 
 bool VentanaX11::avisaDondeEsta(const QWidget* ventana)
 {
+    xcb_connection_t* conexion = conexionDe(ventana);
+    if (!conexion) return false;
+    // The server held while the window is looked at and the notice sent: a change the window
+    // manager makes meanwhile (a window widened to hold its title bar's buttons) would come with a
+    // notice of its own before this one, which would then bring back what it changed.
+    xcb_grab_server(conexion);
+    const bool avisado = avisaSinSoltar(ventana, conexion);
+    xcb_ungrab_server(conexion);
+    xcb_flush(conexion);
+    return avisado;
+}
+
+bool VentanaX11::avisaSinSoltar(const QWidget* ventana, xcb_connection_t* conexion)
+{
     const std::optional<QRect> real = dondeEsta(ventana);
     if (!real) return false;
     const double escala = ventana->devicePixelRatioF();
@@ -72,9 +86,7 @@ bool VentanaX11::avisaDondeEsta(const QWidget* ventana)
     // Every event the X server sends is 32 bytes long.
     char evento[32] = {};
     std::memcpy(evento, &aviso, sizeof aviso);
-    xcb_connection_t* conexion = conexionDe(ventana);
     xcb_send_event(conexion, false, aviso.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, evento);
-    xcb_flush(conexion);
     return true;
 }
 

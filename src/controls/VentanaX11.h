@@ -5,6 +5,7 @@
 #include <optional>
 
 class QWidget;
+struct xcb_connection_t;
 
 // What the X server, rather than the window system's idea of it, says of a top-level window,
 // for the window managers that do not keep the program told: each answers nothing, or does
@@ -24,4 +25,8 @@ public:
     // program has hidden, before the window is shown again: one mapped while its manager still
     // holds it is lost by some (never framed, never on the screen).
     static void esperaQueLaSuelte(const QWidget* ventana, int tope = 2000);
+
+private:
+    // avisaDondeEsta with the X server held on `conexion`.
+    static bool avisaSinSoltar(const QWidget* ventana, xcb_connection_t* conexion);
 };
