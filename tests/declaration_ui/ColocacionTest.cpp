@@ -104,12 +104,15 @@ TEST(ColocacionBajoX, DISABLED_DialogoDeRetencion)
     for (const bool enLaEsquina : {false, true}) {
         TodasLasPantallas f;
         f.mainWindow.show();
-        ASSERT_TRUE(std::holds_alternative<QRect>(enmarcadaYQuieta(&f.mainWindow)));
+        const auto principal = enmarcadaYQuieta(&f.mainWindow);
+        ASSERT_TRUE(std::holds_alternative<QRect>(principal)) << "the main window: " << std::get<std::string>(principal);
         if (enLaEsquina) {
             const QRect libre = f.mainWindow.screen()->availableGeometry();
             f.mainWindow.move(libre.right() + 1 - f.mainWindow.frameGeometry().width(),
                               libre.bottom() + 1 - f.mainWindow.frameGeometry().height());
-            ASSERT_TRUE(std::holds_alternative<QRect>(enmarcadaYQuieta(&f.mainWindow)));
+            const auto enLaEsquinaQuieta = enmarcadaYQuieta(&f.mainWindow);
+            ASSERT_TRUE(std::holds_alternative<QRect>(enLaEsquinaQuieta))
+                << "the main window in the corner: " << std::get<std::string>(enLaEsquinaQuieta);
         }
         const std::string donde = enLaEsquina ? " (main window in the corner)" : "";
         f.recorreDialogosRetencion([&](QDialog& dialogo, const std::string& nombre) {
