@@ -574,8 +574,16 @@ void FileOfItsOwn::give(int fresh, int old, const struct stat& st, const fs::pat
     }
     const std::optional<std::string> nowAcl = aclOf(fresh, name);
     const uid_t due = me == 0 ? st.st_uid : me;
-    if (now.st_uid != due || now.st_gid != st.st_gid)
-        fail(name, EPERM, "a new file could not be given its group " + groupName(st.st_gid));
+    // A mount that maps its files' owners (bindfs --force-user or --map) shows a new file of
+    // this user's as another user's: no group or mode of it would tell what each user may do.
+    if (now.st_uid != due)
+        fail(name, EPERM,
+             "the file system shows a new file of " + userName(due) + " as " + userName(now.st_uid)
+                 + "'s (a mount that maps its files' owners), so a new file could not keep every user's access");
+    if (now.st_gid != st.st_gid)
+        fail(name, EPERM,
+             "a new file could not be given its group " + groupName(st.st_gid) + ": the file system shows it in "
+                 + groupName(now.st_gid));
     if ((now.st_mode & 07000) != (st.st_mode & 07000))
         fail(name, EPERM, "a new file could not keep its mode " + octal(st.st_mode));
     if (due == st.st_uid && ((now.st_mode & 07777) != (st.st_mode & 07777) || nowAcl != acl))
