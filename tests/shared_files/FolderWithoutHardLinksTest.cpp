@@ -31,7 +31,8 @@ protected:
     }
 
     // Runs of A, A again and B, each of its own lines, into `folder` (without logs), each
-    // process as on a file system without hard links when `linkless`.
+    // process as on a file system without hard links when `linkless`. A's logs are opened
+    // to the group before B's run, as an office's umask 002 would make them.
     void runsInto(const fs::path& folder, bool linkless)
     {
         const fs::path plain = folder / ("RPT" + std::string(kRucDeclarante) + ".Log");
@@ -39,6 +40,9 @@ protected:
         int n = 0;
         for (const FolderUser* user : {&kUserA, &kUserA, &kUserB}) {
             SCOPED_TRACE(std::string("run ") + std::to_string(++n) + ", of " + user->name);
+            if (user == &kUserB)
+                for (const fs::path& log : {plain, errors})
+                    fs::permissions(log, fs::perms::group_write, fs::perm_options::add);
             const Annex own = annexOf(root.path(), "own" + std::to_string(n), 2, 2);
             EXPECT_EQ(notComplete(importAs(*user, sample, folder, own, std::chrono::seconds(30), linkless), own), "");
             EXPECT_EQ(fileText(plain), own.plain);
