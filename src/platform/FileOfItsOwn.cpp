@@ -547,8 +547,19 @@ void FileOfItsOwn::give(int fresh, int old, const struct stat& st, const fs::pat
     // still this user's to write, its attributes; then its permissions (the permission
     // bits after the ACL: a change of owner or group clears the set-id bits).
     const uid_t owner = me == 0 ? st.st_uid : static_cast<uid_t>(-1);
+    const uid_t due = me == 0 ? st.st_uid : me;
+    // A mount that maps its files' owners (bindfs --force-user or --map) shows a new file of
+    // this user's as another user's (which then keeps this user from giving it its group):
+    // no group or mode of it would tell what each user may do.
+    const auto shownAsAnother = [&](const struct stat& now) {
+        if (now.st_uid == due) return;
+        fail(name, EPERM,
+             "the file system shows a new file of " + userName(due) + " as " + userName(now.st_uid)
+                 + "'s (a mount that maps its files' owners), so a new file could not keep every user's access");
+    };
     if (::fchown(fresh, owner, st.st_gid) != 0) {
         const int code = errno;
+        if (struct stat now {}; me != 0 && ::fstat(fresh, &now) == 0) shownAsAnother(now);
         fail(name, code, "a new file could not be given its group " + groupName(st.st_gid) + ": " + std::strerror(code));
     }
     if (::fchmod(fresh, 0600) != 0) {
@@ -573,9 +584,11 @@ void FileOfItsOwn::give(int fresh, int old, const struct stat& st, const fs::pat
         fail(name, code, std::strerror(code));
     }
     const std::optional<std::string> nowAcl = aclOf(fresh, name);
-    const uid_t due = me == 0 ? st.st_uid : me;
-    if (now.st_uid != due || now.st_gid != st.st_gid)
-        fail(name, EPERM, "a new file could not be given its group " + groupName(st.st_gid));
+    shownAsAnother(now);
+    if (now.st_gid != st.st_gid)
+        fail(name, EPERM,
+             "a new file could not be given its group " + groupName(st.st_gid) + ": the file system shows it in "
+                 + groupName(now.st_gid));
     if ((now.st_mode & 07000) != (st.st_mode & 07000))
         fail(name, EPERM, "a new file could not keep its mode " + octal(st.st_mode));
     if (due == st.st_uid && ((now.st_mode & 07777) != (st.st_mode & 07777) || nowAcl != acl))

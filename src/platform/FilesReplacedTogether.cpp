@@ -419,17 +419,10 @@ public:
     // file was given the name meanwhile.
     static bool putInPlace(OutputFile& f, const fs::path& name, int over)
     {
-        int rc = over >= 0 ? ::rename(f.temporary_.c_str(), name.c_str())
-                           : ::renameat2(AT_FDCWD, f.temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
-        if (rc != 0 && over < 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system without that rename: a hard link never replaces either.
-            rc = ::link(f.temporary_.c_str(), name.c_str());
-            if (rc == 0) ::unlink(f.temporary_.c_str());
-        }
-        if (rc != 0) {
-            const int code = errno;
-            if (code == EEXIST) return false;
-            throw OutputFile::failureToPlace(f.temporary_, name, code);
+        if (over < 0) {
+            if (OutputFile::placeNew(f.temporary_, name, false) == OutputFile::Placed::Not) return false;
+        } else if (::rename(f.temporary_.c_str(), name.c_str()) != 0) {
+            throw OutputFile::failureToPlace(f.temporary_, name, errno);
         }
         f.temporary_.clear();
         return true;

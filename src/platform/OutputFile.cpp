@@ -991,17 +991,28 @@ bool OutputFile::holdsItsName(Wait& wait, const NotDone& notDone)
 void OutputFile::write(std::string_view bytes)
 {
     if (fd_ < 0) fail(file_, EBADF, "the file is not open");
-    auto put = [this, bytes]() mutable {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    // A file written in place keeps what was written before a failure (a full disk): the
+    // failure names what was not written, as a step given up does. One written aside is
+    // not left at all.
+    auto put = [this, bytes, inPlace = temporary_.empty()] {
+        const auto failed = [&](int code, std::string_view rest) {
+            std::string said = std::strerror(code);
+            if (inPlace && rest.size() < bytes.size())
+                said += "; written in part (" + std::to_string(bytes.size() - rest.size()) + " of "
+                        + std::to_string(bytes.size()) + " bytes), the rest " + bytesNotWritten(rest);
+            else if (inPlace)
+                said += "; " + bytesNotWritten(bytes);
+            fail(file_, code, said);
+        };
+        for (std::string_view rest = bytes; !rest.empty();) {
+            const ssize_t n = ::write(fd_, rest.data(), rest.size());
             if (n < 0) {
                 if (errno == EINTR) continue;
-                const int code = errno;
-                fail(file_, code, std::strerror(code));
+                failed(errno, rest);
             }
             // A write that takes nothing is a full disk that did not say so.
-            if (n == 0) fail(file_, ENOSPC, std::strerror(ENOSPC));
-            bytes.remove_prefix(static_cast<std::size_t>(n));
+            if (n == 0) failed(ENOSPC, rest);
+            rest.remove_prefix(static_cast<std::size_t>(n));
         }
     };
     if (temporary_.empty())
@@ -1057,27 +1068,91 @@ bool OutputFile::commitNew(const fs::path& name)
 {
     if (temporary_.empty()) fail(name, EINVAL, "the file was not written aside");
     close();
-    // A hard link never replaces what stands at its name.
-    if (::link(temporary_.c_str(), name.c_str()) != 0) {
-        int code = errno;
-        if (code == EPERM || code == EOPNOTSUPP || code == ENOSYS) {
-            // A file system without hard links: a rename that does not replace either.
-            if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-                temporary_.clear();
-                file_ = name;
-                return true;
-            }
-            code = errno;
-        }
-        if (code == EEXIST) return false;
-        const Error failure = placingFailure(temporary_, name, code);
+    Placed placed = Placed::Not;
+    try {
+        placed = placeNew(temporary_, name, true);
+    } catch (const Error&) {
         discard();
-        throw failure;
+        throw;
     }
-    // The file is in place under its name; the temporary stays a second name of it until
-    // settle(), the mark of a writer that may still take it away.
+    if (placed == Placed::Not) return false;
+    // The file is in place under its name. Linked, the temporary stays a second name of it
+    // until settle(), the mark of a writer that may still take it away; renamed, it has
+    // that one name (see the header).
+    if (placed == Placed::Renamed) temporary_.clear();
     file_ = name;
     return true;
+}
+
+namespace {
+
+// Whether a rename that does not replace, or a hard link, was refused as one the file
+// system does not have (a FUSE mount answers EINVAL or EPERM), not for the name or the file.
+bool renameNotHad(int code) { return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP; }
+bool linkNotHad(int code) { return code == EPERM || code == EOPNOTSUPP || code == ENOSYS || code == EXDEV; }
+
+} // namespace
+
+OutputFile::Placed OutputFile::placeNew(const fs::path& temporary, const fs::path& name, bool keepTemporary)
+{
+    const auto failed = [&](int code) { return placingFailure(temporary, name, code); };
+    // A hard link never replaces what stands at its name, nor does a rename told not to.
+    if (keepTemporary) {
+        if (::link(temporary.c_str(), name.c_str()) == 0) return Placed::Linked;
+        if (errno == EEXIST) return Placed::Not;
+        if (!linkNotHad(errno)) throw failed(errno);
+    }
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return Placed::Renamed;
+    if (errno == EEXIST) return Placed::Not;
+    if (!renameNotHad(errno)) throw failed(errno);
+    if (!keepTemporary) {
+        if (::link(temporary.c_str(), name.c_str()) == 0) {
+            ::unlink(temporary.c_str());
+            return Placed::Renamed;
+        }
+        if (errno == EEXIST) return Placed::Not;
+        if (!linkNotHad(errno)) throw failed(errno);
+    }
+
+    // A file system with neither (a FUSE mount: exFAT or FAT, a desktop's mount of a
+    // Windows share): the name is taken first by an empty file of this writer's own, made
+    // with O_EXCL (a file that stands there, anyone's, is never opened, let alone
+    // replaced), and the file written aside is renamed over that one only while the name
+    // still gives it. A reader of the name sees that empty file meanwhile; a writer killed
+    // between the two steps leaves it, empty, at the name. What this cannot rule out: a
+    // program that removes the empty file and gives the name a file of its own between
+    // the last look and the rename loses that file to the rename (none of the programs'
+    // writers does: each takes a new name only this way, or under the files' lock).
+    for (int attempt = 0;; ++attempt) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) return Placed::Not;
+            throw failed(errno);
+        }
+        struct stat mine {};
+        const bool known = ::fstat(fd, &mine) == 0;
+        const int code = errno;
+        // Closed before the rename: a FUSE mount keeps a file renamed over while open
+        // under a hidden name of its own.
+        ::close(fd);
+        if (!known) {
+            ::unlink(name.c_str());
+            throw failed(code);
+        }
+        struct stat now {};
+        if (::lstat(name.c_str(), &now) != 0) {
+            // Removed meanwhile by someone else: the name taken again.
+            if (errno == ENOENT && attempt < 10) continue;
+            throw failed(errno);
+        }
+        if (!sameFile(now, mine) || now.st_size != 0) return Placed::Not; // another file given the name meanwhile
+        if (::rename(temporary.c_str(), name.c_str()) != 0) {
+            const Error failure = failed(errno);
+            if (standsAt(name, mine)) ::unlink(name.c_str());
+            throw failure;
+        }
+        return Placed::Renamed;
+    }
 }
 
 std::string OutputFile::written() const

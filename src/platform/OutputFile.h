@@ -173,7 +173,11 @@ public:
     void commit();
     // A file written aside: closes it and puts it in place under `name` (in the same
     // folder) only when nothing stands there; false, the temporary kept, when something
-    // does. The temporary stays a second name of the file until settle().
+    // does. The temporary stays a second name of the file until settle(). On a file
+    // system without hard links (a FUSE mount: exFAT, FAT, a desktop's mount of a Windows
+    // share) the file is renamed to `name` and has that one name at once: no mark is
+    // left, and a writer killed before settle() leaves the file at `name` for good (see
+    // placeNew()); settle() and settleAbandoned() then have nothing to take away.
     bool commitNew(const std::filesystem::path& name);
     // Closes the file without a check; a temporary is removed.
     void discard() noexcept;
@@ -237,6 +241,20 @@ private:
     // wait for the writers' exclusive lock (see Wait).
     friend class FilesReplacedTogether;
     static int openToReplace(const std::filesystem::path& file, struct stat& st);
+    // How a file written aside reached a name at which nothing stood.
+    enum class Placed {
+        Not,     // something stands at the name: nothing done, the temporary kept
+        Linked,  // the temporary is a second name of the file at the name
+        Renamed, // the file has the name, the temporary's name is gone
+    };
+    // The one way every new file is put in place where nothing stands at its name, never
+    // replacing a file another writer gave the name meanwhile: a rename that does not
+    // replace, else a hard link (the temporary's name then removed), else, on a file
+    // system with neither, the name first taken by an empty file of this writer's own
+    // (O_EXCL) and the file renamed over that one. With `keepTemporary` the hard link is
+    // tried first and the temporary kept as the file's second name (commitNew()).
+    static Placed placeNew(const std::filesystem::path& temporary, const std::filesystem::path& name,
+                           bool keepTemporary);
     static void requireRegularFileOrNothing(const std::filesystem::path& file);
     static Error failureToPlace(const std::filesystem::path& temporary, const std::filesystem::path& name, int code);
     class TogetherWait {

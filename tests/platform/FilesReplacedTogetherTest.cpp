@@ -4,6 +4,7 @@
 #include "OutputFile.h"
 #include "TempDir.h"
 #include "TracedRun.h"
+#include "WithoutLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -730,6 +731,42 @@ TEST(FilesReplacedTogetherTest, ARenameThatReplacesNothingFailingLeavesNoSecondN
             EXPECT_EQ(names, std::vector<std::string>{ "RPT20501234011.Log" });
         }
     }
+}
+
+// A folder with neither that rename nor hard links (a FUSE mount: exFAT or FAT, a desktop's
+// mount of a Windows share; link() answers EPERM there): a new file still reaches a name
+// nothing stands at, over an empty file of the writer's own, and never one where a file
+// stands: a report put in place by commitNew() (refused at a name another report has), the
+// missing error log of a pair. Each has that one name, and nothing is left beside.
+TEST(FilesReplacedTogetherTest, AFolderWithoutHardLinksTakesEveryNewFileAndReplacesNone)
+{
+    TempDir dir;
+    const fs::path log = dir / "RPT20501234011.Log";
+    const fs::path err = dir / "RPT20501234011.Err";
+    std::ofstream(log, std::ios::binary) << "old\r\n";
+    std::ofstream(dir / "00000001.PRN", std::ios::binary) << "theirs";
+    const Outcome run = asUser(std::nullopt, [&] {
+        if (const std::string why = withoutLinks(); !why.empty()) return "seccomp refused: " + why;
+        OutputFile report = OutputFile::aside(dir / "ZRB002.PRN");
+        report.write("ours");
+        std::string said = report.commitNew(dir / "00000001.PRN") ? "placed over theirs" : "refused";
+        said += report.commitNew(dir / "00000002.PRN") ? ", placed" : ", refused";
+        report.settle();
+        replacePair(log, err, "new\r\n");
+        return said;
+    });
+    if (run.said.starts_with("seccomp refused")) GTEST_SKIP() << run.said;
+    ASSERT_TRUE(run.ran) << run.error;
+    EXPECT_EQ(run.said, "refused, placed");
+    EXPECT_EQ(fileText(dir / "00000001.PRN"), "theirs");
+    EXPECT_EQ(fileText(dir / "00000002.PRN"), "ours");
+    EXPECT_EQ(fileText(log), "new\r\n");
+    EXPECT_EQ(fileText(err), "new\r\nE");
+    for (const fs::path& f : { dir / "00000002.PRN", err }) EXPECT_EQ(fs::hard_link_count(f), 1u) << f;
+    std::vector<std::string> names = namesIn(dir.path());
+    std::erase(names, ".RPT20501234011.Log.lock");
+    EXPECT_EQ(names,
+        (std::vector<std::string>{ "00000001.PRN", "00000002.PRN", "RPT20501234011.Err", "RPT20501234011.Log" }));
 }
 
 } // namespace

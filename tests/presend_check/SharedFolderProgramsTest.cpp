@@ -5,12 +5,14 @@
 
 #include "ChildProcess.h"
 #include "DeclaracionDePrueba.h"
+#include "ExfatThroughFuse.h"
 #include "FileText.h"
 #include "ProtectedRegular.h"
 #include "SampleIntegratorFolder.h"
 #include "TempDir.h"
 #include "TestUser.h"
 #include "TracedRun.h"
+#include "WithoutLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +157,7 @@ protected:
                         {"WAYLAND_DISPLAY", std::nullopt},
                         {"WINDIR", carpeta_.windowsDir().string()},
                         {"XDG_RUNTIME_DIR", w.runtime.path().string()}},
-                       w.runtime / (program + "-" + std::to_string(n) + ".txt"), carpeta_.sysPath());
+                       w.runtime / (program + "-" + std::to_string(n) + ".txt"), sysPath_);
         Corrida r{program, argument, p.wait(60s), {}};
         r.output = p.output();
         return r;
@@ -184,14 +186,14 @@ protected:
             if (r.program == "0747REP") {
                 EXPECT_EQ(r.status, 0) << r.output;
                 EXPECT_EQ(r.output, "");
-                const fs::path entrega = carpeta_.sysPath() / "tmp" / (baseRep(n) + ".TXT");
+                const fs::path entrega = sysPath_ / "tmp" / (baseRep(n) + ".TXT");
                 EXPECT_TRUE(fs::exists(entrega));
                 if (fs::exists(entrega))
                     EXPECT_NE(fileText(entrega).find("NC " + std::to_string(10000000 + n)), std::string::npos);
             } else {
                 const bool inconsistente = n % 2;
-                const fs::path reporte = carpeta_.sysPath() / "tmp" / (baseCnsinf(n) + ".ERR");
-                const fs::path marca = carpeta_.sysPath() / "tmp" / (baseCnsinf(n) + ".TXT");
+                const fs::path reporte = sysPath_ / "tmp" / (baseCnsinf(n) + ".ERR");
+                const fs::path marca = sysPath_ / "tmp" / (baseCnsinf(n) + ".TXT");
                 EXPECT_EQ(r.status, inconsistente ? 1 : 0) << r.output;
                 EXPECT_EQ(fs::exists(reporte), inconsistente);
                 if (inconsistente) {
@@ -213,7 +215,7 @@ protected:
         Statement s = db.prepare("SELECT Archivo FROM SPOOL");
         while (s.step()) filas.insert(s.text(0));
         std::set<std::string> numerados;
-        for (const auto& e : fs::directory_iterator(carpeta_.sysPath() / "RPT")) {
+        for (const auto& e : fs::directory_iterator(sysPath_ / "RPT")) {
             const std::string nombre = e.path().filename().string();
             if (nombre.size() == 12 && nombre.ends_with(".PRN") && nombre.find_first_not_of("0123456789") == 8)
                 numerados.insert(nombre);
@@ -238,9 +240,21 @@ protected:
         compruebaSpool(static_cast<long>(writers.size()) * kVueltas);
     }
 
+    // The integrator's folder the programs are given: the sample's, or `carpeta` (with the
+    // sample's tmp/, every user's to write), as QV000.INI's SysPath.
+    void usaCarpeta(const fs::path& carpeta)
+    {
+        fs::create_directories(carpeta / "RPT");
+        fs::copy(carpeta_.sysPath() / "tmp", carpeta / "tmp", fs::copy_options::recursive);
+        openToEveryone(carpeta);
+        carpeta_.setOption("SysPath", carpeta.string() + "/");
+        sysPath_ = carpeta;
+    }
+
     static constexpr int kVueltas = 12;
     mode_t umask_ = 0;
     SampleIntegratorFolder carpeta_;
+    fs::path sysPath_ = carpeta_.sysPath();
     TempDir bin_;
 };
 
@@ -286,6 +300,49 @@ TEST_F(SharedFolderProgramsTest, TwoUsersOneWithHiddenProcessesAtOnce)
                            {"another user, hidepid=2, 2", otroUsuario(), {}}};
     for (const Writer& w : otro) fs::permissions(w.runtime.path(), fs::perms::all);
     correALaVez({&dueno[0], &otro[0], &dueno[1], &otro[1]});
+}
+
+// A folder on a file system with neither hard links nor a rename that does not replace (a
+// FUSE mount: exFAT or FAT, a desktop's mount of a Windows share), written by another user:
+// 0747REP puts its spool report in place with its row and hands its summary over, and
+// 0747CNSINF hands its answer over, twice each (the second time over the first's files), as
+// anywhere else.
+class FolderWithoutHardLinks : public SharedFolderProgramsTest {
+protected:
+    // `under` the command another user's programs run under, before setpriv.
+    void correComoOtro(const std::vector<std::string>& under)
+    {
+        const std::vector<std::string> comoOtro
+            = {onPath("setpriv").string(), "--reuid=65534", "--regid=65534", "--clear-groups"};
+        std::string why;
+        if (!usable(comoOtro, {onPath("true").string()}, why)) GTEST_SKIP() << "no second user (setpriv): " << why;
+        fs::permissions(carpeta_.root().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+        Writer otro{"another user", under, {}};
+        otro.prefix.insert(otro.prefix.end(), comoOtro.begin(), comoOtro.end());
+        fs::permissions(otro.runtime.path(), fs::perms::all);
+        for (int vez = 0; vez < 2; ++vez) {
+            SCOPED_TRACE(vez == 0 ? "first hand-overs" : "the same again, over them");
+            compruebaComoSolas(vueltas(otro, 0, 2), 0);
+            compruebaSpool(2 * (vez + 1));
+        }
+    }
+};
+
+// Everywhere: link() answers EPERM and renameat2(RENAME_NOREPLACE) EINVAL to the programs
+// (a seccomp filter), whatever file system the folder is on.
+TEST_F(FolderWithoutHardLinks, AsTheSystemCallsAnswerOnAFuseMount)
+{
+    ASSERT_TRUE(fs::exists(withoutLinksProgram())) << withoutLinksProgram();
+    correComoOtro({withoutLinksProgram().string()});
+}
+
+// A real one where the machine can mount it.
+TEST_F(FolderWithoutHardLinks, ExfatThroughFuse)
+{
+    const ExfatThroughFuse exfat(carpeta_.root() / "exfat.img", carpeta_.root() / "exfat");
+    if (!exfat.unusable().empty()) GTEST_SKIP() << "no exFAT through FUSE here: " << exfat.unusable();
+    usaCarpeta(exfat.path() / "zel");
+    correComoOtro({});
 }
 
 // 0747REP stopped while it writes its spool report (its temporary open): in its own PID

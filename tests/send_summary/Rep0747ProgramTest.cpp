@@ -217,6 +217,28 @@ TEST_F(Rep0747ProgramTest, AFullDiskFailsTheRunAndLeavesNoPartOfIt)
     EXPECT_EQ(archivosRpt(), std::vector<std::string>{});
 }
 
+// A trace that has no room for another line (here at the size every file of the run may
+// reach, as on a full disk): the run goes on, and its message names the first line it did
+// not write, the rest counted.
+TEST_F(Rep0747ProgramTest, ATraceWithNoRoomLeftNamesItsFirstLineNotWritten)
+{
+    grabaDeclaracion();
+    constexpr unsigned long kLimite = 64 * 1024;
+    const fs::path traza = carpeta_.sysPath() / "Trace.txt";
+    std::ofstream(traza, std::ios::binary) << "antes\r\n";
+    fs::resize_file(traza, kLimite);
+
+    const auto r = correLimitado(kLimite, BatchProgramRun::FullDisk::WriteFails);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("No se escribi\xC3\xB3 la traza: cannot write " + traza.string() + ": "
+                            + std::strerror(EFBIG) + "; not written: \"SELECT "),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find(" more line"), std::string::npos) << r.output;
+    EXPECT_EQ(fs::file_size(traza), kLimite);
+    EXPECT_TRUE(fs::exists(entrega()));
+}
+
 // Killed at its first write that does not fit, the run leaves no spool report without its
 // row and no hand-over; the next run works.
 TEST_F(Rep0747ProgramTest, AKilledRunLeavesNoReportWithoutItsRow)

@@ -6,6 +6,7 @@
 #include "RegistroAnexo.h"
 #include "ScriptedMessageService.h"
 #include "TablaTrabajo.h"
+#include "WithoutLinks.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -85,7 +86,7 @@ int importHere(
 }
 
 ImportRun importAs(const FolderUser& user, const SampleDatabase& sample, const fs::path& sysPath, const Annex& annex,
-    std::chrono::seconds limit)
+    std::chrono::seconds limit, bool linkless)
 {
     ImportRun r;
     int pipe[2];
@@ -96,6 +97,7 @@ ImportRun importAs(const FolderUser& user, const SampleDatabase& sample, const f
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe[0]);
+        if (linkless && !withoutLinks().empty()) ::_exit(4);
         ::_exit(importHere(user, sample, sysPath, annex, pipe[1]));
     }
     ::close(pipe[1]);

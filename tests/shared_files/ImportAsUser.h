@@ -52,9 +52,10 @@ struct ImportRun : Corrida {
     std::string failure;
 };
 // A run ends within seconds (any wait of its for a shared file within 5 s of the file's
-// bound); one still running after `limit` waits without end, and is killed.
+// bound); one still running after `limit` waits without end, and is killed. `linkless`: the
+// run's process as on a file system without hard links (see WithoutLinks.h).
 ImportRun importAs(const FolderUser& user, const SampleDatabase& sample, const std::filesystem::path& sysPath,
-    const Annex& annex, std::chrono::seconds limit = std::chrono::seconds(30));
+    const Annex& annex, std::chrono::seconds limit = std::chrono::seconds(30), bool linkless = false);
 
 // Whether the run ended as if alone: complete with all its rows and refused lines and no
 // message; else what it did.
