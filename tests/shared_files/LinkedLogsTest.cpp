@@ -50,41 +50,6 @@ using Backup = std::vector<std::pair<fs::path, std::string>>;
                                          << ": " << part(is) << " where " << part(due) << " was due";
 }
 
-// What `user` may open `file` for, tried by a child process become that user (nothing is
-// written, nothing made).
-Access openedAs(const FolderUser& user, const fs::path& file)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (!becomeUser(user)) ::_exit(64);
-        int opened = 0;
-        const int ways[] = {O_RDONLY, O_WRONLY, O_RDWR};
-        for (int i = 0; i < 3; ++i) {
-            const int fd = ::open(file.c_str(), ways[i] | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-            if (fd >= 0) {
-                opened |= 1 << i;
-                ::close(fd);
-            }
-        }
-        ::_exit(opened);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 7) {
-        ADD_FAILURE() << "no child could open " << file << " as " << user.name;
-        return {};
-    }
-    const int opened = WEXITSTATUS(status);
-    return {(opened & 1) != 0, (opened & 2) != 0, (opened & 4) != 0};
-}
-
-// Each folder user's access to `file`, as opened by each, one line per user.
-std::string accessOfEveryUser(const fs::path& file)
-{
-    std::string said;
-    for (const FolderUser* u : everyFolderUser()) said += std::string(u->name) + ": " + describe(openedAs(*u, file)) + "\n";
-    return said;
-}
-
 // A file system that keeps no ACLs (ramfs) mounted at a folder while this lives; refused()
 // says why not where the machine refuses the mount or the file system keeps ACLs there.
 class MountWithoutAcls {
@@ -334,54 +299,61 @@ TEST_F(LinkedLogs, ALogLeftHalfWrittenWhereNoAclKeepsItsOwnersAccessRefusesEvery
 }
 
 // In a group folder (2775) on a file system that keeps ACLs, C's run gives A's logs (0664),
-// which a backup names too, files of C's own, renamed over them. Stopped as each rename
-// returns, before the run does anything else, every user (A, B, C, D outside the group,
-// a gone login) already opens the log as they could before: the new file had its group,
-// mode and ACL before it took the name. The run then ends with C's pair.
+// which a backup names too, files of C's own, renamed over them: where it writes its pair,
+// and first where it mends logs a killed run of B's left half written. Stopped as each
+// rename returns, before the run does anything else, every user (A, B, C, D outside the
+// group, a gone login) already opens the log as they could before: the new file had its
+// group, mode and ACL before it took the name. The run then ends with C's pair.
 TEST_F(LinkedLogs, AFileOfItsOwnGivesEveryUserTheirAccessFromTheMomentItTakesTheName)
 {
     if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
     if (!aclsKept(root.path())) GTEST_SKIP() << "the file system of " << root.path() << " keeps no ACLs";
-    folderWith(02775);
-    logsOf(annexOf(root.path(), "e", 0, 2), kUserA.uid, 0664);
-    const auto backup = backUpLogs("backup");
-    const std::string before = accessOfEveryUser(plain());
-    ASSERT_EQ(before, accessOfEveryUser(errors()));
+    int n = 0;
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "logs a killed run of B's left half written" : "logs as a run left them");
+        const std::string tag = std::to_string(++n);
+        folderWith(02775);
+        logsOf(annexOf(root.path(), "e" + tag, 0, 2), kUserA.uid, 0664);
+        if (killed) killedAt(kUserB, annexOf(root.path(), "k" + tag, 1, 3, 40), beforeTheMark());
+        const auto backup = backUpLogs("backup-" + tag);
+        const std::string before = accessOfEveryUser(plain());
+        ASSERT_EQ(before, accessOfEveryUser(errors()));
 
-    const Annex ofC = annexOf(root.path(), "c", 2, 2);
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    LlamadasVigiladas run([&] {
-        ::close(pipe[0]);
-        return importHere(kUserC, sample, folder, ofC, pipe[1]);
-    });
-    ::close(pipe[1]);
-    ASSERT_EQ(run.error(), "");
-    fs::path log;
-    const auto renamesALog = [&](const LlamadasVigiladas::Llamada& l) {
-        const bool rename = l.numero == SYS_rename || l.numero == SYS_renameat || l.numero == SYS_renameat2;
-        log = l.archivo;
-        return rename && (l.archivo == plain() || l.archivo == errors());
-    };
-    std::vector<fs::path> renamed;
-    while (run.hasta(renamesALog)) {
-        ASSERT_TRUE(run.pasa()) << "the rename over " << log << " did not return";
-        renamed.push_back(log);
-        ASSERT_EQ(fileStateOf(log).uid, kUserC.uid) << log << " is not yet C's file";
-        EXPECT_EQ(accessOfEveryUser(log), before) << "as the rename over " << log << " returned";
+        const Annex ofC = annexOf(root.path(), "c" + tag, 2, 2);
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        LlamadasVigiladas run([&] {
+            ::close(pipe[0]);
+            return importHere(kUserC, sample, folder, ofC, pipe[1]);
+        });
+        ::close(pipe[1]);
+        ASSERT_EQ(run.error(), "");
+        fs::path log;
+        const auto renamesALog = [&](const LlamadasVigiladas::Llamada& l) {
+            const bool rename = l.numero == SYS_rename || l.numero == SYS_renameat || l.numero == SYS_renameat2;
+            log = l.archivo;
+            return rename && (l.archivo == plain() || l.archivo == errors());
+        };
+        std::vector<fs::path> renamed;
+        while (run.hasta(renamesALog)) {
+            ASSERT_TRUE(run.pasa()) << "the rename over " << log << " did not return";
+            renamed.push_back(log);
+            ASSERT_EQ(fileStateOf(log).uid, kUserC.uid) << log << " is not yet C's file";
+            EXPECT_EQ(accessOfEveryUser(log), before) << "as rename " << renamed.size() << ", over " << log << ", returned";
+        }
+        // Each log renamed for the pair, and a log mended before that.
+        EXPECT_EQ(std::ranges::count(renamed, plain()) + std::ranges::count(renamed, errors()), renamed.size());
+        EXPECT_GE(std::ranges::count(renamed, plain()), 1);
+        EXPECT_GE(std::ranges::count(renamed, errors()), 1);
+        EXPECT_GE(renamed.size(), killed ? 3u : 2u);
+        const int status = run.estado();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ImportRun told;
+        static_cast<Corrida&>(told) = leeCorrida(leeHastaElFin(pipe[0]));
+        EXPECT_EQ(notComplete(told, ofC), "");
+        logsHold(ofC.plain, ofC.errors);
+        backupKept(backup);
     }
-    std::vector<fs::path> due{plain(), errors()};
-    std::ranges::sort(renamed);
-    std::ranges::sort(due);
-    EXPECT_EQ(renamed, due) << "the logs renamed";
-    const int status = run.estado();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const Corrida r = leeCorrida(leeHastaElFin(pipe[0]));
-    ImportRun told;
-    static_cast<Corrida&>(told) = r;
-    EXPECT_EQ(notComplete(told, ofC), "");
-    logsHold(ofC.plain, ofC.errors);
-    backupKept(backup);
 }
 
 // B's run over A's logs in a sticky folder (1777, written in place) stops at its third
