@@ -59,15 +59,15 @@
 // that the other name keeps exactly what it held; where the folder does not allow that,
 // the file is left as it is and the step refused, saying so (LeftHalfWritten). The copy
 // aside lives in the file itself, not beside it: in a sticky folder no other user could
-// remove or rename a killed writer's temporary (so the mend could never be marked done), a folder that takes
-// no new file from this user has no room for one, and a temporary's permissions are its
-// writer's; the file itself is the one every user who may write it may mend. Until that
-// next writer, a reader of such a file may see the old bytes followed by zero bytes
-// (where the new bytes are more than the old, as many as the difference), the new ones
-// and the record; or the new bytes at its start followed by the rest of the old (or zero
-// bytes), the new bytes again and the record. Another name given the file while it is
-// written in place (a backup taken then) names the same file: it ends with what the file
-// ends with.
+// remove or rename a killed writer's temporary (so the mend could never be marked done),
+// a folder that takes no new file from this user has no room for one, and a temporary's
+// permissions are its writer's; the file itself is the one every user who may write it
+// may mend. Until that next writer, a reader of such a file may see the old bytes followed
+// by zero bytes (where the new bytes are more than the old, as many as the difference),
+// the new ones and the record; or the new bytes at its start followed by the rest of the
+// old (or zero bytes), the new bytes again and the record. Another name given the file
+// while it is written in place (a backup taken then) names the same file: it ends with
+// what the file ends with.
 //
 // Every failure throws OutputFile::Error naming the file: a failure before any file is
 // changed says each keeps what it held ("not emptied, nor ..."); one after a file was put
