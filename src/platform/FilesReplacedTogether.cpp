@@ -385,7 +385,8 @@ public:
         } catch (const OutputFile::Error& e) {
             const FileOfItsOwn::Bar bar = FileOfItsOwn::bar(name, &s.st, -1);
             if (bar.none()) throw;
-            refuse(name, e.code(), bar, e.code() == EACCES ? FileOfItsOwn::noReadWrite(name, s.st) : e.reason());
+            refuse(name, -1, s.st, e.code(), bar,
+                e.code() == EACCES ? FileOfItsOwn::noReadWrite(name, s.st) : e.reason());
         }
         if (s.fd.get() < 0) return decide(name, s); // gone meanwhile
         const FileOfItsOwn::Bar bar = FileOfItsOwn::bar(name, &s.st, s.fd.get());
@@ -396,22 +397,57 @@ public:
             // this user's, which keeps all else (every user's access too), where the folder
             // allows.
             if (readable && bar.allButOwner()) return Way::Rename;
-            refuse(name, EACCES, bar, "it has another name (a hard link), which writing into it would change too");
+            refuse(name, s.fd.get(), s.st, EACCES, bar,
+                "it has another name (a hard link), which writing into it would change too");
         }
         if (!readable)
-            refuse(name, EACCES, bar,
+            refuse(name, s.fd.get(), s.st, EACCES, bar,
                 "this user may write it but not read it, and a file written in place is read back to be mended "
                 "after a kill");
         return Way::InPlace;
     }
 
     // Neither way: what keeps a new file from keeping all (`bar`) and what keeps the file
-    // from being written in place.
-    [[noreturn]] static void refuse(const fs::path& name, int code, const FileOfItsOwn::Bar& bar, const std::string& noInPlace)
+    // (`st`, open as `fd` or -1) from being written in place; where a killed writer left it
+    // half written, said so (it is then mended by neither way either).
+    [[noreturn]] static void refuse(const fs::path& name, int fd, const struct stat& st, int code,
+        const FileOfItsOwn::Bar& bar, const std::string& noInPlace)
     {
-        fail(name, code,
-            std::string(std::strerror(code)) + ": it can neither be replaced by a new file (" + bar.said()
-                + ") nor written in place (" + noInPlace + ")");
+        const std::string neither
+            = "it can neither be replaced by a new file (" + bar.said() + ") nor written in place (" + noInPlace + ")";
+        if (leftByAKilledWriter(name, fd, st)) leftHalfWritten(name, code, st, neither);
+        fail(name, code, std::string(std::strerror(code)) + ": " + neither);
+    }
+
+    // Whether the file `st` at `name` (open as `fd`, or -1) ends with the record of a copy
+    // aside that no writer of ours is making now: a killed writer left it so. Told only
+    // where this user may read it.
+    static bool leftByAKilledWriter(const fs::path& name, int fd, const struct stat& st)
+    {
+        Descriptor reading;
+        if (fd < 0 || (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+            reading = Descriptor(::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+            struct stat now {};
+            if (reading.get() < 0 || ::fstat(reading.get(), &now) != 0 || !sameFile(now, st)) return false;
+            fd = reading.get();
+        }
+        if (!recordOf(fd)) return false;
+        // A writer that holds it is still at work on it.
+        const auto holder = FileLock::heldAgainst(fd, FileLock::Kind::Exclusive);
+        return !(holder && holder->writers && holder->kind == FileLock::Kind::Exclusive);
+    }
+
+    // Refuses the file `st` at `name`, which a killed writer left half written and this
+    // user cannot mend (`why`): it is left as it is until a run that can mends it.
+    [[noreturn]] static void leftHalfWritten(const fs::path& name, int code, const struct stat& st, const std::string& why)
+    {
+        throw FilesReplacedTogether::LeftHalfWritten(name, code,
+            std::string(std::strerror(code))
+                + ": a killed run left it half written (its new lines written in place, neither completed nor "
+                  "undone), and this user cannot mend it: "
+                + why + "; it is left as it is until a run of its owner, " + FileOfItsOwn::userName(st.st_uid)
+                + ", mends it, as does a run of any user who may read and write it"
+                + (st.st_nlink > 1 ? " once its other name is removed" : ""));
     }
 
     // Renames the file written aside as `f` over the file at `name` (open as `over`) or,
@@ -499,10 +535,7 @@ public:
                         continue;
                     }
                     if (s.record && (::fcntl(s.fd.get(), F_GETFL) & O_ACCMODE) != O_RDWR)
-                        fail(name, EACCES,
-                            "a writer killed while it wrote it in place left it to be completed, which "
-                            "this user, who may not read it, cannot do; "
-                                + notEmptied(name)());
+                        leftHalfWritten(name, EACCES, s.st, "this user may not read it, which mending it takes");
                 }
                 files_.push_back(std::move(s));
                 ways_.push_back(way);
@@ -600,11 +633,11 @@ public:
         if (::fstat(s.fd.get(), &s.st) != 0) failErrno(name);
         const FileOfItsOwn::Bar bar = FileOfItsOwn::bar(name, &s.st, s.fd.get());
         if (s.st.st_nlink > 1 && !bar.allButOwner())
-            fail(name, EACCES,
-                std::string("a killed writer left it written in place, to be ") + (committed ? "completed" : "undone")
+            leftHalfWritten(name, EACCES, s.st,
+                std::string("it is to be ") + (committed ? "completed" : "undone")
                     + ", and it has another name (a hard link), which mending it in place would change too, nor can "
                       "a new file given its name keep what it gives ("
-                    + bar.said() + "): it is left as it is; " + notEmptied(name)());
+                    + bar.said() + ")");
         try {
             if (s.st.st_nlink > 1)
                 mendIntoOwnFile(j, committed);
@@ -895,6 +928,8 @@ std::vector<Way> FilesReplacedTogether::ready(std::span<const fs::path> names)
         step.holdLock();
         step.holdFiles();
         step.mend();
+    } catch (const LeftHalfWritten& e) {
+        throw LeftHalfWritten(e.file(), e.code(), e.reason() + "; " + step.notEmptied(e.file())());
     } catch (const OutputFile::Error& e) {
         // Nothing was changed: a failure that does not say so yet is told so.
         const std::string said = e.reason();

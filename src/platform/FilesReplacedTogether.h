@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutputFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -55,17 +57,17 @@
 // meanwhile) is not mended in place: the completed (or restored) bytes are written into
 // a new file, given what the old one gives as above, and renamed over it, so
 // that the other name keeps exactly what it held; where the folder does not allow that,
-// the file is left as it is and the step refused, saying so. The copy aside lives in the
-// file itself, not beside it: in a sticky folder no other user could remove or rename a
-// killed writer's temporary (so the mend could never be marked done), a folder that takes
-// no new file from this user has no room for one, and a temporary's permissions are its
-// writer's; the file itself is the one every user who may write it may mend. Until that
-// next writer, a reader of such a file may see the old bytes followed by zero bytes
-// (where the new bytes are more than the old, as many as the difference), the new ones
-// and the record; or the new bytes at its start followed by the rest of the old (or zero
-// bytes), the new bytes again and the record. Another name given the file while it is
-// written in place (a backup taken then) names the same file: it ends with what the file
-// ends with.
+// the file is left as it is and the step refused, saying so (LeftHalfWritten). The copy
+// aside lives in the file itself, not beside it: in a sticky folder no other user could
+// remove or rename a killed writer's temporary (so the mend could never be marked done),
+// a folder that takes no new file from this user has no room for one, and a temporary's
+// permissions are its writer's; the file itself is the one every user who may write it
+// may mend. Until that next writer, a reader of such a file may see the old bytes followed
+// by zero bytes (where the new bytes are more than the old, as many as the difference),
+// the new ones and the record; or the new bytes at its start followed by the rest of the
+// old (or zero bytes), the new bytes again and the record. Another name given the file
+// while it is written in place (a backup taken then) names the same file: it ends with
+// what the file ends with.
 //
 // Every failure throws OutputFile::Error naming the file: a failure before any file is
 // changed says each keeps what it held ("not emptied, nor ..."); one after a file was put
@@ -73,6 +75,15 @@
 class FilesReplacedTogether {
 public:
     enum class Way { Rename, InPlace };
+    // A file a killed writer left written in place, which this user can neither mend in
+    // place nor give a file of its own (its other name, the folder, its owner, group or
+    // ACL): left as it is, and the step refused, saying that a killed run left it half
+    // written, what keeps this user from mending it, and whose run mends it. A caller
+    // that would otherwise pass such a file over (it has nothing to write) is refused too.
+    class LeftHalfWritten : public OutputFile::Error {
+    public:
+        using OutputFile::Error::Error;
+    };
     // Hands a file's new bytes to `put`, in order, all of them.
     using Bytes = std::function<void(const std::function<void(std::string_view)>& put)>;
     struct File {
@@ -88,7 +99,8 @@ public:
     // what keeps a file from either way (the folder, the file's owner, its group, its ACL,
     // another program's lock) and the others as not emptied (each keeps what it held). A
     // caller that must not wait later (while it holds a database transaction) learns here,
-    // where it may wait, whether the files can be replaced.
+    // where it may wait, whether the files can be replaced. A file left half written that
+    // this user cannot mend throws LeftHalfWritten.
     static std::vector<Way> ready(std::span<const std::filesystem::path> names);
     // Replaces the files, all or none (see above). The way of each is decided again under
     // the hold, by the same rule, on the files then at the names.

@@ -23,8 +23,9 @@
 // its tries of the writers' lock on a file (fcntl F_OFD_SETLK, named with the file) and
 // the folders it opens to read (named with the folder). At each, `alto` decides whether
 // the child is kept stopped there (before the call is made): the test then does what it
-// must while the child waits, and lets it go on (sigue(), hasta()), makes the call fail
-// (fallaCon()) or kills it (mata()). The child runs `cuerpo` and exits with its answer.
+// must while the child waits, and lets it go on (sigue(), hasta()), lets it make that one
+// call and stops it again as it returns (pasa()), makes the call fail (fallaCon()) or kills
+// it (mata()). The child runs `cuerpo` and exits with its answer.
 // x86-64 only (disponible() says why not elsewhere).
 class LlamadasVigiladas {
 public:
@@ -142,6 +143,23 @@ public:
         (void)error;
         return false;
 #endif
+    }
+    // At a call where hasta() stopped the child: the call is made, and the child stopped
+    // again as it returns from it, before it does anything else. False when it did not stop
+    // there (it ended, or the trace failed).
+    bool pasa()
+    {
+        if (::ptrace(PTRACE_SYSCALL, pid_, nullptr, nullptr) != 0) return false;
+        int estado = 0;
+        if (::waitpid(pid_, &estado, 0) != pid_) return false;
+        if (WIFEXITED(estado) || WIFSIGNALED(estado)) {
+            terminado_ = true;
+            estado_ = estado;
+            return false;
+        }
+        if (!WIFSTOPPED(estado) || WSTOPSIG(estado) != (SIGTRAP | 0x80)) return false;
+        entrada_ = false; // the call's exit stop is passed
+        return true;
     }
     // Lets the child run to its end: its exit status.
     int sigue()

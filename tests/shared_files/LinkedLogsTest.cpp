@@ -14,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -46,6 +49,34 @@ using Backup = std::vector<std::pair<fs::path, std::string>>;
     return ::testing::AssertionFailure() << is.size() << " bytes where " << due.size() << " were due; from byte " << i
                                          << ": " << part(is) << " where " << part(due) << " was due";
 }
+
+// A file system that keeps no ACLs (ramfs) mounted at a folder while this lives; refused()
+// says why not where the machine refuses the mount or the file system keeps ACLs there.
+class MountWithoutAcls {
+public:
+    explicit MountWithoutAcls(fs::path at) : at_(std::move(at))
+    {
+        fs::create_directories(at_);
+        if (::mount("ramfs", at_.c_str(), "ramfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0) {
+            refused_ = std::string("mounting ramfs was refused: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+        if (aclsKept(at_)) refused_ = "ramfs keeps ACLs here";
+    }
+    MountWithoutAcls(const MountWithoutAcls&) = delete;
+    MountWithoutAcls& operator=(const MountWithoutAcls&) = delete;
+    ~MountWithoutAcls()
+    {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    const std::string& refused() const { return refused_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+    std::string refused_;
+};
 
 class LinkedLogs : public ::testing::Test {
 protected:
@@ -81,7 +112,8 @@ protected:
     // A backup of the logs as cp -al takes it, in `name`: what each of its names holds.
     Backup backUpLogs(const std::string& name) const
     {
-        const fs::path backup = root / name;
+        // Beside the logs' folder, on its file system (a hard link stays on one).
+        const fs::path backup = folder.parent_path() / name;
         fs::remove_all(backup);
         backUp({plain(), errors()}, backup);
         return {{backup / plain().filename(), fileText(plain())}, {backup / errors().filename(), fileText(errors())}};
@@ -136,6 +168,44 @@ protected:
             if (l.archivo == plain() && errorSaved) marked = true;
             return l.archivo == errors() && marked;
         };
+    }
+
+    // B's run writing A's logs (0664) in place in the folder is killed, before or after its
+    // mark (`marked`), and a backup then names the logs, which C can neither write in place
+    // (their other name) nor give files of C's own (the folder or the file system keeps it):
+    // C's run that refuses nothing and C's run that refuses lines are each refused before
+    // any row is saved, saying that a killed run left the log half written, that it has
+    // another name and whose run mends it; the logs keep the bytes the kill left them. A's
+    // run then mends them into files of A's own and ends with its pair; the backup keeps
+    // its bytes all along.
+    void halfWrittenLogsWaitForTheirOwner(const std::string& tag, bool marked) const
+    {
+        const Annex earlier = annexOf(root.path(), tag + "e", 0, 2);
+        logsOf(earlier, kUserA.uid, 0664);
+        killedAt(kUserB, annexOf(root.path(), tag + "b", 1, 3, 40), marked ? afterTheMark() : beforeTheMark());
+        const auto backup = backUpLogs("backup-" + tag);
+        const std::string plainLeft = fileText(plain());
+        const std::string errorsLeft = fileText(errors());
+        ASSERT_GT(plainLeft.size(), earlier.plain.size()) << "B's run was killed before it wrote the plain log";
+
+        for (const Annex& ofC : {annexOf(root.path(), tag + "n", 2, 0), annexOf(root.path(), tag + "r", 2, 2)}) {
+            SCOPED_TRACE(ofC.refused == 0 ? "C's run that refuses nothing" : "C's run that refuses lines");
+            const ImportRun r = importAs(kUserC, sample, folder, ofC);
+            ASSERT_EQ(r.failure, "");
+            EXPECT_EQ(r.fin, Fin::Detenida);
+            EXPECT_EQ(r.transferidos, 0);
+            EXPECT_TRUE(r.filas.empty()) << r.filas.size() << " rows saved";
+            EXPECT_EQ(r.mensajes.size(), 1u);
+            const std::string said = r.mensajes.empty() ? std::string() : r.mensajes.front();
+            for (const std::string& part : {plain().string(), std::string("a killed run left it half written"),
+                     std::string("it has another name"), std::string("a run of its owner"),
+                     std::to_string(kUserA.uid), std::string("nothing was imported")})
+                EXPECT_NE(said.find(part), std::string::npos) << part << "\nin: " << said;
+            logsHold(plainLeft, errorsLeft);
+            backupKept(backup);
+        }
+        runEndsWithItsOwnPair(kUserA);
+        backupKept(backup);
     }
 
     TempDir root;
@@ -195,6 +265,93 @@ TEST_F(LinkedLogs, AfterAKillAndABackupEveryMemberOfAGroupFolderWritesTheLogsBef
 
     for (const FolderUser* u : {&kUserC, &kUserB, &kUserA}) {
         runEndsWithItsOwnPair(*u);
+        backupKept(backup);
+    }
+}
+
+// A sticky folder of the group's (3777) on a file system that keeps ACLs: C may not rename
+// over A's logs there (see halfWrittenLogsWaitForTheirOwner()).
+TEST_F(LinkedLogs, ALogLeftHalfWrittenInAStickyFolderRefusesEveryRunThatCannotMendIt)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "killed after its mark" : "killed before its mark");
+        folderWith(03777);
+        halfWrittenLogsWaitForTheirOwner(marked ? "sm" : "sp", marked);
+    }
+}
+
+// A group folder (2775) on a file system that keeps no ACLs (ramfs): a new file of C's
+// could not keep A's access to A's logs (see halfWrittenLogsWaitForTheirOwner()).
+TEST_F(LinkedLogs, ALogLeftHalfWrittenWhereNoAclKeepsItsOwnersAccessRefusesEveryRunThatCannotMendIt)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    int n = 0;
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "killed after its mark" : "killed before its mark");
+        const fs::path at = root / ("without-acls-" + std::to_string(++n));
+        const MountWithoutAcls mount(at);
+        if (!mount.refused().empty()) GTEST_SKIP() << "no file system without ACLs: " << mount.refused();
+        folder = at / "zel";
+        folderWith(02775);
+        halfWrittenLogsWaitForTheirOwner(marked ? "nm" : "np", marked);
+    }
+}
+
+// In a group folder (2775) on a file system that keeps ACLs, C's run gives A's logs (0664),
+// which a backup names too, files of C's own, renamed over them: where it writes its pair,
+// and first where it mends logs a killed run of B's left half written. Stopped as each
+// rename returns, before the run does anything else, every user (A, B, C, D outside the
+// group, a gone login) already opens the log as they could before: the new file had its
+// group, mode and ACL before it took the name. The run then ends with C's pair.
+TEST_F(LinkedLogs, AFileOfItsOwnGivesEveryUserTheirAccessFromTheMomentItTakesTheName)
+{
+    if (const std::string why = LlamadasVigiladas::disponible(); !why.empty()) GTEST_SKIP() << why;
+    if (!aclsKept(root.path())) GTEST_SKIP() << "the file system of " << root.path() << " keeps no ACLs";
+    int n = 0;
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "logs a killed run of B's left half written" : "logs as a run left them");
+        const std::string tag = std::to_string(++n);
+        folderWith(02775);
+        logsOf(annexOf(root.path(), "e" + tag, 0, 2), kUserA.uid, 0664);
+        if (killed) killedAt(kUserB, annexOf(root.path(), "k" + tag, 1, 3, 40), beforeTheMark());
+        const auto backup = backUpLogs("backup-" + tag);
+        const std::string before = accessOfEveryUser(plain());
+        ASSERT_EQ(before, accessOfEveryUser(errors()));
+
+        const Annex ofC = annexOf(root.path(), "c" + tag, 2, 2);
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        LlamadasVigiladas run([&] {
+            ::close(pipe[0]);
+            return importHere(kUserC, sample, folder, ofC, pipe[1]);
+        });
+        ::close(pipe[1]);
+        ASSERT_EQ(run.error(), "");
+        fs::path log;
+        const auto renamesALog = [&](const LlamadasVigiladas::Llamada& l) {
+            const bool rename = l.numero == SYS_rename || l.numero == SYS_renameat || l.numero == SYS_renameat2;
+            log = l.archivo;
+            return rename && (l.archivo == plain() || l.archivo == errors());
+        };
+        std::vector<fs::path> renamed;
+        while (run.hasta(renamesALog)) {
+            ASSERT_TRUE(run.pasa()) << "the rename over " << log << " did not return";
+            renamed.push_back(log);
+            ASSERT_EQ(fileStateOf(log).uid, kUserC.uid) << log << " is not yet C's file";
+            EXPECT_EQ(accessOfEveryUser(log), before) << "as rename " << renamed.size() << ", over " << log << ", returned";
+        }
+        // Each log renamed for the pair, and a log mended before that.
+        EXPECT_EQ(std::ranges::count(renamed, plain()) + std::ranges::count(renamed, errors()), renamed.size());
+        EXPECT_GE(std::ranges::count(renamed, plain()), 1);
+        EXPECT_GE(std::ranges::count(renamed, errors()), 1);
+        EXPECT_GE(renamed.size(), killed ? 3u : 2u);
+        const int status = run.estado();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ImportRun told;
+        static_cast<Corrida&>(told) = leeCorrida(leeHastaElFin(pipe[0]));
+        EXPECT_EQ(notComplete(told, ofC), "");
+        logsHold(ofC.plain, ofC.errors);
         backupKept(backup);
     }
 }

@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "FileText.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -92,6 +94,25 @@ RepAsUser::Run RepAsUser::run(const FolderUser& user) const
     if (!r.status) p.kill();
     r.output = p.output();
     return r;
+}
+
+int RepAsUser::becomeRun(const FolderUser& user, const fs::path& output) const
+{
+    std::vector<std::string> arguments = asUser(user);
+    arguments.insert(arguments.begin(), setpriv().string());
+    arguments.push_back((programs_ / "0747REP").string());
+    arguments.push_back(kCommandLine);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("WINDIR", integrator_.windowsDir().c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtimes_.at(user.uid)->path().c_str(), 1);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 || ::chdir(root().c_str()) != 0) return 127;
+    ::execv(argv.front(), argv.data());
+    return 127;
 }
 
 const std::string& RepAsUser::linesOfOneRun()

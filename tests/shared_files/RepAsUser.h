@@ -36,6 +36,10 @@ public:
     // 0747REP run as `user` with the summary's command line, in SysPath.
     Run run(const FolderUser& user) const;
 
+    // In this (child) process: becomes 0747REP run as `user` as run() runs it, its
+    // messages written to `output`; returns only where it could not be started (127).
+    int becomeRun(const FolderUser& user, const std::filesystem::path& output) const;
+
     // What one run appends to Trace.txt (the same lines every run), learnt once.
     const std::string& linesOfOneRun();
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -448,4 +450,39 @@ void ShapeReport::tell(const std::string& got) const
     std::string all;
     for (const std::string& p : problems_) all += "\n  " + p;
     ADD_FAILURE() << label_ << shape_ << "\n  expected: " << expected_ << all;
+}
+
+// What `user` may open `file` for, tried by a child process become that user (nothing is
+// written, nothing made).
+Access openedAs(const FolderUser& user, const fs::path& file)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!becomeUser(user)) ::_exit(64);
+        int opened = 0;
+        const int ways[] = {O_RDONLY, O_WRONLY, O_RDWR};
+        for (int i = 0; i < 3; ++i) {
+            const int fd = ::open(file.c_str(), ways[i] | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            if (fd >= 0) {
+                opened |= 1 << i;
+                ::close(fd);
+            }
+        }
+        ::_exit(opened);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 7) {
+        ADD_FAILURE() << "no child could open " << file << " as " << user.name;
+        return {};
+    }
+    const int opened = WEXITSTATUS(status);
+    return {(opened & 1) != 0, (opened & 2) != 0, (opened & 4) != 0};
+}
+
+// Each folder user's access to `file`, as opened by each, one line per user.
+std::string accessOfEveryUser(const fs::path& file)
+{
+    std::string said;
+    for (const FolderUser* u : everyFolderUser()) said += std::string(u->name) + ": " + describe(openedAs(*u, file)) + "\n";
+    return said;
 }

@@ -150,3 +150,9 @@ private:
 // Every user's access to `before` and `after` (the former owner's included) compared:
 // "" when each keeps the access they had, else who lost or gained what.
 std::string accessChanges(const FileState& before, const FileState& after);
+
+// What `user` may open `file` for, tried by a child process become that user (nothing is
+// written, nothing made): the kernel's answer, whatever the file system stores.
+Access openedAs(const FolderUser& user, const std::filesystem::path& file);
+// Each folder user's access to `file`, as each opens it: one line per user.
+std::string accessOfEveryUser(const std::filesystem::path& file);

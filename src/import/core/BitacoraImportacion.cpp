@@ -108,6 +108,11 @@ void BitacoraImportacion::prepara()
     try {
         const std::filesystem::path logs[] = {plano_, errores_};
         FilesReplacedTogether::ready(logs);
+    } catch (const FilesReplacedTogether::LeftHalfWritten& error) {
+        // Never passed over, whether the run would refuse lines or not: refused here,
+        // before any row is saved.
+        fallo_ = mensaje(error, "; nothing was imported");
+        throw;
     } catch (const OutputFile::Error& error) {
         noPreparados_ = error;
     }

@@ -48,7 +48,8 @@ public:
     // logs looked at (a missing one is only looked for: it is made when lines are written)
     // as they will be replaced; this may wait for them. What keeps the logs from it is
     // told at the first refused line. Throws OutputFile::Error, with fallo() set, when the
-    // private file cannot be made: the run cannot go on.
+    // private file cannot be made, or a log a killed run left half written cannot be
+    // mended by this user (see FilesReplacedTogether::LeftHalfWritten): the run cannot go on.
     void prepara();
     // Takes one refused line (GraboLog), set aside for the logs. False when it cannot be:
     // the run stops there (see detencion()).
