@@ -15,6 +15,7 @@ packages=(
   xdotool x11-xkb-utils openbox icewm
   util-linux mount
   acl qt6ct
+  bindfs
 )
 
 missing=()

@@ -227,7 +227,7 @@ std::string describe(const Shape& s)
     if (!s.acl.empty()) text += " acl[" + aclText(decodeAcl(encodeAcl(s.acl))) + "]";
     return text + ", " + links[static_cast<int>(s.link)] + "; run by " + s.runner->name + " at fs.protected_regular "
         + std::to_string(s.protectedRegular)
-        + (s.aclsLeftOut ? " (its ACLs left out: the file system keeps none)" : "");
+        + (s.aclsLeftOut ? " (its ACLs left out)" : "");
 }
 
 void makeFolder(const Shape& s, const fs::path& folder, const std::vector<std::string>& subfolders)
@@ -386,7 +386,44 @@ std::string accessChanges(const FileState& before, const FileState& after)
     return changes;
 }
 
-Kept keptOf(const fs::path& file) { return {fileStateOf(file), fs::exists(file) ? fileText(file) : std::string()}; }
+Kept keptOf(const fs::path& file)
+{
+    const bool exists = fs::exists(file);
+    return {fileStateOf(file), exists ? fileText(file) : std::string(),
+        exists ? openedByEach(file) : std::vector<Access>(everyFolderUser().size())};
+}
+
+std::string openedChanges(const Kept& before, const Kept& after)
+{
+    std::string changes;
+    for (std::size_t i = 0; i < everyFolderUser().size(); ++i) {
+        const FolderUser* u = everyFolderUser()[i];
+        if (before.opened.at(i) != after.opened.at(i))
+            changes += (changes.empty() ? "" : ", ") + std::string(u == &kGoneUser ? "X(gone)" : u->name) + " "
+                + describe(before.opened[i]) + " before, " + describe(after.opened[i]) + " after (opened by them)";
+    }
+    return changes;
+}
+
+FileState enforced(const FileState& state, bool aclsApplied)
+{
+    FileState s = state;
+    if (!aclsApplied) s.acl.clear();
+    return s;
+}
+
+std::string grantedOtherwise(const Kept& kept, const FileState& enforced)
+{
+    std::string said;
+    for (std::size_t i = 0; i < everyFolderUser().size(); ++i) {
+        const FolderUser* u = everyFolderUser()[i];
+        const Access due = accessOf(enforced, *u);
+        if (kept.opened.at(i) != due)
+            said += (said.empty() ? "" : ", ") + std::string(u->name) + " opened it " + describe(kept.opened[i])
+                + " where the rules give " + describe(due);
+    }
+    return said;
+}
 
 std::string backupChanges(const Kept& before, const fs::path& file)
 {
@@ -398,7 +435,7 @@ std::string backupChanges(const Kept& before, const fs::path& file)
     FileState was = before.state;
     FileState is = now.state;
     was.links = is.links = 0;
-    if (was != is)
+    if (was != is || before.opened != now.opened)
         said += (said.empty() ? "" : "; ") + file.filename().string() + " is " + describe(now.state) + ", was "
             + describe(before.state);
     return said;

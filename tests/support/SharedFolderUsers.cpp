@@ -1,5 +1,6 @@
 #include "SharedFolderUsers.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <stdexcept>
 #include <cstdio>
 #include <fstream>
 
@@ -189,4 +192,37 @@ bool aclsKept(const fs::path& folder)
     const bool kept = ::lsetxattr(probe.c_str(), kAccessAcl, acl.data(), acl.size(), 0) == 0;
     fs::remove(probe);
     return kept;
+}
+
+Access openedBy(const fs::path& file, const FolderUser& user)
+{
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork refused");
+    if (child == 0) {
+        if (!becomeUser(user)) ::_exit(64);
+        int granted = 0;
+        const int flags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+        for (int i = 0; i < 3; ++i) {
+            const int fd = ::open(file.c_str(), flags[i] | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0) {
+                granted |= 1 << i;
+                ::close(fd);
+            }
+        }
+        ::_exit(granted);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) throw std::runtime_error("waitpid");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) >= 8)
+        throw std::runtime_error("a process of user " + std::to_string(user.uid) + " could not open " + file.string());
+    const int granted = WEXITSTATUS(status);
+    return {(granted & 1) != 0, (granted & 2) != 0, (granted & 4) != 0};
+}
+
+std::vector<Access> openedByEach(const fs::path& file)
+{
+    std::vector<Access> each;
+    for (const FolderUser* u : everyFolderUser()) each.push_back(openedBy(file, *u));
+    return each;
 }

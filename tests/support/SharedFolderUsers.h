@@ -91,3 +91,9 @@ Access accessOf(const FileState& state, const FolderUser& user);
 
 // Whether the file system of `folder` keeps access ACLs (tried on a file of its own there).
 bool aclsKept(const std::filesystem::path& folder);
+
+// The access `user` has to `file` as the file system grants it: the file opened to read, to
+// write and to read and write in a process of that user (none of the opens changes it).
+Access openedBy(const std::filesystem::path& file, const FolderUser& user);
+// That of every folder user, in the order of everyFolderUser().
+std::vector<Access> openedByEach(const std::filesystem::path& file);
