@@ -100,12 +100,16 @@ bool canGiveGroup(const FolderFacts& f, const FileState& file, const FolderUser&
 }
 
 // Whether a new file of `runner`'s, with the owner's bits, group, mode and ACL of `file`
-// and nothing more, would give every user what `file` gives.
+// and nothing more, would give every user what `file` gives; the former owner what the
+// owner's bits gave them whatever groups they are in (no program can know another user's
+// groups, nor that they stay: the owning group's and the others' bits give it alike).
 bool keepsAllWithoutAnAcl(const FileState& file, const FolderUser& runner)
 {
     FileState renamed = file;
     renamed.uid = runner.uid;
-    return accessChanges(file, renamed).empty();
+    const unsigned owner = file.mode >> 6 & 7;
+    const bool formerOwnerKept = (file.mode >> 3 & 7) == owner && (file.mode & 7) == owner;
+    return formerOwnerKept && accessChanges(file, renamed).empty();
 }
 
 // The bars of a file with another name given a new file of the runner's (or of a new file
