@@ -355,8 +355,10 @@ std::vector<gid_t> myGroups()
 // What a file system does with an access ACL: keeps none; stores it without applying its
 // named entries and mask (a FUSE mount whose server did not declare POSIX ACL support when
 // mounted: the kernel then checks an open by the permission bits alone, and no mount option
-// shows the declaration); or stores and applies it.
-enum class Acls { None, Stored, Applied };
+// shows the declaration); stores and applies ACLs, but not this file's, whose mask (its group
+// bits) lets nothing through: the kernel then checks an open by the permission bits alone,
+// so that a named user gets what the others get; or stores and applies it.
+enum class Acls { None, Stored, MaskedOut, Applied };
 
 constexpr long kFuseSuperMagic = 0x65735546;
 
@@ -370,6 +372,13 @@ Acls aclsOf(int fd, const fs::path& file, bool kept)
     struct statfs fsInfo {};
     const int rc = fd >= 0 ? ::fstatfs(fd, &fsInfo) : ::statfs(file.c_str(), &fsInfo);
     return rc == 0 && fsInfo.f_type != kFuseSuperMagic ? Acls::Applied : Acls::Stored;
+}
+
+// What the kernel does with the access ACL (`hasAcl`) of the file `st` describes, on a file
+// system that does `fsAcls` with ACLs.
+Acls applying(Acls fsAcls, const struct stat& st, bool hasAcl)
+{
+    return fsAcls == Acls::Applied && hasAcl && (st.st_mode & S_IRWXG) == 0 ? Acls::MaskedOut : fsAcls;
 }
 
 // What a new file of `me`'s is given in place of a file of shape `old` (what the kernel
@@ -409,8 +418,11 @@ Plan planFor(const Shape& old, bool hasAcl, Acls acls, mode_t mode, uid_t me, co
             p.lost = FileOfItsOwn::userName(old.owner) + " (its owner) would have "
                      + accessText(kept.byGroups ? Access{true, 0} : kept) + " where they had " + permText(former)
                      + (acls == Acls::None ? ", and the file system keeps no ACL to give it to them by name"
-                                           : ", and the file system (a FUSE mount) stores ACLs without applying them, "
-                                             "so no ACL entry would give it to them by name");
+                        : acls == Acls::Stored
+                            ? ", and the file system (a FUSE mount) stores ACLs without applying them, so no ACL "
+                              "entry would give it to them by name"
+                            : ", and its ACL's mask lets nothing through, so the kernel checks it by its permission "
+                              "bits alone and no ACL entry would give it to them by name");
             return p;
         }
         const unsigned oldMask = old.find(kMask) ? old.perm(kMask) : old.perm(kOwningGroup);
@@ -479,6 +491,7 @@ std::string unkept(const fs::path& name, const struct stat& st, int fd)
     } catch (const OutputFile::Error& e) {
         return std::string("its access ACL cannot be read (") + std::strerror(e.code()) + ")";
     }
+    acls = applying(acls, st, acl.has_value());
     const auto shapes = shapesOf(st, acl, acls);
     if (!shapes) return "its access ACL is in a form this program does not read";
     const Plan plan = planFor(shapes->enforced, acl.has_value(), acls, st.st_mode, ::geteuid(), myGroups());
@@ -574,8 +587,9 @@ void FileOfItsOwn::give(int fresh, int old, const struct stat& st, const fs::pat
 {
     const uid_t me = ::geteuid();
     const std::vector<gid_t> groups = myGroups();
-    Acls acls = Acls::Applied;
-    const std::optional<std::string> acl = aclOf(old, name, &acls);
+    Acls fsAcls = Acls::Applied;
+    const std::optional<std::string> acl = aclOf(old, name, &fsAcls);
+    const Acls acls = applying(fsAcls, st, acl.has_value());
     const std::optional<Shapes> shapes = shapesOf(st, acl, acls);
     if (!shapes) fail(name, EINVAL, "its access ACL is in a form this program does not read");
     const Shape& before = shapes->enforced;
@@ -596,12 +610,12 @@ void FileOfItsOwn::give(int fresh, int old, const struct stat& st, const fs::pat
     }
     copyUserAttributes(old, fresh, name);
     // Where the owner stays, the ACL byte for byte; none where there was none (a folder's
-    // default ACL gives a new file one). Where the file system stores it without applying
-    // it, as stored, but for the owner's entry, which the permission bits are.
+    // default ACL gives a new file one). Where the kernel does not apply it, as stored, but
+    // for the owner's entry, which the permission bits are.
     Shape stored = shapes->stored;
     stored.set(kOwner, kNoId, plan.shape.perm(kOwner));
     const std::string bytes = acl && plan.shape.owner == st.st_uid ? *acl
-                              : acls == Acls::Stored                ? encode(stored)
+                              : acl && acls != Acls::Applied        ? encode(stored)
                                                                     : encode(plan.shape);
     const bool set = plan.acl ? ::fsetxattr(fresh, kAccessAcl, bytes.data(), bytes.size(), 0) == 0
                               : ::fremovexattr(fresh, kAccessAcl) == 0 || errno == ENODATA || unsupported(errno);
@@ -624,7 +638,7 @@ void FileOfItsOwn::give(int fresh, int old, const struct stat& st, const fs::pat
         fail(name, EPERM, "a new file could not keep its mode " + octal(st.st_mode));
     if (due == st.st_uid && ((now.st_mode & 07777) != (st.st_mode & 07777) || nowAcl != acl))
         fail(name, EPERM, "a new file could not keep its mode " + octal(st.st_mode) + " and access ACL as they are");
-    const std::optional<Shapes> after = shapesOf(now, nowAcl, acls);
+    const std::optional<Shapes> after = shapesOf(now, nowAcl, applying(fsAcls, now, nowAcl.has_value()));
     const std::string lost = after ? lostAccess(before, after->enforced, me, groups) : "its access ACL was not kept";
     if (!lost.empty()) fail(name, EPERM, "a new file of this user's did not keep every user's access: " + lost);
 }

@@ -119,7 +119,11 @@ void barsOfANewFile(Verdict& v, const FileState& file, const FolderFacts& folder
     if (!takesNewFiles(folder, runner)) v.renamed.push_back(Bar::Folder);
     if (!stickyLets(folder, file, runner)) v.renamed.push_back(Bar::Sticky);
     if (!canGiveGroup(folder, file, runner)) v.renamed.push_back(Bar::Group);
-    if (file.uid != runner.uid && !acls && !keepsAllWithoutAnAcl(file, runner)) v.renamed.push_back(Bar::AclsNotKept);
+    // A named entry keeps the former owner's access only where the kernel looks at the ACL
+    // (not where its mask, the group bits, lets nothing through).
+    const bool entriesApplied = acls && (file.acl.empty() || (file.mode & S_IRWXG) != 0);
+    if (file.uid != runner.uid && !entriesApplied && !keepsAllWithoutAnAcl(file, runner))
+        v.renamed.push_back(Bar::AclsNotKept);
 }
 
 std::string names(const std::vector<Bar>& bars)

@@ -174,7 +174,9 @@ std::string describe(const Access& a)
 Access accessOf(const FileState& s, const FolderUser& user)
 {
     if (!s.exists) return {};
-    std::vector<AclEntry> entries = decodeAcl(s.acl);
+    // An ACL whose mask (the group bits) lets nothing through is not looked at: the
+    // permission bits decide, a user it names getting what the others get.
+    std::vector<AclEntry> entries = (s.mode & S_IRWXG) != 0 ? decodeAcl(s.acl) : std::vector<AclEntry>{};
     if (entries.empty())
         entries = {{AclEntry::Owner, static_cast<std::uint16_t>(s.mode >> 6 & 7)},
             {AclEntry::OwningGroup, static_cast<std::uint16_t>(s.mode >> 3 & 7)},
