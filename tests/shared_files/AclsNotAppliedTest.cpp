@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <fstream>
 #include <optional>
@@ -146,5 +147,50 @@ TEST_P(AclsNotApplied, ABackupOfAnOutsidersTraceCostsHerNoWriteAccess)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mounts, AclsNotApplied, ::testing::Values(Kind::Bindfs, Kind::Seam), kindName);
+
+// On a file system that applies ACLs, the kernel does not look at an ACL whose mask (the
+// group bits) lets nothing through: the permission bits decide, and a user the ACL names
+// gets what the others get. A's trace (0606, its ACL naming D r-- under an empty mask) in a
+// folder of the test's (2777), which a backup names: D may write it (as the others may),
+// but a new file of D's would keep A's access only by a named entry, which would have to
+// widen the mask and so take from D and the others what they had. D's trace lines are
+// passed over naming A's access, and every user opens the trace as before.
+TEST(AclMaskedOut, ANamedEntryUnderAnEmptyMaskKeepsNoFormerOwnersAccess)
+{
+    if (const std::string why = usersUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = RepAsUser::unusable(); !why.empty()) GTEST_SKIP() << why;
+    RepAsUser programs;
+    if (!aclsKept(programs.root())) GTEST_SKIP() << "the test's file system keeps no ACLs";
+    programs.linesOfOneRun();
+    const fs::path folder = programs.root() / "masked";
+    for (const char* sub : {"RPT", "TMP"}) {
+        fs::create_directories(folder / sub);
+        ASSERT_EQ(::chmod((folder / sub).c_str(), 0777), 0);
+    }
+    ASSERT_EQ(::chown(folder.c_str(), 0, kAccountants), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 02777), 0);
+    const fs::path trace = folder / "Trace.txt";
+    const std::string earlier = "SELECT 'an earlier run' FROM CAB\r\n";
+    std::ofstream(trace, std::ios::binary) << earlier;
+    ASSERT_EQ(::chown(trace.c_str(), kUserA.uid, kAccountants), 0);
+    const std::string acl = encodeAcl({{AclEntry::Owner, 6}, {AclEntry::User, 4, kUserD.uid}, {AclEntry::OwningGroup, 6},
+        {AclEntry::Mask, 0}, {AclEntry::Other, 6}});
+    ASSERT_EQ(::setxattr(trace.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+    backUp({trace}, programs.root() / "backup-masked");
+    const std::vector<Access> before = openedByEach(trace);
+    ASSERT_EQ(describe(before[3]), "rw") << "D's access to " << describe(fileStateOf(trace));
+    programs.useSysPath(folder);
+
+    const RepAsUser::Run r = programs.run(kUserD);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(fileText(trace), earlier) << "D's lines reached the trace, now " << describe(fileStateOf(trace));
+    for (const std::string& part : {std::string("No se escribi\xC3\xB3 la traza"), std::string("uid 64001"),
+             std::string("mask")})
+        EXPECT_NE(r.output.find(part), std::string::npos) << part << "\nin: " << r.output;
+    const std::vector<Access> after = openedByEach(trace);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(describe(after[i]), describe(before[i]))
+            << everyFolderUser()[i]->name << "'s access, opened by them, to " << describe(fileStateOf(trace));
+}
 
 } // namespace
