@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -351,10 +352,40 @@ std::vector<gid_t> myGroups()
     return groups;
 }
 
-// What a new file of `me`'s is given in place of a file of shape `old` (its access ACL
-// present or not, `aclsKept` where its file system keeps ACLs, `mode` its mode): `old` as it
-// is where the owner stays, else as the class comment of FileOfItsOwn says; `lost` says
-// whose access no such file keeps ("" when none).
+// What a file system does with an access ACL: keeps none; stores it without applying its
+// named entries and mask (a FUSE mount whose server did not declare POSIX ACL support when
+// mounted: the kernel then checks an open by the permission bits alone, and no mount option
+// shows the declaration); stores and applies ACLs, but not this file's, whose mask (its group
+// bits) lets nothing through: the kernel then checks an open by the permission bits alone,
+// so that a named user gets what the others get; or stores and applies it.
+enum class Acls { None, Stored, MaskedOut, Applied };
+
+constexpr long kFuseSuperMagic = 0x65735546;
+
+// What the file system of the file open as `fd` (or at `file`) does with ACLs, `kept`
+// saying whether it keeps them at all. A FUSE mount is taken not to apply them: a named
+// entry there is relied on by no one, and a file whose owner would change is treated as
+// on a file system without ACLs.
+Acls aclsOf(int fd, const fs::path& file, bool kept)
+{
+    if (!kept) return Acls::None;
+    struct statfs fsInfo {};
+    const int rc = fd >= 0 ? ::fstatfs(fd, &fsInfo) : ::statfs(file.c_str(), &fsInfo);
+    return rc == 0 && fsInfo.f_type != kFuseSuperMagic ? Acls::Applied : Acls::Stored;
+}
+
+// What the kernel does with the access ACL (`hasAcl`) of the file `st` describes, on a file
+// system that does `fsAcls` with ACLs.
+Acls applying(Acls fsAcls, const struct stat& st, bool hasAcl)
+{
+    return fsAcls == Acls::Applied && hasAcl && (st.st_mode & S_IRWXG) == 0 ? Acls::MaskedOut : fsAcls;
+}
+
+// What a new file of `me`'s is given in place of a file of shape `old` (what the kernel
+// applies of it: where `acls` says its ACL is not applied, its permission bits alone; its
+// access ACL present or not, `mode` its mode): `old` as it is where the owner stays, else as
+// the class comment of FileOfItsOwn says; `lost` says whose access no such file keeps (""
+// when none).
 struct Plan {
     Shape shape;
     bool acl = false; // given as an access ACL (else only as permission bits)
@@ -362,7 +393,7 @@ struct Plan {
     std::string lost;
 };
 
-Plan planFor(const Shape& old, bool hasAcl, bool aclsKept, mode_t mode, uid_t me, const std::vector<gid_t>& groups)
+Plan planFor(const Shape& old, bool hasAcl, Acls acls, mode_t mode, uid_t me, const std::vector<gid_t>& groups)
 {
     Plan p{old, hasAcl, static_cast<mode_t>(mode & 07777), {}};
     if (me == 0 || me == old.owner) return p;
@@ -383,10 +414,15 @@ Plan planFor(const Shape& old, bool hasAcl, bool aclsKept, mode_t mode, uid_t me
     const unsigned former = old.perm(kOwner);
     const Access kept = accessOf(p.shape, old.owner, nullptr);
     if (kept.byGroups ? !givesAll(groupClassOf(p.shape), within(former)) : kept.requests != within(former)) {
-        if (!aclsKept) {
+        if (acls != Acls::Applied) {
             p.lost = FileOfItsOwn::userName(old.owner) + " (its owner) would have "
                      + accessText(kept.byGroups ? Access{true, 0} : kept) + " where they had " + permText(former)
-                     + ", and the file system keeps no ACL to give it to them by name";
+                     + (acls == Acls::None ? ", and the file system keeps no ACL to give it to them by name"
+                        : acls == Acls::Stored
+                            ? ", and the file system (a FUSE mount) stores ACLs without applying them, so no ACL "
+                              "entry would give it to them by name"
+                            : ", and its ACL's mask lets nothing through, so the kernel checks it by its permission "
+                              "bits alone and no ACL entry would give it to them by name");
             return p;
         }
         const unsigned oldMask = old.find(kMask) ? old.perm(kMask) : old.perm(kOwningGroup);
@@ -419,31 +455,46 @@ std::string octal(mode_t mode)
     return text;
 }
 
-// The access ACL of the file open as `fd` (or at `file`): nullopt for none; `kept` says
-// whether its file system keeps ACLs. Throws naming `file` where it cannot be read.
-std::optional<std::string> aclOf(int fd, const fs::path& file, bool* kept = nullptr)
+// The access ACL of the file open as `fd` (or at `file`): nullopt for none; `acls` says
+// what its file system does with ACLs. Throws naming `file` where it cannot be read.
+std::optional<std::string> aclOf(int fd, const fs::path& file, Acls* acls = nullptr)
 {
     int code = 0;
     auto acl = attribute(fd, file, kAccessAcl, code);
-    if (kept) *kept = !unsupported(code);
+    if (acls) *acls = aclsOf(fd, file, !unsupported(code));
     if (!acl && code != ENODATA && !unsupported(code)) fail(file, code, std::strerror(code));
     return acl;
+}
+
+// The file `st` describes with access ACL `acl` as its file system keeps it (`stored`) and
+// as the kernel applies it (`enforced`: its permission bits alone where the ACL is not
+// applied); nullopt where the ACL is in a form this program does not read.
+struct Shapes {
+    Shape stored;
+    Shape enforced;
+};
+std::optional<Shapes> shapesOf(const struct stat& st, const std::optional<std::string>& acl, Acls acls)
+{
+    const auto stored = shapeOf(st, acl);
+    if (!stored) return std::nullopt;
+    return Shapes{*stored, acls == Acls::Applied ? *stored : *shapeOf(st, std::nullopt)};
 }
 
 // What the file at `name` (`st`, open as `fd` or -1) gives that no new file of this user's
 // would keep: "" where a new file keeps everything.
 std::string unkept(const fs::path& name, const struct stat& st, int fd)
 {
-    bool aclsKept = true;
+    Acls acls = Acls::Applied;
     std::optional<std::string> acl;
     try {
-        acl = aclOf(fd, name, &aclsKept);
+        acl = aclOf(fd, name, &acls);
     } catch (const OutputFile::Error& e) {
         return std::string("its access ACL cannot be read (") + std::strerror(e.code()) + ")";
     }
-    const auto shape = shapeOf(st, acl);
-    if (!shape) return "its access ACL is in a form this program does not read";
-    const Plan plan = planFor(*shape, acl.has_value(), aclsKept, st.st_mode, ::geteuid(), myGroups());
+    acls = applying(acls, st, acl.has_value());
+    const auto shapes = shapesOf(st, acl, acls);
+    if (!shapes) return "its access ACL is in a form this program does not read";
+    const Plan plan = planFor(shapes->enforced, acl.has_value(), acls, st.st_mode, ::geteuid(), myGroups());
     if (!plan.lost.empty()) return "a new file of this user's could not keep every user's access: " + plan.lost;
     int code = 0;
     for (const std::string& attr : userAttributes(fd, name, code)) {
@@ -536,11 +587,13 @@ void FileOfItsOwn::give(int fresh, int old, const struct stat& st, const fs::pat
 {
     const uid_t me = ::geteuid();
     const std::vector<gid_t> groups = myGroups();
-    bool aclsKept = true;
-    const std::optional<std::string> acl = aclOf(old, name, &aclsKept);
-    const std::optional<Shape> before = shapeOf(st, acl);
-    if (!before) fail(name, EINVAL, "its access ACL is in a form this program does not read");
-    const Plan plan = planFor(*before, acl.has_value(), aclsKept, st.st_mode, me, groups);
+    Acls fsAcls = Acls::Applied;
+    const std::optional<std::string> acl = aclOf(old, name, &fsAcls);
+    const Acls acls = applying(fsAcls, st, acl.has_value());
+    const std::optional<Shapes> shapes = shapesOf(st, acl, acls);
+    if (!shapes) fail(name, EINVAL, "its access ACL is in a form this program does not read");
+    const Shape& before = shapes->enforced;
+    const Plan plan = planFor(before, acl.has_value(), acls, st.st_mode, me, groups);
     if (!plan.lost.empty()) fail(name, EACCES, "a new file of this user's could not keep every user's access: " + plan.lost);
 
     // The group first (for the super-user, the owner too); then, while the new file is
@@ -568,8 +621,13 @@ void FileOfItsOwn::give(int fresh, int old, const struct stat& st, const fs::pat
     }
     copyUserAttributes(old, fresh, name);
     // Where the owner stays, the ACL byte for byte; none where there was none (a folder's
-    // default ACL gives a new file one).
-    const std::string bytes = acl && plan.shape.owner == st.st_uid ? *acl : encode(plan.shape);
+    // default ACL gives a new file one). Where the kernel does not apply it, as stored, but
+    // for the owner's entry, which the permission bits are.
+    Shape stored = shapes->stored;
+    stored.set(kOwner, kNoId, plan.shape.perm(kOwner));
+    const std::string bytes = acl && plan.shape.owner == st.st_uid ? *acl
+                              : acl && acls != Acls::Applied        ? encode(stored)
+                                                                    : encode(plan.shape);
     const bool set = plan.acl ? ::fsetxattr(fresh, kAccessAcl, bytes.data(), bytes.size(), 0) == 0
                               : ::fremovexattr(fresh, kAccessAcl) == 0 || errno == ENODATA || unsupported(errno);
     if (!set || ::fchmod(fresh, plan.mode) != 0) {
@@ -593,14 +651,20 @@ void FileOfItsOwn::give(int fresh, int old, const struct stat& st, const fs::pat
         fail(name, EPERM, "a new file could not keep its mode " + octal(st.st_mode));
     if (due == st.st_uid && ((now.st_mode & 07777) != (st.st_mode & 07777) || nowAcl != acl))
         fail(name, EPERM, "a new file could not keep its mode " + octal(st.st_mode) + " and access ACL as they are");
-    const std::optional<Shape> after = shapeOf(now, nowAcl);
-    const std::string lost = after ? lostAccess(*before, *after, me, groups) : "its access ACL was not kept";
+    const std::optional<Shapes> after = shapesOf(now, nowAcl, applying(fsAcls, now, nowAcl.has_value()));
+    const std::string lost = after ? lostAccess(before, after->enforced, me, groups) : "its access ACL was not kept";
     if (!lost.empty()) fail(name, EPERM, "a new file of this user's did not keep every user's access: " + lost);
 }
 
 std::string FileOfItsOwn::noReadWrite(const fs::path& name, const struct stat& st)
 {
     const bool acl = ::lgetxattr(name.c_str(), kAccessAcl, nullptr, 0) > 0;
+    const bool applied = aclsOf(-1, name, true) == Acls::Applied;
     return "this user may not read and write it (owner " + userName(st.st_uid) + ", group " + groupName(st.st_gid)
-           + ", mode " + octal(st.st_mode) + (acl ? ", and its access ACL" : "") + ")";
+           + ", mode " + octal(st.st_mode)
+           + (!acl       ? ""
+              : applied ? ", and its access ACL"
+                        : "; its access ACL is stored but not applied: the file system (a FUSE mount) checks the "
+                          "permission bits alone")
+           + ")";
 }

@@ -32,6 +32,13 @@ struct stat;
 // when every group entry and the others' entry give what they gave. This user's own access
 // is judged with this user's groups. The whole of it is checked on the new file, as its
 // file system keeps it, against the old file, before the new file takes the name.
+// Access is what the kernel applies: on a file system that stores ACLs without applying
+// them (a FUSE mount: its server's support for them is declared to the kernel alone, so
+// none is taken to have it) a file gives what its permission bits give, and no named entry
+// keeps the former owner's access; such a file whose owner would change is treated as on a
+// file system without ACLs (its stored ACL goes with it, but for the owner's entry). So is
+// a file whose ACL's mask (its group bits) lets nothing through, which the kernel checks by
+// its permission bits alone: a user it names gets what the others get.
 class FileOfItsOwn {
 public:
     // What keeps a new file of this user's, renamed over the file `st` describes at `name`

@@ -4,6 +4,8 @@
 // ACL; where no new file can keep it, nothing is changed and the refusal says whose access
 // it is. The `user.*` attributes go with the new file, as with every file replaced whole.
 
+#include "AclsNotAppliedFolder.h"
+#include "ChildProcess.h"
 #include "FileText.h"
 #include "FilesReplacedTogether.h"
 #include "OutputFile.h"
@@ -63,43 +65,28 @@ std::map<std::string, std::string> userAttributes(const fs::path& file)
     return found;
 }
 
-// A's trace in a setgid folder every user may write (2777), of shapes of mode and ACL, with
-// a backup's hard link, and B's line appended to it (B in the accountants' group and in
-// another). Where B may have a file of its own, the trace takes B's line there and every
-// user keeps exactly what the kernel gave them (A, who had the owner bits, by an entry of
-// its own: none where the new file gives A what A had whatever A's groups); where not,
-// B's line is refused saying whose access no new file keeps, and nothing changes.
-TEST(FileOfItsOwnTest, EveryUserKeepsTheirAccessWhateverTheShapeOrNothingChanges)
+// A trace's shape: its group, mode and ACL, and what B's line appended to it comes to.
+struct Case {
+    const char* name;
+    gid_t group;
+    mode_t mode;
+    const char* acl;     // setfacl's entries, or nullptr
+    const char* refused; // a part of the refusal; nullptr: written
+    bool aclAfter = true; // the new file has an access ACL
+    const char* aclKeeps = nullptr; // an entry (getfacl's) the new file's ACL still holds
+};
+
+// A's trace in a setgid folder every user may write (2777) under `root`, in each shape of
+// `cases`, with a backup's hard link, and B's line appended to it (B in the accountants'
+// group and in another): B's line written into a file of B's own, or refused, as the case
+// says; either way every user opens the trace as before, and the backup keeps its bytes.
+void appendToEachShape(const fs::path& root, const std::vector<Case>& cases)
 {
-    TempDir dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    if (const std::string why = unusable(dir.path()); !why.empty()) GTEST_SKIP() << why;
-    struct Case {
-        const char* name;
-        gid_t group;
-        mode_t mode;
-        const char* acl; // setfacl's entries, or nullptr
-        const char* refused; // a part of the refusal; nullptr: written
-        bool aclAfter = true; // the new file has an access ACL
-    };
-    const Case cases[] = {
-        {"0666: everyone may write alike, no entry is needed", kGroup, 0666, nullptr, nullptr, false},
-        {"0664 of the group", kGroup, 0664, nullptr, nullptr},
-        {"0600 shared with B by an entry", kGroup, 0600, "u:64002:rw", nullptr},
-        {"0600 shared with B's other group by an entry", kGroup, 0600, "g:64010:rw", nullptr},
-        {"0764, C's rwx entry under a mask of rw-: the wider mask gives C nothing more", kGroup, 0764,
-         "u:64003:rwx,m::rw", nullptr},
-        {"0664 with an entry of A's own that gives less than the owner bits", kGroup, 0664, "u:64001:r", nullptr},
-        {"0660 of B's other group, which D shares", kOtherGroup, 0660, nullptr, nullptr},
-        {"B reads by the group and writes by another group's entry", kGroup, 0640, "g:64010:w",
-         "uid 64002 (this user) has r-- or -w- by two of their groups, which no owner's entry gives"},
-        {"of a group none of B's", kNobodysGroup, 0666, nullptr, "its group gid 64030 is none of this user's"},
-    };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path folder = dir / ("shared" + std::to_string(n));
-        const fs::path backup = dir / ("backup" + std::to_string(n++));
+        const fs::path folder = root / ("shared" + std::to_string(n));
+        const fs::path backup = root / ("backup" + std::to_string(n++));
         fs::create_directory(folder);
         fs::create_directory(backup);
         ASSERT_EQ(::chown(folder.c_str(), 0, kGroup), 0);
@@ -131,8 +118,57 @@ TEST(FileOfItsOwnTest, EveryUserKeepsTheirAccessWhateverTheShapeOrNothingChanges
             EXPECT_EQ(fileText(trace), "A\r\nB\r\n");
             EXPECT_EQ(std::pair(st.st_uid, st.st_gid), std::pair(kB.uid, c.group));
             EXPECT_EQ(::lgetxattr(trace.c_str(), "system.posix_acl_access", nullptr, 0) > 0, c.aclAfter);
+            if (c.aclKeeps) {
+                const auto r = ChildProcess::run("/usr/bin/getfacl", {"-n", "-c", trace.string()}, {});
+                EXPECT_NE(r.output.find(c.aclKeeps), std::string::npos) << r.output;
+            }
         }
     }
+}
+
+// Where the new file keeps each user's access, B's line is written into it (A, who had the
+// owner bits, keeping them by an entry of its own: none where the new file gives A what A had
+// whatever A's groups); where not, it is refused saying whose access no new file keeps.
+TEST(FileOfItsOwnTest, EveryUserKeepsTheirAccessWhateverTheShapeOrNothingChanges)
+{
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    if (const std::string why = unusable(dir.path()); !why.empty()) GTEST_SKIP() << why;
+    appendToEachShape(dir.path(), {
+        {"0666: everyone may write alike, no entry is needed", kGroup, 0666, nullptr, nullptr, false},
+        {"0664 of the group", kGroup, 0664, nullptr, nullptr},
+        {"0600 shared with B by an entry", kGroup, 0600, "u:64002:rw", nullptr},
+        {"0600 shared with B's other group by an entry", kGroup, 0600, "g:64010:rw", nullptr},
+        {"0764, C's rwx entry under a mask of rw-: the wider mask gives C nothing more", kGroup, 0764,
+         "u:64003:rwx,m::rw", nullptr},
+        {"0664 with an entry of A's own that gives less than the owner bits", kGroup, 0664, "u:64001:r", nullptr},
+        {"0660 of B's other group, which D shares", kOtherGroup, 0660, nullptr, nullptr},
+        {"B reads by the group and writes by another group's entry", kGroup, 0640, "g:64010:w",
+         "uid 64002 (this user) has r-- or -w- by two of their groups, which no owner's entry gives"},
+        {"of a group none of B's", kNobodysGroup, 0666, nullptr, "its group gid 64030 is none of this user's"},
+    });
+}
+
+// The same on a bindfs mount, which stores ACLs but checks an open by the permission bits
+// alone: no named entry keeps A's access there, so B's line goes only where the bits give A
+// what A had whatever A's groups, the stored ACL going with the new file but for its owner's
+// entry.
+TEST(FileOfItsOwnTest, OnAMountThatStoresACLsWithoutApplyingThemNoNamedEntryKeepsAnAccess)
+{
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    if (const std::string why = unusable(dir.path()); !why.empty()) GTEST_SKIP() << why;
+    AclsNotAppliedFolder mount(AclsNotAppliedFolder::Kind::Bindfs);
+    if (!mount.unavailable().empty()) GTEST_SKIP() << "no FUSE mount to try: " << mount.unavailable();
+    const char* const stores = "the file system (a FUSE mount) stores ACLs without applying them";
+    appendToEachShape(mount.path(), {
+        {"0666: everyone may write alike, no entry is needed", kGroup, 0666, nullptr, nullptr, false},
+        {"0666 naming C, stored", kGroup, 0666, "u:64003:r", nullptr, true, "user:64003:r--"},
+        {"0664 of the group: A outside it would keep only r--", kGroup, 0664, nullptr, stores},
+        {"0660 of B's other group", kOtherGroup, 0660, nullptr, stores},
+        {"0600 shared with B by an entry: B writes by the group bits (the mask), A would need an entry", kGroup, 0600,
+         "u:64002:rw", stores},
+    });
 }
 
 // The `user.*` attributes of a file (where a Windows file server keeps its DOS attributes)

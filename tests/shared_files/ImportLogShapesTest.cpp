@@ -8,8 +8,12 @@
 // that names what truly keeps it out; either way every user keeps the access they had to
 // each log (the former owner's included), and every backup keeps its bytes. What the run
 // may do is worked out from the shape (SharedFileShapes), not by the code under test.
-// Each shape comes from its seed: ZEL_SHAPE_SEED=<n> runs that one alone.
+// Each shape comes from its seed: ZEL_SHAPE_SEED=<n> runs that one alone. The shapes run
+// on the test's own file system, and on one that stores ACLs without applying them (a bindfs
+// mount, and a folder the seam shows as a FUSE mount, where the shapes have no ACLs), each
+// user's access checked by opening the logs as that user.
 
+#include "AclsNotAppliedFolder.h"
 #include "FileText.h"
 #include "ImportAsUser.h"
 #include "ImportFixture.h"
@@ -47,8 +51,9 @@ struct ShapedLogs {
 
 // In `folder`, made in the shape, an earlier run's pair of logs in the shape, and the
 // backup's names of them in `backup`.
-ShapedLogs placeLogs(
-    const Shape& shape, const fs::path& folder, const fs::path& backup, const Annex& earlier, bool acls)
+// `acls`: the file system keeps ACLs; `applied`: and applies them.
+ShapedLogs placeLogs(const Shape& shape, const fs::path& folder, const fs::path& backup, const Annex& earlier,
+    bool acls, bool applied)
 {
     makeFolder(shape, folder);
     ShapedLogs s;
@@ -72,7 +77,7 @@ ShapedLogs placeLogs(
     const FolderFacts facts = folderFactsOf(folder);
     for (const fs::path& log : s.logs) {
         s.before.push_back(keptOf(log));
-        s.verdicts.push_back(logVerdict(s.before.back().state, facts, *shape.runner, acls));
+        s.verdicts.push_back(logVerdict(enforced(s.before.back().state, applied), facts, *shape.runner, acls && applied));
     }
     return s;
 }
@@ -98,10 +103,10 @@ void checkComplete(ShapeReport& report, const ImportRun& r, const Annex& mine, c
                 + " bytes, the run's pair " + std::to_string(mine.plain.size()) + " and "
                 + std::to_string(mine.errors.size()));
     for (std::size_t i = 0; i < s.logs.size(); ++i) {
-        const FileState now = fileStateOf(s.logs[i]);
-        if (const std::string lost = accessChanges(s.before[i].state, now); !lost.empty())
+        const Kept now = keptOf(s.logs[i]);
+        if (const std::string lost = openedChanges(s.before[i], now); !lost.empty())
             report.add("access changed",
-                s.logs[i].filename().string() + " (" + describe(s.before[i].state) + ", now " + describe(now)
+                s.logs[i].filename().string() + " (" + describe(s.before[i].state) + ", now " + describe(now.state)
                     + "): " + lost);
     }
 }
@@ -147,7 +152,15 @@ protected:
         }
         ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
         shareDatabase(sample);
-        acls = aclsKept(root.path());
+        base = root.path();
+        if (kind) {
+            mount.emplace(*kind);
+            if (!mount->unavailable().empty()) GTEST_SKIP() << "no FUSE mount to try: " << mount->unavailable();
+            base = mount->path();
+            applied = false;
+        }
+        // The seam's folder applies the ACLs it stores: its shapes have none.
+        acls = kind != AclsNotAppliedFolder::Kind::Seam && aclsKept(base);
     }
 
     void runBlock(bool protectedRegular)
@@ -155,12 +168,22 @@ protected:
         for (const Shape& shape : shapesOfBlock(GetParam(), true, protectedRegular, acls)) run(shape);
     }
 
+    // Every shape of the block, each run at the machine's fs.protected_regular.
+    void runWholeBlock()
+    {
+        for (const bool protectedRegular : {false, true})
+            for (Shape shape : shapesOfBlock(GetParam(), true, protectedRegular, acls)) {
+                shape.protectedRegular = 0;
+                run(shape);
+            }
+    }
+
     void run(const Shape& shape)
     {
         const std::string seed = std::to_string(shape.seed);
-        const fs::path folder = root / ("shape-" + seed);
-        const ShapedLogs logs
-            = placeLogs(shape, folder, root / ("backup-" + seed), annexOf(root.path(), "e" + seed, 0, 2), acls);
+        const fs::path folder = base / ("shape-" + seed);
+        const ShapedLogs logs = placeLogs(
+            shape, folder, base / ("backup-" + seed), annexOf(root.path(), "e" + seed, 0, 2), acls, applied);
         const Annex mine = annexOf(root.path(), "r" + seed, 2, 2);
         ImportRun r;
         {
@@ -169,7 +192,13 @@ protected:
             r = importAs(*shape.runner, sample, folder, mine);
             if (setting) setting->restore();
         }
-        ShapeReport report("import log shape", shape, expectedOf(shape, logs));
+        ShapeReport report(mount ? "import log shape on " + mount->describe() + "," : "import log shape", shape,
+            expectedOf(shape, logs));
+        for (std::size_t i = 0; i < logs.logs.size(); ++i)
+            if (const std::string other = grantedOtherwise(logs.before[i], enforced(logs.before[i].state, applied));
+                !other.empty())
+                report.add("the file system grants otherwise than the oracle assumes",
+                    logs.logs[i].filename().string() + " (" + describe(logs.before[i].state) + "): " + other);
         const bool completed = r.failure.empty() && r.fin == Fin::Completa;
         if (!r.failure.empty())
             report.add("no end", r.failure);
@@ -184,9 +213,13 @@ protected:
                                        : "refused: " + (r.mensajes.empty() ? std::string() : r.mensajes.front()));
     }
 
+    std::optional<AclsNotAppliedFolder::Kind> kind; // on the test's own file system where none
     TempDir root;
     SampleDatabase sample{root / "db"};
+    std::optional<AclsNotAppliedFolder> mount;
+    fs::path base; // where the shapes' folders are made
     bool acls = false;
+    bool applied = true;
 };
 
 TEST_P(ImportLogShapes, EachRunCompletesOrIsRefusedAndEveryUserKeepsTheirAccess) { runBlock(false); }
@@ -207,7 +240,33 @@ protected:
 
 TEST_P(ImportLogShapesProtectedRegular, EachRunCompletesOrIsRefusedAndEveryUserKeepsTheirAccess) { runBlock(true); }
 
+// On a bindfs mount, which stores ACLs without applying them: every shape, its ACLs kept.
+class ImportLogShapesOnBindfs : public ImportLogShapes {
+protected:
+    void SetUp() override
+    {
+        kind = AclsNotAppliedFolder::Kind::Bindfs;
+        ImportLogShapes::SetUp();
+    }
+};
+
+TEST_P(ImportLogShapesOnBindfs, EachRunCompletesOrIsRefusedAndEveryUserKeepsTheirAccess) { runWholeBlock(); }
+
+// On a folder the seam shows as a FUSE mount, on every machine: every shape, its ACLs left out.
+class ImportLogShapesOnSeamFuse : public ImportLogShapes {
+protected:
+    void SetUp() override
+    {
+        kind = AclsNotAppliedFolder::Kind::Seam;
+        ImportLogShapes::SetUp();
+    }
+};
+
+TEST_P(ImportLogShapesOnSeamFuse, EachRunCompletesOrIsRefusedAndEveryUserKeepsTheirAccess) { runWholeBlock(); }
+
 INSTANTIATE_TEST_SUITE_P(Seeds, ImportLogShapes, ::testing::Range(0u, kShapes / kShapesPerBlock));
+INSTANTIATE_TEST_SUITE_P(Seeds, ImportLogShapesOnBindfs, ::testing::Range(0u, kShapes / kShapesPerBlock));
+INSTANTIATE_TEST_SUITE_P(Seeds, ImportLogShapesOnSeamFuse, ::testing::Range(0u, kShapes / kShapesPerBlock));
 INSTANTIATE_TEST_SUITE_P(Seeds, ImportLogShapesProtectedRegular, ::testing::Range(0u, kShapes / kShapesPerBlock));
 
 } // namespace

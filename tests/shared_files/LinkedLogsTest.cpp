@@ -413,11 +413,11 @@ TEST_F(LinkedLogs, TheOwnerOfAStickyFolderGivesAnotherUsersLinkedLogsFilesOfThei
 {
     folderWith(01777, kUserB.uid);
     logsOf(annexOf(root.path(), "e", 0, 2), kUserA.uid, 0666);
-    const FileState before = fileStateOf(plain());
+    const Kept before = keptOf(plain());
     const auto backup = backUpLogs("backup");
     for (const FolderUser* u : {&kUserB, &kUserA}) {
         runEndsWithItsOwnPair(*u);
-        for (const fs::path& log : {plain(), errors()}) EXPECT_EQ(accessChanges(before, fileStateOf(log)), "") << log;
+        for (const fs::path& log : {plain(), errors()}) EXPECT_EQ(openedChanges(before, keptOf(log)), "") << log;
         backupKept(backup);
     }
 }

@@ -84,9 +84,12 @@ RepAsUser::Run RepAsUser::run(const FolderUser& user) const
     std::vector<std::string> arguments = asUser(user);
     arguments.push_back((programs_ / "0747REP").string());
     arguments.push_back(kCommandLine);
-    ChildProcess p(setpriv(), arguments,
-        {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"WINDIR", integrator_.windowsDir().string()},
-            {"XDG_RUNTIME_DIR", runtimes_.at(user.uid)->path().string()}},
+    ChildProcess::Environment environment = environment_;
+    environment.insert_or_assign("DISPLAY", std::nullopt);
+    environment.insert_or_assign("WAYLAND_DISPLAY", std::nullopt);
+    environment.insert_or_assign("WINDIR", integrator_.windowsDir().string());
+    environment.insert_or_assign("XDG_RUNTIME_DIR", runtimes_.at(user.uid)->path().string());
+    ChildProcess p(setpriv(), arguments, environment,
         outputs_ / ("run-" + std::to_string(++runs_) + ".txt"), root());
     // A run ends within seconds (a wait for the trace within 5 s); one still running after
     // this waits without end.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildProcess.h"
 #include "SampleIntegratorFolder.h"
 #include "SharedFolderUsers.h"
 #include "TempDir.h"
@@ -33,6 +34,9 @@ public:
         std::optional<int> status; // nullopt: still running after the limit, killed
         std::string output;        // its messages (no display: they go to its error stream)
     };
+    // What every run's environment has besides (a seam's variables).
+    void addEnvironment(const ChildProcess::Environment& more) { environment_.insert(more.begin(), more.end()); }
+
     // 0747REP run as `user` with the summary's command line, in SysPath.
     Run run(const FolderUser& user) const;
 
@@ -54,5 +58,6 @@ private:
     TempDir outputs_;
     std::map<uid_t, std::unique_ptr<TempDir>> runtimes_;
     std::string lines_;
+    ChildProcess::Environment environment_;
     mutable int runs_ = 0;
 };

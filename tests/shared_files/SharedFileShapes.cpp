@@ -102,12 +102,16 @@ bool canGiveGroup(const FolderFacts& f, const FileState& file, const FolderUser&
 }
 
 // Whether a new file of `runner`'s, with the owner's bits, group, mode and ACL of `file`
-// and nothing more, would give every user what `file` gives.
+// and nothing more, would give every user what `file` gives; the former owner what the
+// owner's bits gave them whatever groups they are in (no program can know another user's
+// groups, nor that they stay: the owning group's and the others' bits give it alike).
 bool keepsAllWithoutAnAcl(const FileState& file, const FolderUser& runner)
 {
     FileState renamed = file;
     renamed.uid = runner.uid;
-    return accessChanges(file, renamed).empty();
+    const unsigned owner = file.mode >> 6 & 7;
+    const bool formerOwnerKept = (file.mode >> 3 & 7) == owner && (file.mode & 7) == owner;
+    return formerOwnerKept && accessChanges(file, renamed).empty();
 }
 
 // The bars of a file with another name given a new file of the runner's (or of a new file
@@ -117,7 +121,11 @@ void barsOfANewFile(Verdict& v, const FileState& file, const FolderFacts& folder
     if (!takesNewFiles(folder, runner)) v.renamed.push_back(Bar::Folder);
     if (!stickyLets(folder, file, runner)) v.renamed.push_back(Bar::Sticky);
     if (!canGiveGroup(folder, file, runner)) v.renamed.push_back(Bar::Group);
-    if (file.uid != runner.uid && !acls && !keepsAllWithoutAnAcl(file, runner)) v.renamed.push_back(Bar::AclsNotKept);
+    // A named entry keeps the former owner's access only where the kernel looks at the ACL
+    // (not where its mask, the group bits, lets nothing through).
+    const bool entriesApplied = acls && (file.acl.empty() || (file.mode & S_IRWXG) != 0);
+    if (file.uid != runner.uid && !entriesApplied && !keepsAllWithoutAnAcl(file, runner))
+        v.renamed.push_back(Bar::AclsNotKept);
 }
 
 std::string names(const std::vector<Bar>& bars)
@@ -229,7 +237,7 @@ std::string describe(const Shape& s)
     if (!s.acl.empty()) text += " acl[" + aclText(decodeAcl(encodeAcl(s.acl))) + "]";
     return text + ", " + links[static_cast<int>(s.link)] + "; run by " + s.runner->name + " at fs.protected_regular "
         + std::to_string(s.protectedRegular)
-        + (s.aclsLeftOut ? " (its ACLs left out: the file system keeps none)" : "");
+        + (s.aclsLeftOut ? " (its ACLs left out)" : "");
 }
 
 void makeFolder(const Shape& s, const fs::path& folder, const std::vector<std::string>& subfolders)
@@ -388,7 +396,44 @@ std::string accessChanges(const FileState& before, const FileState& after)
     return changes;
 }
 
-Kept keptOf(const fs::path& file) { return {fileStateOf(file), fs::exists(file) ? fileText(file) : std::string()}; }
+Kept keptOf(const fs::path& file)
+{
+    const bool exists = fs::exists(file);
+    return {fileStateOf(file), exists ? fileText(file) : std::string(),
+        exists ? openedByEach(file) : std::vector<Access>(everyFolderUser().size())};
+}
+
+std::string openedChanges(const Kept& before, const Kept& after)
+{
+    std::string changes;
+    for (std::size_t i = 0; i < everyFolderUser().size(); ++i) {
+        const FolderUser* u = everyFolderUser()[i];
+        if (before.opened.at(i) != after.opened.at(i))
+            changes += (changes.empty() ? "" : ", ") + std::string(u == &kGoneUser ? "X(gone)" : u->name) + " "
+                + describe(before.opened[i]) + " before, " + describe(after.opened[i]) + " after (opened by them)";
+    }
+    return changes;
+}
+
+FileState enforced(const FileState& state, bool aclsApplied)
+{
+    FileState s = state;
+    if (!aclsApplied) s.acl.clear();
+    return s;
+}
+
+std::string grantedOtherwise(const Kept& kept, const FileState& enforced)
+{
+    std::string said;
+    for (std::size_t i = 0; i < everyFolderUser().size(); ++i) {
+        const FolderUser* u = everyFolderUser()[i];
+        const Access due = accessOf(enforced, *u);
+        if (kept.opened.at(i) != due)
+            said += (said.empty() ? "" : ", ") + std::string(u->name) + " opened it " + describe(kept.opened[i])
+                + " where the rules give " + describe(due);
+    }
+    return said;
+}
 
 std::string backupChanges(const Kept& before, const fs::path& file)
 {
@@ -400,7 +445,7 @@ std::string backupChanges(const Kept& before, const fs::path& file)
     FileState was = before.state;
     FileState is = now.state;
     was.links = is.links = 0;
-    if (was != is)
+    if (was != is || before.opened != now.opened)
         said += (said.empty() ? "" : "; ") + file.filename().string() + " is " + describe(now.state) + ", was "
             + describe(before.state);
     return said;
@@ -452,37 +497,10 @@ void ShapeReport::tell(const std::string& got) const
     ADD_FAILURE() << label_ << shape_ << "\n  expected: " << expected_ << all;
 }
 
-// What `user` may open `file` for, tried by a child process become that user (nothing is
-// written, nothing made).
-Access openedAs(const FolderUser& user, const fs::path& file)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (!becomeUser(user)) ::_exit(64);
-        int opened = 0;
-        const int ways[] = {O_RDONLY, O_WRONLY, O_RDWR};
-        for (int i = 0; i < 3; ++i) {
-            const int fd = ::open(file.c_str(), ways[i] | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-            if (fd >= 0) {
-                opened |= 1 << i;
-                ::close(fd);
-            }
-        }
-        ::_exit(opened);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 7) {
-        ADD_FAILURE() << "no child could open " << file << " as " << user.name;
-        return {};
-    }
-    const int opened = WEXITSTATUS(status);
-    return {(opened & 1) != 0, (opened & 2) != 0, (opened & 4) != 0};
-}
-
 // Each folder user's access to `file`, as opened by each, one line per user.
 std::string accessOfEveryUser(const fs::path& file)
 {
     std::string said;
-    for (const FolderUser* u : everyFolderUser()) said += std::string(u->name) + ": " + describe(openedAs(*u, file)) + "\n";
+    for (const FolderUser* u : everyFolderUser()) said += std::string(u->name) + ": " + describe(openedBy(file, *u)) + "\n";
     return said;
 }

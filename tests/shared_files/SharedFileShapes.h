@@ -38,7 +38,7 @@ struct Shape {
     Link link = Link::None;
     const FolderUser* runner = nullptr;
     int protectedRegular = 0; // fs.protected_regular for the run
-    bool aclsLeftOut = false; // on a file system that keeps none
+    bool aclsLeftOut = false; // on a file system that keeps none, or whose ACLs the test cannot use
 };
 
 Shape shapeOf(std::uint32_t seed, bool logs);
@@ -111,10 +111,12 @@ Verdict traceVerdict(const FileState& trace, const FolderFacts& folder, const Fo
 // that has any) and its advice; "" when it does, else what it lacks.
 std::string lacksCause(const std::string& message, const Verdict& verdict);
 
-// A file as a check compares it: what it gives every user, and its bytes.
+// A file as a check compares it: what it gives every user, and its bytes; and each user's
+// access to it as the file system grants it (opened by each, see openedByEach()).
 struct Kept {
     FileState state;
     std::string bytes;
+    std::vector<Access> opened;
 };
 Kept keptOf(const std::filesystem::path& file);
 // What a backup's name kept of its file (`before`): "" when its bytes and what it gives
@@ -151,8 +153,13 @@ private:
 // "" when each keeps the access they had, else who lost or gained what.
 std::string accessChanges(const FileState& before, const FileState& after);
 
-// What `user` may open `file` for, tried by a child process become that user (nothing is
-// written, nothing made): the kernel's answer, whatever the file system stores.
-Access openedAs(const FolderUser& user, const std::filesystem::path& file);
-// Each folder user's access to `file`, as each opens it: one line per user.
+// Each folder user's access to `file`, as each opens it (openedBy): one line per user.
 std::string accessOfEveryUser(const std::filesystem::path& file);
+// The same, each user's access as opened by them.
+std::string openedChanges(const Kept& before, const Kept& after);
+// The file as the kernel checks an open of it: where its file system does not apply ACLs
+// (`aclsApplied` false), by its permission bits alone.
+FileState enforced(const FileState& state, bool aclsApplied);
+// Where each user's access as opened differs from what the rules give them for `enforced`:
+// "" where none does (the file system grants as the oracle assumes).
+std::string grantedOtherwise(const Kept& kept, const FileState& enforced);

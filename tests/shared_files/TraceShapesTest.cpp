@@ -7,8 +7,12 @@
 // truly keeps them out; either way every user keeps the access they had to the trace (the
 // former owner's included), the backup keeps its bytes, and the summary is handed over.
 // What the run may do is worked out from the shape (SharedFileShapes), not by the code
-// under test. Each shape comes from its seed: ZEL_SHAPE_SEED=<n> runs that one alone.
+// under test. Each shape comes from its seed: ZEL_SHAPE_SEED=<n> runs that one alone. The
+// shapes run on the test's own file system, and on one that stores ACLs without applying
+// them (a bindfs mount, and a folder the seam shows as a FUSE mount, where the shapes have
+// no ACLs), each user's access checked by opening the trace as that user.
 
+#include "AclsNotAppliedFolder.h"
 #include "FileText.h"
 #include "ProtectedRegular.h"
 #include "RepAsUser.h"
@@ -33,7 +37,7 @@ void checkWritten(ShapeReport& report, const Kept& before, const Kept& after, bo
         report.add("lines lost", "the trace holds " + std::to_string(after.bytes.size()) + " bytes: " + r.output);
     else if (!r.output.empty())
         report.add("a message though written", r.output);
-    if (const std::string lost = accessChanges(before.state, after.state); !lost.empty())
+    if (const std::string lost = openedChanges(before, after); !lost.empty())
         report.add("access changed", describe(before.state) + ", now " + describe(after.state) + ": " + lost);
 }
 
@@ -69,7 +73,16 @@ protected:
             GTEST_SKIP() << why;
         }
         programs.emplace();
-        acls = aclsKept(programs->root());
+        base = programs->root();
+        if (kind) {
+            mount.emplace(*kind);
+            if (!mount->unavailable().empty()) GTEST_SKIP() << "no FUSE mount to try: " << mount->unavailable();
+            programs->addEnvironment(mount->environment());
+            base = mount->path();
+            applied = false;
+        }
+        // The seam's folder applies the ACLs it stores: its shapes have none.
+        acls = kind != AclsNotAppliedFolder::Kind::Seam && aclsKept(base);
     }
 
     void runBlock(bool protectedRegular)
@@ -77,26 +90,41 @@ protected:
         for (const Shape& shape : shapesOfBlock(GetParam(), false, protectedRegular, acls)) run(shape);
     }
 
+    // Every shape of the block, each run at the machine's fs.protected_regular.
+    void runWholeBlock()
+    {
+        for (const bool protectedRegular : {false, true})
+            for (Shape shape : shapesOfBlock(GetParam(), false, protectedRegular, acls)) {
+                shape.protectedRegular = 0;
+                run(shape);
+            }
+    }
+
     void run(const Shape& shape);
 
+    std::optional<AclsNotAppliedFolder::Kind> kind; // on the test's own file system where none
     std::optional<RepAsUser> programs;
+    std::optional<AclsNotAppliedFolder> mount;
+    fs::path base; // where the shapes' folders are made
     bool acls = false;
+    bool applied = true;
 };
 
 void TraceShapes::run(const Shape& shape)
 {
     const std::string seed = std::to_string(shape.seed);
-    const fs::path folder = programs->root() / ("shape-" + seed);
+    const fs::path folder = base / ("shape-" + seed);
     makeFolder(shape, folder, {"RPT", "TMP"});
     const fs::path trace = folder / "Trace.txt";
     std::ofstream(trace, std::ios::binary) << "SELECT 'an earlier run' FROM CAB\r\n";
     giveShape(shape, trace);
-    const fs::path backup = programs->root() / ("backup-" + seed) / "Trace.txt";
+    const fs::path backup = base / ("backup-" + seed) / "Trace.txt";
     if (shape.link == Shape::Link::Backup) backUp({trace}, backup.parent_path());
 
     const Kept before = keptOf(trace);
     const Kept backedUp = keptOf(backup);
-    const Verdict verdict = traceVerdict(before.state, folderFactsOf(folder), *shape.runner, acls);
+    const Verdict verdict
+        = traceVerdict(enforced(before.state, applied), folderFactsOf(folder), *shape.runner, acls && applied);
     const std::string lines = programs->linesOfOneRun();
 
     programs->useSysPath(folder);
@@ -110,7 +138,9 @@ void TraceShapes::run(const Shape& shape)
 
     const std::string expected = verdict.possible ? "every line reaches the trace, " + verdict.why
                                                   : "no line reaches the trace: " + verdict.why;
-    ShapeReport report("trace shape", shape, expected);
+    ShapeReport report(mount ? "trace shape on " + mount->describe() + "," : "trace shape", shape, expected);
+    if (const std::string other = grantedOtherwise(before, enforced(before.state, applied)); !other.empty())
+        report.add("the file system grants otherwise than the oracle assumes", describe(before.state) + ": " + other);
     const Kept after = keptOf(trace);
     const bool written = after.bytes == before.bytes + lines;
     if (!r.status) {
@@ -147,7 +177,33 @@ protected:
 
 TEST_P(TraceShapesProtectedRegular, EveryLineReachesTheTraceOrNoneAndEveryUserKeepsTheirAccess) { runBlock(true); }
 
+// On a bindfs mount, which stores ACLs without applying them: every shape, its ACLs kept.
+class TraceShapesOnBindfs : public TraceShapes {
+protected:
+    void SetUp() override
+    {
+        kind = AclsNotAppliedFolder::Kind::Bindfs;
+        TraceShapes::SetUp();
+    }
+};
+
+TEST_P(TraceShapesOnBindfs, EveryLineReachesTheTraceOrNoneAndEveryUserKeepsTheirAccess) { runWholeBlock(); }
+
+// On a folder the seam shows as a FUSE mount, on every machine: every shape, its ACLs left out.
+class TraceShapesOnSeamFuse : public TraceShapes {
+protected:
+    void SetUp() override
+    {
+        kind = AclsNotAppliedFolder::Kind::Seam;
+        TraceShapes::SetUp();
+    }
+};
+
+TEST_P(TraceShapesOnSeamFuse, EveryLineReachesTheTraceOrNoneAndEveryUserKeepsTheirAccess) { runWholeBlock(); }
+
 INSTANTIATE_TEST_SUITE_P(Seeds, TraceShapes, ::testing::Range(0u, kShapes / kShapesPerBlock));
+INSTANTIATE_TEST_SUITE_P(Seeds, TraceShapesOnBindfs, ::testing::Range(0u, kShapes / kShapesPerBlock));
+INSTANTIATE_TEST_SUITE_P(Seeds, TraceShapesOnSeamFuse, ::testing::Range(0u, kShapes / kShapesPerBlock));
 INSTANTIATE_TEST_SUITE_P(Seeds, TraceShapesProtectedRegular, ::testing::Range(0u, kShapes / kShapesPerBlock));
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SharedFolderUsers.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <stdexcept>
 #include <cstdio>
 #include <fstream>
 
@@ -171,7 +174,9 @@ std::string describe(const Access& a)
 Access accessOf(const FileState& s, const FolderUser& user)
 {
     if (!s.exists) return {};
-    std::vector<AclEntry> entries = decodeAcl(s.acl);
+    // An ACL whose mask (the group bits) lets nothing through is not looked at: the
+    // permission bits decide, a user it names getting what the others get.
+    std::vector<AclEntry> entries = (s.mode & S_IRWXG) != 0 ? decodeAcl(s.acl) : std::vector<AclEntry>{};
     if (entries.empty())
         entries = {{AclEntry::Owner, static_cast<std::uint16_t>(s.mode >> 6 & 7)},
             {AclEntry::OwningGroup, static_cast<std::uint16_t>(s.mode >> 3 & 7)},
@@ -189,4 +194,37 @@ bool aclsKept(const fs::path& folder)
     const bool kept = ::lsetxattr(probe.c_str(), kAccessAcl, acl.data(), acl.size(), 0) == 0;
     fs::remove(probe);
     return kept;
+}
+
+Access openedBy(const fs::path& file, const FolderUser& user)
+{
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork refused");
+    if (child == 0) {
+        if (!becomeUser(user)) ::_exit(64);
+        int granted = 0;
+        const int flags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+        for (int i = 0; i < 3; ++i) {
+            const int fd = ::open(file.c_str(), flags[i] | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0) {
+                granted |= 1 << i;
+                ::close(fd);
+            }
+        }
+        ::_exit(granted);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) throw std::runtime_error("waitpid");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) >= 8)
+        throw std::runtime_error("a process of user " + std::to_string(user.uid) + " could not open " + file.string());
+    const int granted = WEXITSTATUS(status);
+    return {(granted & 1) != 0, (granted & 2) != 0, (granted & 4) != 0};
+}
+
+std::vector<Access> openedByEach(const fs::path& file)
+{
+    std::vector<Access> each;
+    for (const FolderUser* u : everyFolderUser()) each.push_back(openedBy(file, *u));
+    return each;
 }

@@ -86,8 +86,15 @@ std::string describe(const Access& access);
 // The access `user` has to the file `state` describes, as the kernel decides an open: the
 // owner's bits for the owner; a named user's entry, within the mask; else the owning group
 // and named groups of the user's groups (any that grants all asked, within the mask, and
-// none of them means refused); else the others' bits.
+// none of them means refused); else the others' bits. An ACL whose mask is empty (group
+// bits 0) the kernel does not look at: the permission bits alone decide.
 Access accessOf(const FileState& state, const FolderUser& user);
 
 // Whether the file system of `folder` keeps access ACLs (tried on a file of its own there).
 bool aclsKept(const std::filesystem::path& folder);
+
+// The access `user` has to `file` as the file system grants it: the file opened to read, to
+// write and to read and write in a process of that user (none of the opens changes it).
+Access openedBy(const std::filesystem::path& file, const FolderUser& user);
+// That of every folder user, in the order of everyFolderUser().
+std::vector<Access> openedByEach(const std::filesystem::path& file);
