@@ -87,9 +87,10 @@ std::string writeAs(const FolderUser& user, const fs::path& file)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the child ended with status " + std::to_string(status);
 }
 
-// B's trace (of the accountants, 0664) with a backup's second name, in a setgid folder of
-// theirs, shown with every file as B's. A's line would need a file of A's own for the trace,
-// which the mount shows as B's: refused, saying so.
+// B's trace (0666: every user may write it alike, so a new file keeps every user's access
+// with no ACL entry, which a FUSE mount would not apply) with a backup's second name, in a
+// setgid folder of the accountants, shown with every file as B's. A's line would need a file
+// of A's own for the trace, which the mount shows as B's: refused, saying so.
 TEST(MappedOwners, ARefusalSaysTheMountShowsANewFileAsAnotherUsers)
 {
     if (const std::string why = usersUnavailable(); !why.empty()) GTEST_SKIP() << why;
@@ -102,7 +103,7 @@ TEST(MappedOwners, ARefusalSaysTheMountShowsANewFileAsAnotherUsers)
     const fs::path trace = folder / "Trace.txt";
     std::ofstream(trace, std::ios::binary) << "antes\r\n";
     ASSERT_EQ(::chown(trace.c_str(), kUserB.uid, kAccountants), 0);
-    ASSERT_EQ(::chmod(trace.c_str(), 0664), 0);
+    ASSERT_EQ(::chmod(trace.c_str(), 0666), 0);
     fs::create_hard_link(trace, root / "backup-Trace.txt");
 
     const ForcedOwner mount(folder, root / "mounted", kUserB.uid);
