@@ -232,13 +232,15 @@ double marcaDibujada(const QWidget* marca, QPalette paleta, QPalette::ColorGroup
 }
 
 // The mean relative luminance of a list's face as the style paints it from `cara` in
-// `grupo`, at the list's size and scale: the field its item shows in, shading and all. A
+// `grupo` under `paleta` (the one being worked out for it, not the one it had before), at
+// the list's size and scale: the field its item shows in, shading and all. A
 // face the style shades alike along each row of its field (a shade from top to bottom) is
 // the same at every width: measured once for all the lists of a height.
-double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGroup grupo)
+double caraPintada(const QComboBox* lista, const QPalette& paleta, const QColor& cara, QPalette::ColorGroup grupo)
 {
     QStyleOptionComboBox opcion;
     opcion.initFrom(lista);
+    opcion.palette = paleta;
     opcion.palette.setColor(grupo, QPalette::Button, cara);
     opcion.palette.setCurrentColorGroup(grupo);
     opcion.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
@@ -250,7 +252,7 @@ double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGr
     const QSize tamano = lista->size().expandedTo(lista->sizeHint());
     opcion.rect = QRect(QPoint(), tamano);
     const qreal escala = lista->devicePixelRatioF();
-    const QColor ventana = lista->palette().color(grupo, QPalette::Window);
+    const QColor ventana = paleta.color(grupo, QPalette::Window);
     const QStyle* estilo = lista->style();
     const QByteArray mas = PintadoDelEstilo::clave(ventana, {}, escala) + char(grupo);
     QStyleOptionComboBox sinAncho = opcion;
@@ -734,6 +736,37 @@ std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalet
     return (padre ? padre->palette() : QApplication::palette(widget)).color(grupo, rol);
 }
 
+QPalette::ResolveMask CajasLegibles::elegidosPorLaPantalla(const QWidget* widget, const QPalette& paleta)
+{
+    QPalette::ResolveMask elegidos = 0;
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto grupo = static_cast<QPalette::ColorGroup>(g);
+            const auto rol = static_cast<QPalette::ColorRole>(r);
+            if (propio(paleta, grupo, rol) && widget->property(propiedad(grupo, rol)).value<QColor>() != paleta.color(grupo, rol))
+                elegidos |= QPalette::ResolveMask(1) << (r + g * QPalette::NColorRoles);
+        }
+    return elegidos;
+}
+
+void CajasLegibles::recuerdaLoDado(QWidget* widget, const QPalette& paleta, QPalette::ResolveMask delaPantalla)
+{
+    // Every colour the palette sets that the screen did not choose is this filter's, however
+    // the rule came to set it (a text moved to be legible, a frame given back its scheme's
+    // colour): remembered so, a later change of the scheme finds it this filter's and works
+    // it out afresh from what the widget inherits then, not kept as if the screen chose it.
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto grupo = static_cast<QPalette::ColorGroup>(g);
+            const auto rol = static_cast<QPalette::ColorRole>(r);
+            if (!propio(paleta, grupo, rol) || (delaPantalla & (QPalette::ResolveMask(1) << (r + g * QPalette::NColorRoles))))
+                continue;
+            const QByteArray nombre = propiedad(grupo, rol);
+            if (widget->property(nombre).value<QColor>() != paleta.color(grupo, rol))
+                widget->setProperty(nombre, paleta.color(grupo, rol));
+        }
+}
+
 void CajasLegibles::pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol,
                         const QColor& color)
 {
@@ -946,6 +979,7 @@ QColor lejosDeLasLeyendas(const QPalette& paleta, const QColor& cara)
 // A list's disabled face judged as the style shades it, beside the enabled one's.
 struct CaraDeLista {
     const QComboBox* lista;
+    const QPalette& paleta;
     QColor abierta;
     // What lies around the list as drawn (a luminance).
     double pagina;
@@ -953,7 +987,7 @@ struct CaraDeLista {
 
     double abiertaPintada() const
     {
-        if (!pintadaAbierta) pintadaAbierta = caraPintada(lista, abierta, QPalette::Active);
+        if (!pintadaAbierta) pintadaAbierta = caraPintada(lista, paleta, abierta, QPalette::Active);
         return *pintadaAbierta;
     }
     // Apart as drawn, and (but where `comoSeVe`) as colours.
@@ -961,13 +995,13 @@ struct CaraDeLista {
     {
         // (The colours first: a face is painted only where they stand apart.)
         if (!comoSeVe && CajasLegibles::contraste(c, abierta) < CajasLegibles::kFondoDistinto) return false;
-        return razonDeLuces(caraPintada(lista, c, QPalette::Disabled), abiertaPintada()) >= CajasLegibles::kCaraDistinta;
+        return razonDeLuces(caraPintada(lista, paleta, c, QPalette::Disabled), abiertaPintada()) >= CajasLegibles::kCaraDistinta;
     }
     // As drawn, on its page's side of the enabled face.
     bool enSuLado(const QColor& c) const
     {
         const double propia = abiertaPintada();
-        return caraEnSuLado(caraPintada(lista, c, QPalette::Disabled), propia, pagina);
+        return caraEnSuLado(caraPintada(lista, paleta, c, QPalette::Disabled), propia, pagina);
     }
     // A disabled face first worked out as a colour (`cerrada`, beside the enabled face)
     // moved until it stands apart from the enabled one as drawn.
@@ -1065,6 +1099,7 @@ void CajasLegibles::ajusta(QWidget* widget)
     }
     // Each kind of control by its own rule.
     Ajuste a{widget, medida->second.tinta, medida->second.media, widget->palette(), heredado(widget)};
+    const QPalette::ResolveMask delaPantalla = elegidosPorLaPantalla(widget, a.paleta);
     const std::optional<QPalette::ColorRole> fondo = rolDelFondo(widget);
     if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) ajustaCuadro(a);
     else if (fondo == QPalette::Base && esSoloLectura(widget)) ajustaValor(a);
@@ -1073,6 +1108,7 @@ void CajasLegibles::ajusta(QWidget* widget)
     else if (qobject_cast<const QTabBar*>(widget)) ajustaPestanas(a);
     else if (esCara(widget)) ajustaBoton(a);
     else ajustaLeyenda(a);
+    recuerdaLoDado(widget, a.paleta, delaPantalla);
     if (a.paleta == widget->palette()) return;
     // The PaletteChange this sends the widget is its own look's, not one to look at again.
     const QWidget* antes = dandoPaleta_;
@@ -1192,7 +1228,7 @@ void CajasLegibles::ajustaLista(Ajuste& a)
         // does not; white boxes far from their page (a high-contrast desktop's) leave the
         // lists' faces, the page's colour, to their frames.
         const double cerca =
-            razonDeLuces(caraPintada(lista, a.heredada.color(grupo, QPalette::Button), grupo), luminancia(pagina));
+            razonDeLuces(caraPintada(lista, a.paleta, a.heredada.color(grupo, QPalette::Button), grupo), luminancia(pagina));
         if (cajas.marcoDice(cerca, kFondoCercano, contraste(cajas.color, pagina) >= kMarcoMinimo))
             marcaElMarco(a, grupo, pagina);
     }
@@ -1200,7 +1236,7 @@ void CajasLegibles::ajustaLista(Ajuste& a)
     std::optional<QColor> cara = natural(a.widget, a.paleta, QPalette::Disabled, QPalette::Button);
     // The style's shading takes some of the room between a disabled face and the enabled
     // one: a disabled face stands apart from the enabled one as drawn.
-    const CaraDeLista caras{lista, a.paleta.color(QPalette::Active, QPalette::Button),
+    const CaraDeLista caras{lista, a.paleta, a.paleta.color(QPalette::Active, QPalette::Button),
                             luminancia(alrededorDibujado(a.widget))};
     if (cara && fondo.color) cara = caras.apartadaComoSeVe(*fondo.color);
     ponCara(a.paleta, cara);
