@@ -528,6 +528,9 @@ QByteArray propiedad(QPalette::ColorGroup grupo, QPalette::ColorRole rol)
     return "cajasLegibles" + QByteArray::number(grupo) + '_' + QByteArray::number(rol);
 }
 
+// The colours the screen chose for a widget the rule is working on, as the rule found them.
+constexpr const char* kEnCurso = "cajasLegiblesDeLaPantalla";
+
 // A disabled text moved from `texto` toward its back `fondo`, step by step while it stands
 // `demasiado` plain to see there, as far as it stays legible on that back (letters inking
 // `tinta`): the legibility comes first.
@@ -718,7 +721,11 @@ std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalet
     // filter gave is looked at again from what the widget inherits.
     const QColor actual = paleta.color(grupo, rol);
     const bool suyo = propio(paleta, grupo, rol);
-    if (suyo && widget->property(propiedad(grupo, rol)).value<QColor>() != actual) return std::nullopt;
+    const QVariant enCurso = widget->property(kEnCurso);
+    const bool elegido = enCurso.isValid()
+                             ? (enCurso.value<QPalette::ResolveMask>() & (QPalette::ResolveMask(1) << (rol + grupo * QPalette::NColorRoles))) != 0
+                             : suyo && widget->property(propiedad(grupo, rol)).value<QColor>() != actual;
+    if (elegido) return std::nullopt;
     const QWidget* padre = widget->isWindow() ? nullptr : widget->parentWidget();
     // An enabled text inherited from a frame whose caption this filter made legible on the
     // page around the frame is the frame's own inherited colour: that caption's colour
@@ -1100,6 +1107,17 @@ void CajasLegibles::ajusta(QWidget* widget)
     // Each kind of control by its own rule.
     Ajuste a{widget, medida->second.tinta, medida->second.media, widget->palette(), heredado(widget)};
     const QPalette::ResolveMask delaPantalla = elegidosPorLaPantalla(widget, a.paleta);
+    // The rule starts from what the scheme says and the screen chose, never from what it
+    // gave before (under a scheme since changed): its own colours are inherited again, as a
+    // fresh widget finds them.
+    if (const QPalette::ResolveMask suyos = a.paleta.resolveMask() & ~delaPantalla) {
+        QPalette limpia = a.paleta;
+        limpia.setResolveMask(a.paleta.resolveMask() & ~suyos);
+        a.paleta = limpia.resolve(a.heredada);
+    }
+    // While the rule works, a colour it sets again (the scheme's given back, a text moved)
+    // is still its own, not one the screen chose: the screen's are those it found.
+    widget->setProperty(kEnCurso, QVariant::fromValue(delaPantalla));
     const std::optional<QPalette::ColorRole> fondo = rolDelFondo(widget);
     if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) ajustaCuadro(a);
     else if (fondo == QPalette::Base && esSoloLectura(widget)) ajustaValor(a);
@@ -1109,6 +1127,7 @@ void CajasLegibles::ajusta(QWidget* widget)
     else if (esCara(widget)) ajustaBoton(a);
     else ajustaLeyenda(a);
     recuerdaLoDado(widget, a.paleta, delaPantalla);
+    widget->setProperty(kEnCurso, QVariant());
     if (a.paleta == widget->palette()) return;
     // The PaletteChange this sends the widget is its own look's, not one to look at again.
     const QWidget* antes = dandoPaleta_;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -107,6 +108,14 @@ struct Ventanas {
     }
 };
 
+// Two colours no eye tells apart: within 2 of 255 in each channel. A list's face is measured
+// as the style paints it at the list's size, which a window laid out has and a window being
+// made has not yet: the two may round a disabled face a unit or two apart.
+bool iguales(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
+}
+
 // Where the windows changed in place differ from the same windows opened fresh.
 std::vector<std::string> diferencias(const Retrato& vivo, const Retrato& nuevo)
 {
@@ -118,7 +127,7 @@ std::vector<std::string> diferencias(const Retrato& vivo, const Retrato& nuevo)
             continue;
         }
         for (std::size_t i = 0; i < colores.size(); ++i)
-            if (colores[i] != v->second[i]) {
+            if (!iguales(colores[i], v->second[i])) {
                 const int rol = static_cast<int>(i % QPalette::NColorRoles);
                 d.push_back(donde + " " + nombreDelGrupo(static_cast<int>(i / QPalette::NColorRoles)) + " role " +
                             std::to_string(rol) + ": " + QColor::fromRgba(v->second[i]).name().toStdString() +
