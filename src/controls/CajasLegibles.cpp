@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -745,14 +746,16 @@ std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalet
 
 QPalette::ResolveMask CajasLegibles::elegidosPorLaPantalla(const QWidget* widget, const QPalette& paleta)
 {
+    // Only the colours the palette sets are looked at (most widgets set none).
     QPalette::ResolveMask elegidos = 0;
-    for (int g = 0; g < QPalette::NColorGroups; ++g)
-        for (int r = 0; r < QPalette::NColorRoles; ++r) {
-            const auto grupo = static_cast<QPalette::ColorGroup>(g);
-            const auto rol = static_cast<QPalette::ColorRole>(r);
-            if (propio(paleta, grupo, rol) && widget->property(propiedad(grupo, rol)).value<QColor>() != paleta.color(grupo, rol))
-                elegidos |= QPalette::ResolveMask(1) << (r + g * QPalette::NColorRoles);
-        }
+    for (QPalette::ResolveMask resto = paleta.resolveMask(); resto; resto &= resto - 1) {
+        const int bit = std::countr_zero(resto);
+        if (bit >= QPalette::NColorGroups * QPalette::NColorRoles) break;
+        const auto grupo = static_cast<QPalette::ColorGroup>(bit / QPalette::NColorRoles);
+        const auto rol = static_cast<QPalette::ColorRole>(bit % QPalette::NColorRoles);
+        if (widget->property(propiedad(grupo, rol)).value<QColor>() != paleta.color(grupo, rol))
+            elegidos |= QPalette::ResolveMask(1) << bit;
+    }
     return elegidos;
 }
 
@@ -762,16 +765,15 @@ void CajasLegibles::recuerdaLoDado(QWidget* widget, const QPalette& paleta, QPal
     // the rule came to set it (a text moved to be legible, a frame given back its scheme's
     // colour): remembered so, a later change of the scheme finds it this filter's and works
     // it out afresh from what the widget inherits then, not kept as if the screen chose it.
-    for (int g = 0; g < QPalette::NColorGroups; ++g)
-        for (int r = 0; r < QPalette::NColorRoles; ++r) {
-            const auto grupo = static_cast<QPalette::ColorGroup>(g);
-            const auto rol = static_cast<QPalette::ColorRole>(r);
-            if (!propio(paleta, grupo, rol) || (delaPantalla & (QPalette::ResolveMask(1) << (r + g * QPalette::NColorRoles))))
-                continue;
-            const QByteArray nombre = propiedad(grupo, rol);
-            if (widget->property(nombre).value<QColor>() != paleta.color(grupo, rol))
-                widget->setProperty(nombre, paleta.color(grupo, rol));
-        }
+    for (QPalette::ResolveMask resto = paleta.resolveMask() & ~delaPantalla; resto; resto &= resto - 1) {
+        const int bit = std::countr_zero(resto);
+        if (bit >= QPalette::NColorGroups * QPalette::NColorRoles) break;
+        const auto grupo = static_cast<QPalette::ColorGroup>(bit / QPalette::NColorRoles);
+        const auto rol = static_cast<QPalette::ColorRole>(bit % QPalette::NColorRoles);
+        const QByteArray nombre = propiedad(grupo, rol);
+        if (widget->property(nombre).value<QColor>() != paleta.color(grupo, rol))
+            widget->setProperty(nombre, paleta.color(grupo, rol));
+    }
 }
 
 void CajasLegibles::pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol,
