@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 
 namespace {
@@ -269,7 +270,11 @@ std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalet
     // filter gave is looked at again from what the widget inherits.
     const QColor actual = paleta.color(grupo, rol);
     const bool suyo = propio(paleta, grupo, rol);
-    if (suyo && widget->property(propiedad(grupo, rol)).value<QColor>() != actual) return std::nullopt;
+    const QVariant enCurso = widget->property(kEnCurso);
+    const bool elegido = enCurso.isValid()
+                             ? (enCurso.value<QPalette::ResolveMask>() & (QPalette::ResolveMask(1) << (rol + grupo * QPalette::NColorRoles))) != 0
+                             : suyo && widget->property(propiedad(grupo, rol)).value<QColor>() != actual;
+    if (elegido) return std::nullopt;
     const QWidget* padre = widget->isWindow() ? nullptr : widget->parentWidget();
     // An enabled text inherited from a frame whose caption this filter made legible on the
     // page around the frame is the frame's own inherited colour: that caption's colour
@@ -285,6 +290,38 @@ std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalet
         }
     if (!suyo) return actual;
     return (padre ? padre->palette() : QApplication::palette(widget)).color(grupo, rol);
+}
+
+QPalette::ResolveMask CajasLegibles::elegidosPorLaPantalla(const QWidget* widget, const QPalette& paleta)
+{
+    // Only the colours the palette sets are looked at (most widgets set none).
+    QPalette::ResolveMask elegidos = 0;
+    for (QPalette::ResolveMask resto = paleta.resolveMask(); resto; resto &= resto - 1) {
+        const int bit = std::countr_zero(resto);
+        if (bit >= QPalette::NColorGroups * QPalette::NColorRoles) break;
+        const auto grupo = static_cast<QPalette::ColorGroup>(bit / QPalette::NColorRoles);
+        const auto rol = static_cast<QPalette::ColorRole>(bit % QPalette::NColorRoles);
+        if (widget->property(propiedad(grupo, rol)).value<QColor>() != paleta.color(grupo, rol))
+            elegidos |= QPalette::ResolveMask(1) << bit;
+    }
+    return elegidos;
+}
+
+void CajasLegibles::recuerdaLoDado(QWidget* widget, const QPalette& paleta, QPalette::ResolveMask delaPantalla)
+{
+    // Every colour the palette sets that the screen did not choose is this filter's, however
+    // the rule came to set it (a text moved to be legible, a frame given back its scheme's
+    // colour): remembered so, a later change of the scheme finds it this filter's and works
+    // it out afresh from what the widget inherits then, not kept as if the screen chose it.
+    for (QPalette::ResolveMask resto = paleta.resolveMask() & ~delaPantalla; resto; resto &= resto - 1) {
+        const int bit = std::countr_zero(resto);
+        if (bit >= QPalette::NColorGroups * QPalette::NColorRoles) break;
+        const auto grupo = static_cast<QPalette::ColorGroup>(bit / QPalette::NColorRoles);
+        const auto rol = static_cast<QPalette::ColorRole>(bit % QPalette::NColorRoles);
+        const QByteArray nombre = propiedad(grupo, rol);
+        if (widget->property(nombre).value<QColor>() != paleta.color(grupo, rol))
+            widget->setProperty(nombre, paleta.color(grupo, rol));
+    }
 }
 
 void CajasLegibles::pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol,
@@ -499,6 +536,7 @@ QColor lejosDeLasLeyendas(const QPalette& paleta, const QColor& cara)
 // A list's disabled face judged as the style shades it, beside the enabled one's.
 struct CaraDeLista {
     const QComboBox* lista;
+    const QPalette& paleta;
     QColor abierta;
     // What lies around the list as drawn (a luminance).
     double pagina;
@@ -506,7 +544,7 @@ struct CaraDeLista {
 
     double abiertaPintada() const
     {
-        if (!pintadaAbierta) pintadaAbierta = caraPintada(lista, abierta, QPalette::Active);
+        if (!pintadaAbierta) pintadaAbierta = caraPintada(lista, paleta, abierta, QPalette::Active);
         return *pintadaAbierta;
     }
     // Apart as drawn, and (but where `comoSeVe`) as colours.
@@ -514,13 +552,13 @@ struct CaraDeLista {
     {
         // (The colours first: a face is painted only where they stand apart.)
         if (!comoSeVe && CajasLegibles::contraste(c, abierta) < CajasLegibles::kFondoDistinto) return false;
-        return razonDeLuces(caraPintada(lista, c, QPalette::Disabled), abiertaPintada()) >= CajasLegibles::kCaraDistinta;
+        return razonDeLuces(caraPintada(lista, paleta, c, QPalette::Disabled), abiertaPintada()) >= CajasLegibles::kCaraDistinta;
     }
     // As drawn, on its page's side of the enabled face.
     bool enSuLado(const QColor& c) const
     {
         const double propia = abiertaPintada();
-        return caraEnSuLado(caraPintada(lista, c, QPalette::Disabled), propia, pagina);
+        return caraEnSuLado(caraPintada(lista, paleta, c, QPalette::Disabled), propia, pagina);
     }
     // A disabled face first worked out as a colour (`cerrada`, beside the enabled face)
     // moved until it stands apart from the enabled one as drawn.
@@ -605,6 +643,18 @@ void CajasLegibles::ajusta(QWidget* widget)
     }
     // Each kind of control by its own rule.
     Ajuste a{widget, medida->second.tinta, medida->second.media, widget->palette(), heredado(widget)};
+    const QPalette::ResolveMask delaPantalla = elegidosPorLaPantalla(widget, a.paleta);
+    // The rule starts from what the scheme says and the screen chose, never from what it
+    // gave before (under a scheme since changed): its own colours are inherited again, as a
+    // fresh widget finds them.
+    if (const QPalette::ResolveMask suyos = a.paleta.resolveMask() & ~delaPantalla) {
+        QPalette limpia = a.paleta;
+        limpia.setResolveMask(a.paleta.resolveMask() & ~suyos);
+        a.paleta = limpia.resolve(a.heredada);
+    }
+    // While the rule works, a colour it sets again (the scheme's given back, a text moved)
+    // is still its own, not one the screen chose: the screen's are those it found.
+    widget->setProperty(kEnCurso, QVariant::fromValue(delaPantalla));
     const std::optional<QPalette::ColorRole> fondo = rolDelFondo(widget);
     if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) ajustaCuadro(a);
     else if (fondo == QPalette::Base && esSoloLectura(widget)) ajustaValor(a);
@@ -613,6 +663,8 @@ void CajasLegibles::ajusta(QWidget* widget)
     else if (qobject_cast<const QTabBar*>(widget)) ajustaPestanas(a);
     else if (esCara(widget)) ajustaBoton(a);
     else ajustaLeyenda(a);
+    recuerdaLoDado(widget, a.paleta, delaPantalla);
+    widget->setProperty(kEnCurso, QVariant());
     if (a.paleta == widget->palette()) return;
     // The PaletteChange this sends the widget is its own look's, not one to look at again.
     const QWidget* antes = dandoPaleta_;
@@ -732,7 +784,7 @@ void CajasLegibles::ajustaLista(Ajuste& a)
         // does not; white boxes far from their page (a high-contrast desktop's) leave the
         // lists' faces, the page's colour, to their frames.
         const double cerca =
-            razonDeLuces(caraPintada(lista, a.heredada.color(grupo, QPalette::Button), grupo), luminancia(pagina));
+            razonDeLuces(caraPintada(lista, a.paleta, a.heredada.color(grupo, QPalette::Button), grupo), luminancia(pagina));
         if (cajas.marcoDice(cerca, kFondoCercano, contraste(cajas.color, pagina) >= kMarcoMinimo))
             marcaElMarco(a, grupo, pagina);
     }
@@ -740,7 +792,7 @@ void CajasLegibles::ajustaLista(Ajuste& a)
     std::optional<QColor> cara = natural(a.widget, a.paleta, QPalette::Disabled, QPalette::Button);
     // The style's shading takes some of the room between a disabled face and the enabled
     // one: a disabled face stands apart from the enabled one as drawn.
-    const CaraDeLista caras{lista, a.paleta.color(QPalette::Active, QPalette::Button),
+    const CaraDeLista caras{lista, a.paleta, a.paleta.color(QPalette::Active, QPalette::Button),
                             luminancia(alrededorDibujado(a.widget))};
     if (cara && fondo.color) cara = caras.apartadaComoSeVe(*fondo.color);
     ponCara(a.paleta, cara);

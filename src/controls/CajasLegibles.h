@@ -77,6 +77,11 @@ private:
     // where the screen chose it.
     static std::optional<QColor> natural(const QWidget* widget, const QPalette& paleta, QPalette::ColorGroup grupo,
                                          QPalette::ColorRole rol);
+    // The colours of `paleta` the screen chose for `widget`: set on it, and not as this
+    // filter last gave them.
+    static QPalette::ResolveMask elegidosPorLaPantalla(const QWidget* widget, const QPalette& paleta);
+    // Remembers as this filter's every colour `paleta` sets but those the screen chose.
+    static void recuerdaLoDado(QWidget* widget, const QPalette& paleta, QPalette::ResolveMask delaPantalla);
     // Gives the widget's `rol` in `grupo` this filter's colour, and remembers it gave it.
     static void pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol,
                     const QColor& color);

@@ -171,10 +171,12 @@ double FondosDibujados::marcaDibujada(const QWidget* marca, QPalette paleta, QPa
         });
 }
 
-double FondosDibujados::caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGroup grupo)
+double FondosDibujados::caraPintada(const QComboBox* lista, const QPalette& paleta, const QColor& cara,
+                                    QPalette::ColorGroup grupo)
 {
     QStyleOptionComboBox opcion;
     opcion.initFrom(lista);
+    opcion.palette = paleta;
     opcion.palette.setColor(grupo, QPalette::Button, cara);
     opcion.palette.setCurrentColorGroup(grupo);
     opcion.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
@@ -186,7 +188,7 @@ double FondosDibujados::caraPintada(const QComboBox* lista, const QColor& cara, 
     const QSize tamano = lista->size().expandedTo(lista->sizeHint());
     opcion.rect = QRect(QPoint(), tamano);
     const qreal escala = lista->devicePixelRatioF();
-    const QColor ventana = lista->palette().color(grupo, QPalette::Window);
+    const QColor ventana = paleta.color(grupo, QPalette::Window);
     const QStyle* estilo = lista->style();
     const QByteArray mas = PintadoDelEstilo::clave(ventana, {}, escala) + char(grupo);
     QStyleOptionComboBox sinAncho = opcion;

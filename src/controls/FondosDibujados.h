@@ -44,10 +44,12 @@ public:
     static double marcaDibujada(const QWidget* marca, QPalette paleta, QPalette::ColorGroup grupo, const QColor& fondo,
                                 const QColor& pagina);
     // The mean relative luminance of a list's face as the style paints it from `cara` in
-    // `grupo`, at the list's size and scale: the field its item shows in, shading and all. A
-    // face the style shades alike along each row of its field (a shade from top to bottom) is
-    // the same at every width: measured once for all the lists of a height.
-    static double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGroup grupo);
+    // `grupo` under `paleta` (the one being worked out for it, not the one it had before), at
+    // the list's size and scale: the field its item shows in, shading and all. A face the
+    // style shades alike along each row of its field (a shade from top to bottom) is the same
+    // at every width: measured once for all the lists of a height.
+    static double caraPintada(const QComboBox* lista, const QPalette& paleta, const QColor& cara,
+                              QPalette::ColorGroup grupo);
     // The colours the style fills a tab that is not the current one with (a disabled tab never
     // is), as it paints it under `paleta` in `grupo`.
     static Fondos pestanaDeFondo(const QTabBar* barra, const QPalette& paleta, QPalette::ColorGroup grupo);
