@@ -12,51 +12,34 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QIcon>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOption>
-#include <QStyleOptionComboBox>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <bit>
 #include <optional>
 
 namespace {
 
-// A channel's value in linear light, of each of its 256 values.
-double canal(int valor)
-{
-    static const std::array<double, 256> lineal = [] {
-        std::array<double, 256> t{};
-        for (int v = 0; v < 256; ++v) {
-            const double c = v / 255.0;
-            t[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        }
-        return t;
-    }();
-    return lineal[static_cast<unsigned>(valor) & 0xff];
-}
-
-double luminancia(QRgb rgb) { return 0.2126 * canal(qRed(rgb)) + 0.7152 * canal(qGreen(rgb)) + 0.0722 * canal(qBlue(rgb)); }
-
-double luminancia(const QColor& color) { return luminancia(color.rgb()); }
-
-// The contrast ratio of two relative luminances.
-double razonDeLuces(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+// The colour arithmetic, and the measures of what is drawn behind a control, that the
+// rule's helpers below work with.
+constexpr double (&luminancia)(const QColor&) = CuentasDeColor::luminancia;
+constexpr auto& razonDeLuces = CuentasDeColor::razonDeLuces;
+constexpr auto& mezcla = CuentasDeColor::mezcla;
+constexpr auto& detras = FondosDibujados::detras;
+constexpr auto& pestanaDeFondo = FondosDibujados::pestanaDeFondo;
+constexpr auto& caraPintada = FondosDibujados::caraPintada;
+constexpr auto& pestanaPintada = FondosDibujados::pestanaPintada;
+using Fondos = FondosDibujados::Fondos;
 
 // Whether a disabled face as drawn (`dibujada`, a luminance) keeps to its page's side of the
 // enabled one's (`propia`): not on the far side of it from the page, nor past the page
@@ -66,16 +49,6 @@ bool caraEnSuLado(double dibujada, double propia, double pagina)
     const bool lejos = (dibujada - propia) * (pagina - propia) < 0 && razonDeLuces(dibujada, propia) > 1.02;
     return !lejos && razonDeLuces(dibujada, pagina) <= std::max(razonDeLuces(propia, pagina), 1.0) * 1.05;
 }
-
-QColor mezcla(const QColor& desde, const QColor& hacia, double parte)
-{
-    const auto paso = [parte](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * parte)); };
-    const QRgb a = desde.rgb();
-    const QRgb b = hacia.rgb();
-    return QColor(paso(qRed(a), qRed(b)), paso(qGreen(a), qGreen(b)), paso(qBlue(a), qBlue(b)));
-}
-
-using Fondos = std::vector<QColor>;
 
 // A text colour role of a widget and every colour it is drawn on.
 struct Texto {
@@ -87,240 +60,6 @@ void une(Fondos& a, const Fondos& b) { a.insert(a.end(), b.begin(), b.end()); }
 
 // A face the style paints from a palette colour, as its shades (CajasLegibles::cara).
 Fondos cara(const QColor& color) { return CajasLegibles::cara(color); }
-
-// The colours a style paints into a rectangle of `tamano` on `fondo`: its inside, clear of
-// its edges, looked at every few pixels.
-template <class Pinta>
-Fondos pintados(QSize tamano, const QColor& fondo, Pinta pinta)
-{
-    constexpr int kMarco = 6;
-    constexpr int kPaso = 4;
-    QImage imagen(tamano, QImage::Format_RGB32);
-    imagen.fill(fondo);
-    {
-        QPainter pintor(&imagen);
-        pinta(pintor, imagen.rect());
-    }
-    Fondos fondos;
-    for (int y = kMarco; y < tamano.height() - kMarco; y += kPaso)
-        for (int x = kMarco; x < tamano.width() - kMarco; x += kPaso) {
-            const QColor color = imagen.pixelColor(x, y);
-            if (std::find(fondos.begin(), fondos.end(), color) == fondos.end()) fondos.push_back(color);
-        }
-    return fondos;
-}
-
-// The colours the style fills a tab control's page with, as it paints it under the
-// control's palette.
-Fondos hoja(const QTabWidget* pestanas, QPalette::ColorGroup grupo)
-{
-    QStyleOptionTabWidgetFrame opcion;
-    opcion.initFrom(pestanas);
-    opcion.palette.setCurrentColorGroup(grupo);
-    const QSize tamano(32, 32);
-    opcion.rect = QRect(QPoint(), tamano);
-    const QColor fondo = pestanas->palette().color(grupo, QPalette::Window);
-    return PintadoDelEstilo::recordado<Fondos>(
-        pestanas->style(), PintadoDelEstilo::clave(opcion, PintadoDelEstilo::clave(fondo)), [&] {
-            return pintados(tamano, fondo, [&](QPainter& pintor, const QRect& lugar) {
-                opcion.rect = lugar;
-                pestanas->style()->drawPrimitive(QStyle::PE_FrameTabWidget, &opcion, &pintor, pestanas);
-            });
-        });
-}
-
-// What shows behind a widget that paints no background of its own: the nearest widget
-// that does, the window at the latest; a tab page shows the page its tab control paints.
-// A disabled control lies on a page drawn as enabled, its window active or not: both.
-Fondos detras(const QWidget* widget, QPalette::ColorGroup grupo)
-{
-    if (grupo == QPalette::Disabled) {
-        Fondos fondos = detras(widget, QPalette::Active);
-        for (const QColor& c : detras(widget, QPalette::Inactive))
-            if (std::find(fondos.begin(), fondos.end(), c) == fondos.end()) fondos.push_back(c);
-        return fondos;
-    }
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if ((w->autoFillBackground() || w->isWindow()) && w->backgroundRole() != QPalette::NoRole)
-            return {w->palette().color(grupo, w->backgroundRole())};
-        if (const auto* pestanas = qobject_cast<const QTabWidget*>(w)) return hoja(pestanas, grupo);
-        if (w->isWindow()) break;
-    }
-    return {widget->palette().color(grupo, QPalette::Window)};
-}
-
-// `pagina` shaded by the frame of each group box that `widget` lies in (one within another
-// shades the other's shade), as the style draws them over it.
-QColor sombreadaPorSusMarcos(const QWidget* widget, QColor pagina)
-{
-    std::vector<const QGroupBox*> marcos;
-    for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
-        if (w->autoFillBackground() || qobject_cast<const QTabWidget*>(w)) break;
-        const auto* marco = qobject_cast<const QGroupBox*>(w);
-        if (!marco) continue;
-        if (marco->isFlat()) break;
-        marcos.push_back(marco);
-    }
-    for (auto m = marcos.rbegin(); m != marcos.rend(); ++m) {
-        QStyleOptionFrame opcion;
-        opcion.initFrom(*m);
-        opcion.palette.setCurrentColorGroup(QPalette::Active);
-        opcion.state |= QStyle::State_Enabled;
-        constexpr int kLado = 64;
-        opcion.rect = QRect(0, 0, kLado, kLado);
-        pagina = PintadoDelEstilo::recordado<QColor>(
-            (*m)->style(), PintadoDelEstilo::clave(opcion, PintadoDelEstilo::clave(pagina)), [&] {
-                QImage imagen(kLado, kLado, QImage::Format_RGB32);
-                imagen.fill(pagina);
-                {
-                    QPainter pintor(&imagen);
-                    (*m)->style()->drawPrimitive(QStyle::PE_FrameGroupBox, &opcion, &pintor, *m);
-                }
-                // Its inside, below where a caption stands.
-                return imagen.pixelColor(kLado / 2, kLado * 3 / 4);
-            });
-    }
-    return pagina;
-}
-
-// What lies around a control as drawn: what shows behind it, shaded by the group boxes it
-// lies in.
-QColor alrededorDibujado(const QWidget* widget)
-{
-    return sombreadaPorSusMarcos(widget, detras(widget, QPalette::Disabled).front());
-}
-
-// How far a check or option box's square (circle), unchecked, as the style draws it with
-// the back `fondo` under `paleta` in `grupo` on `pagina`, stands from that page: its
-// strongest pixel.
-double marcaDibujada(const QWidget* marca, QPalette paleta, QPalette::ColorGroup grupo, const QColor& fondo,
-                     const QColor& pagina)
-{
-    const bool opcion = qobject_cast<const QRadioButton*>(marca) != nullptr;
-    QStyleOptionButton estilo;
-    estilo.initFrom(marca);
-    paleta.setColor(grupo, QPalette::Base, fondo);
-    paleta.setCurrentColorGroup(grupo);
-    estilo.palette = paleta;
-    estilo.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_On);
-    estilo.state |= QStyle::State_Off;
-    estilo.state.setFlag(QStyle::State_Enabled, grupo != QPalette::Disabled);
-    const QRect cuadro = marca->style()->subElementRect(
-        opcion ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &estilo, marca);
-    estilo.rect = QRect(QPoint(), cuadro.size());
-    const qreal escala = marca->devicePixelRatioF();
-    return PintadoDelEstilo::recordado<double>(
-        marca->style(), PintadoDelEstilo::clave(estilo, PintadoDelEstilo::clave(pagina, {}, escala) + char(opcion)),
-        [&] {
-            QImage imagen((QSizeF(cuadro.size()) * escala).toSize(), QImage::Format_RGB32);
-            if (imagen.isNull()) return 1.0;
-            imagen.setDevicePixelRatio(escala);
-            imagen.fill(pagina);
-            {
-                QPainter pintor(&imagen);
-                marca->style()->drawPrimitive(opcion ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &estilo,
-                                              &pintor, marca);
-            }
-            const double luz = luminancia(pagina);
-            double mayor = 1.0;
-            for (int y = 0; y < imagen.height(); ++y) {
-                const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
-                for (int x = 0; x < imagen.width(); ++x) mayor = std::max(mayor, razonDeLuces(luminancia(fila[x]), luz));
-            }
-            return mayor;
-        });
-}
-
-// The mean relative luminance of a list's face as the style paints it from `cara` in
-// `grupo`, at the list's size and scale: the field its item shows in, shading and all. A
-// face the style shades alike along each row of its field (a shade from top to bottom) is
-// the same at every width: measured once for all the lists of a height.
-double caraPintada(const QComboBox* lista, const QColor& cara, QPalette::ColorGroup grupo)
-{
-    QStyleOptionComboBox opcion;
-    opcion.initFrom(lista);
-    opcion.palette.setColor(grupo, QPalette::Button, cara);
-    opcion.palette.setCurrentColorGroup(grupo);
-    opcion.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
-    opcion.state.setFlag(QStyle::State_Enabled, grupo != QPalette::Disabled);
-    opcion.editable = false;
-    // The face is painted without its item, which the style draws apart.
-    opcion.currentText.clear();
-    opcion.currentIcon = QIcon();
-    const QSize tamano = lista->size().expandedTo(lista->sizeHint());
-    opcion.rect = QRect(QPoint(), tamano);
-    const qreal escala = lista->devicePixelRatioF();
-    const QColor ventana = lista->palette().color(grupo, QPalette::Window);
-    const QStyle* estilo = lista->style();
-    const QByteArray mas = PintadoDelEstilo::clave(ventana, {}, escala) + char(grupo);
-    QStyleOptionComboBox sinAncho = opcion;
-    sinAncho.rect.setWidth(0);
-    const QByteArray porAlto = PintadoDelEstilo::clave(sinAncho, mas + "/filas");
-    if (const std::optional<double> filas = PintadoDelEstilo::hallado<double>(estilo, porAlto)) return *filas;
-    return PintadoDelEstilo::recordado<double>(estilo, PintadoDelEstilo::clave(opcion, mas), [&] {
-        QImage imagen((QSizeF(tamano) * escala).toSize(), QImage::Format_RGB32);
-        imagen.setDevicePixelRatio(escala);
-        imagen.fill(ventana);
-        {
-            QPainter pintor(&imagen);
-            estilo->drawComplexControl(QStyle::CC_ComboBox, &opcion, &pintor, lista);
-        }
-        const QRect campo = estilo->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, lista);
-        const QRect pixeles =
-            QRectF(QPointF(campo.topLeft()) * escala, QSizeF(campo.size()) * escala).toAlignedRect() & imagen.rect();
-        if (pixeles.isEmpty()) return luminancia(cara);
-        double suma = 0;
-        double porFilas = 0;
-        bool parejas = true;
-        for (int y = pixeles.top(); y <= pixeles.bottom(); ++y) {
-            const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
-            for (int x = pixeles.left(); x <= pixeles.right(); ++x) {
-                suma += luminancia(fila[x]);
-                parejas = parejas && fila[x] == fila[pixeles.left()];
-            }
-            porFilas += luminancia(fila[pixeles.left()]);
-        }
-        if (!parejas) return suma / (pixeles.width() * pixeles.height());
-        const double media = porFilas / pixeles.height();
-        PintadoDelEstilo::guarda(estilo, porAlto, media);
-        return media;
-    });
-}
-
-// The colours the style fills a tab that is not the current one with (a disabled tab never
-// is), as it paints it under `paleta` in `grupo`.
-Fondos pestanaDeFondo(const QTabBar* barra, const QPalette& paleta, QPalette::ColorGroup grupo)
-{
-    QStyleOptionTab opcion;
-    opcion.initFrom(barra);
-    opcion.palette = paleta;
-    opcion.palette.setCurrentColorGroup(grupo);
-    opcion.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
-    opcion.state.setFlag(QStyle::State_Enabled, grupo != QPalette::Disabled);
-    opcion.shape = barra->shape();
-    opcion.position = QStyleOptionTab::Middle;
-    // A tab control's tabs stand on its frame, which the style shades them from.
-    const auto* pestanas = qobject_cast<const QTabWidget*>(barra->parentWidget());
-    if (pestanas && !pestanas->documentMode()) opcion.features |= QStyleOptionTab::HasFrame;
-    const QSize tamano(48, 32);
-    opcion.rect = QRect(QPoint(), tamano);
-    const QColor fondo = paleta.color(grupo, QPalette::Window);
-    return PintadoDelEstilo::recordado<Fondos>(
-        barra->style(), PintadoDelEstilo::clave(opcion, PintadoDelEstilo::clave(fondo)), [&] {
-            return pintados(tamano, fondo, [&](QPainter& pintor, const QRect& lugar) {
-                opcion.rect = lugar;
-                barra->style()->drawControl(QStyle::CE_TabBarTabShape, &opcion, &pintor, barra);
-            });
-        });
-}
-
-// What lies around a tab bar, as drawn: behind its tab control, or behind itself.
-QColor alrededor(const QTabBar* barra)
-{
-    const QWidget* w = barra->parentWidget();
-    if (qobject_cast<const QTabWidget*>(w) && !w->isWindow()) w = w->parentWidget();
-    return w ? detras(w, QPalette::Active).front() : barra->palette().color(QPalette::Active, QPalette::Window);
-}
 
 // A tab bar's captions, enabled and disabled, as they read on the tabs' faces the style
 // draws (not the shades a button's face takes): each legible on its face, the disabled one
@@ -493,10 +232,6 @@ std::optional<QPalette::ColorRole> rolDelFondo(const QWidget* w)
     return std::nullopt;
 }
 
-// The frame a style draws around a box, a square or a list's face from a window's colour.
-QColor marcoDelEstilo(const QColor& ventana) { return ventana.darker(140); }
-QColor marcoDelEstilo(const QPalette& p, QPalette::ColorGroup g) { return marcoDelEstilo(p.color(g, QPalette::Window)); }
-
 // The palette a widget inherits, none of its own colours in it.
 QPalette heredado(const QWidget* widget)
 {
@@ -526,188 +261,10 @@ QByteArray propiedad(QPalette::ColorGroup grupo, QPalette::ColorRole rol)
     return "cajasLegibles" + QByteArray::number(grupo) + '_' + QByteArray::number(rol);
 }
 
-// A disabled text moved from `texto` toward its back `fondo`, step by step while it stands
-// `demasiado` plain to see there, as far as it stays legible on that back (letters inking
-// `tinta`): the legibility comes first.
-QColor haciaSuFondo(const QColor& texto, const QColor& fondo, double tinta,
-                    const std::function<bool(const QColor&)>& demasiado)
-{
-    constexpr int kPasos = 64;
-    QColor movido = texto;
-    for (int paso = 1; paso <= kPasos && demasiado(movido); ++paso) {
-        const QColor candidato = mezcla(texto, fondo, static_cast<double>(paso) / kPasos);
-        if (CajasLegibles::textoLegible(candidato, fondo, tinta) != candidato) break;
-        movido = candidato;
-    }
-    return movido;
-}
+// The colours the screen chose for a widget the rule is working on, as the rule found them.
+constexpr const char* kEnCurso = "cajasLegiblesDeLaPantalla";
 
 } // namespace
-
-QColor CajasLegibles::paginaDibujada(const QWidget* widget)
-{
-    const QWidget* padre = widget->parentWidget();
-    return padre ? sombreadaPorSusMarcos(widget, detras(padre, QPalette::Disabled).front())
-                 : QApplication::palette(widget).color(QPalette::Window);
-}
-
-std::vector<QColor> CajasLegibles::cara(const QColor& color)
-{
-    return {color, color.lighter(150), color.darker(110)};
-}
-
-double CajasLegibles::contraste(const QColor& a, const QColor& b)
-{
-    const double la = luminancia(a);
-    const double lb = luminancia(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-QColor CajasLegibles::textoLegible(const QColor& texto, const QColor& fondo, double tinta)
-{
-    return textoLegible(texto, std::vector<QColor>{fondo}, tinta);
-}
-
-QColor CajasLegibles::textoLegible(const QColor& texto, const std::vector<QColor>& fondos, double tinta)
-{
-    // The text at its faintest letter's darkest pixel on each background.
-    const auto peor = [&fondos, tinta](const QColor& color) {
-        double menor = 21.0;
-        for (const QColor& fondo : fondos) menor = std::min(menor, contraste(mezcla(fondo, color, tinta), fondo));
-        return menor;
-    };
-    if (fondos.empty() || peor(texto) >= kContrasteMinimo) return texto;
-    // Black or white, whichever stands further from the backgrounds, reaches the minimum
-    // on any one background (4.58:1 at worst); the text goes toward it only as far as it
-    // must, with a little to spare for the screen's rounding.
-    constexpr double kObjetivo = kContrasteMinimo + 0.05;
-    const QColor extremo = peor(Qt::black) >= peor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
-    constexpr int kPasos = 64;
-    for (int paso = 1; paso < kPasos; ++paso) {
-        const QColor candidato = mezcla(texto, extremo, static_cast<double>(paso) / kPasos);
-        if (peor(candidato) >= kObjetivo) return candidato;
-    }
-    return extremo;
-}
-
-double CajasLegibles::contrasteDeTinta(const QColor& a, const QColor& fondoA, const QColor& b, const QColor& fondoB,
-                                       double media)
-{
-    return contraste(mezcla(fondoA, a, media), mezcla(fondoB, b, media));
-}
-
-QColor CajasLegibles::textoInhabilitado(const QColor& texto, const Tinta& habilitado, const std::vector<QColor>& fondos,
-                                        double tinta, double media)
-{
-    const QColor fondo = fondos.empty() ? habilitado.fondo : fondos.front();
-    // A desktop's disabled colour that stands further from its back than the enabled text
-    // does (a scheme whose disabled text is darker than its enabled text on a light page)
-    // would make the disabled text the plainer to see: the disabled text is worked out from
-    // the enabled one instead, toward its back, whatever the scheme says.
-    const QColor propio =
-        contraste(texto, fondo) > contraste(habilitado.color, habilitado.fondo) ? habilitado.color : texto;
-    // Legible where a stroke inks whole pixels, and at the faintest letter's darkest pixel.
-    const QColor entero = textoLegible(propio, fondos);
-    const QColor tenue = textoLegible(propio, fondos, tinta);
-    // Its letters' ink on the back it is mostly drawn on, against the enabled text's.
-    const auto distinto = [&](const QColor& color) {
-        return contrasteDeTinta(color, fondo, habilitado.color, habilitado.fondo, media) >= kTintaDistinta;
-    };
-    if (distinto(tenue)) return tenue;
-    if (!distinto(entero)) {
-        // Even where its strokes ink whole pixels it looks like the enabled text (a
-        // desktop's disabled colour near the enabled one, or letters so smoothed that
-        // their ink is far fainter than their colour): it goes back toward its back, as
-        // far as makes it fainter, where it stays legible there, else as far as it stays
-        // legible; never past the enabled text, away from the back (the enabled text makes
-        // the room then).
-        const QColor lejos = luminancia(fondo) <= luminancia(habilitado.color) ? QColor(Qt::black) : QColor(Qt::white);
-        constexpr int kPasos = 64;
-        QColor legible = entero;
-        for (int paso = 1; paso <= kPasos; ++paso) {
-            const QColor candidato = mezcla(entero, lejos, static_cast<double>(paso) / kPasos);
-            if (textoLegible(candidato, fondos) != candidato) return legible;
-            if (distinto(candidato)) return candidato;
-            legible = candidato;
-        }
-        return legible;
-    }
-    // Legible at least where a round letter or a digit drawn alone ("0"), with no
-    // straight stroke on a whole pixel, inks its darkest pixel (half way from a whole
-    // pixel to the faintest letter's) on the back it is mostly drawn on. A text fainter
-    // than that is not read; the room is made elsewhere (the enabled text, a face).
-    const QColor suelo =
-        fondos.empty() ? entero : textoLegible(entero, std::vector<QColor>{fondos.front()}, (1.0 + tinta) / 2);
-    if (!distinto(suelo)) return suelo;
-    // A mid-grey back, legible in black and in white, may take faint letters to the other
-    // side of it than whole strokes: no colour between the two is legible, the text legible
-    // where its strokes ink whole pixels, and told from the enabled one, stands.
-    const double claridad = luminancia(fondo);
-    if ((luminancia(suelo) - claridad) * (luminancia(tenue) - claridad) < 0) return entero;
-    // The faint letters' darkening goes only as far as keeps the text fainter than the
-    // enabled one: the furthest colour from `suelo` toward `tenue` that does, to a 256th
-    // of the way (less than a unit of any channel), so that correcting the result again
-    // finds it as it is.
-    int dentro = 0;
-    int fuera = 256;
-    while (fuera - dentro > 1) {
-        const int medio = (dentro + fuera) / 2;
-        (distinto(mezcla(suelo, tenue, medio / 256.0)) ? dentro : fuera) = medio;
-    }
-    return mezcla(suelo, tenue, dentro / 256.0);
-}
-
-QColor CajasLegibles::textoHabilitadoAparte(const Tinta& habilitado, const Tinta& inhabilitado, double media)
-{
-    // Only toward the black or white beyond it from its back, which stands further from
-    // what it is drawn on, and only where that is away from the disabled text (a disabled
-    // text all but its colour, both as legible as they can be, counts as on the back's side).
-    const QColor& color = habilitado.color;
-    const bool claro = luminancia(color) > luminancia(habilitado.fondo);
-    const bool masAlla =
-        claro ? luminancia(color) < luminancia(inhabilitado.color) : luminancia(color) > luminancia(inhabilitado.color);
-    if (masAlla && contraste(color, inhabilitado.color) >= 1.05) return color;
-    const QColor extremo = claro ? QColor(Qt::white) : QColor(Qt::black);
-    constexpr int kPasos = 64;
-    for (int paso = 0; paso < kPasos; ++paso) {
-        const QColor candidato = mezcla(color, extremo, static_cast<double>(paso) / kPasos);
-        if (contrasteDeTinta(candidato, habilitado.fondo, inhabilitado.color, inhabilitado.fondo, media) >=
-            kTintaDistinta)
-            return candidato;
-    }
-    return extremo;
-}
-
-QColor CajasLegibles::fondoInhabilitado(const QColor& fondo, const QColor& habilitado, const QColor& alrededor,
-                                        double distinto)
-{
-    // The side of the enabled back that what surrounds it stands on (none where they match).
-    const double propia = luminancia(habilitado);
-    const double lado = luminancia(alrededor) - propia;
-    const auto hacia = [&](const QColor& color) { return lado == 0 || (luminancia(color) - propia) * lado > 0; };
-    if (contraste(fondo, habilitado) >= distinto && hacia(fondo)) return fondo;
-    // The nearest colour that makes the step on the way from the enabled back to what
-    // surrounds it, and on past it to the black or white beyond.
-    const auto camino = [&](const QColor& desde, const QColor& hasta) -> std::optional<QColor> {
-        constexpr int kPasos = 64;
-        for (int paso = 1; paso <= kPasos; ++paso) {
-            const QColor candidato = mezcla(desde, hasta, static_cast<double>(paso) / kPasos);
-            if (contraste(candidato, habilitado) >= distinto) return candidato;
-        }
-        return std::nullopt;
-    };
-    if (lado != 0) {
-        const QColor mas = lado > 0 ? QColor(Qt::white) : QColor(Qt::black);
-        if (const std::optional<QColor> cerca = camino(habilitado, alrededor)) return *cerca;
-        if (const std::optional<QColor> lejos = camino(alrededor, mas)) return *lejos;
-    }
-    // No room on that side (an enabled back as light as white can be beside a lighter
-    // page): the enabled back moved the other way, toward black or white, whichever it
-    // stands further from.
-    const QColor extremo =
-        contraste(habilitado, Qt::black) >= contraste(habilitado, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
-    return camino(habilitado, extremo).value_or(extremo);
-}
 
 std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalette& paleta, QPalette::ColorGroup grupo,
                                             QPalette::ColorRole rol)
@@ -716,7 +273,11 @@ std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalet
     // filter gave is looked at again from what the widget inherits.
     const QColor actual = paleta.color(grupo, rol);
     const bool suyo = propio(paleta, grupo, rol);
-    if (suyo && widget->property(propiedad(grupo, rol)).value<QColor>() != actual) return std::nullopt;
+    const QVariant enCurso = widget->property(kEnCurso);
+    const bool elegido = enCurso.isValid()
+                             ? (enCurso.value<QPalette::ResolveMask>() & (QPalette::ResolveMask(1) << (rol + grupo * QPalette::NColorRoles))) != 0
+                             : suyo && widget->property(propiedad(grupo, rol)).value<QColor>() != actual;
+    if (elegido) return std::nullopt;
     const QWidget* padre = widget->isWindow() ? nullptr : widget->parentWidget();
     // An enabled text inherited from a frame whose caption this filter made legible on the
     // page around the frame is the frame's own inherited colour: that caption's colour
@@ -732,6 +293,38 @@ std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalet
         }
     if (!suyo) return actual;
     return (padre ? padre->palette() : QApplication::palette(widget)).color(grupo, rol);
+}
+
+QPalette::ResolveMask CajasLegibles::elegidosPorLaPantalla(const QWidget* widget, const QPalette& paleta)
+{
+    // Only the colours the palette sets are looked at (most widgets set none).
+    QPalette::ResolveMask elegidos = 0;
+    for (QPalette::ResolveMask resto = paleta.resolveMask(); resto; resto &= resto - 1) {
+        const int bit = std::countr_zero(resto);
+        if (bit >= QPalette::NColorGroups * QPalette::NColorRoles) break;
+        const auto grupo = static_cast<QPalette::ColorGroup>(bit / QPalette::NColorRoles);
+        const auto rol = static_cast<QPalette::ColorRole>(bit % QPalette::NColorRoles);
+        if (widget->property(propiedad(grupo, rol)).value<QColor>() != paleta.color(grupo, rol))
+            elegidos |= QPalette::ResolveMask(1) << bit;
+    }
+    return elegidos;
+}
+
+void CajasLegibles::recuerdaLoDado(QWidget* widget, const QPalette& paleta, QPalette::ResolveMask delaPantalla)
+{
+    // Every colour the palette sets that the screen did not choose is this filter's, however
+    // the rule came to set it (a text moved to be legible, a frame given back its scheme's
+    // colour): remembered so, a later change of the scheme finds it this filter's and works
+    // it out afresh from what the widget inherits then, not kept as if the screen chose it.
+    for (QPalette::ResolveMask resto = paleta.resolveMask() & ~delaPantalla; resto; resto &= resto - 1) {
+        const int bit = std::countr_zero(resto);
+        if (bit >= QPalette::NColorGroups * QPalette::NColorRoles) break;
+        const auto grupo = static_cast<QPalette::ColorGroup>(bit / QPalette::NColorRoles);
+        const auto rol = static_cast<QPalette::ColorRole>(bit % QPalette::NColorRoles);
+        const QByteArray nombre = propiedad(grupo, rol);
+        if (widget->property(nombre).value<QColor>() != paleta.color(grupo, rol))
+            widget->setProperty(nombre, paleta.color(grupo, rol));
+    }
 }
 
 void CajasLegibles::pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol,
@@ -946,6 +539,7 @@ QColor lejosDeLasLeyendas(const QPalette& paleta, const QColor& cara)
 // A list's disabled face judged as the style shades it, beside the enabled one's.
 struct CaraDeLista {
     const QComboBox* lista;
+    const QPalette& paleta;
     QColor abierta;
     // What lies around the list as drawn (a luminance).
     double pagina;
@@ -953,7 +547,7 @@ struct CaraDeLista {
 
     double abiertaPintada() const
     {
-        if (!pintadaAbierta) pintadaAbierta = caraPintada(lista, abierta, QPalette::Active);
+        if (!pintadaAbierta) pintadaAbierta = caraPintada(lista, paleta, abierta, QPalette::Active);
         return *pintadaAbierta;
     }
     // Apart as drawn, and (but where `comoSeVe`) as colours.
@@ -961,13 +555,13 @@ struct CaraDeLista {
     {
         // (The colours first: a face is painted only where they stand apart.)
         if (!comoSeVe && CajasLegibles::contraste(c, abierta) < CajasLegibles::kFondoDistinto) return false;
-        return razonDeLuces(caraPintada(lista, c, QPalette::Disabled), abiertaPintada()) >= CajasLegibles::kCaraDistinta;
+        return razonDeLuces(caraPintada(lista, paleta, c, QPalette::Disabled), abiertaPintada()) >= CajasLegibles::kCaraDistinta;
     }
     // As drawn, on its page's side of the enabled face.
     bool enSuLado(const QColor& c) const
     {
         const double propia = abiertaPintada();
-        return caraEnSuLado(caraPintada(lista, c, QPalette::Disabled), propia, pagina);
+        return caraEnSuLado(caraPintada(lista, paleta, c, QPalette::Disabled), propia, pagina);
     }
     // A disabled face first worked out as a colour (`cerrada`, beside the enabled face)
     // moved until it stands apart from the enabled one as drawn.
@@ -992,19 +586,6 @@ struct CaraDeLista {
         return cara;
     }
 };
-
-// The mean luminance of a tab's face as the style draws it from `cara` under `paleta` in
-// `grupo` (which it may lighten and wash out: far apart as drawn where the colours are a
-// step apart).
-double pestanaPintada(const QTabBar* barra, const QPalette& paleta, const QColor& cara, QPalette::ColorGroup grupo)
-{
-    QPalette prueba = paleta;
-    prueba.setColor(grupo, QPalette::Button, cara);
-    const Fondos fondos = pestanaDeFondo(barra, prueba, grupo);
-    double suma = 0;
-    for (const QColor& f : fondos) suma += luminancia(f);
-    return fondos.empty() ? luminancia(cara) : suma / fondos.size();
-}
 
 // A tab's disabled face judged as the style draws it under the bar's palette, beside an
 // enabled one's, on what lies around the bar.
@@ -1065,6 +646,18 @@ void CajasLegibles::ajusta(QWidget* widget)
     }
     // Each kind of control by its own rule.
     Ajuste a{widget, medida->second.tinta, medida->second.media, widget->palette(), heredado(widget)};
+    const QPalette::ResolveMask delaPantalla = elegidosPorLaPantalla(widget, a.paleta);
+    // The rule starts from what the scheme says and the screen chose, never from what it
+    // gave before (under a scheme since changed): its own colours are inherited again, as a
+    // fresh widget finds them.
+    if (const QPalette::ResolveMask suyos = a.paleta.resolveMask() & ~delaPantalla) {
+        QPalette limpia = a.paleta;
+        limpia.setResolveMask(a.paleta.resolveMask() & ~suyos);
+        a.paleta = limpia.resolve(a.heredada);
+    }
+    // While the rule works, a colour it sets again (the scheme's given back, a text moved)
+    // is still its own, not one the screen chose: the screen's are those it found.
+    widget->setProperty(kEnCurso, QVariant::fromValue(delaPantalla));
     const std::optional<QPalette::ColorRole> fondo = rolDelFondo(widget);
     if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) ajustaCuadro(a);
     else if (fondo == QPalette::Base && esSoloLectura(widget)) ajustaValor(a);
@@ -1073,6 +666,8 @@ void CajasLegibles::ajusta(QWidget* widget)
     else if (qobject_cast<const QTabBar*>(widget)) ajustaPestanas(a);
     else if (esCara(widget)) ajustaBoton(a);
     else ajustaLeyenda(a);
+    recuerdaLoDado(widget, a.paleta, delaPantalla);
+    widget->setProperty(kEnCurso, QVariant());
     if (a.paleta == widget->palette()) return;
     // The PaletteChange this sends the widget is its own look's, not one to look at again.
     const QWidget* antes = dandoPaleta_;
@@ -1192,7 +787,7 @@ void CajasLegibles::ajustaLista(Ajuste& a)
         // does not; white boxes far from their page (a high-contrast desktop's) leave the
         // lists' faces, the page's colour, to their frames.
         const double cerca =
-            razonDeLuces(caraPintada(lista, a.heredada.color(grupo, QPalette::Button), grupo), luminancia(pagina));
+            razonDeLuces(caraPintada(lista, a.paleta, a.heredada.color(grupo, QPalette::Button), grupo), luminancia(pagina));
         if (cajas.marcoDice(cerca, kFondoCercano, contraste(cajas.color, pagina) >= kMarcoMinimo))
             marcaElMarco(a, grupo, pagina);
     }
@@ -1200,7 +795,7 @@ void CajasLegibles::ajustaLista(Ajuste& a)
     std::optional<QColor> cara = natural(a.widget, a.paleta, QPalette::Disabled, QPalette::Button);
     // The style's shading takes some of the room between a disabled face and the enabled
     // one: a disabled face stands apart from the enabled one as drawn.
-    const CaraDeLista caras{lista, a.paleta.color(QPalette::Active, QPalette::Button),
+    const CaraDeLista caras{lista, a.paleta, a.paleta.color(QPalette::Active, QPalette::Button),
                             luminancia(alrededorDibujado(a.widget))};
     if (cara && fondo.color) cara = caras.apartadaComoSeVe(*fondo.color);
     ponCara(a.paleta, cara);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CuentasDeColor.h"
+#include "FondosDibujados.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPalette>
@@ -44,36 +47,16 @@ class QWidget;
 // (ArranqueQt), it looks at each widget once it is made, when it is polished (before it
 // first shows), and whenever its palette or font changes after that, so a screen only sets
 // the colours it wants.
-class CajasLegibles : public QObject {
+// This is the rule by kind of control: what of the scheme each kind keeps and what it
+// changes. The colour arithmetic it works with is CuentasDeColor's; what a control is seen
+// against, as the style draws it, FondosDibujados's.
+class CajasLegibles : public QObject, public CuentasDeColor, public FondosDibujados {
     Q_OBJECT
 public:
-    // The least contrast ratio between a text and its background (4.5:1).
-    static constexpr double kContrasteMinimo = 4.5;
-
     using QObject::QObject;
 
-    // The contrast ratio of two colours, from 1 (the same) to 21 (black on white), by
-    // their relative luminance.
-    static double contraste(const QColor& a, const QColor& b);
-    // A face the style paints from a palette colour (a button, a header, a tab) as its
-    // shades: up to half as light again on a dark palette, a little darker on a light one.
-    static std::vector<QColor> cara(const QColor& color);
-    // The text colour to draw on `fondo`: `texto` itself when it stands out enough, else
-    // the nearest mix of it with black or white that does. Letters that ink at their
-    // darkest only `tinta` of the text's colour over the background must stand out so.
-    static QColor textoLegible(const QColor& texto, const QColor& fondo, double tinta = 1.0);
-    // The same on each of several backgrounds at once (a face the style shades): the
-    // text stands out from every one of them where black or white can.
-    static QColor textoLegible(const QColor& texto, const std::vector<QColor>& fondos, double tinta = 1.0);
-    // A disabled text and its enabled one (their luminance) stand at least this far apart,
-    // so the disabled state is seen at a glance...
-    static constexpr double kTextoDistinto = 1.5;
-    // ... and a disabled box's back (a list's face, a check box's square) and an enabled
-    // one's at least this far: the light desktop palette's own step (#FFFFFF to #EFEFEF,
-    // 1.15:1) passes.
-    static constexpr double kFondoDistinto = 1.12;
-    // ... and a disabled list's face and an enabled one's at least this far as the style
-    // paints them (the mean of their shades).
+    // A disabled list's face and an enabled one's stand at least this far apart as the style
+    // paints them (the mean of their shades), as their colours stand kFondoDistinto.
     static constexpr double kCaraDistinta = 1.12;
     // Where an enabled box's back cannot stand apart from its page, its frame stands at
     // least this far from the page (3:1).
@@ -81,42 +64,6 @@ public:
     // A control's back this near its page's colour does not tell where to type by itself.
     static constexpr double kFondoCercano = 1.5;
 
-    // A text's colour and the back it is mostly drawn on.
-    struct Tinta {
-        QColor color;
-        QColor fondo;
-    };
-    // How far apart two texts look as their letters ink, each on its back: each letter's
-    // pixels take on the whole `media` of its colour over the back
-    // (LetraPantallas::tintaMedia); the colours' own contraste where letters ink whole
-    // pixels (1).
-    static double contrasteDeTinta(const QColor& a, const QColor& fondoA, const QColor& b, const QColor& fondoB,
-                                   double media = 1.0);
-    // The colour of a disabled text drawn on `fondos` (mostly on the first): legible as
-    // textoLegible makes it, but the faint letters' darkening goes only as far as keeps its
-    // ink kTextoDistinto from the enabled text's (contrasteDeTinta), though always as far
-    // as a round letter drawn alone needs. Where even a text whose strokes ink whole
-    // pixels cannot be both, it is kept as faint as that legibility allows. It stands on its
-    // back's side of the enabled text, never beyond it: a desktop's disabled colour further
-    // from the back than the enabled text (a light scheme whose disabled text is the darker)
-    // is worked out from the enabled text instead.
-    static QColor textoInhabilitado(const QColor& texto, const Tinta& habilitado, const std::vector<QColor>& fondos,
-                                    double tinta = 1.0, double media = 1.0);
-    // The enabled text's colour moved away from the disabled one's, toward the black or
-    // white beyond it from its back, until their ink stands kTextoDistinto apart (that black or
-    // white where they cannot); unchanged where that would bring it nearer the disabled one.
-    static QColor textoHabilitadoAparte(const Tinta& habilitado, const Tinta& inhabilitado, double media = 1.0);
-    // The back of a disabled box, which recedes toward what surrounds it (`alrededor`, its
-    // page or frame) so that the enabled boxes are the ones that look like inputs: `fondo`
-    // where it stands `distinto` from the enabled back `habilitado` on the side of it that
-    // `alrededor` stands on (nearer to it, or past it); else the nearest colour that does on
-    // the way from `habilitado` to `alrededor` and on past it to the black or white beyond;
-    // where that side leaves no room, `habilitado` moved the other way.
-    static QColor fondoInhabilitado(const QColor& fondo, const QColor& habilitado, const QColor& alrededor,
-                                    double distinto = kFondoDistinto);
-    // What lies around `widget` as drawn: the page its parent shows, shaded by each group
-    // box it lies in (a widget that fills its own back is looked around, not at).
-    static QColor paginaDibujada(const QWidget* widget);
     // Corrects the text colours of one widget in every colour group (nothing for a widget
     // that shows no text of its own), for its font as drawn on its screen, by the rule for
     // its kind of control.
@@ -126,17 +73,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // How far apart a disabled text's ink is put from the enabled one's, the same at every
-    // scale: a little past kTextoDistinto where letters are smoothed (`media` under 1), as a
-    // word's few letters ink unlike the mean of all letters and two words drawn at different
-    // places fall on the pixels differently; and as far where they ink whole pixels, where
-    // light letters on a dark back (#C2C2C2 beside #F0F0F0, 1.56:1) read almost alike.
-    static constexpr double kTintaDistinta = kTextoDistinto + 0.2;
-
     // The colour of `rol` in `grupo` the widget would show but for this filter; nothing
     // where the screen chose it.
     static std::optional<QColor> natural(const QWidget* widget, const QPalette& paleta, QPalette::ColorGroup grupo,
                                          QPalette::ColorRole rol);
+    // The colours of `paleta` the screen chose for `widget`: set on it, and not as this
+    // filter last gave them.
+    static QPalette::ResolveMask elegidosPorLaPantalla(const QWidget* widget, const QPalette& paleta);
+    // Remembers as this filter's every colour `paleta` sets but those the screen chose.
+    static void recuerdaLoDado(QWidget* widget, const QPalette& paleta, QPalette::ResolveMask delaPantalla);
     // Gives the widget's `rol` in `grupo` this filter's colour, and remembers it gave it.
     static void pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol,
                     const QColor& color);

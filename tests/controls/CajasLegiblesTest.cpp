@@ -580,6 +580,153 @@ TEST(CajasLegibles, DisabledCaptionOnAMidGreyBackIsNoGreyBetweenBlackAndWhite)
         << inhabilitado.name().toStdString();
 }
 
+// A scheme's boxes and pages, each role set in every colour group as a desktop's
+// colour-scheme tool sets them: the disabled group differs in its boxes' back and text.
+struct EsquemaDeCajas {
+    QRgb pagina, textoPagina, caja, textoCaja, cajaInhabilitada, textoInhabilitado;
+
+    QPalette paleta() const
+    {
+        QPalette p = QApplication::palette();
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            const bool cerrado = g == QPalette::Disabled;
+            for (const QPalette::ColorRole r : {QPalette::Window, QPalette::Button}) p.setColor(g, r, QColor(pagina));
+            for (const QPalette::ColorRole r : {QPalette::WindowText, QPalette::ButtonText})
+                p.setColor(g, r, QColor(cerrado ? textoInhabilitado : textoPagina));
+            p.setColor(g, QPalette::Base, QColor(cerrado ? cajaInhabilitada : caja));
+            p.setColor(g, QPalette::Text, QColor(cerrado ? textoInhabilitado : textoCaja));
+        }
+        return p;
+    }
+};
+
+// The commonest pixel of the ring `fuera` pixels around `r`: the page a control lies on.
+QRgb paginaAlrededor(const QImage& imagen, const QRect& r, int fuera)
+{
+    std::map<QRgb, int> cuenta;
+    const QRect anillo = r.adjusted(-fuera, -fuera, fuera, fuera);
+    for (int x = anillo.left(); x <= anillo.right(); ++x)
+        for (const int y : {anillo.top(), anillo.bottom()})
+            if (imagen.rect().contains(x, y)) ++cuenta[imagen.pixel(x, y)];
+    for (int y = anillo.top(); y <= anillo.bottom(); ++y)
+        for (const int x : {anillo.left(), anillo.right()})
+            if (imagen.rect().contains(x, y)) ++cuenta[imagen.pixel(x, y)];
+    return cuenta.empty() ? 0
+                          : std::max_element(cuenta.begin(), cuenta.end(), [](auto& a, auto& b) { return a.second < b.second; })
+                                ->first;
+}
+
+// A scheme of mid-grey windows whose boxes are dark, their back just over 3:1 from the
+// window's page: a group box shades that page a little darker as the style draws it, and on
+// that shade the back alone stands under 3:1. The edge each enabled box shows (its frame, or
+// its back where that stands out) stands 3:1 from the shade it lies on, in a group box and in
+// a group box within another, as drawn.
+TEST(CajasLegibles, AnEnabledBoxsEdgeStandsFromTheShadeOfTheGroupBoxItLiesIn)
+{
+    const QPalette saved = QApplication::palette();
+    QApplication::setPalette(EsquemaDeCajas{0xff808080, 0xff000000, 0xff373737, 0xffe0e0e0, 0xff373737, 0xff303030}.paleta());
+    ArranqueQt arranque(*qApp);
+    QWidget window;
+    window.resize(440, 200);
+    auto* marco = new QGroupBox(QStringLiteral("Banco"), &window);
+    marco->setGeometry(10, 10, 200, 110);
+    auto* exterior = new QGroupBox(QStringLiteral("Forma de pago"), &window);
+    exterior->setGeometry(220, 10, 210, 180);
+    auto* interior = new QGroupBox(QStringLiteral("Cheque"), exterior);
+    interior->setGeometry(10, 30, 190, 130);
+    struct Caso {
+        const char* donde;
+        QLineEdit* caja;
+    };
+    const Caso casos[] = {{"in a group box", new QLineEdit(QStringLiteral("1,250"), marco)},
+                          {"in a group box within another", new QLineEdit(QStringLiteral("1,250"), interior)}};
+    for (const Caso& c : casos) c.caja->setGeometry(30, 50, 120, 26);
+    window.show();
+    const QImage imagen = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double escala = imagen.devicePixelRatio();
+    const QRgb pagina = imagen.pixel(QPoint(5, 195) * escala);
+    for (const Caso& c : casos) {
+        const QRect r = QRectF(QPointF(c.caja->mapTo(&window, QPoint())) * escala, QSizeF(c.caja->size()) * escala).toAlignedRect();
+        const QRgb sombra = paginaAlrededor(imagen, r, qRound(4 * escala));
+        const QRgb fondo = drawn(imagen, r.adjusted(6, 6, -6, -6)).background;
+        const double marcoVisto = borde(imagen, r, std::max(1, qRound(2 * escala)), luminance(sombra));
+        const std::string medidas = std::string(c.donde) + ": the box's back " + QColor(fondo).name().toStdString() +
+                                    " stands " + std::to_string(ratio(fondo, pagina)) + ":1 from the window's page " +
+                                    QColor(pagina).name().toStdString() + " and " + std::to_string(ratio(fondo, sombra)) +
+                                    ":1 from the group's shade " + QColor(sombra).name().toStdString() +
+                                    "; its edge " + std::to_string(marcoVisto) + ":1 from that shade";
+        // The scheme as the test means it: the shade, not the window's page, takes the back
+        // under 3:1.
+        if (ratio(fondo, pagina) < CajasLegibles::kMarcoMinimo || ratio(fondo, sombra) >= CajasLegibles::kMarcoMinimo) {
+            ADD_FAILURE() << "the style no longer draws the case: " << medidas;
+            continue;
+        }
+        EXPECT_GE(marcoVisto, CajasLegibles::kMarcoMinimo) << medidas;
+    }
+    QApplication::setPalette(saved);
+}
+
+// A disabled box's value is never plainer to see than an enabled box's, whether the desktop
+// draws the box disabled or its screen greys it as well (a sent declaration's totals), the
+// grey giving way to the desktop's disabled back on a dark page: in dark schemes whose
+// disabled boxes are unlike their enabled ones (their back the page's, darker than mid-grey
+// boxes with black text; or lighter than dark boxes), their disabled text standing out
+// further than the enabled one. Measured as drawn: the strongest pixel of the value against
+// its back.
+TEST(CajasLegibles, ADisabledBoxsValueIsNeverPlainerToSeeThanAnEnabledBoxs)
+{
+    struct Caso {
+        const char* nombre;
+        EsquemaDeCajas esquema;
+    };
+    const Caso casos[] = {
+        {"mid-grey boxes on a near-black page, the disabled back the page's",
+         {0xff101010, 0xffd0d0d0, 0xff8a8a8a, 0xff000000, 0xff101010, 0xffa0a0a0}},
+        {"mid-grey boxes on a dark page, the disabled back the page's",
+         {0xff202020, 0xffd0d0d0, 0xff909090, 0xff000000, 0xff202020, 0xffb0b0b0}},
+        {"dark boxes on a dark page, the disabled back lighter, its text white",
+         {0xff353535, 0xffd0d0d0, 0xff1e1e1e, 0xffa8a8a8, 0xff4a4a4a, 0xffffffff}},
+    };
+    const QPalette saved = QApplication::palette();
+    for (const Caso& c : casos) {
+        QApplication::setPalette(c.esquema.paleta());
+        ArranqueQt arranque(*qApp);
+        QWidget window;
+        window.resize(400, 50);
+        auto* abierta = new QLineEdit(QStringLiteral("1,250"), &window);
+        abierta->setGeometry(10, 10, 110, 26);
+        auto* cerrada = new QLineEdit(QStringLiteral("1,250"), &window);
+        cerrada->setGeometry(140, 10, 110, 26);
+        auto* gris = new QLineEdit(QStringLiteral("1,250"), &window);
+        gris->setGeometry(270, 10, 110, 26);
+        window.show();
+        // Disabled once shown, the last one greyed by its screen too.
+        cerrada->setEnabled(false);
+        gris->setEnabled(false);
+        QPalette grisada = gris->palette();
+        grisada.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+        gris->setPalette(grisada);
+        const QImage imagen = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const double escala = imagen.devicePixelRatio();
+        const auto valor = [&](QLineEdit* caja) {
+            const QRect r = caja->geometry().adjusted(4, 4, -4, -4);
+            return drawn(imagen, QRectF(QPointF(r.topLeft()) * escala, QSizeF(r.size()) * escala).toAlignedRect());
+        };
+        const auto describe = [](const Drawn& d) {
+            return QColor(d.text).name().toStdString() + " on " + QColor(d.background).name().toStdString() + " (" +
+                   std::to_string(d.contrast) + ":1)";
+        };
+        const Drawn habilitado = valor(abierta);
+        for (QLineEdit* caja : {cerrada, gris}) {
+            const Drawn inhabilitado = valor(caja);
+            EXPECT_LE(inhabilitado.contrast, habilitado.contrast * 1.01)
+                << c.nombre << ": the " << (caja == gris ? "greyed " : "") << "disabled box's value "
+                << describe(inhabilitado) << ", the enabled box's " << describe(habilitado);
+        }
+    }
+    QApplication::setPalette(saved);
+}
+
 } // namespace
 
 // A list that cannot be typed into, enabled and disabled, as the style shades its face, on

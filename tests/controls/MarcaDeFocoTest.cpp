@@ -27,6 +27,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,6 +208,66 @@ TEST(MarcaDeFoco, EveryControlShowsItsFocusAt3To1UnderAnyPaletteHoweverTheFocusC
                     EXPECT_GE(marcaDe(control, sin, con), 0.9) << caso;
                 }
             }
+    }
+    QApplication::setPalette(original);
+}
+
+// On a dark page whose desktop's boxes stand near its colour (their frames raised from the
+// page to show where to type), boxes a screen makes white, and a highlight near the page's
+// colour, whose shade the style would draw a focused box's frame in: the focused box's frame
+// stands from the page at least as far as an unfocused box's, on the page it lies on, not on
+// its own white back. The focused box is never the faintest; the ring inside it shows the
+// focus.
+TEST(MarcaDeFoco, TheFocusedBoxsFrameStandsFromItsPageAsFarAsAnUnfocusedOnes)
+{
+    struct Caso {
+        const char* nombre;
+        QRgb pagina, cajas, resalte;
+    };
+    const Caso casos[] = {
+        {"boxes a step lighter than the page, the highlight theirs", 0xff2e3440, 0xff3b4252, 0xff3b4252},
+        {"boxes and highlight the page's colour", 0xff2e3440, 0xff2e3440, 0xff2e3440},
+    };
+    ArranqueQt arranque(*qApp);
+    const QPalette original = QApplication::palette();
+    for (const Caso& c : casos) {
+        QPalette p = darkPalette();
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (const QPalette::ColorRole r : {QPalette::Window, QPalette::Button}) p.setColor(g, r, QColor(c.pagina));
+            p.setColor(g, QPalette::Base, QColor(c.cajas));
+            p.setColor(g, QPalette::Highlight, QColor(c.resalte));
+        }
+        QApplication::setPalette(p);
+        QDialog ventana;
+        ventana.resize(300, 130);
+        std::vector<QLineEdit*> cajas;
+        for (int i = 0; i < 3; ++i) {
+            auto* caja = new QLineEdit(QStringLiteral("1,250"), &ventana);
+            caja->setGeometry(20, 10 + i * 38, 140, 26);
+            QPalette blanca = caja->palette();
+            blanca.setColor(QPalette::Base, Qt::white);
+            blanca.setColor(QPalette::Text, Qt::black);
+            caja->setPalette(blanca);
+            cajas.push_back(caja);
+        }
+        ventana.show();
+        ASSERT_TRUE(activate(&ventana)) << c.nombre;
+        cajas[1]->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cajas[1]->hasFocus(); })) << c.nombre;
+        QCoreApplication::processEvents();
+        const QImage imagen = ventana.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const double escala = imagen.devicePixelRatio();
+        const double pagina = luminance(c.pagina);
+        // Its frame: the outermost pixel of its edge, on its weakest side.
+        const auto marco = [&](QLineEdit* caja) {
+            const QRect r = QRectF(QPointF(caja->pos()) * escala, QSizeF(caja->size()) * escala).toAlignedRect();
+            return borde(imagen, r, std::max(1, qRound(escala)), pagina);
+        };
+        const double enfocada = marco(cajas[1]);
+        for (QLineEdit* otra : {cajas[0], cajas[2]})
+            EXPECT_GE(enfocada, marco(otra) * 0.97)
+                << c.nombre << ": the focused box's frame stands " << enfocada << ":1 from the page "
+                << QColor(c.pagina).name().toStdString() << ", an unfocused box's " << marco(otra) << ":1";
     }
     QApplication::setPalette(original);
 }
