@@ -241,26 +241,12 @@ protected:
 TEST_P(ImportLogShapesProtectedRegular, EachRunCompletesOrIsRefusedAndEveryUserKeepsTheirAccess) { runBlock(true); }
 
 // On a bindfs mount, which stores ACLs without applying them: every shape, its ACLs kept.
-class ImportLogShapesOnBindfs : public ImportLogShapes {
-protected:
-    void SetUp() override
-    {
-        kind = AclsNotAppliedFolder::Kind::Bindfs;
-        ImportLogShapes::SetUp();
-    }
-};
+using ImportLogShapesOnBindfs = OnAclsNotApplied<ImportLogShapes, AclsNotAppliedFolder::Kind::Bindfs>;
 
 TEST_P(ImportLogShapesOnBindfs, EachRunCompletesOrIsRefusedAndEveryUserKeepsTheirAccess) { runWholeBlock(); }
 
 // On a folder the seam shows as a FUSE mount, on every machine: every shape, its ACLs left out.
-class ImportLogShapesOnSeamFuse : public ImportLogShapes {
-protected:
-    void SetUp() override
-    {
-        kind = AclsNotAppliedFolder::Kind::Seam;
-        ImportLogShapes::SetUp();
-    }
-};
+using ImportLogShapesOnSeamFuse = OnAclsNotApplied<ImportLogShapes, AclsNotAppliedFolder::Kind::Seam>;
 
 TEST_P(ImportLogShapesOnSeamFuse, EachRunCompletesOrIsRefusedAndEveryUserKeepsTheirAccess) { runWholeBlock(); }
 

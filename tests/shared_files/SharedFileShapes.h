@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AclsNotAppliedFolder.h"
 #include "SharedFolderUsers.h"
 
 #include <cstdint>
@@ -163,3 +164,15 @@ FileState enforced(const FileState& state, bool aclsApplied);
 // Where each user's access as opened differs from what the rules give them for `enforced`:
 // "" where none does (the file system grants as the oracle assumes).
 std::string grantedOtherwise(const Kept& kept, const FileState& enforced);
+
+// A fixture of shapes (with its `kind` of folder) run on a folder that stores ACLs without
+// applying them: a bindfs mount, or a folder the seam shows as a FUSE mount.
+template <class Shapes, AclsNotAppliedFolder::Kind K>
+class OnAclsNotApplied : public Shapes {
+protected:
+    void SetUp() override
+    {
+        this->kind = K;
+        Shapes::SetUp();
+    }
+};

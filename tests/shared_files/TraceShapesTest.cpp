@@ -178,26 +178,12 @@ protected:
 TEST_P(TraceShapesProtectedRegular, EveryLineReachesTheTraceOrNoneAndEveryUserKeepsTheirAccess) { runBlock(true); }
 
 // On a bindfs mount, which stores ACLs without applying them: every shape, its ACLs kept.
-class TraceShapesOnBindfs : public TraceShapes {
-protected:
-    void SetUp() override
-    {
-        kind = AclsNotAppliedFolder::Kind::Bindfs;
-        TraceShapes::SetUp();
-    }
-};
+using TraceShapesOnBindfs = OnAclsNotApplied<TraceShapes, AclsNotAppliedFolder::Kind::Bindfs>;
 
 TEST_P(TraceShapesOnBindfs, EveryLineReachesTheTraceOrNoneAndEveryUserKeepsTheirAccess) { runWholeBlock(); }
 
 // On a folder the seam shows as a FUSE mount, on every machine: every shape, its ACLs left out.
-class TraceShapesOnSeamFuse : public TraceShapes {
-protected:
-    void SetUp() override
-    {
-        kind = AclsNotAppliedFolder::Kind::Seam;
-        TraceShapes::SetUp();
-    }
-};
+using TraceShapesOnSeamFuse = OnAclsNotApplied<TraceShapes, AclsNotAppliedFolder::Kind::Seam>;
 
 TEST_P(TraceShapesOnSeamFuse, EveryLineReachesTheTraceOrNoneAndEveryUserKeepsTheirAccess) { runWholeBlock(); }
 
