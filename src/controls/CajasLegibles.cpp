@@ -261,6 +261,9 @@ QByteArray propiedad(QPalette::ColorGroup grupo, QPalette::ColorRole rol)
     return "cajasLegibles" + QByteArray::number(grupo) + '_' + QByteArray::number(rol);
 }
 
+// The colours the screen chose for a widget the rule is working on, as the rule found them.
+constexpr const char* kEnCurso = "cajasLegiblesDeLaPantalla";
+
 } // namespace
 
 std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalette& paleta, QPalette::ColorGroup grupo,
