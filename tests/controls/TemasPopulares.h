@@ -55,8 +55,8 @@ struct TemaPopular {
     }
 };
 
-// The table: ten schemes of light and dark desktops, of editors' dark themes, of the
-// classic grey desktop and of its high-contrast pair.
+// The table: thirteen schemes of light and dark desktops, of editors' dark and light themes,
+// of the classic grey desktop and of its high-contrast pair.
 inline const std::vector<TemaPopular>& temasPopulares()
 {
     static const std::vector<TemaPopular> temas{
@@ -80,6 +80,15 @@ inline const std::vector<TemaPopular>& temasPopulares()
          0xff1aebff, 0xff000000, 0xff3ff23f},
         {"high_contrast_white", 0xffffffff, 0xff000000, 0xffffffff, 0xff000000, 0xffffffff, 0xff000000, 0xffffffff,
          0xff37006e, 0xffffffff, 0xff600000},
+        // A cold blue-grey dark theme's page, text, boxes and frost highlight, its disabled box the
+        // enabled one's colour.
+        {"nord_like_dark", 0xff2e3440, 0xffd8dee9, 0xff3b4252, 0xffd8dee9, 0xff3b4252, 0xffeceff4, 0xff3b4252,
+         0xff5e81ac, 0xffeceff4, 0xff616e88},
+        // A low-contrast teal theme's dark and light sides: its base tones and its blue accent.
+        {"solarized_like_dark", 0xff002b36, 0xff839496, 0xff073642, 0xff93a1a1, 0xff073642, 0xff93a1a1, 0xff073642,
+         0xff268bd2, 0xfffdf6e3, 0xff586e75},
+        {"solarized_like_light", 0xffeee8d5, 0xff586e75, 0xffeee8d5, 0xff586e75, 0xfffdf6e3, 0xff586e75, 0xfffdf6e3,
+         0xff268bd2, 0xfffdf6e3, 0xff93a1a1},
         {"disabled_like_active", 0xffefefef, 0xff000000, 0xffefefef, 0xff000000, 0xffffffff, 0xff000000, 0xffffffff,
          0xff308cc6, 0xffffffff, 0xff000000, true},
     };

@@ -259,6 +259,29 @@ TEST(TemasPopulares, TheBoxWithTheFocusIsNoFainterThanItselfWithoutIt)
     }
 }
 
+// On the debt tab's group pages (a shade of the tab's page), each enabled box's frame with
+// the focus no fainter against that page than without it.
+TEST(TemasPopulares, OnAGroupsPageTheBoxWithTheFocusIsNoFainterThanItselfWithoutIt)
+{
+    ArranqueQt arranque(*qApp);
+    for (const TemaPopular& t : temasPopulares()) {
+        BajoElTema tema(t.nombre);
+        TodasLasPantallas f;
+        std::unique_ptr<QWidget> w = f.abre(Pantalla::Formulario);
+        auto* forma = static_cast<frm746*>(w.get());
+        forma->show();
+        activate(forma);
+        alFrente(forma, forma->txtvalor(520));
+        int vistas = 0;
+        for (QLineEdit* c : cajas(forma, false))
+            if (forma->SSTab1()->currentWidget()->isAncestorOf(c) && c->isEnabled() && !c->isReadOnly()) {
+                focoNoMasTenue(forma, c, t.nombre + ", debt tab, box " + c->objectName().toStdString());
+                ++vistas;
+            }
+        EXPECT_GE(vistas, 3) << t.nombre;
+    }
+}
+
 // The new declaration being made for 2011 with "Si" chosen: its check and option boxes and
 // its tabs, some enabled and some not.
 std::unique_ptr<QWidget> nuevaConRectificacion(TodasLasPantallas& f)
@@ -316,6 +339,77 @@ TEST(TemasPopulares, DisabledTabsStandOnThePagesSideOfEnabledOnes)
                                razon(extremo, abierta) >= CajasLegibles::kFondoDistinto;
             EXPECT_FALSE(lejos) << t.nombre << ", tab \"" << barra->tabText(i).toStdString() << "\": disabled face "
                                 << cerrada << " beyond the enabled one's " << abierta << " from the page " << pagina;
+        }
+    }
+}
+
+// A check box's square as drawn: the page around the box (the commonest pixel just left of
+// it), its back's luminance and its line's strongest contrast with that page.
+struct Cuadro {
+    bool hallado = false;
+    double pagina = 0, fondo = 0, linea = 1;
+};
+
+Cuadro cuadroDe(const QImage& imagen, QWidget* ventana, QCheckBox* b)
+{
+    QStyleOptionButton opcion;
+    opcion.initFrom(b);
+    const QRect area = b->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opcion, b);
+    Cuadro c;
+    std::map<QRgb, int> cuenta;
+    const QRect todo = enImagen(imagen, ventana, b);
+    for (int y = todo.top(); y <= todo.bottom(); ++y)
+        if (imagen.rect().contains(todo.left() - 2, y)) ++cuenta[imagen.pixel(todo.left() - 2, y)];
+    if (cuenta.empty()) return c;
+    c.hallado = true;
+    c.pagina = luminance(
+        std::max_element(cuenta.begin(), cuenta.end(), [](auto& x, auto& y) { return x.second < y.second; })->first);
+    c.fondo = luminance(drawn(imagen, enImagen(imagen, ventana, b, area.adjusted(2, 2, -2, -2))).background);
+    const QRect r = enImagen(imagen, ventana, b, area).intersected(imagen.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) c.linea = std::max(c.linea, razon(luminance(imagen.pixel(x, y)), c.pagina));
+    return c;
+}
+
+// The new 2011 declaration with "Si" chosen shows its concepts' check boxes, the closed ones
+// disabled, as drawn side by side: each disabled square stands apart from an enabled unticked
+// one, its back a step from the enabled back (the line alone may tell them apart only where
+// it plainly does) and on the page's side of it (nearer the page, or past it), where the page
+// leaves room there.
+TEST(TemasPopulares, ADisabledSquareStandsApartFromAnEnabledOneOnItsPagesSide)
+{
+    ArranqueQt arranque(*qApp);
+    for (const TemaPopular& t : temasPopulares()) {
+        BajoElTema tema(t.nombre);
+        TodasLasPantallas f;
+        std::unique_ptr<QWidget> w = nuevaConRectificacion(f);
+        std::vector<QCheckBox*> abiertas, cerradas;
+        for (QCheckBox* c : w->findChildren<QCheckBox*>())
+            if (c->isVisible() && !c->isChecked()) (c->isEnabled() ? abiertas : cerradas).push_back(c);
+        ASSERT_FALSE(abiertas.empty()) << t.nombre;
+        ASSERT_FALSE(cerradas.empty()) << t.nombre;
+        const QImage imagen = captura(w.get());
+        for (QCheckBox* a : abiertas) {
+            const Cuadro abierta = cuadroDe(imagen, w.get(), a);
+            ASSERT_TRUE(abierta.hallado) << t.nombre << ", " << a->objectName().toStdString();
+            for (QCheckBox* c : cerradas) {
+                const Cuadro cerrada = cuadroDe(imagen, w.get(), c);
+                ASSERT_TRUE(cerrada.hallado) << t.nombre << ", " << c->objectName().toStdString();
+                const double p = abierta.pagina;
+                const std::string medidas = t.nombre + ", enabled square " + a->objectName().toStdString() +
+                                            " back " + std::to_string(abierta.fondo) + " line " +
+                                            std::to_string(abierta.linea) + ":1, disabled " +
+                                            c->objectName().toStdString() + " back " + std::to_string(cerrada.fondo) +
+                                            " line " + std::to_string(cerrada.linea) + ":1, page " + std::to_string(p);
+                const double aparte = razon(abierta.fondo, cerrada.fondo);
+                EXPECT_TRUE(aparte >= CajasLegibles::kFondoDistinto * 0.99 || abierta.linea >= cerrada.linea * 1.5)
+                    << medidas << ": the disabled square looks like the enabled one";
+                const double extremo = p > abierta.fondo ? 1.0 : 0.0;
+                const bool lejos = (cerrada.fondo - abierta.fondo) * (p - abierta.fondo) < 0 &&
+                                   razon(p, abierta.fondo) > 1.03 && aparte > 1.03 &&
+                                   razon(extremo, abierta.fondo) >= CajasLegibles::kFondoDistinto;
+                EXPECT_FALSE(lejos) << medidas << ": the disabled back lies on the far side of the enabled one from the page";
+            }
         }
     }
 }
