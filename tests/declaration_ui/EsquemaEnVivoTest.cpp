@@ -191,19 +191,19 @@ void siguenAlEsquema(const std::function<void(const QPalette&)>& cambia)
     QApplication::setPalette(original);
 }
 
-} // namespace
-
-TEST(EsquemaEnVivo, EveryOpenWindowFollowsASchemeChangedWhileItIsOpenAsAFreshOneIsDrawn)
-{
-    siguenAlEsquema([](const QPalette& esquema) { QApplication::setPalette(esquema); });
-}
-
 // How deep a widget sits in its window.
 int profundidad(const QWidget* w)
 {
     int n = 0;
     for (; !w->isWindow(); w = w->parentWidget()) ++n;
     return n;
+}
+
+} // namespace
+
+TEST(EsquemaEnVivo, EveryOpenWindowFollowsASchemeChangedWhileItIsOpenAsAFreshOneIsDrawn)
+{
+    siguenAlEsquema([](const QPalette& esquema) { QApplication::setPalette(esquema); });
 }
 
 // A desktop's theme that, once it has set the application's palette, also hands the whole
