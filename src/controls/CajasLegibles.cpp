@@ -264,6 +264,10 @@ QByteArray propiedad(QPalette::ColorGroup grupo, QPalette::ColorRole rol)
 // The colours the screen chose for a widget the rule is working on, as the rule found them.
 constexpr const char* kEnCurso = "cajasLegiblesDeLaPantalla";
 
+// The colours the screen chose for a widget, as the rule last found them (a palette that
+// sets only those).
+constexpr const char* kElegidos = "cajasLegiblesElegidos";
+
 } // namespace
 
 std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalette& paleta, QPalette::ColorGroup grupo,
@@ -308,6 +312,25 @@ QPalette::ResolveMask CajasLegibles::elegidosPorLaPantalla(const QWidget* widget
             elegidos |= QPalette::ResolveMask(1) << bit;
     }
     return elegidos;
+}
+
+QPalette CajasLegibles::sinElEsquemaDado(const QWidget* widget, const QPalette& heredada)
+{
+    const QPalette& propia = widget->palette();
+    const QPalette esquema = QApplication::palette(widget);
+    const QPalette::ResolveMask todos = esquema.resolveMask();
+    if (!todos || (propia.resolveMask() & todos) != todos) return propia;
+    for (QPalette::ResolveMask resto = todos; resto; resto &= resto - 1) {
+        const int bit = std::countr_zero(resto);
+        if (bit >= QPalette::NColorGroups * QPalette::NColorRoles) break;
+        const auto grupo = static_cast<QPalette::ColorGroup>(bit / QPalette::NColorRoles);
+        const auto rol = static_cast<QPalette::ColorRole>(bit % QPalette::NColorRoles);
+        if (propia.brush(grupo, rol) != esquema.brush(grupo, rol)) return propia;
+    }
+    const QVariant elegidos = widget->property(kElegidos);
+    QPalette paleta = elegidos.isValid() ? elegidos.value<QPalette>() : QPalette();
+    if (!elegidos.isValid()) paleta.setResolveMask(0);
+    return paleta.resolve(heredada);
 }
 
 void CajasLegibles::recuerdaLoDado(QWidget* widget, const QPalette& paleta, QPalette::ResolveMask delaPantalla)
@@ -645,8 +668,16 @@ void CajasLegibles::ajusta(QWidget* widget)
         medida->second = {tinta, media};
     }
     // Each kind of control by its own rule.
-    Ajuste a{widget, medida->second.tinta, medida->second.media, widget->palette(), heredado(widget)};
+    const QPalette heredada = heredado(widget);
+    Ajuste a{widget, medida->second.tinta, medida->second.media, sinElEsquemaDado(widget, heredada), heredada};
     const QPalette::ResolveMask delaPantalla = elegidosPorLaPantalla(widget, a.paleta);
+    // What the screen chose, kept apart from the scheme a desktop's theme may later hand
+    // the widget whole.
+    if (delaPantalla || widget->property(kElegidos).isValid()) {
+        QPalette elegidos = a.paleta;
+        elegidos.setResolveMask(delaPantalla);
+        widget->setProperty(kElegidos, delaPantalla ? QVariant::fromValue(elegidos) : QVariant());
+    }
     // The rule starts from what the scheme says and the screen chose, never from what it
     // gave before (under a scheme since changed): its own colours are inherited again, as a
     // fresh widget finds them.
@@ -668,7 +699,9 @@ void CajasLegibles::ajusta(QWidget* widget)
     else ajustaLeyenda(a);
     recuerdaLoDado(widget, a.paleta, delaPantalla);
     widget->setProperty(kEnCurso, QVariant());
-    if (a.paleta == widget->palette()) return;
+    // The same colours set by fewer of the widget's own (the scheme a theme handed it given
+    // back) still change it: it inherits them again, and follows its parent from then on.
+    if (a.paleta == widget->palette() && a.paleta.resolveMask() == widget->palette().resolveMask()) return;
     // The PaletteChange this sends the widget is its own look's, not one to look at again.
     const QWidget* antes = dandoPaleta_;
     dandoPaleta_ = widget;

@@ -80,6 +80,11 @@ private:
     // The colours of `paleta` the screen chose for `widget`: set on it, and not as this
     // filter last gave them.
     static QPalette::ResolveMask elegidosPorLaPantalla(const QWidget* widget, const QPalette& paleta);
+    // The palette a widget is to be worked on from: its own, but where a desktop's theme
+    // handed it the whole scheme as its own (every colour the application's palette sets, as
+    // it sets it), the colours the screen chose as the rule last found them, the rest
+    // inherited again, as a fresh widget has them.
+    static QPalette sinElEsquemaDado(const QWidget* widget, const QPalette& heredada);
     // Remembers as this filter's every colour `paleta` sets but those the screen chose.
     static void recuerdaLoDado(QWidget* widget, const QPalette& paleta, QPalette::ResolveMask delaPantalla);
     // Gives the widget's `rol` in `grupo` this filter's colour, and remembers it gave it.

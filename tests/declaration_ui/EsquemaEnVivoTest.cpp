@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -145,15 +147,11 @@ std::string lista(const std::vector<std::string>& d)
     return s;
 }
 
-} // namespace
-
-TEST(EsquemaEnVivo, EveryOpenWindowFollowsASchemeChangedWhileItIsOpenAsAFreshOneIsDrawn)
+// Light to dark to light, and from one dark scheme to another.
+std::vector<std::pair<std::string, QPalette>> pasos()
 {
-    ArranqueQt arranque(*qApp);
-    const QPalette original = QApplication::palette();
     const QPalette claro = QApplication::style()->standardPalette();
-    // Light to dark to light, and from one dark scheme to another.
-    const std::vector<std::pair<std::string, QPalette>> pasos{
+    return {
         {"light", claro},
         {"kde_like_dark", temaPopular("kde_like_dark").paleta()},
         {"light", claro},
@@ -161,13 +159,22 @@ TEST(EsquemaEnVivo, EveryOpenWindowFollowsASchemeChangedWhileItIsOpenAsAFreshOne
         {"purple_night_dark", temaPopular("purple_night_dark").paleta()},
         {"retro_warm_light", temaPopular("retro_warm_light").paleta()},
     };
+}
+
+// Changes the scheme at each step with `cambia` while the windows stay open, and compares
+// every widget with the same windows opened fresh under the new scheme.
+void siguenAlEsquema(const std::function<void(const QPalette&)>& cambia)
+{
+    ArranqueQt arranque(*qApp);
+    const QPalette original = QApplication::palette();
+    const auto esquemas = pasos();
     for (const bool modal : {true, false}) {
-        QApplication::setPalette(pasos.front().second);
+        QApplication::setPalette(esquemas.front().second);
         Ventanas vivas(modal);
         ASSERT_NE(vivas.dialogo, nullptr);
-        std::string antes = pasos.front().first;
-        for (std::size_t i = 1; i < pasos.size(); ++i) {
-            QApplication::setPalette(pasos[i].second);
+        std::string antes = esquemas.front().first;
+        for (std::size_t i = 1; i < esquemas.size(); ++i) {
+            cambia(esquemas[i].second);
             const Retrato vivo = vivas.retrato();
             Retrato nuevo;
             {
@@ -176,10 +183,48 @@ TEST(EsquemaEnVivo, EveryOpenWindowFollowsASchemeChangedWhileItIsOpenAsAFreshOne
             }
             const std::vector<std::string> d = diferencias(vivo, nuevo);
             EXPECT_TRUE(d.empty()) << (modal ? "modal" : "modeless") << " dialog, " << antes << " to "
-                                   << pasos[i].first << ": " << d.size() << " colours differ from fresh windows"
+                                   << esquemas[i].first << ": " << d.size() << " colours differ from fresh windows"
                                    << lista(d);
-            antes = pasos[i].first;
+            antes = esquemas[i].first;
         }
     }
     QApplication::setPalette(original);
+}
+
+// How deep a widget sits in its window.
+int profundidad(const QWidget* w)
+{
+    int n = 0;
+    for (; !w->isWindow(); w = w->parentWidget()) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(EsquemaEnVivo, EveryOpenWindowFollowsASchemeChangedWhileItIsOpenAsAFreshOneIsDrawn)
+{
+    siguenAlEsquema([](const QPalette& esquema) { QApplication::setPalette(esquema); });
+}
+
+// A desktop's theme that, once it has set the application's palette, also hands the whole
+// scheme to every open widget as its own, one widget after another with a ThemeChange to
+// each, in no set order: here every child before its parent, then every parent before its
+// children. The windows still end as fresh ones under that scheme.
+TEST(EsquemaEnVivo, EveryOpenWindowFollowsASchemeAThemeGivesEachWidgetAsAFreshOneIsDrawn)
+{
+    for (const bool hijosPrimero : {true, false}) {
+        SCOPED_TRACE(hijosPrimero ? "children before their parents" : "parents before their children");
+        siguenAlEsquema([hijosPrimero](const QPalette& esquema) {
+            QApplication::setPalette(esquema);
+            QWidgetList orden = QApplication::allWidgets();
+            std::stable_sort(orden.begin(), orden.end(), [hijosPrimero](const QWidget* a, const QWidget* b) {
+                return hijosPrimero ? profundidad(a) > profundidad(b) : profundidad(a) < profundidad(b);
+            });
+            for (QWidget* w : orden) {
+                QEvent cambio(QEvent::ThemeChange);
+                QCoreApplication::sendEvent(w, &cambio);
+                w->setPalette(esquema);
+            }
+        });
+    }
 }
