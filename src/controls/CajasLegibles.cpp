@@ -131,11 +131,14 @@ std::optional<LeyendasDePestana> leyendasDePestana(const QTabBar* barra, const Q
     return std::nullopt;
 }
 
-// Whether the palette `p` sets that colour itself rather than inherit it.
-bool propio(const QPalette& p, QPalette::ColorGroup g, QPalette::ColorRole rol)
+// That colour's place in a palette's resolve mask.
+QPalette::ResolveMask bitDe(QPalette::ColorGroup g, QPalette::ColorRole rol)
 {
-    return p.resolveMask() & (QPalette::ResolveMask(1) << (rol + g * QPalette::NColorRoles));
+    return QPalette::ResolveMask(1) << (rol + g * QPalette::NColorRoles);
 }
+
+// Whether the palette `p` sets that colour itself rather than inherit it.
+bool propio(const QPalette& p, QPalette::ColorGroup g, QPalette::ColorRole rol) { return p.resolveMask() & bitDe(g, rol); }
 
 // The texts a widget draws of its own, each role once with all it is drawn on under the
 // palette `p` it is given (nothing for a widget without texts: a container, a window's back).
@@ -268,6 +271,21 @@ constexpr const char* kEnCurso = "cajasLegiblesDeLaPantalla";
 // sets only those).
 constexpr const char* kElegidos = "cajasLegiblesElegidos";
 
+// Calls `cada(grupo, rol)` for each colour `mascara` (a palette's resolve mask) sets, until
+// it answers false; false where it did.
+template <class Cada>
+bool cadaColor(QPalette::ResolveMask mascara, Cada cada)
+{
+    for (QPalette::ResolveMask resto = mascara; resto; resto &= resto - 1) {
+        const int bit = std::countr_zero(resto);
+        if (bit >= QPalette::NColorGroups * QPalette::NColorRoles) break;
+        if (!cada(static_cast<QPalette::ColorGroup>(bit / QPalette::NColorRoles),
+                  static_cast<QPalette::ColorRole>(bit % QPalette::NColorRoles)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalette& paleta, QPalette::ColorGroup grupo,
@@ -278,9 +296,8 @@ std::optional<QColor> CajasLegibles::natural(const QWidget* widget, const QPalet
     const QColor actual = paleta.color(grupo, rol);
     const bool suyo = propio(paleta, grupo, rol);
     const QVariant enCurso = widget->property(kEnCurso);
-    const bool elegido = enCurso.isValid()
-                             ? (enCurso.value<QPalette::ResolveMask>() & (QPalette::ResolveMask(1) << (rol + grupo * QPalette::NColorRoles))) != 0
-                             : suyo && widget->property(propiedad(grupo, rol)).value<QColor>() != actual;
+    const bool elegido = enCurso.isValid() ? (enCurso.value<QPalette::ResolveMask>() & bitDe(grupo, rol)) != 0
+                                           : suyo && widget->property(propiedad(grupo, rol)).value<QColor>() != actual;
     if (elegido) return std::nullopt;
     const QWidget* padre = widget->isWindow() ? nullptr : widget->parentWidget();
     // An enabled text inherited from a frame whose caption this filter made legible on the
@@ -303,14 +320,11 @@ QPalette::ResolveMask CajasLegibles::elegidosPorLaPantalla(const QWidget* widget
 {
     // Only the colours the palette sets are looked at (most widgets set none).
     QPalette::ResolveMask elegidos = 0;
-    for (QPalette::ResolveMask resto = paleta.resolveMask(); resto; resto &= resto - 1) {
-        const int bit = std::countr_zero(resto);
-        if (bit >= QPalette::NColorGroups * QPalette::NColorRoles) break;
-        const auto grupo = static_cast<QPalette::ColorGroup>(bit / QPalette::NColorRoles);
-        const auto rol = static_cast<QPalette::ColorRole>(bit % QPalette::NColorRoles);
+    cadaColor(paleta.resolveMask(), [&](QPalette::ColorGroup grupo, QPalette::ColorRole rol) {
         if (widget->property(propiedad(grupo, rol)).value<QColor>() != paleta.color(grupo, rol))
-            elegidos |= QPalette::ResolveMask(1) << bit;
-    }
+            elegidos |= bitDe(grupo, rol);
+        return true;
+    });
     return elegidos;
 }
 
@@ -320,13 +334,10 @@ QPalette CajasLegibles::sinElEsquemaDado(const QWidget* widget, const QPalette& 
     const QPalette esquema = QApplication::palette(widget);
     const QPalette::ResolveMask todos = esquema.resolveMask();
     if (!todos || (propia.resolveMask() & todos) != todos) return propia;
-    for (QPalette::ResolveMask resto = todos; resto; resto &= resto - 1) {
-        const int bit = std::countr_zero(resto);
-        if (bit >= QPalette::NColorGroups * QPalette::NColorRoles) break;
-        const auto grupo = static_cast<QPalette::ColorGroup>(bit / QPalette::NColorRoles);
-        const auto rol = static_cast<QPalette::ColorRole>(bit % QPalette::NColorRoles);
-        if (propia.brush(grupo, rol) != esquema.brush(grupo, rol)) return propia;
-    }
+    const bool dado = cadaColor(todos, [&](QPalette::ColorGroup grupo, QPalette::ColorRole rol) {
+        return propia.brush(grupo, rol) == esquema.brush(grupo, rol);
+    });
+    if (!dado) return propia;
     const QVariant elegidos = widget->property(kElegidos);
     QPalette paleta = elegidos.isValid() ? elegidos.value<QPalette>() : QPalette();
     if (!elegidos.isValid()) paleta.setResolveMask(0);
@@ -339,15 +350,12 @@ void CajasLegibles::recuerdaLoDado(QWidget* widget, const QPalette& paleta, QPal
     // the rule came to set it (a text moved to be legible, a frame given back its scheme's
     // colour): remembered so, a later change of the scheme finds it this filter's and works
     // it out afresh from what the widget inherits then, not kept as if the screen chose it.
-    for (QPalette::ResolveMask resto = paleta.resolveMask() & ~delaPantalla; resto; resto &= resto - 1) {
-        const int bit = std::countr_zero(resto);
-        if (bit >= QPalette::NColorGroups * QPalette::NColorRoles) break;
-        const auto grupo = static_cast<QPalette::ColorGroup>(bit / QPalette::NColorRoles);
-        const auto rol = static_cast<QPalette::ColorRole>(bit % QPalette::NColorRoles);
+    cadaColor(paleta.resolveMask() & ~delaPantalla, [&](QPalette::ColorGroup grupo, QPalette::ColorRole rol) {
         const QByteArray nombre = propiedad(grupo, rol);
         if (widget->property(nombre).value<QColor>() != paleta.color(grupo, rol))
             widget->setProperty(nombre, paleta.color(grupo, rol));
-    }
+        return true;
+    });
 }
 
 void CajasLegibles::pon(QWidget* widget, QPalette& paleta, QPalette::ColorGroup grupo, QPalette::ColorRole rol,
