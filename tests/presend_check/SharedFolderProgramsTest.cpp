@@ -37,13 +37,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // The first `name` on PATH; empty when there is none.
-fs::path onPath(const std::string& name)
-{
-    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-    for (std::string folder; std::getline(path, folder, ':');)
-        if (!folder.empty() && ::access((fs::path(folder) / name).c_str(), X_OK) == 0) return fs::path(folder) / name;
-    return {};
-}
+fs::path onPath(const std::string& name) { return ChildProcess::onPath(name); }
 
 // Everything under `root` readable and writable by every user.
 void openToEveryone(const fs::path& root)

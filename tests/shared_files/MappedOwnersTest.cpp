@@ -24,31 +24,23 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-fs::path onPath(const std::string& name)
-{
-    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-    for (std::string folder; std::getline(path, folder, ':');)
-        if (!folder.empty() && ::access((fs::path(folder) / name).c_str(), X_OK) == 0) return fs::path(folder) / name;
-    return {};
-}
-
 // `folder` shown at `at` with every file as `owner`'s (bindfs --force-user), open to every
 // user; unmounted when the object goes.
 struct ForcedOwner {
     ForcedOwner(const fs::path& folder, const fs::path& at, uid_t owner) : at(at)
     {
-        if (onPath("bindfs").empty()) {
+        if (ChildProcess::onPath("bindfs").empty()) {
             why = "bindfs is not installed (scripts/setup.sh installs it)";
             return;
         }
         fs::create_directories(at);
-        const auto r = ChildProcess::run(onPath("bindfs"),
+        const auto r = ChildProcess::run(ChildProcess::onPath("bindfs"),
             {"-o", "allow_other", "--force-user=" + std::to_string(owner), folder.string(), at.string()}, {}, 60s);
         if (r.exitCode != 0) why = "bindfs refused: " + r.output;
     }
     ~ForcedOwner()
     {
-        if (why.empty()) ChildProcess::run(onPath("umount"), {at.string()}, {}, 60s);
+        if (why.empty()) ChildProcess::run(ChildProcess::onPath("umount"), {at.string()}, {}, 60s);
     }
     fs::path at;
     std::string why;

@@ -22,14 +22,6 @@ namespace {
 
 constexpr long kFuseSuperMagic = 0x65735546;
 
-fs::path onPath(const std::string& tool)
-{
-    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-    for (std::string dir; std::getline(path, dir, ':');)
-        if (!dir.empty() && ::access((fs::path(dir) / tool).c_str(), X_OK) == 0) return fs::path(dir) / tool;
-    return {};
-}
-
 void openToAll(const fs::path& path, mode_t mode)
 {
     if (::chmod(path.c_str(), mode) != 0) throw std::runtime_error("chmod " + path.string() + ": " + std::strerror(errno));
@@ -57,7 +49,7 @@ AclsNotAppliedFolder::AclsNotAppliedFolder(Kind kind)
             throw std::runtime_error("the seam FuseStatfsSeam is not linked into this test program");
         return;
     }
-    const fs::path bindfs = onPath("bindfs");
+    const fs::path bindfs = ChildProcess::onPath("bindfs");
     if (bindfs.empty()) {
         unavailable_ = "bindfs is not installed (scripts/setup.sh installs it): no FUSE mount to try";
         return;

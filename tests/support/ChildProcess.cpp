@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -135,6 +137,15 @@ std::string ChildProcess::output() const
 {
     // The program may not have opened its output yet.
     return fs::exists(outputFile_) ? fileText(outputFile_) : std::string();
+}
+
+fs::path ChildProcess::onPath(const std::string& name, const std::string& alsoIn)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(std::string(path ? path : "/usr/bin:/bin") + ":" + alsoIn);
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && ::access((fs::path(folder) / name).c_str(), X_OK) == 0) return fs::path(folder) / name;
+    return {};
 }
 
 ChildProcess::Result ChildProcess::run(const fs::path& program, const std::vector<std::string>& arguments,

@@ -54,6 +54,9 @@ public:
     static Result run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                       const Environment& environment,
                       std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // The first program `name` on PATH (/usr/bin:/bin where it is unset), then in the
+    // folders `alsoIn` lists (as PATH does); empty when there is none.
+    static std::filesystem::path onPath(const std::string& name, const std::string& alsoIn = "");
 
 private:
     pid_t pid_ = -1; // -1 once reaped

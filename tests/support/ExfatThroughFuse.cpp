@@ -13,19 +13,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// `name` on PATH or in the super-user's folders; empty when it is nowhere.
-fs::path tool(const std::string& name)
-{
-    std::istringstream path(std::string(std::getenv("PATH") ? std::getenv("PATH") : "") + ":/usr/sbin:/sbin:/usr/bin:/bin");
-    for (std::string folder; std::getline(path, folder, ':');)
-        if (!folder.empty() && ::access((fs::path(folder) / name).c_str(), X_OK) == 0) return fs::path(folder) / name;
-    return {};
-}
+// Where the super-user's tools stand, looked in after PATH.
+constexpr const char* kRootFolders = "/usr/sbin:/sbin";
 
 // Runs `name` with `arguments`: "" when it ended well, else what it said.
 std::string run(const std::string& name, const std::vector<std::string>& arguments, std::string* output = nullptr)
 {
-    const fs::path program = tool(name);
+    const fs::path program = ChildProcess::onPath(name, kRootFolders);
     if (program.empty()) return name + " is not installed";
     const auto r = ChildProcess::run(program, arguments, {}, 60s);
     if (output) *output = r.output;
@@ -42,7 +36,8 @@ ExfatThroughFuse::ExfatThroughFuse(const fs::path& image, const fs::path& at) : 
         why_ = "no /dev/fuse this user may use";
         return;
     }
-    if (tool("mount.exfat-fuse").empty() || tool("mkfs.exfat").empty()) {
+    if (ChildProcess::onPath("mount.exfat-fuse", kRootFolders).empty()
+        || ChildProcess::onPath("mkfs.exfat", kRootFolders).empty()) {
         why_ = "exfat-fuse and exfatprogs are not installed (scripts/setup.sh installs them)";
         return;
     }
