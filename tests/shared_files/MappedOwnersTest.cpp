@@ -6,17 +6,15 @@
 #include "OutputFile.h"
 #include "SharedFolderUsers.h"
 #include "TempDir.h"
+#include "TestUser.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -50,33 +48,12 @@ struct ForcedOwner {
 // else the message of its refusal.
 std::string writeAs(const FolderUser& user, const fs::path& file)
 {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        std::string said;
-        if (!becomeUser(user)) said = "could not become " + std::string(user.name);
-        try {
-            if (said.empty()) {
-                OutputFile out(file, OutputFile::Mode::Append);
-                out.write("linea\r\n");
-                out.close();
-            }
-        } catch (const OutputFile::Error& e) {
-            said = e.what();
-        }
-        const bool told = ::write(pipe[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
-        ::_exit(told ? 0 : 3);
-    }
-    ::close(pipe[1]);
-    std::string said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the child ended with status " + std::to_string(status);
+    return runAsUser({user.name, user.uid, user.groups}, [&] {
+        OutputFile out(file, OutputFile::Mode::Append);
+        out.write("linea\r\n");
+        out.close();
+        return std::string();
+    });
 }
 
 // B's trace (0666: every user may write it alike, so a new file keeps every user's access
